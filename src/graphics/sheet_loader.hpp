@@ -1,0 +1,31 @@
+// Reads a 256-colour BMP: sets the palette and plots the picture.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "graphics/image.hpp"
+#include "platform/platform.hpp"
+
+namespace poprange {
+
+struct SheetReport {
+  bool usable = false;
+  int width = 0, height = 0, bitsPerPixel = 0;
+  // Completes "The file NAME.bmp " when not usable, e.g.
+  // "is not an uncompressed picture with 256 colours."
+  std::string reason;
+};
+
+// Loads the file at path into target at (left, top). Nothing is plotted and
+// no palette entry changes unless the whole picture can be read.
+SheetReport LoadSheet(Platform& platform, DestinationName name, ScreenImage& target,
+                      const std::filesystem::path& path, float left, float top);
+
+// The same, from bytes already in memory (tests, fuzzing, the theme checker).
+SheetReport LoadSheetBytes(Platform& platform, DestinationName name, ScreenImage& target,
+                           std::span<const uint8_t> file, float left, float top);
+
+}  // namespace poprange

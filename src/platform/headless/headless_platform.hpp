@@ -1,0 +1,64 @@
+// A platform with nothing but memory: the display, palette and text screen as
+// the base keeps them, input from a script, and a virtual clock.
+//
+// The clock: it starts at the script's "clock" (default 36000, ten in the
+// morning). Each game frame shown moves it on by "step" (default 1/fps). Until
+// the first frame is shown, every reading moves it on by one PC timer tick
+// (0.055 s) after it is taken, so the busy waits of the loading screen end. A
+// frame that the script gives "at N clock" readings for returns those instead.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/headless/script.hpp"
+#include "platform/platform.hpp"
+
+namespace poprange {
+
+class HeadlessPlatform : public Platform {
+ public:
+  HeadlessPlatform();
+  explicit HeadlessPlatform(Script script, double defaultStep = 1.0 / 30.0);
+
+  float Clock() override;
+  void Beep() override { ++beeps_; }
+
+  // Direct control, for tests.
+  void SetMouse(MouseState m) { mouse_ = m; }
+  void SetClock(double seconds) { now_ = seconds; }
+  void SetStep(double seconds) { step_ = seconds; }
+  void AddThenKeys(std::vector<int> keys) { thenKeys_.push_back(std::move(keys)); }
+  void AddThenText(const std::string& text);
+
+  int Beeps() const { return beeps_; }
+  double Now() const { return now_; }
+  // Set when a wait found no key left in the script.
+  bool RanOutOfKeys() const { return ranOut_; }
+
+  static constexpr double kTick = 0.055;
+
+ protected:
+  void ShowFrame() override;
+  void PumpEvents() override {}
+  void WaitEvent() override;
+  MouseState ReadMouseState() override;
+
+ private:
+  void EnterFrame(uint64_t frame);
+
+  Script script_;
+  double now_ = 36000.0;
+  double step_ = 1.0 / 30.0;
+  MouseState mouse_;
+  std::size_t nextMouse_ = 0, nextKeys_ = 0, nextClock_ = 0;
+  std::vector<double> frameClock_;  // readings given for the current frame
+  std::size_t frameClockNext_ = 0;
+  std::deque<std::vector<int>> thenKeys_;
+  int beeps_ = 0;
+  bool ranOut_ = false;
+};
+
+}  // namespace poprange

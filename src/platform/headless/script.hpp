@@ -1,0 +1,60 @@
+// The headless input script: what the mouse, the keyboard and the clock do,
+// frame by frame. Format in docs/headless.md.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.hpp"
+
+namespace poprange {
+
+struct ScriptMouse {
+  uint64_t frame = 0;
+  std::optional<int16_t> x, y;         // set by "mouse"
+  std::optional<bool> left, right;     // set by "buttons"
+};
+
+struct ScriptKeys {
+  uint64_t frame = 0;
+  std::vector<int> keys;
+};
+
+struct ScriptClock {
+  uint64_t frame = 0;
+  std::vector<double> readings;  // the clock readings frame N makes, in order
+};
+
+struct Script {
+  std::optional<uint32_t> seed;
+  std::optional<double> clock;  // virtual clock at start, seconds since midnight
+  std::optional<double> step;   // virtual seconds per shown frame
+  std::vector<ScriptMouse> mouse;       // in frame order
+  std::vector<ScriptKeys> frameKeys;    // in frame order
+  std::vector<ScriptClock> clocks;      // in frame order
+  std::vector<std::vector<int>> thenKeys;  // one entry per "then" line
+};
+
+struct ScriptError {
+  int line = 0;  // from 1
+  std::string message;
+};
+
+// Parses a whole script; the first bad line gives the error.
+struct ScriptParse {
+  Script script;
+  std::optional<ScriptError> error;
+};
+ScriptParse ParseScript(std::string_view text);
+
+// Writes a script that ParseScript reads back as the same script.
+std::string FormatScript(const Script& script);
+
+// "esc", "enter", "backspace", "space" or one printable character.
+std::optional<int> KeyFromName(std::string_view name);
+std::string KeyName(int key);
+
+}  // namespace poprange
