@@ -1,0 +1,125 @@
+#include "game/targets.hpp"
+
+#include <utility>
+
+#include "graphics/drawing.hpp"
+
+namespace poprange {
+
+namespace {
+
+constexpr int16_t kSparkStride = 15;
+constexpr int16_t kSparkDies = 5;       // a spark dies in the frame its dy reaches this
+constexpr int16_t kLastShotImage = 3;   // images above this are hit sparks, which leave marks
+constexpr int16_t kLiftGone = -30;      // a lifting target above this line is gone
+
+// One pass of adjacent swaps carries the dead record to the end of the live
+// range without reordering the others; then the count drops by the dead.
+template <typename Record, typename IsDead>
+void Compact(std::array<Record, kTableSize>& table, int16_t& count, IsDead isDead) {
+  const int c = count;
+  for (int j = 1; j < c; ++j)
+    if (!isDead(table[j]) && isDead(table[j - 1])) std::swap(table[j], table[j - 1]);
+  int dead = 0;
+  for (int j = 0; j < c; ++j)
+    if (isDead(table[j])) ++dead;
+  count = static_cast<int16_t>(c - dead);
+}
+
+}  // namespace
+
+bool AddSpark(Context& ctx, int16_t x, int16_t y, SparkKind kind) {
+  GameState& s = ctx.state;
+  if (s.sparkCount >= s.maxSparks - 1) return false;
+  SparkRecord& p = ctx.sparks[s.sparkCount];
+  p.x = x;
+  p.y = y;
+  if (kind == SparkKind::Shot) {
+    p.image = static_cast<int16_t>(ctx.random.Below(3) + 1);
+    p.dx = static_cast<int16_t>(ctx.random.Below(7) - 3);
+    p.dy = static_cast<int16_t>(ctx.random.Below(4) - 5);
+  } else {
+    p.image = static_cast<int16_t>(ctx.random.Below(3) + 4);
+    p.dx = static_cast<int16_t>(ctx.random.Below(15) - 7);
+    p.dy = static_cast<int16_t>(ctx.random.Below(7) - 8);
+  }
+  p.dead = 0;
+  ++s.sparkCount;
+  return true;
+}
+
+void TrySpawnTarget(Context& ctx) {
+  GameState& s = ctx.state;
+  // Drawn every frame, full table or not, so the sequence stays the same.
+  const int16_t r = ctx.random.Below(s.spawnOdds);
+  if (s.targetCount >= s.maxTargets - 1 || r != 0) return;
+  TargetRecord& t = ctx.targets[s.targetCount];
+  t.x = ctx.random.Below(295);
+  t.y = ctx.random.Below(175);
+  t.frame = 0;
+  t.state = kTargetUp;
+  t.liftSpeed = 8;
+  t.frameStep = 1;
+  ++s.targetCount;
+}
+
+void UpdateSparks(Context& ctx) {
+  // The end stays fixed: after a compaction the record moved into position i
+  // waits until the next frame, and the dead ones past the count do nothing.
+  const int n = ctx.state.sparkCount;
+  for (int i = 0; i < n; ++i) {
+    SparkRecord& p = ctx.sparks[i];
+    p.x = static_cast<int16_t>(p.x + p.dx);
+    p.y = static_cast<int16_t>(p.y + p.dy);
+    p.dy = static_cast<int16_t>(p.dy + 1);
+    if (p.dy != kSparkDies) continue;
+    if (p.image > kLastShotImage)
+      DrawImage(ctx.platform, ctx.sparkBank, static_cast<int16_t>(p.image * kSparkStride), "OffScreen",
+                ctx.backdrop, p.x, p.y, 0);
+    p.dead = -1;
+    CompactSparks(ctx);
+  }
+}
+
+void UpdateTargets(Context& ctx) {
+  GameState& s = ctx.state;
+  s.frameToggle = static_cast<int16_t>(-s.frameToggle);
+  const int n = s.targetCount;
+  for (int i = 0; i < n; ++i) {
+    TargetRecord& t = ctx.targets[i];
+    if (t.state > 0) {
+      if (s.frameToggle == 1) t.frame = static_cast<int16_t>(t.frame + t.frameStep);
+      if (t.frame == 5) {
+        t.frame = 4;
+        t.frameStep = -1;
+      }
+      if (t.frame == -1) {
+        t.state = kTargetFree;
+        CompactTargets(ctx);
+      }
+    } else if (t.state == kTargetHit) {
+      t.frame = static_cast<int16_t>(t.frame + 1);
+      if (t.frame == 9) {
+        t.frame = 8;
+        t.state = kTargetLifting;
+      }
+    } else if (t.state == kTargetLifting) {
+      t.y = static_cast<int16_t>(t.y - t.liftSpeed);
+      t.liftSpeed = static_cast<int16_t>(t.liftSpeed + t.y / 20);
+      if (t.y < kLiftGone) {
+        t.state = kTargetFree;
+        CompactTargets(ctx);
+      }
+    }
+  }
+}
+
+void CompactSparks(Context& ctx) {
+  Compact(ctx.sparks, ctx.state.sparkCount, [](const SparkRecord& p) { return p.dead == -1; });
+}
+
+void CompactTargets(Context& ctx) {
+  Compact(ctx.targets, ctx.state.targetCount, [](const TargetRecord& t) { return t.state == kTargetFree; });
+}
+
+}  // namespace poprange
