@@ -109,17 +109,18 @@ void Platform::NewLine() {
   }
 }
 
+void Platform::PutChar(char c) {
+  // A full row wraps only when the next character comes, so a text that
+  // fills the row exactly is followed by one line end, not two.
+  if (cursorColumn_ > Columns()) NewLine();
+  DrawGlyph(cursorRow_, cursorColumn_, c);
+  ++cursorColumn_;
+}
+
 void Platform::WriteLine(std::string_view text) {
   const int room = Columns() - cursorColumn_ + 1;
   if (static_cast<int>(text.size()) > room && cursorColumn_ != 1) NewLine();
-  for (char c : text) {
-    DrawGlyph(cursorRow_, cursorColumn_, c);
-    if (cursorColumn_ < Columns()) {
-      ++cursorColumn_;
-    } else {
-      NewLine();
-    }
-  }
+  for (char c : text) PutChar(c);
   NewLine();
   ShowText();
 }
@@ -144,16 +145,7 @@ std::string Platform::TextRow(int row) const {
 }
 
 std::string Platform::ReadLine(std::string_view prompt, std::size_t maxLength) {
-  // The prompt and the echo share the row; the cursor stays after them.
-  auto put = [this](char c) {
-    DrawGlyph(cursorRow_, cursorColumn_, c);
-    if (cursorColumn_ < Columns()) {
-      ++cursorColumn_;
-    } else {
-      NewLine();
-    }
-  };
-  for (char c : prompt) put(c);
+  for (char c : prompt) PutChar(c);
   ShowText();
   std::string line;
   for (;;) {
@@ -166,17 +158,12 @@ std::string Platform::ReadLine(std::string_view prompt, std::size_t maxLength) {
     if (*key == kKeyBackspace) {
       if (line.empty()) continue;
       line.pop_back();
-      if (cursorColumn_ > 1) {
-        --cursorColumn_;
-      } else if (cursorRow_ > 1) {
-        --cursorRow_;
-        cursorColumn_ = Columns();
-      }
+      if (cursorColumn_ > 1) --cursorColumn_;
       DrawGlyph(cursorRow_, cursorColumn_, ' ');
       cells_[static_cast<std::size_t>(cursorRow_ - 1)][static_cast<std::size_t>(cursorColumn_ - 1)] = '\0';
     } else if (*key >= 32 && *key < 127 && line.size() < maxLength) {
       line.push_back(static_cast<char>(*key));
-      put(static_cast<char>(*key));
+      PutChar(static_cast<char>(*key));
     }
     ShowText();
   }

@@ -147,6 +147,7 @@ class Platform {
 
  private:
   void DrawGlyph(int row, int column, char c);
+  void PutChar(char c);
   void NewLine();
   void ScrollUp();
 

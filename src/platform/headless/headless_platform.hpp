@@ -54,7 +54,7 @@ class HeadlessPlatform : public Platform {
   double step_ = 1.0 / 30.0;
   MouseState mouse_;
   std::size_t nextMouse_ = 0, nextKeys_ = 0, nextClock_ = 0;
-  std::vector<double> frameClock_;  // readings given for the current frame
+  const std::vector<double>* frameClock_ = nullptr;  // readings given for this frame
   std::size_t frameClockNext_ = 0;
   std::deque<std::vector<int>> thenKeys_;
   int beeps_ = 0;

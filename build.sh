@@ -1,0 +1,55 @@
+#!/bin/sh
+# Sets up a machine for poprange, builds it, then plays or tests.
+#   ./build.sh play [THEME]   install what is missing, build, start the game
+#   ./build.sh test           install what is missing, build, run every test
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+build="$here/build"
+what=${1:-play}
+[ $# -gt 0 ] && shift
+
+packages="cmake g++ make pkg-config libsdl2-dev zlib1g-dev libgtest-dev libbenchmark-dev"
+if [ "$what" = test ]; then
+  packages="$packages xvfb xdotool x11-apps imagemagick python3-pil clang libclang-rt-14-dev"
+fi
+
+install_missing() {
+  if command -v dpkg-query >/dev/null 2>&1 && command -v apt-get >/dev/null 2>&1; then
+    missing=""
+    for p in $packages; do
+      dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+    done
+    [ -z "$missing" ] && return 0
+    echo "Installing:$missing"
+    if [ "$(id -u)" = 0 ]; then sudo=""; else sudo="sudo"; fi
+    $sudo apt-get update -qq
+    # clang's runtime package is named for its version; take whichever exists.
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing || \
+      DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $(echo "$missing" | sed 's/libclang-rt-14-dev//')
+  else
+    echo "Not a Debian-like system: install CMake (3.20+), a C++20 compiler, SDL2 (development files),"
+    echo "zlib, GoogleTest and Google Benchmark with your package manager, then run this again."
+    command -v cmake >/dev/null 2>&1 || exit 1
+  fi
+}
+
+install_missing
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)"
+
+case "$what" in
+  play)
+    cd "$here"
+    if [ $# -eq 0 ]; then set -- RANGE; fi
+    exec "$build/poprange" "$@"
+    ;;
+  test)
+    cd "$build"
+    ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)"
+    ;;
+  *)
+    echo "usage: ./build.sh play [THEME] | ./build.sh test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,63 @@
+#include "platform/headless/headless_platform.hpp"
+
+namespace poprange {
+
+HeadlessPlatform::HeadlessPlatform() : HeadlessPlatform(Script{}) {}
+
+HeadlessPlatform::HeadlessPlatform(Script script, double defaultStep) : script_(std::move(script)) {
+  if (script_.clock) now_ = *script_.clock;
+  step_ = script_.step ? *script_.step : defaultStep;
+  for (auto& keys : script_.thenKeys) thenKeys_.push_back(keys);
+  EnterFrame(0);
+}
+
+void HeadlessPlatform::AddThenText(const std::string& text) {
+  std::vector<int> keys(text.begin(), text.end());
+  thenKeys_.push_back(std::move(keys));
+}
+
+float HeadlessPlatform::Clock() {
+  if (frameClock_ && frameClockNext_ < frameClock_->size()) return static_cast<float>((*frameClock_)[frameClockNext_++]);
+  const double reading = now_;
+  if (framesShown_ == 0) now_ += kTick;
+  if (now_ >= 86400.0) now_ -= 86400.0;
+  return static_cast<float>(reading);
+}
+
+void HeadlessPlatform::ShowFrame() {
+  now_ += step_;
+  if (now_ >= 86400.0) now_ -= 86400.0;
+  EnterFrame(framesShown_);
+}
+
+// Frame N's events take effect once N frames have been shown.
+void HeadlessPlatform::EnterFrame(uint64_t frame) {
+  while (nextMouse_ < script_.mouse.size() && script_.mouse[nextMouse_].frame <= frame) {
+    const ScriptMouse& m = script_.mouse[nextMouse_++];
+    if (m.x) mouse_.x = *m.x;
+    if (m.y) mouse_.y = *m.y;
+    if (m.left) mouse_.left = *m.left;
+    if (m.right) mouse_.right = *m.right;
+  }
+  while (nextKeys_ < script_.frameKeys.size() && script_.frameKeys[nextKeys_].frame <= frame)
+    for (int key : script_.frameKeys[nextKeys_++].keys) PushKey(key);
+  frameClock_ = nullptr;
+  frameClockNext_ = 0;
+  while (nextClock_ < script_.clocks.size() && script_.clocks[nextClock_].frame <= frame) {
+    if (script_.clocks[nextClock_].frame == frame) frameClock_ = &script_.clocks[nextClock_].readings;
+    ++nextClock_;
+  }
+}
+
+void HeadlessPlatform::WaitEvent() {
+  if (thenKeys_.empty()) {
+    ranOut_ = true;
+    throw ProgramEnd{3};
+  }
+  for (int key : thenKeys_.front()) PushKey(key);
+  thenKeys_.pop_front();
+}
+
+MouseState HeadlessPlatform::ReadMouseState() { return mouse_; }
+
+}  // namespace poprange

@@ -1,0 +1,17 @@
+// A small PNG writer for screenshots: 8-bit RGB, one zlib stream.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace poprange {
+
+// The PNG file's bytes; the same pixels always give the same bytes.
+std::vector<uint8_t> EncodePng(std::size_t width, std::size_t height, const uint8_t* rgb);
+// Writes through a temporary beside path; false (and path untouched) on failure.
+bool WritePng(const std::filesystem::path& path, std::size_t width, std::size_t height, const uint8_t* rgb);
+
+}  // namespace poprange

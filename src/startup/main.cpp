@@ -1,0 +1,109 @@
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_platform.hpp"
+#include "platform/png.hpp"
+#include "startup/options.hpp"
+#include "startup/run.hpp"
+#ifdef POPRANGE_HAVE_SDL
+#include "platform/sdl/sdl_platform.hpp"
+#endif
+
+using namespace poprange;
+
+namespace {
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+void WriteScreenshot(const Platform& platform, const std::string& path) {
+  std::vector<uint8_t> rgb(platform.ShownWidth() * platform.ShownHeight() * 3);
+  platform.ShownRgb(rgb.data());
+  if (!WritePng(path, platform.ShownWidth(), platform.ShownHeight(), rgb.data()))
+    std::fprintf(stderr, "poprange: cannot write the screenshot %s\n", path.c_str());
+}
+
+std::unique_ptr<Platform> MakePlatform(Options& options, int& status) {
+  if (options.headless) {
+    Script script;
+    if (!options.script.empty()) {
+      std::string text;
+      if (!ReadWholeFile(options.script, text)) {
+        std::fprintf(stderr, "poprange: cannot read the script %s\n", options.script.c_str());
+        status = 2;
+        return nullptr;
+      }
+      ScriptParse parse = ParseScript(text);
+      if (parse.error) {
+        std::fprintf(stderr, "poprange: %s line %d: %s\n", options.script.c_str(), parse.error->line,
+                     parse.error->message.c_str());
+        status = 2;
+        return nullptr;
+      }
+      script = std::move(parse.script);
+      // A script may carry the seed of the game it replays.
+      if (!options.seed) options.seed = script.seed;
+    }
+    const double step = options.fps > 0 ? 1.0 / options.fps : 1.0 / 30.0;
+    return std::make_unique<HeadlessPlatform>(std::move(script), step);
+  }
+#ifdef POPRANGE_HAVE_SDL
+  SdlOptions sdl;
+  sdl.scale = options.scale;
+  sdl.fullscreen = options.fullscreen;
+  sdl.aspect = options.aspect;
+  sdl.fps = options.fps;
+  std::string error;
+  std::unique_ptr<Platform> platform = CreateSdlPlatform(sdl, error);
+  if (!platform) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    status = 1;
+  }
+  return platform;
+#else
+  std::fprintf(stderr, "poprange: this build has no window; run with --headless\n");
+  status = 1;
+  return nullptr;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const OptionsParse parsed = ParseOptions(args);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "poprange: %s\n", parsed.error.c_str());
+    return 2;
+  }
+  Options options = parsed.options;
+  if (options.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("poprange %s\n", POPRANGE_VERSION);
+    return 0;
+  }
+
+  int status = 0;
+  std::unique_ptr<Platform> platform = MakePlatform(options, status);
+  if (!platform) return status;
+  auto ctx = std::make_unique<Context>(*platform);
+  try {
+    status = RunProgram(options, *ctx);
+  } catch (const ProgramEnd& end) {
+    status = end.status;
+    if (status == 3) std::fprintf(stderr, "poprange: the script has no key left for a wait\n");
+  }
+  if (!options.screenshot.empty()) WriteScreenshot(*platform, options.screenshot);
+  return status;
+}

@@ -1,0 +1,39 @@
+// The command line: options first, then the theme words.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace poprange {
+
+struct Options {
+  std::string dataDir;          // empty: the current folder if it has gfx/, else the installed one
+  int fps = 30;                 // 0: unpaced
+  std::optional<uint32_t> seed;
+  bool headless = false;
+  std::string script;
+  std::string screenshot;
+  int scale = 0;
+  bool fullscreen = false;
+  bool aspect = false;
+  std::string record;
+  std::string trace;
+  bool bench = false;
+  std::string makeTemplate;
+  std::string checkTheme;
+  bool help = false;
+  bool version = false;
+  std::string themeWords;       // joined with single spaces
+};
+
+struct OptionsParse {
+  Options options;
+  std::string error;  // one line; empty when the command line is good
+};
+
+OptionsParse ParseOptions(const std::vector<std::string>& args);
+std::string UsageText();
+
+}  // namespace poprange

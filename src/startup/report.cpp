@@ -1,0 +1,16 @@
+#include <cstdio>
+
+#include "startup/startup.hpp"
+#include "text/text_effects.hpp"
+
+namespace poprange {
+
+void ReportSheetProblem(Context& ctx, const std::string& message) {
+  ctx.platform.SetMode(VideoMode::Vga640x480);
+  ctx.platform.SetTextColour(7);
+  PrintCentred(ctx, message);
+  std::fprintf(stderr, "%s\n", message.c_str());
+  ctx.platform.WaitForKey();
+}
+
+}  // namespace poprange
