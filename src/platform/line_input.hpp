@@ -1,0 +1,27 @@
+// Line input as the player knows it: one answer per line, asked again until
+// the line holds exactly one.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.hpp"
+
+namespace poprange {
+
+// The one item a typed line holds: blanks before it skipped; a text in double
+// quotes taken without them (a missing closing quote runs to the line's end);
+// otherwise up to the line's end with trailing blanks removed. Nothing when
+// anything follows the item (an unquoted comma, text after the closing quote).
+std::optional<std::string> LineItem(std::string_view line);
+
+// Shown before asking again, on a row of its own.
+inline constexpr std::string_view kAskAgain = "One answer only (put commas in quotes).";
+
+// Writes the prompt as it is, reads a line of at most maxLength characters,
+// and repeats message and prompt until the line holds one item.
+std::string InputItem(Platform& platform, std::string_view prompt, std::size_t maxLength);
+
+}  // namespace poprange

@@ -1,0 +1,68 @@
+// The table's file: 20 text lines ended by CR LF, name and score alternating,
+// best first. Reading takes a name field and an integer field in turn, as the
+// game always has; writing gives back what reading takes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "game/context.hpp"
+
+namespace poprange {
+
+// Ten entries take a few hundred bytes; anything far bigger is not a table,
+// and is refused before it is read.
+inline constexpr std::uintmax_t kMaxScoreFileBytes = 64 * 1024;
+
+// Ten times "XXXXXXXX" and 0.
+HighScoreTable DefaultScoreTable();
+
+// Where reading stopped and why, e.g. "line 7 is not a score".
+struct TableTextError {
+  int line = 0;  // from 1
+  std::string problem;
+};
+
+struct TableParse {
+  HighScoreTable table;
+  std::optional<TableTextError> error;
+};
+
+// Name field: blanks skipped, then to the first comma or line end with the
+// trailing blanks cut, or from a double quote to the next one. Integer field:
+// blanks skipped, a sign and digits up to a blank, comma or line end, then the
+// blanks and one comma or line end after it. Line ends are CR LF, LF or CR.
+// Whatever follows the twentieth field is ignored; control bytes in the
+// fields, too few fields and scores outside int16_t are errors.
+TableParse ParseScoreTable(std::string_view bytes);
+
+// The file's bytes. A name that would not read back as itself (a comma, a
+// blank at either end) is put in double quotes; if such a name holds a
+// double quote too, that quote becomes an apostrophe, since a quoted field
+// cannot hold one.
+std::string FormatScoreTable(const HighScoreTable& table);
+
+struct TableLoad {
+  enum class Kind {
+    Table,    // read whole
+    Missing,  // no file, or an empty one: the default table belongs there
+    Broken,   // message says why; the file is left as it was
+  };
+  Kind kind = Kind::Missing;
+  HighScoreTable table;
+  std::string message;
+};
+
+TableLoad LoadScoreFile(const std::filesystem::path& file);
+
+// The file the table is written to before it is renamed over the old one.
+std::filesystem::path ScoreTempPath(const std::filesystem::path& file);
+
+// Writes the table beside the file and renames it over, so a failure leaves
+// the old file whole. Returns the message, or empty when saved.
+std::string SaveScoreFile(const std::filesystem::path& file, const HighScoreTable& table);
+
+}  // namespace poprange
