@@ -1,4 +1,8 @@
 // The desktop backend. This header names no SDL type, so main() can include it.
+//
+// Keys: F11 or Alt+Enter switch full screen, F12 saves a screenshot into
+// <UserDataFolder()>/screenshots. Setting POPRANGE_SDL_TIMING in the
+// environment prints the frame intervals every 300 frames on standard error.
 #pragma once
 
 #include <memory>
@@ -10,7 +14,7 @@ namespace poprange {
 
 struct SdlOptions {
   int scale = 0;            // 0: the largest integer scale that fits the desktop
-  bool fullscreen = false;
+  bool fullscreen = false;  // desktop full screen from the start
   bool aspect = false;      // show 320 x 200 at 4:3
   int fps = 30;             // 0: unpaced
   std::string title = "poprange";

@@ -1,0 +1,75 @@
+// Where the picture sits in the window and where the pointer lands on it.
+// Plain arithmetic, no SDL, so the tests can pin it.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace poprange::sdl {
+
+// A rectangle in drawable (physical) pixels.
+struct PictureRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The window's scale at start: the one asked for, else the largest whole
+// multiple of the picture that fits the room; never below 1.
+constexpr int WindowScale(int requested, int roomWidth, int roomHeight, int pictureWidth, int pictureHeight) {
+  if (requested > 0) return requested;
+  const int fits = std::min(roomWidth / pictureWidth, roomHeight / pictureHeight);
+  return std::max(fits, 1);
+}
+
+// The largest whole multiple of the picture that fits the output, centred,
+// so every source pixel becomes the same square of screen pixels. An output
+// smaller than the picture still shows all of it, shrunk with its shape kept.
+inline PictureRect PlacePicture(int outWidth, int outHeight, int pictureWidth, int pictureHeight) {
+  PictureRect r;
+  if (outWidth <= 0 || outHeight <= 0) return r;
+  const int scale = std::min(outWidth / pictureWidth, outHeight / pictureHeight);
+  if (scale >= 1) {
+    r.w = pictureWidth * scale;
+    r.h = pictureHeight * scale;
+  } else {
+    const double f = std::min(static_cast<double>(outWidth) / pictureWidth,
+                              static_cast<double>(outHeight) / pictureHeight);
+    r.w = std::clamp(static_cast<int>(std::lround(pictureWidth * f)), 1, outWidth);
+    r.h = std::clamp(static_cast<int>(std::lround(pictureHeight * f)), 1, outHeight);
+  }
+  r.x = (outWidth - r.w) / 2;
+  r.y = (outHeight - r.h) / 2;
+  return r;
+}
+
+// For the 4:3 view: the whole multiple the 320-wide picture is blown up by
+// (nearest) before the smooth stretch onto rect. Matching the width keeps
+// columns sharp, so only the 5:6 vertical stretch is interpolated.
+constexpr int PrescaleFactor(int rectWidth, int pictureWidth, int maxFactor) {
+  return std::clamp(rectWidth / pictureWidth, 1, std::max(maxFactor, 1));
+}
+
+// A window coordinate in drawable pixels (hi-DPI windows have more pixels
+// than points).
+constexpr double WindowToDrawable(double windowCoord, int windowSize, int drawableSize) {
+  return windowSize > 0 ? windowCoord * drawableSize / windowSize : windowCoord;
+}
+
+// The mouse driver's coordinates over the 320 x 200 screen: x 0..639 (two
+// units per pixel), y 0..199, clamped to the picture.
+struct DriverPoint {
+  int16_t x = 0, y = 0;
+};
+
+inline DriverPoint PointerToDriver(double px, double py, const PictureRect& picture) {
+  if (picture.w <= 0 || picture.h <= 0) return {};
+  const double x = std::floor((px - picture.x) * 640.0 / picture.w);
+  const double y = std::floor((py - picture.y) * 200.0 / picture.h);
+  return {static_cast<int16_t>(std::clamp(x, 0.0, 639.0)), static_cast<int16_t>(std::clamp(y, 0.0, 199.0))};
+}
+
+inline bool Inside(double px, double py, const PictureRect& r) {
+  return px >= r.x && py >= r.y && px < r.x + r.w && py < r.y + r.h;
+}
+
+}  // namespace poprange::sdl
