@@ -61,7 +61,6 @@ int RunProgram(const Options& options, Context& ctx) {
 
   ctx.themeName = ReadThemeName(options.themeWords);
   ctx.dataDir = ResolveDataDir(options);
-  ctx.scoresDir = ResolveScoresDir(ctx.dataDir, platform.UserDataFolder());
   const std::optional<std::filesystem::path> sheet = SheetPath(ctx.dataDir, ctx.themeName);
   const std::string fileName = ctx.themeName + ".bmp";
   if (!CheckSheet(sheet)) {
@@ -74,6 +73,7 @@ int RunProgram(const Options& options, Context& ctx) {
     return 1;
   }
 
+  ctx.scoresDir = ResolveScoresDir(ctx.dataDir, platform.UserDataFolder());
   platform.PlaceCursor(1, 1);
   TypeText(ctx, "Loading.....", 0.5);
   ReadTextColour(ctx);

@@ -92,9 +92,11 @@ TEST(HeadlessPlatform, ClockTicksUntilTheFirstFrameThenStepsPerFrame) {
   const double before = p.Now();
   DisplayFrame frame{};
   p.PutImage(frame.data());
-  EXPECT_NEAR(p.Now(), before + 0.5, 1e-9);
   const float a = p.Clock(), b = p.Clock();
   EXPECT_EQ(a, b);  // during play only frames move it
+  MouseRegisters r{3, 0, 0, 0};
+  p.MouseCall(r);  // the next frame begins
+  EXPECT_NEAR(p.Now(), before + 0.5, 1e-9);
 }
 
 TEST(HeadlessPlatform, FrameEventsArriveWhenTheirFrameBegins) {
@@ -106,10 +108,11 @@ TEST(HeadlessPlatform, FrameEventsArriveWhenTheirFrameBegins) {
   p.MouseCall(r);
   EXPECT_EQ(r.cx, 100);
   EXPECT_EQ(r.bx, 0);
+  p.PutImage(frame.data());  // frame 0 shown
   EXPECT_FALSE(p.PollKey());
-  p.PutImage(frame.data());  // frame 1 begins
+  p.PutImage(frame.data());  // frame 1 shown: its key is there for its poll
   EXPECT_EQ(p.PollKey(), 'x');
-  p.PutImage(frame.data());  // frame 2
+  p.PutImage(frame.data());  // frame 1 shown, frame 2 reads the mouse
   r = {3, 0, 0, 0};
   p.MouseCall(r);
   EXPECT_EQ(r.cx, 200);

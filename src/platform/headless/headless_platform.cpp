@@ -25,12 +25,15 @@ float HeadlessPlatform::Clock() {
 }
 
 void HeadlessPlatform::ShowFrame() {
-  now_ += step_;
-  if (now_ >= 86400.0) now_ -= 86400.0;
+  stepPending_ = true;
+  // Frame N has just been shown: its keys are pressed before its key poll.
+  const uint64_t shown = framesShown_ - 1;
+  while (nextKeys_ < script_.frameKeys.size() && script_.frameKeys[nextKeys_].frame <= shown)
+    for (int key : script_.frameKeys[nextKeys_++].keys) PushKey(key);
   EnterFrame(framesShown_);
 }
 
-// Frame N's events take effect once N frames have been shown.
+// Frame N's mouse and clock take effect once N frames have been shown.
 void HeadlessPlatform::EnterFrame(uint64_t frame) {
   while (nextMouse_ < script_.mouse.size() && script_.mouse[nextMouse_].frame <= frame) {
     const ScriptMouse& m = script_.mouse[nextMouse_++];
@@ -39,8 +42,6 @@ void HeadlessPlatform::EnterFrame(uint64_t frame) {
     if (m.left) mouse_.left = *m.left;
     if (m.right) mouse_.right = *m.right;
   }
-  while (nextKeys_ < script_.frameKeys.size() && script_.frameKeys[nextKeys_].frame <= frame)
-    for (int key : script_.frameKeys[nextKeys_++].keys) PushKey(key);
   frameClock_ = nullptr;
   frameClockNext_ = 0;
   while (nextClock_ < script_.clocks.size() && script_.clocks[nextClock_].frame <= frame) {
@@ -58,6 +59,15 @@ void HeadlessPlatform::WaitEvent() {
   thenKeys_.pop_front();
 }
 
-MouseState HeadlessPlatform::ReadMouseState() { return mouse_; }
+// A frame begins with its mouse reading: that is when its time has come, so
+// that the drawing and the time test of one frame read the same clock.
+MouseState HeadlessPlatform::ReadMouseState() {
+  if (stepPending_) {
+    stepPending_ = false;
+    now_ += step_;
+    if (now_ >= 86400.0) now_ -= 86400.0;
+  }
+  return mouse_;
+}
 
 }  // namespace poprange

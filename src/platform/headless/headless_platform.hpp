@@ -2,7 +2,8 @@
 // the base keeps them, input from a script, and a virtual clock.
 //
 // The clock: it starts at the script's "clock" (default 36000, ten in the
-// morning). Each game frame shown moves it on by "step" (default 1/fps). Until
+// morning). Each game frame moves it on by "step" (default 1/fps) as it
+// begins, at its mouse reading, so one frame reads one time throughout. Until
 // the first frame is shown, every reading moves it on by one PC timer tick
 // (0.055 s) after it is taken, so the busy waits of the loading screen end. A
 // frame that the script gives "at N clock" readings for returns those instead.
@@ -59,6 +60,7 @@ class HeadlessPlatform : public Platform {
   std::deque<std::vector<int>> thenKeys_;
   int beeps_ = 0;
   bool ranOut_ = false;
+  bool stepPending_ = false;
 };
 
 }  // namespace poprange

@@ -1,0 +1,126 @@
+// Whole runs of the program: start-up, the game and its end.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "platform/headless/headless_platform.hpp"
+#include "startup/run.hpp"
+#include "test_support.hpp"
+
+namespace poprange {
+namespace {
+
+std::set<std::string> FilesUnder(const std::filesystem::path& dir) {
+  std::set<std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) files.insert(e.path().string());
+  return files;
+}
+
+struct ProgramRun {
+  int status = -1;
+  std::unique_ptr<HeadlessPlatform> platform;
+  std::unique_ptr<Context> ctx;
+};
+
+ProgramRun RunHeadless(const std::filesystem::path& dataDir, const std::string& theme, const std::string& scriptText) {
+  ProgramRun run;
+  const ScriptParse parse = ParseScript(scriptText);
+  EXPECT_FALSE(parse.error);
+  run.platform = std::make_unique<HeadlessPlatform>(parse.script);
+  run.ctx = std::make_unique<Context>(*run.platform);
+  Options options;
+  options.dataDir = dataDir.string();
+  options.themeWords = theme;
+  options.seed = 1;
+  try {
+    run.status = RunProgram(options, *run.ctx);
+  } catch (const ProgramEnd& end) {
+    run.status = end.status;
+  }
+  return run;
+}
+
+TEST(Program, AMissingOrUnusableSheetIsReportedCentredAndCreatesNothing) {
+  const auto dir = testing::ScratchDir("program_missing");
+  std::filesystem::create_directories(dir / "gfx");
+  { std::ofstream(dir / "gfx" / "EMPTY.bmp"); }
+  const struct {
+    const char* theme;
+    const char* message;
+  } cases[] = {
+      {"nosuch", "The file NOSUCH.bmp doesn't exist."},
+      {"empty", "The file EMPTY.bmp doesn't exist."},
+      {"", "The file .bmp doesn't exist."},
+      {"../x", "The file ../X.bmp doesn't exist."},
+  };
+  for (const auto& c : cases) {
+    const auto before = FilesUnder(dir);
+    ProgramRun run = RunHeadless(dir, c.theme, "then key space\n");
+    EXPECT_EQ(run.status, 1) << c.theme;
+    EXPECT_EQ(run.platform->Mode(), VideoMode::Vga640x480);
+    const std::string row = run.platform->TextRow(1);
+    const std::size_t length = std::string(c.message).size();
+    EXPECT_EQ(row, std::string(static_cast<std::size_t>(40 - static_cast<int>(length) / 2 - 1), ' ') + c.message);
+    EXPECT_FALSE(run.platform->RanOutOfKeys()) << "it waits for one key";
+    EXPECT_EQ(FilesUnder(dir), before) << c.theme;
+  }
+}
+
+TEST(Program, TheBinaryWritesTheMessageToStandardError) {
+  const auto dir = testing::ScratchDir("program_stderr");
+  std::filesystem::create_directories(dir / "gfx");
+  { std::ofstream(dir / "key.txt") << "then key enter\n"; }
+  const std::string err = (dir / "err.txt").string();
+  const std::string command = std::string(POPRANGE_EXE) + " --headless --script " + (dir / "key.txt").string() +
+                              " --data " + dir.string() + " NOSUCH 2>" + err;
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  std::ifstream in(err);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "The file NOSUCH.bmp doesn't exist.\n");
+}
+
+TEST(Program, AGameLastsNinetySecondsThenBeepsAndWaits) {
+  const auto dir = testing::ScratchDir("program_full");
+  testing::WriteTestSheet(dir, "TEST");
+  // 36000.5: the start second is 36000, so the game ends once the clock reads 36090.
+  ProgramRun run = RunHeadless(dir, "test", "clock 36000.5\nstep 0.1\nthen key space\nthen key space\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.platform->Beeps(), 2);  // after the game and after the table
+  EXPECT_FALSE(run.platform->RanOutOfKeys());
+  EXPECT_EQ(run.ctx->frameInputs.secondsLeft, 0);
+  // About 89.5 s of frames at 0.1 s (the loading ticks start the clock a little later).
+  EXPECT_NEAR(static_cast<double>(run.platform->FramesShown()), 895.0, 15.0);
+  EXPECT_EQ(run.platform->TextRow(2), "HIGHSCORE TABLE");
+}
+
+TEST(Program, EscapeEndsAtOnceWithoutTheTable) {
+  const auto dir = testing::ScratchDir("program_escape");
+  testing::WriteTestSheet(dir, "TEST");
+  ProgramRun run = RunHeadless(dir, "TEST", "at 10 key esc\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.platform->FramesShown(), 11u);
+  EXPECT_EQ(run.platform->Beeps(), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "high" / "TEST.dat"));
+}
+
+TEST(Program, TheLoadingScreenCountsDownWhileTheBackdropIsComposed) {
+  const auto dir = testing::ScratchDir("program_loading");
+  testing::WriteTestSheet(dir, "TEST");
+  ProgramRun run = RunHeadless(dir, "TEST", "at 0 key esc\n");
+  // The first frame has overwritten the display, but the text grid remembers.
+  EXPECT_EQ(run.platform->TextRow(1), "Loading.....");
+  EXPECT_EQ(run.platform->TextRow(2), "..........10");
+  EXPECT_EQ(run.platform->TextRow(11), ".1");
+  EXPECT_EQ(run.platform->TextRow(12), "");
+  EXPECT_EQ(run.ctx->state.textColour, 15);
+}
+
+}  // namespace
+}  // namespace poprange
