@@ -1,0 +1,323 @@
+#include "graphics/sheet_loader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "graphics/bmp_writer.hpp"
+#include "platform/headless/headless_platform.hpp"
+#include "test_support.hpp"
+
+namespace poprange {
+namespace {
+
+using testing::BmpLayout;
+using testing::Colour;
+using testing::EncodeBmp;
+using testing::PatternPicture;
+using testing::Picture;
+
+constexpr uint8_t kUntouched = 0xEE;  // what the target holds before a load
+
+class SheetLoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memset(target->Bytes(), kUntouched, ScreenImage::ByteSize());
+    // A palette no file in these tests has, to see whether a load touched it.
+    for (int k = 0; k < 256; ++k) platform.SetPaletteEntry(k, k % 64, 63 - k % 64, 7);
+    before = platform.Colours();
+  }
+
+  SheetReport Load(const std::vector<uint8_t>& file, float left = 0, float top = 0) {
+    return LoadSheetBytes(platform, "OffScreen", *target, file, left, top);
+  }
+  uint8_t Pixel(int x, int y) const { return target->Bytes()[4 + 320 * y + x]; }
+
+  // The picture's top-left 320 x 200 part stands in the target; the rest of
+  // the screen and the header words are as they were.
+  void ExpectShown(const Picture& p) const {
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x) {
+        const int want = (x < p.width && y < p.rows) ? p.At(x, y) : kUntouched;
+        ASSERT_EQ(Pixel(x, y), want) << "at (" << x << ", " << y << ")";
+      }
+    EXPECT_EQ(target->words[0], 0xEEEE);
+    EXPECT_EQ(target->words[1], 0xEEEE);
+  }
+  // Palette entry k is the table's entry k in 6 bits, black past the table.
+  void ExpectPalette(const std::vector<Colour>& table) const {
+    for (std::size_t k = 0; k < 256; ++k) {
+      const Colour c = k < table.size() ? table[k] : Colour{};
+      const Rgb6 got = platform.Colours()[k];
+      ASSERT_EQ((std::array{got.r, got.g, got.b}),
+                (std::array<uint8_t, 3>{uint8_t(c.r / 4), uint8_t(c.g / 4), uint8_t(c.b / 4)}))
+          << "entry " << k;
+    }
+  }
+  void ExpectTargetUntouched() const {
+    const uint8_t* b = target->Bytes();
+    const auto changed = std::find_if(b, b + ScreenImage::ByteSize(), [](uint8_t v) { return v != kUntouched; });
+    EXPECT_EQ(changed - b, static_cast<std::ptrdiff_t>(ScreenImage::ByteSize())) << "first target byte changed";
+  }
+  void ExpectNothingChanged() const {
+    ExpectTargetUntouched();
+    for (int k = 0; k < 256; ++k) {
+      const Rgb6 now = platform.Colours()[k], was = before[k];
+      ASSERT_TRUE(now.r == was.r && now.g == was.g && now.b == was.b) << "palette entry " << k << " changed";
+    }
+  }
+
+  HeadlessPlatform platform;
+  std::unique_ptr<ScreenImage> target = std::make_unique<ScreenImage>();
+  Palette before{};
+};
+
+TEST_F(SheetLoaderTest, SheetRowsAreStoredBottomFirst) {
+  const Picture p = PatternPicture(320, 200);
+  const std::vector<uint8_t> file = EncodeBmp(p);
+  ASSERT_EQ(file.size(), 65078u);
+  const SheetReport report = Load(file);
+  ASSERT_TRUE(report.usable) << report.reason;
+  EXPECT_EQ(report.width, 320);
+  EXPECT_EQ(report.height, 200);
+  EXPECT_EQ(report.bitsPerPixel, 8);
+  EXPECT_TRUE(report.reason.empty());
+  // Straight from the file's bytes: offsets 1078-1397 are row 199, 64758-65077 row 0.
+  EXPECT_EQ(0, std::memcmp(target->Bytes() + 4 + 320 * 199, file.data() + 1078, 320));
+  EXPECT_EQ(0, std::memcmp(target->Bytes() + 4, file.data() + 64758, 320));
+  ExpectShown(p);
+  ExpectPalette(p.palette);
+}
+
+TEST_F(SheetLoaderTest, ColourTableBytesBecomeSixBitsDroppingTheFourthByte) {
+  Picture p = PatternPicture(4, 1);
+  p.palette[0] = {3, 128, 255};  // stored blue 255, green 128, red 3
+  p.palette[1] = {255, 255, 255};
+  p.palette[2] = {7, 4, 3};
+  ASSERT_TRUE(Load(EncodeBmp(p)).usable);
+  const Palette& got = platform.Colours();
+  EXPECT_EQ((std::array{got[0].r, got[0].g, got[0].b}), (std::array<uint8_t, 3>{0, 32, 63}));
+  EXPECT_EQ((std::array{got[1].r, got[1].g, got[1].b}), (std::array<uint8_t, 3>{63, 63, 63}));
+  EXPECT_EQ((std::array{got[2].r, got[2].g, got[2].b}), (std::array<uint8_t, 3>{1, 1, 0}));
+}
+
+// Files that load: what each tests, how it is written, what must show.
+struct GoodCase {
+  const char* what;
+  int width, rows;
+  BmpLayout layout;
+  std::size_t paletteSize = 256;
+};
+
+class GoodSheetTest : public SheetLoaderTest, public ::testing::WithParamInterface<GoodCase> {};
+
+TEST_P(GoodSheetTest, LoadsUpright) {
+  const GoodCase& c = GetParam();
+  Picture p = PatternPicture(c.width, c.rows, 7);
+  p.palette.resize(c.paletteSize);
+  const SheetReport report = Load(EncodeBmp(p, c.layout));
+  ASSERT_TRUE(report.usable) << report.reason;
+  EXPECT_EQ(report.width, c.width);
+  EXPECT_EQ(report.height, c.rows);
+  ExpectShown(p);
+  ExpectPalette(p.palette);
+}
+
+BmpLayout Header(uint32_t bytes) {
+  BmpLayout l;
+  l.headerBytes = bytes;
+  return l;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, GoodSheetTest,
+    ::testing::Values(
+        GoodCase{"larger picture: its top-left 320 x 200 part", 400, 300, {}},
+        GoodCase{"smaller picture: the top-left corner", 17, 9, {}},
+        GoodCase{"rows stored top first", 320, 200, {.topDown = true}},
+        GoodCase{"odd width, three padding bytes a row", 125, 30, {}},
+        GoodCase{"odd width, two padding bytes a row", 126, 30, {}},
+        GoodCase{"odd width, one padding byte a row", 127, 30, {}},
+        GoodCase{"pixels after a gap, where the offset says", 320, 200, {.gap = 100}},
+        GoodCase{"a short colour table; the rest black", 320, 200, {}, 13},
+        GoodCase{"colours used 0 means 256", 320, 200, {.coloursUsed = 0}},
+        GoodCase{"pixel offset 0 means right after the table", 64, 16, {.pixelOffset = 0}},
+        GoodCase{"one pixel", 1, 1, {}},
+        GoodCase{"OS/2 short header, 3-byte colours", 320, 200, Header(12)},
+        GoodCase{"OS/2 short header with a short table", 125, 20, Header(12), 252},
+        GoodCase{"OS/2 16-byte header", 320, 200, Header(16)},
+        GoodCase{"52-byte header", 320, 200, Header(52)},
+        GoodCase{"56-byte header", 320, 200, Header(56)},
+        GoodCase{"OS/2 64-byte header", 320, 200, Header(64)},
+        GoodCase{"108-byte header", 320, 200, Header(108)},
+        GoodCase{"124-byte header, rows top first", 127, 64, {.headerBytes = 124, .topDown = true}}),
+    [](const auto& info) {
+      std::string name;
+      for (const char* c = info.param.what; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+        else if (!name.empty() && name.back() != '_') name += '_';
+      return name + std::to_string(info.index);
+    });
+
+TEST_F(SheetLoaderTest, OriginIsRoundedHalfToEvenAndClipped) {
+  const Picture p = PatternPicture(8, 3, 3);
+  // From (0.5, 1.5) columns land at 0, 2, 2, 4, 4, 6, 6, 8 and rows at 2, 2, 4.
+  // Where two land on one pixel the one read later stays: the later column,
+  // and the upper row (rows are stored bottom first).
+  ASSERT_TRUE(Load(EncodeBmp(p), 0.5f, 1.5f).usable);
+  const int columnAt[] = {0, -1, 2, -1, 4, -1, 6, -1, 7, -1};  // picture column shown at x, -1 none
+  const int rowAt[] = {-1, -1, 0, -1, 2, -1};
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 10; ++x) {
+      const int want = (columnAt[x] < 0 || rowAt[y] < 0) ? kUntouched : p.At(columnAt[x], rowAt[y]);
+      EXPECT_EQ(Pixel(x, y), want) << "at (" << x << ", " << y << ")";
+    }
+
+  std::memset(target->Bytes(), kUntouched, ScreenImage::ByteSize());
+  const Picture wide = PatternPicture(40, 10, 4);
+  ASSERT_TRUE(Load(EncodeBmp(wide), 300.0f, -5.0f).usable);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 300; x < 320; ++x) ASSERT_EQ(Pixel(x, y), wide.At(x - 300, y + 5));
+  EXPECT_EQ(Pixel(299, 0), kUntouched);
+  EXPECT_EQ(Pixel(300, 5), kUntouched);
+  EXPECT_EQ(Pixel(0, 1), kUntouched);  // nothing wraps into the next row
+}
+
+TEST_F(SheetLoaderTest, FarOriginPlotsNothingRatherThanWrapping) {
+  // 65,536 pixels to the left is 0 again in 16 bits; it must stay off screen.
+  ASSERT_TRUE(Load(EncodeBmp(PatternPicture(16, 2)), 65536.0f, 0.0f).usable);
+  ASSERT_TRUE(Load(EncodeBmp(PatternPicture(16, 2)), 0.0f, -65536.0f).usable);
+  ExpectTargetUntouched();
+}
+
+// Files that cannot serve as a sheet: the reason, and nothing touched.
+struct BadCase {
+  const char* what;
+  std::function<void(std::vector<uint8_t>&)> spoil;
+  const char* reason;
+};
+
+constexpr const char* kNot256 = "is not an uncompressed picture with 256 colours.";
+constexpr const char* kShort = "is shorter than its header says.";
+constexpr const char* kNotBmp = "is not a BMP picture.";
+constexpr const char* kBadSize = "has a width or height of 0 or less.";
+constexpr const char* kUnknownHeader = "has a picture header of a kind the game does not know.";
+
+void Set16(std::vector<uint8_t>& f, std::size_t at, uint32_t v) { testing::Put16(f, at, v); }
+void Set32(std::vector<uint8_t>& f, std::size_t at, uint32_t v) { testing::Put32(f, at, v); }
+
+const BadCase kBadCases[] = {
+    {"24 bits per pixel", [](auto& f) { Set16(f, 28, 24); }, kNot256},
+    {"4 bits per pixel", [](auto& f) { Set16(f, 28, 4); }, kNot256},
+    {"bits per pixel -8 (a signed field)", [](auto& f) { Set16(f, 28, 0xFFF8); }, kNot256},
+    {"RLE8", [](auto& f) { Set32(f, 30, 1); }, kNot256},
+    {"bit fields", [](auto& f) { Set32(f, 30, 3); }, kNot256},
+    {"cut one byte short", [](auto& f) { f.pop_back(); }, kShort},
+    {"cut inside the colour table", [](auto& f) { f.resize(600); }, kShort},
+    {"cut inside the header", [](auto& f) { f.resize(40); }, kShort},
+    {"header length only", [](auto& f) { f.resize(18); }, kShort},
+    {"colours used past the end", [](auto& f) { Set32(f, 46, 305402420); }, kShort},
+    {"pixel offset past the end", [](auto& f) { Set32(f, 10, 0xFFFFFFF0u); }, kShort},
+    {"height larger than the file", [](auto& f) { Set32(f, 22, 201); }, kShort},
+    {"width larger than the file", [](auto& f) { Set32(f, 18, 0x7FFFFFFF); }, kShort},
+    {"unknown header length 66", [](auto& f) { Set32(f, 14, 66); }, kUnknownHeader},
+    {"header length 40 in the low bits only", [](auto& f) { Set32(f, 14, 0x10028); }, kUnknownHeader},
+    {"width 0", [](auto& f) { Set32(f, 18, 0); }, kBadSize},
+    {"width -320", [](auto& f) { Set32(f, 18, static_cast<uint32_t>(-320)); }, kBadSize},
+    {"height 0", [](auto& f) { Set32(f, 22, 0); }, kBadSize},
+    {"height -2^31", [](auto& f) { Set32(f, 22, 0x80000000u); }, kShort},
+    {"no BM signature", [](auto& f) { f[0] = 'B'; f[1] = 'A'; }, kNotBmp},
+    {"pixel offset inside the header", [](auto& f) { Set32(f, 10, 20); }, kNotBmp},
+    {"empty", [](auto& f) { f.clear(); }, kNotBmp},
+    {"file header only", [](auto& f) { f.resize(14); }, kNotBmp},
+};
+
+TEST_F(SheetLoaderTest, UnusableSheetsAreRefusedUntouched) {
+  const std::vector<uint8_t> good = EncodeBmp(PatternPicture(320, 200));
+  for (const BadCase& c : kBadCases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> file = good;
+    c.spoil(file);
+    const SheetReport report = Load(file);
+    EXPECT_FALSE(report.usable);
+    EXPECT_EQ(report.reason, c.reason);
+    ExpectNothingChanged();
+  }
+}
+
+TEST_F(SheetLoaderTest, RefusalReportsWhatWasFound) {
+  BmpLayout l;
+  l.bitsPerPixel = 24;
+  const SheetReport report = Load(EncodeBmp(PatternPicture(400, 3), l));
+  EXPECT_FALSE(report.usable);
+  EXPECT_EQ(report.bitsPerPixel, 24);
+  EXPECT_EQ(report.width, 400);
+  EXPECT_EQ(report.height, 3);
+}
+
+TEST_F(SheetLoaderTest, EveryCutOfAFileIsRefusedUntilAllPixelsAreThere) {
+  // Width 13 pads each row to 16; the last row needs only its 13 pixels.
+  for (const uint32_t header : {12u, 40u, 124u}) {
+    SetUp();
+    const std::vector<uint8_t> whole = EncodeBmp(PatternPicture(13, 5), Header(header));
+    const std::size_t needed = whole.size() - 3;
+    for (std::size_t n = 0; n < whole.size(); ++n) {
+      SCOPED_TRACE("header " + std::to_string(header) + ", first " + std::to_string(n) + " bytes");
+      // A buffer of exactly n bytes, so a sanitizer sees any read past it.
+      const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
+      const SheetReport report = Load(cut);
+      ASSERT_EQ(report.usable, n >= needed);
+      if (!report.usable) {
+        EXPECT_FALSE(report.reason.empty());
+        ExpectNothingChanged();
+      }
+    }
+  }
+}
+
+TEST_F(SheetLoaderTest, ReadsTheFileAtAPath) {
+  const auto dir = testing::ScratchDir("sheet_loader_path");
+  const Picture p = PatternPicture(320, 200, 5);
+  testing::WriteAll(dir / "FOREST.BMP", EncodeBmp(p));
+  const SheetReport report = LoadSheet(platform, "OffScreen", *target, dir / "FOREST.BMP", 0, 0);
+  ASSERT_TRUE(report.usable) << report.reason;
+  ExpectShown(p);
+  ExpectPalette(p.palette);
+}
+
+TEST_F(SheetLoaderTest, FilesThatCannotBeReadOrAreHugeAreRefused) {
+  const auto dir = testing::ScratchDir("sheet_loader_refused");
+  {
+    std::ofstream big(dir / "BIG.BMP", std::ios::binary);
+  }
+  std::filesystem::resize_file(dir / "BIG.BMP", 16u * 1024 * 1024 + 1);
+  const struct {
+    std::filesystem::path path;
+    const char* reason;
+  } cases[] = {
+      {dir / "MISSING.BMP", "cannot be read."},
+      {dir, "cannot be read."},
+      {dir / "BIG.BMP", "is too large to be a sheet."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    const SheetReport report = LoadSheet(platform, "OffScreen", *target, c.path, 0, 0);
+    EXPECT_FALSE(report.usable);
+    EXPECT_EQ(report.reason, c.reason);
+    ExpectNothingChanged();
+  }
+}
+
+TEST_F(SheetLoaderTest, LoadsOntoTheDisplayWhenNamed) {
+  const Picture p = PatternPicture(320, 200, 9);
+  ASSERT_TRUE(LoadSheetBytes(platform, "onSCREEN", *target, EncodeBmp(p), 0, 0).usable);
+  EXPECT_EQ(0, std::memcmp(platform.Frame().data(), p.pixels.data(), kScreenPixels));
+  ExpectTargetUntouched();
+}
+
+}  // namespace
+}  // namespace poprange
