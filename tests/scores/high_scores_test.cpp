@@ -1,0 +1,320 @@
+#include "scores/high_scores.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/headless/headless_platform.hpp"
+#include "platform/line_input.hpp"
+#include "scores/score_file.hpp"
+#include "test_support.hpp"
+
+namespace poprange {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+struct Entry {
+  std::string name;
+  int16_t score = 0;
+  bool operator==(const Entry&) const = default;
+  friend void PrintTo(const Entry& e, std::ostream* os) { *os << '{' << e.name << ", " << e.score << '}'; }
+};
+using Entries = std::vector<Entry>;
+
+std::string ScoreText(int16_t score) {
+  return (score < 0 ? "-" : " ") + std::to_string(std::abs(static_cast<int>(score))) + " ";
+}
+
+// The file as the game writes it, made here by hand.
+std::string FileOf(const Entries& entries) {
+  std::string out;
+  for (const Entry& e : entries) out += e.name + "\r\n" + ScoreText(e.score) + "\r\n";
+  return out;
+}
+
+// A table row: the score's sign in column 3, the name from column 16.
+std::string RowOf(const Entry& e) {
+  std::string row = "  " + ScoreText(e.score);
+  row.resize(15, ' ');
+  row += e.name;
+  while (!row.empty() && row.back() == ' ') row.pop_back();
+  return row;
+}
+
+Entries EntriesOf(const HighScoreTable& t) {
+  Entries out;
+  for (std::size_t k = 0; k < 10; ++k) out.push_back({t.highNames[k], t.highScores[k]});
+  return out;
+}
+
+Entries Defaults() { return Entries(10, Entry{"XXXXXXXX", 0}); }
+
+// Numbered entries "N0".."N9" with the given scores.
+Entries Numbered(std::vector<int16_t> scores) {
+  Entries out;
+  for (std::size_t k = 0; k < scores.size(); ++k) out.push_back({"N" + std::to_string(k), scores[k]});
+  return out;
+}
+
+constexpr int kTextColour = 14;
+
+// One end of a game: a fresh platform and context around the table's folder.
+struct Ending {
+  Ending(const fs::path& scoresDir, int16_t score) {
+    ctx.themeName = "RANGE";
+    ctx.scoresDir = scoresDir;
+    ctx.state.score = score;
+    ctx.state.textColour = kTextColour;
+    platform.Frame().fill(77);  // the game's last frame
+  }
+  // `typed` answers the name prompt, if any; one more key ends the last wait.
+  ScoresOutcome Play(const std::string& typed = "") {
+    if (!typed.empty()) platform.AddThenText(typed);
+    platform.AddThenKeys({' '});
+    ScoresOutcome out = ShowHighScores(ctx);
+    EXPECT_FALSE(platform.RanOutOfKeys());
+    EXPECT_EQ(platform.Beeps(), 1);
+    return out;
+  }
+  bool ShowsOnlyText() const {
+    bool lit = false;
+    for (uint8_t p : platform.Frame()) {
+      if (p != 0 && p != kTextColour) return false;
+      lit = lit || p == kTextColour;
+    }
+    return lit;
+  }
+  bool ShowsTable() const {
+    for (int row = 1; row <= 6; ++row)
+      if (platform.TextRow(row) == "HIGHSCORE TABLE") return true;
+    return false;
+  }
+  HeadlessPlatform platform;
+  Context ctx{platform};
+};
+
+class HighScores : public ::testing::Test {
+ protected:
+  HighScores()
+      : high_(testing::ScratchDir(std::string("scores/") +
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name()) /
+              "high") {}
+  fs::path File() const { return high_ / "RANGE.dat"; }
+
+  // A later game with a score that can earn no place: what it reads, and
+  // that it writes back the very same bytes.
+  Entries ReadBack() {
+    const std::string before = ReadBytes(File());
+    Ending later(high_, -32768);
+    EXPECT_EQ(later.Play().status, 0);
+    EXPECT_EQ(ReadBytes(File()), before);
+    return EntriesOf(later.ctx.highScoreTable);
+  }
+
+  fs::path high_;  // not made yet
+};
+
+TEST_F(HighScores, MissingOrEmptyFileGetsTheDefaultTable) {
+  const std::string defaultFile = FileOf(Defaults());
+  ASSERT_EQ(defaultFile.size(), 150u);
+  for (const bool emptyFile : {false, true}) {
+    fs::remove_all(high_);
+    if (emptyFile) WriteBytes(File(), "");
+    Ending end(high_, 0);
+    EXPECT_EQ(end.Play().status, 0);
+    EXPECT_TRUE(fs::is_directory(high_)) << "the missing folder is made";
+    EXPECT_EQ(ReadBytes(File()), defaultFile) << (emptyFile ? "empty file" : "no file");
+    EXPECT_FALSE(fs::exists(ScoreTempPath(File())));
+    EXPECT_EQ(EntriesOf(end.ctx.highScoreTable), Defaults());
+    EXPECT_EQ(end.platform.TextRow(1), "");
+    EXPECT_EQ(end.platform.TextRow(2), "HIGHSCORE TABLE");
+    for (int k = 0; k < 10; ++k) EXPECT_EQ(end.platform.TextRow(k + 7), "   0           XXXXXXXX");
+  }
+}
+
+TEST_F(HighScores, PlaceSortScreenAndSave) {
+  struct Case {
+    const char* why;
+    Entries file;  // none: no file
+    int16_t score;
+    bool place;
+    Entries table;  // after the sort, as shown and saved
+  };
+  const Entries tens = Numbered({100, 90, 80, 70, 60, 50, 40, 30, 20, 10});
+  auto with = [](Entries e, std::size_t k, Entry entry) {
+    e.insert(e.begin() + static_cast<std::ptrdiff_t>(k), entry);
+    e.pop_back();
+    return e;
+  };
+  const Case cases[] = {
+      {"no file: any score above 0 earns a place", {}, 1, true, with(Defaults(), 0, {"NEW", 1})},
+      {"no file: 0 does not", {}, 0, false, Defaults()},
+      {"a score equal to entry 9 earns nothing", tens, 10, false, tens},
+      {"one more than entry 9 replaces it", tens, 11, true, with(tens, 9, {"NEW", 11})},
+      {"equal to a higher entry: listed below it", tens, 50, true, with(tens, 6, {"NEW", 50})},
+      {"only entry 9 is compared, however low the others",
+       Numbered({50, -5, 40, 30, 20, 10, 8, 6, 4, 1}), 2, true,
+       Entries{{"N0", 50}, {"N2", 40}, {"N3", 30}, {"N4", 20}, {"N5", 10}, {"N6", 8}, {"N7", 6}, {"N8", 4},
+               {"NEW", 2}, {"N1", -5}}},
+      {"a high entry 9 shuts out a score above the others", Numbered({1, 2, 3, 4, 5, 6, 7, 8, 9, 100}), 50,
+       false,
+       Entries{{"N9", 100}, {"N8", 9}, {"N7", 8}, {"N6", 7}, {"N5", 6}, {"N4", 5}, {"N3", 4}, {"N2", 3},
+               {"N1", 2}, {"N0", 1}}},
+      {"signed: 0 beats -40, and -30 stays -30", Numbered({50, 40, 30, 20, 10, 5, 3, 1, -30, -40}), 0, true,
+       Entries{{"N0", 50}, {"N1", 40}, {"N2", 30}, {"N3", 20}, {"N4", 10}, {"N5", 5}, {"N6", 3}, {"N7", 1},
+               {"NEW", 0}, {"N8", -30}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove_all(high_);
+    if (!c.file.empty()) WriteBytes(File(), FileOf(c.file));
+    Ending end(high_, c.score);
+    EXPECT_EQ(end.Play(c.place ? "NEW\r" : "").status, 0);
+    EXPECT_EQ(EntriesOf(end.ctx.highScoreTable), c.table);
+    EXPECT_EQ(ReadBytes(File()), FileOf(c.table));
+    EXPECT_EQ(end.platform.TextColour(), kTextColour);
+    EXPECT_TRUE(end.ShowsOnlyText()) << "the screen is cleared and written in the text colour";
+    const int heading = c.place ? 4 : 2;
+    if (c.place) {
+      EXPECT_EQ(end.platform.TextRow(1), "You got a place in the highscore table.");
+      EXPECT_EQ(end.platform.TextRow(2), "You name?...NEW");
+    }
+    EXPECT_EQ(end.platform.TextRow(heading - 1), "");
+    EXPECT_EQ(end.platform.TextRow(heading), "HIGHSCORE TABLE");
+    EXPECT_EQ(end.platform.TextRow(heading + 1), "");
+    for (int k = 0; k < 10; ++k)
+      EXPECT_EQ(end.platform.TextRow(k + 7), RowOf(c.table[static_cast<std::size_t>(k)])) << "row " << k + 7;
+  }
+  // The last case shows a negative score as the file has it.
+  EXPECT_NE(ReadBytes(File()).find("\r\n-30 \r\n"), std::string::npos);
+}
+
+TEST_F(HighScores, KeyThatEndedTheGamesWaitStartsTheName) {
+  struct Case {
+    int pushed;  // the key the game's own wait left in the buffer
+    std::string typed;
+    std::string name;
+  };
+  const Case cases[] = {
+      {'J', "IM\r", "JIM"},
+      {kKeyEnter, "", ""},  // the entry ends at once: an empty name
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(high_);
+    Ending end(high_, 5);
+    end.platform.PushKey(c.pushed);
+    EXPECT_EQ(end.Play(c.typed).status, 0);
+    EXPECT_EQ(end.platform.TextRow(2), "You name?..." + c.name);
+    const Entries expected = [&] {
+      Entries e = Defaults();
+      e.insert(e.begin(), Entry{c.name, 5});
+      e.pop_back();
+      return e;
+    }();
+    EXPECT_EQ(ReadBytes(File()), FileOf(expected)) << "an empty name is an empty line";
+    EXPECT_EQ(ReadBack(), expected);
+  }
+}
+
+TEST_F(HighScores, NameWithACommaIsAskedAgainOrQuoted) {
+  Ending end(high_, 5);
+  EXPECT_EQ(end.Play("Smith, J\r\"Smith, J\"\r").status, 0);
+  EXPECT_EQ(end.platform.TextRow(2), "You name?...Smith, J");
+  EXPECT_EQ(end.platform.TextRow(3), kAskAgain);
+  EXPECT_EQ(end.platform.TextRow(4), "You name?...\"Smith, J\"");
+  EXPECT_EQ(end.platform.TextRow(6), "HIGHSCORE TABLE");
+  EXPECT_EQ(end.platform.TextRow(7), RowOf({"Smith, J", 5}));
+  EXPECT_EQ(ReadBytes(File()).substr(0, 17), "\"Smith, J\"\r\n 5 \r\n");
+  EXPECT_EQ(ReadBack()[0], (Entry{"Smith, J", 5}));
+}
+
+TEST_F(HighScores, FileWrittenByTheGameReadsBackTheSame) {
+  const Entries table{{"Smith, J", 900}, {"", 800}, {"Bob \"Ace\" Smith", 700}, {"  padded ", 600},
+                      {"Ann", 500},      {"B", 400}, {"C", 300},                {"D", 200},
+                      {"E", 0},          {"F", -30}};
+  // As a player would have left it: quotes only where needed.
+  WriteBytes(File(), "\"Smith, J\"\r\n 900 \r\n\r\n 800 \r\nBob \"Ace\" Smith\r\n 700 \r\n\"  padded \"\r\n 600 \r\n" +
+                         FileOf(Entries(table.begin() + 4, table.end())));
+  const std::string before = ReadBytes(File());
+  EXPECT_EQ(ReadBack(), table);
+  EXPECT_EQ(ReadBytes(File()), before);
+}
+
+TEST_F(HighScores, UnreadableFileIsShownAndLeftAlone) {
+  const std::string defaults = FileOf(Defaults());
+  struct Case {
+    std::string bytes;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {defaults.substr(0, 75), "it ends after line 10, holding only 10 of the 20 names and scores"},
+      {"A\r\n 1 \r\nB\r\n 40000 \r\n" + defaults, "line 4 holds a score outside -32768 to 32767"},
+      {std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0", 12) + defaults, "line 1 holds a byte that is not text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.problem);
+    WriteBytes(File(), c.bytes);
+    Ending end(high_, 500);
+    const ScoresOutcome out = end.Play();
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(out.message, "The file " + File().string() + " cannot be read: " + c.problem + ".");
+    EXPECT_EQ(ReadBytes(File()), c.bytes);
+    EXPECT_FALSE(fs::exists(ScoreTempPath(File())));
+    EXPECT_EQ(end.platform.TextRow(1).rfind("The file", 0), 0u);
+    EXPECT_TRUE(end.ShowsOnlyText());
+    EXPECT_FALSE(end.ShowsTable());
+  }
+}
+
+TEST_F(HighScores, HugeFileIsRefusedUnread) {
+  fs::create_directories(high_);
+  WriteBytes(File(), "");
+  fs::resize_file(File(), 100u << 20);  // sparse: quick to make, 100 MB long
+  Ending end(high_, 500);
+  const ScoresOutcome out = end.Play();
+  EXPECT_EQ(out.status, 1);
+  EXPECT_NE(out.message.find("104857600 bytes long"), std::string::npos) << out.message;
+  EXPECT_EQ(fs::file_size(File()), 100u << 20);
+  EXPECT_FALSE(fs::exists(ScoreTempPath(File())));
+}
+
+TEST_F(HighScores, UnwritableFileKeepsItsOldTable) {
+  const Entries old = Numbered({100, 90, 80, 70, 60, 50, 40, 30, 20, 10});
+  WriteBytes(File(), FileOf(old));
+  // Root writes through read-only modes, so there the temporary's name is
+  // taken by a folder that holds a file.
+  if (geteuid() == 0) WriteBytes(ScoreTempPath(File()) / "blocker", "");
+  fs::permissions(File(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(high_, fs::perms::owner_read | fs::perms::owner_exec);
+
+  Ending end(high_, 55);
+  const ScoresOutcome out = end.Play("NEW\r");
+  fs::permissions(high_, fs::perms::owner_all);
+  fs::permissions(File(), fs::perms::owner_read | fs::perms::owner_write);
+
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(out.message.rfind("The file " + File().string() + " cannot be written: ", 0), 0u) << out.message;
+  EXPECT_EQ(ReadBytes(File()), FileOf(old));
+  EXPECT_TRUE(end.ShowsTable());
+  EXPECT_EQ(end.platform.TextRow(12), RowOf({"NEW", 55}));
+  EXPECT_EQ(end.platform.TextRow(17), "");
+  EXPECT_EQ(end.platform.TextRow(18).rfind("The file", 0), 0u) << "the message is below the table";
+}
+
+}  // namespace
+}  // namespace poprange
