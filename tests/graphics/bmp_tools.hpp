@@ -1,7 +1,8 @@
 // A small BMP writer for the graphics tests, plus the helpers they share:
-// running an outside tool and reading back what it wrote.
+// running outside tools (ImageMagick, Pillow) and comparing with what they read.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "graphics/image.hpp"
+#include "platform/platform.hpp"
 
 namespace poprange::testing {
 
@@ -144,6 +150,108 @@ inline constexpr const char* kSystemPython = "/usr/bin/python3";
 inline bool HavePillow() {
   return std::filesystem::exists(kSystemPython) &&
          RunCommand(std::string(kSystemPython) + " -c 'import PIL.Image'").status == 0;
+}
+
+// What Pillow makes of a file: its mode ("P", "L", "RGB", ... or "error"),
+// size, and for paletted modes the indices (rows top first) and the palette
+// as RGB bytes; rgb is every pixel's colour.
+struct PillowPicture {
+  std::string mode;
+  int width = 0, height = 0;
+  std::vector<uint8_t> indices, palette, rgb;
+  bool Paletted() const { return mode == "P" || mode == "L"; }
+};
+
+inline constexpr const char* kPillowDump = R"(import os, sys
+from PIL import Image
+out = sys.argv[1]
+for i, path in enumerate(sys.argv[2:]):
+    base = os.path.join(out, str(i))
+    try:
+        im = Image.open(path)
+        im.load()
+    except Exception as e:
+        open(base + ".txt", "w").write("error 0 0 " + type(e).__name__ + "\n")
+        continue
+    open(base + ".txt", "w").write("%s %d %d\n" % (im.mode, im.width, im.height))
+    if im.mode in ("P", "L"):
+        open(base + ".idx", "wb").write(im.tobytes())
+        if im.mode == "P":
+            pal = bytes(im.getpalette() or [])
+        else:
+            pal = bytes(v for k in range(256) for v in (k, k, k))
+        open(base + ".pal", "wb").write(pal)
+    open(base + ".rgb", "wb").write(im.convert("RGB").tobytes())
+)";
+
+// Opens every file with Pillow in one run of Python; one entry per file, in order.
+inline std::vector<PillowPicture> ReadWithPillow(const std::vector<std::filesystem::path>& files,
+                                                 const std::filesystem::path& scratch) {
+  const std::filesystem::path script = scratch / "pillow_dump.py";
+  {
+    std::ofstream out(script);
+    out << kPillowDump;
+  }
+  std::string command = std::string(kSystemPython) + " " + Quoted(script) + " " + Quoted(scratch);
+  for (const auto& f : files) command += " " + Quoted(f);
+  const CommandResult run = RunCommand(command);
+  EXPECT_EQ(run.status, 0) << run.output;
+  std::vector<PillowPicture> pictures;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::filesystem::path base = scratch / std::to_string(i);
+    PillowPicture p;
+    std::ifstream info(base.string() + ".txt");
+    info >> p.mode >> p.width >> p.height;
+    if (p.Paletted()) {
+      p.indices = ReadAll(base.string() + ".idx");
+      p.palette = ReadAll(base.string() + ".pal");
+    }
+    if (p.mode != "error") p.rgb = ReadAll(base.string() + ".rgb");
+    pictures.push_back(std::move(p));
+  }
+  return pictures;
+}
+
+// What of a reading must agree. Colours are compared through the pixels,
+// since a converting tool may renumber the palette.
+struct Agreement {
+  bool indices = true;  // the same index at every pixel
+  bool colours = true;  // the same colour at every pixel (6 bits against 8)
+  bool palette = true;  // all 256 entries, black past Pillow's table
+};
+
+// The loaded picture agrees with Pillow's reading on the part that lands on
+// the screen, and nothing else of the screen is touched.
+inline void ExpectSameAsPillow(const PillowPicture& pil, const Palette& palette, const ScreenImage& target,
+                               uint8_t untouched, Agreement agree) {
+  ASSERT_TRUE(pil.Paletted()) << "Pillow read it as " << pil.mode;
+  const int w = std::min(pil.width, 320), h = std::min(pil.height, 200);
+  ASSERT_EQ(pil.indices.size(), static_cast<std::size_t>(pil.width * pil.height));
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const uint8_t got = target.Bytes()[4 + 320 * y + x];
+      if (x >= w || y >= h) {
+        ASSERT_EQ(got, untouched) << "outside the picture at (" << x << ", " << y << ")";
+        continue;
+      }
+      const std::size_t at = static_cast<std::size_t>(y * pil.width + x);
+      if (agree.indices) {
+        ASSERT_EQ(got, pil.indices[at]) << "index at (" << x << ", " << y << ")";
+      }
+      const Rgb6 c = palette[got];
+      if (agree.colours) {
+        ASSERT_EQ((std::array<int, 3>{c.r, c.g, c.b}),
+                  (std::array<int, 3>{pil.rgb[3 * at] / 4, pil.rgb[3 * at + 1] / 4, pil.rgb[3 * at + 2] / 4}))
+            << "colour at (" << x << ", " << y << ")";
+      }
+    }
+  if (!agree.palette) return;
+  for (std::size_t k = 0; k < 256; ++k) {
+    std::array<int, 3> want{0, 0, 0};
+    if (3 * k + 2 < pil.palette.size())
+      want = {pil.palette[3 * k] / 4, pil.palette[3 * k + 1] / 4, pil.palette[3 * k + 2] / 4};
+    ASSERT_EQ((std::array<int, 3>{palette[k].r, palette[k].g, palette[k].b}), want) << "palette entry " << k;
+  }
 }
 
 }  // namespace poprange::testing

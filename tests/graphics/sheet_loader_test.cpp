@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "graphics/bmp_writer.hpp"
+#include "graphics/bmp_tools.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "test_support.hpp"
 
