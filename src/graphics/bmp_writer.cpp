@@ -1,0 +1,91 @@
+#include "graphics/bmp_writer.hpp"
+
+#include <fstream>
+#include <system_error>
+
+namespace poprange {
+
+namespace {
+
+constexpr uint32_t kFileHeaderBytes = 14;
+constexpr uint32_t kInfoHeaderBytes = 40;
+constexpr uint32_t kPixelOffset = kFileHeaderBytes + kInfoHeaderBytes + 256 * 4;
+
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeBmp(int width, int height, std::span<const uint8_t> pixels,
+                               std::span<const uint8_t, kBmpPaletteBytes> rgb) {
+  const auto w = static_cast<uint32_t>(width > 0 ? width : 0);
+  const auto h = static_cast<uint32_t>(height > 0 ? height : 0);
+  const uint32_t stride = (w + 3) / 4 * 4;
+  const uint32_t imageBytes = stride * h;
+
+  std::vector<uint8_t> out;
+  out.reserve(kPixelOffset + imageBytes);
+  out.push_back('B');
+  out.push_back('M');
+  Put32(out, kPixelOffset + imageBytes);
+  Put32(out, 0);  // both reserved words
+  Put32(out, kPixelOffset);
+
+  Put32(out, kInfoHeaderBytes);
+  Put32(out, w);
+  Put32(out, h);
+  Put16(out, 1);  // planes
+  Put16(out, 8);  // bits per pixel
+  Put32(out, 0);  // no compression
+  Put32(out, imageBytes);
+  Put32(out, 2835);  // 72 dots per inch, in dots per metre
+  Put32(out, 2835);
+  Put32(out, 256);  // colours used
+  Put32(out, 0);    // all of them important
+
+  for (std::size_t k = 0; k < 256; ++k) {
+    out.push_back(rgb[3 * k + 2]);
+    out.push_back(rgb[3 * k + 1]);
+    out.push_back(rgb[3 * k]);
+    out.push_back(0);
+  }
+
+  for (uint32_t r = h; r-- > 0;) {
+    for (uint32_t c = 0; c < stride; ++c) {
+      const std::size_t i = static_cast<std::size_t>(r) * w + c;
+      out.push_back(c < w && i < pixels.size() ? pixels[i] : 0);
+    }
+  }
+  return out;
+}
+
+bool WriteBmp(const std::filesystem::path& path, int width, int height, std::span<const uint8_t> pixels,
+              std::span<const uint8_t, kBmpPaletteBytes> rgb) {
+  const std::vector<uint8_t> bytes = EncodeBmp(width, height, pixels, rgb);
+  std::filesystem::path temp = path;
+  temp += ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      std::filesystem::remove(temp, ignored);
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  if (ec) std::filesystem::remove(temp, ec);
+  return !ec;
+}
+
+}  // namespace poprange
