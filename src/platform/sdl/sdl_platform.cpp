@@ -98,7 +98,7 @@ class SdlPlatform final : public Platform {
   void ToggleFullscreen();
   void SaveScreenshot();
   void OpenAudio();
-  void NoteFrame(uint64_t woke, uint64_t presented);
+  void NoteFrame(uint64_t due, uint64_t woke, uint64_t presented);
 
   SdlOptions options_;
   bool sdlStarted_ = false;
@@ -135,9 +135,9 @@ class SdlPlatform final : public Platform {
   bool userDataAsked_ = false;
   std::string userData_;
 
-  // POPRANGE_SDL_TIMING: wake-up and present intervals of the last frames.
+  // POPRANGE_SDL_TIMING: how the last frames kept time.
   bool timing_ = false;
-  std::array<double, kTimingFrames> wakeGaps_{}, presentGaps_{};
+  std::array<double, kTimingFrames> wakeGaps_{}, presentGaps_{}, lateness_{}, presentTimes_{};
   int timed_ = 0, restarts_ = 0;
   uint64_t lastWoke_ = 0, lastPresented_ = 0;
 };
@@ -323,42 +323,47 @@ void SdlPlatform::WaitUntil(uint64_t tick) {
 void SdlPlatform::ShowFrame() {
   if (renderer_ == nullptr) return;
   Draw();
-  uint64_t woke = Now();
+  uint64_t due = Now();
   if (options_.fps > 0) {
-    WaitUntil(pacer_.Schedule(woke));
-    woke = Now();
+    due = pacer_.Schedule(due);
+    WaitUntil(due);
   }
+  const uint64_t woke = Now();
   Present();
-  if (timing_) NoteFrame(woke, lastPresent_);
+  if (timing_) NoteFrame(due, woke, lastPresent_);
 }
 
-void SdlPlatform::NoteFrame(uint64_t woke, uint64_t presented) {
+void SdlPlatform::NoteFrame(uint64_t due, uint64_t woke, uint64_t presented) {
+  const double toMs = 1000.0 / static_cast<double>(frequency_);
   if (pacer_.Restarted()) ++restarts_;
   if (lastWoke_ != 0) {
-    wakeGaps_[static_cast<std::size_t>(timed_)] = static_cast<double>(woke - lastWoke_) * 1000.0 / frequency_;
-    presentGaps_[static_cast<std::size_t>(timed_)] =
-        static_cast<double>(presented - lastPresented_) * 1000.0 / frequency_;
-    ++timed_;
+    const auto i = static_cast<std::size_t>(timed_++);
+    wakeGaps_[i] = static_cast<double>(woke - lastWoke_) * toMs;
+    presentGaps_[i] = static_cast<double>(presented - lastPresented_) * toMs;
+    lateness_[i] = static_cast<double>(woke - due) * toMs;
+    presentTimes_[i] = static_cast<double>(presented - woke) * toMs;
   }
   lastWoke_ = woke;
   lastPresented_ = presented;
   if (timed_ < kTimingFrames) return;
-  auto report = [](const char* what, const std::array<double, kTimingFrames>& gaps) {
-    double sum = 0, lo = gaps[0], hi = gaps[0];
-    for (double g : gaps) {
-      sum += g;
-      lo = std::min(lo, g);
-      hi = std::max(hi, g);
+  auto report = [](const char* what, const std::array<double, kTimingFrames>& values) {
+    double sum = 0, lo = values[0], hi = values[0];
+    for (double v : values) {
+      sum += v;
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
     }
     const double mean = sum / kTimingFrames;
     double square = 0;
-    for (double g : gaps) square += (g - mean) * (g - mean);
-    std::fprintf(stderr, "poprange: %d %s intervals: mean %.3f ms, sd %.3f ms, min %.3f ms, max %.3f ms\n",
-                 kTimingFrames, what, mean, std::sqrt(square / kTimingFrames), lo, hi);
+    for (double v : values) square += (v - mean) * (v - mean);
+    std::fprintf(stderr, "poprange:   %-18s mean %7.3f ms  sd %6.3f ms  min %7.3f ms  max %7.3f ms\n", what, mean,
+                 std::sqrt(square / kTimingFrames), lo, hi);
   };
-  report("wake-up", wakeGaps_);
-  report("present", presentGaps_);
-  if (restarts_ > 0) std::fprintf(stderr, "poprange: %d late frames restarted the pace\n", restarts_);
+  std::fprintf(stderr, "poprange: the last %d frames (%d restarted the pace):\n", kTimingFrames, restarts_);
+  report("wake-up interval", wakeGaps_);
+  report("wake past deadline", lateness_);
+  report("present takes", presentTimes_);
+  report("present interval", presentGaps_);
   timed_ = 0;
   restarts_ = 0;
 }
