@@ -5,3 +5,27 @@
 get_target_property(_core_sources poprange_core SOURCES)
 list(FILTER _core_sources EXCLUDE REGEX ".*/src/platform/sdl/.*")
 set_property(TARGET poprange_core PROPERTY SOURCES ${_core_sources})
+
+# The icons are drawn from the same text art as the window's icon.
+set(POPRANGE_ICON_SIZES 16 32 64 128 256)
+set(_icon_dir ${CMAKE_BINARY_DIR}/icons)
+set(_icon_files "")
+foreach(size ${POPRANGE_ICON_SIZES})
+  list(APPEND _icon_files ${_icon_dir}/${size}.png)
+endforeach()
+add_executable(poprange_make_icon ${CMAKE_SOURCE_DIR}/data/icon/make_icon.cpp)
+target_link_libraries(poprange_make_icon PRIVATE poprange_core)
+add_custom_command(
+  OUTPUT ${_icon_files}
+  COMMAND poprange_make_icon ${_icon_dir} ${POPRANGE_ICON_SIZES}
+  DEPENDS poprange_make_icon ${CMAKE_SOURCE_DIR}/src/platform/sdl/icon_art.hpp
+  COMMENT "Drawing the poprange icons"
+  VERBATIM)
+add_custom_target(poprange_icons ALL DEPENDS ${_icon_files})
+
+install(FILES ${CMAKE_SOURCE_DIR}/data/poprange.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size ${POPRANGE_ICON_SIZES})
+  install(FILES ${_icon_dir}/${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME poprange.png)
+endforeach()
