@@ -7,6 +7,7 @@
 
 #include "platform/headless/headless_platform.hpp"
 #include "platform/png.hpp"
+#include "startup/bench.hpp"
 #include "startup/options.hpp"
 #include "startup/run.hpp"
 #ifdef POPRANGE_HAVE_SDL
@@ -51,6 +52,8 @@ std::unique_ptr<Platform> MakePlatform(Options& options, int& status) {
       script = std::move(parse.script);
       // A script may carry the seed of the game it replays.
       if (!options.seed) options.seed = script.seed;
+    } else if (options.bench) {
+      script = BenchScript();
     }
     const double step = options.fps > 0 ? 1.0 / options.fps : 1.0 / 30.0;
     return std::make_unique<HeadlessPlatform>(std::move(script), step);
@@ -99,7 +102,7 @@ int main(int argc, char** argv) {
   if (!platform) return status;
   auto ctx = std::make_unique<Context>(*platform);
   try {
-    status = RunProgram(options, *ctx);
+    status = options.bench ? RunBench(options, *ctx) : RunProgram(options, *ctx);
   } catch (const ProgramEnd& end) {
     status = end.status;
     if (status == 3) std::fprintf(stderr, "poprange: the script has no key left for a wait\n");

@@ -48,7 +48,7 @@ std::filesystem::path ResolveScoresDir(const std::filesystem::path& dataDir, con
   return std::filesystem::path(userFolder) / "high";
 }
 
-int RunProgram(const Options& options, Context& ctx) {
+std::optional<int> StartProgram(const Options& options, Context& ctx) {
   Platform& platform = ctx.platform;
   StartMouse(platform);
   InitGameState(ctx);
@@ -79,6 +79,11 @@ int RunProgram(const Options& options, Context& ctx) {
   ReadTextColour(ctx);
   CutSheet(ctx);
   ComposeBackdrop(ctx);
+  return std::nullopt;
+}
+
+int RunProgram(const Options& options, Context& ctx) {
+  if (const std::optional<int> status = StartProgram(options, ctx)) return *status;
   return RunGame(ctx);
 }
 
