@@ -218,7 +218,7 @@ TEST_P(ShippedSheet, ShellsMarksAndSparksAreDrawn) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, ShippedSheet, ::testing::Values("RANGE"));
+INSTANTIATE_TEST_SUITE_P(Themes, ShippedSheet, ::testing::Values("RANGE", "NIGHT", "WINTER"));
 
 // --- the compiler ------------------------------------------------------------
 
