@@ -8,12 +8,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "graphics/image.hpp"
+#include "graphics/sheet_loader.hpp"
+#include "platform/headless/headless_platform.hpp"
 #include "test_support.hpp"
 
 namespace poprange {
@@ -53,15 +57,15 @@ int RunThemec(const std::string& args, std::string& err, const fs::path& scratch
 
 std::string Quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
 
-// A sheet as the game reads it: pixels from offset 1078, bottom row first.
+// A sheet as the game loads it: its pixels and the palette it sets.
 struct Sheet {
-  std::vector<uint8_t> pixels;                      // 320 x 200, top row first
-  std::array<std::array<uint8_t, 3>, 256> rgb{};  // as stored, 8 bits
+  std::vector<uint8_t> pixels;  // 320 x 200, top row first
+  Palette palette{};            // 6 bits a component, as shown
   uint8_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y * 320 + x)]; }
-  // Brightness as shown, 0..1, after the loader drops to 6 bits.
+  // Brightness as shown, 0..1.
   double Luma(uint8_t index) const {
-    const auto& c = rgb[index];
-    return (0.299 * (c[0] / 4) + 0.587 * (c[1] / 4) + 0.114 * (c[2] / 4)) / 63.0;
+    const Rgb6& c = palette[index];
+    return (0.299 * c.r + 0.587 * c.g + 0.114 * c.b) / 63.0;
   }
 };
 
@@ -72,23 +76,26 @@ std::optional<Sheet> ReadSheet(const fs::path& path, std::string& why) {
     for (int i = n - 1; i >= 0; --i) v = v << 8 | b[at + static_cast<std::size_t>(i)];
     return v;
   };
+  // The layout the original game reads blindly: pixels at 1078, no padding.
   if (b.size() != 1078 + 64000) {
     why = "is " + std::to_string(b.size()) + " bytes, a 320 x 200 sheet is 65078";
     return std::nullopt;
   }
-  if (b[0] != 'B' || b[1] != 'M' || le(14, 4) != 40 || le(18, 4) != 320 || le(22, 4) != 200 || le(28, 2) != 8 ||
+  if (le(10, 4) != 1078 || le(14, 4) != 40 || le(18, 4) != 320 || le(22, 4) != 200 || le(28, 2) != 8 ||
       le(30, 4) != 0) {
-    why = "is not an uncompressed 320 x 200 BMP with 8 bits per pixel and the 40-byte header";
+    why = "is not an uncompressed 320 x 200 BMP with 8 bits per pixel, the 40-byte header and 256 colours";
+    return std::nullopt;
+  }
+  HeadlessPlatform platform;
+  auto screen = std::make_unique<ScreenImage>();
+  const SheetReport report = LoadSheetBytes(platform, "OffScreen", *screen, b, 0, 0);
+  if (!report.usable) {
+    why = report.reason;
     return std::nullopt;
   }
   Sheet s;
-  for (int k = 0; k < 256; ++k) {
-    for (int c = 0; c < 3; ++c) s.rgb[k][c] = b[54 + 4 * k + 2 - c];
-  }
-  s.pixels.resize(64000);
-  for (int r = 0; r < 200; ++r) {
-    std::copy_n(b.begin() + 1078 + (199 - r) * 320, 320, s.pixels.begin() + r * 320);
-  }
+  s.pixels.assign(screen->Bytes() + kScreenPixelOffset, screen->Bytes() + kScreenPixelOffset + 64000);
+  s.palette = platform.Colours();
   return s;
 }
 
@@ -300,7 +307,9 @@ TEST(ThemeCompiler, PutsEachPictureWhereTheGameCutsIt) {
   int nonZero = 0;
   for (uint8_t px : sheet->pixels) nonZero += px != 0;
   EXPECT_EQ(nonZero, painted + 1) << "gaps and the free area stay transparent";
-  EXPECT_EQ(sheet->rgb[20], (std::array<uint8_t, 3>{0x10, 0x20, 0x30}));
+  EXPECT_EQ(sheet->palette[20].r, 0x10 / 4);
+  EXPECT_EQ(sheet->palette[20].g, 0x20 / 4);
+  EXPECT_EQ(sheet->palette[20].b, 0x30 / 4);
 }
 
 TEST(ThemeCompiler, NamesTheFileAndTheProblemInBrokenSources) {
