@@ -142,8 +142,8 @@ TEST_F(DrawingTest, DrawImageTransparency) {
 }
 
 TEST_F(DrawingTest, DrawImageReadsItsHeaderAsSignedWordsWithWidthTruncated) {
-  ImageBank<34> bank;
-  Scramble(bank.Bytes() + 4, 60, 5);
+  ImageBank<4626> bank;
+  Scramble(bank.Bytes(), ImageBank<4626>::ByteSize(), 5);
   const struct {
     uint16_t widthWord, height;
     int w, h;  // what must be drawn
@@ -151,8 +151,8 @@ TEST_F(DrawingTest, DrawImageReadsItsHeaderAsSignedWordsWithWidthTruncated) {
       {64, 2, 8, 2},
       {71, 2, 8, 2},      // 71 / 8 = 8
       {7, 5, 0, 0},       // 7 / 8 = 0
-      {0xFFF8, 3, 0, 0},  // -8: width -1
-      {0xFFF9, 3, 0, 0},  // -7 / 8 = 0 toward zero
+      {0xFFF8, 1, 0, 0},  // -8: width -1, not 8191
+      {0xFFF9, 1, 0, 0},  // -7 / 8 = 0 toward zero
       {16, 0xFFFF, 0, 0}, // height -1
       {12, 5, 1, 5},      // one column; rows one byte apart
   };
@@ -162,11 +162,8 @@ TEST_F(DrawingTest, DrawImageReadsItsHeaderAsSignedWordsWithWidthTruncated) {
     bank.words[1] = c.height;
     Screen want = PixelsOf(*offScreen);
     for (int j = 0; j < c.h; ++j)
-      for (int i = 0; i < c.w; ++i) {
-        const uint8_t v = bank.Bytes()[4 + c.w * j + i];
-        if (v != 0) want[320 * (50 + j) + 60 + i] = v;
-      }
-    DrawImage(platform, bank, 0, "OffScreen", *offScreen, 60, 50, 0);
+      for (int i = 0; i < c.w; ++i) want[320 * (50 + j) + 60 + i] = bank.Bytes()[4 + c.w * j + i];
+    DrawImage(platform, bank, 0, "OffScreen", *offScreen, 60, 50, -1);  // every pixel opaque
     EXPECT_EQ(PixelsOf(*offScreen), want);
   }
 }

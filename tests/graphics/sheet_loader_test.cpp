@@ -113,6 +113,8 @@ struct GoodCase {
   std::size_t paletteSize = 256;
 };
 
+void PrintTo(const GoodCase& c, std::ostream* os) { *os << c.what; }
+
 class GoodSheetTest : public SheetLoaderTest, public ::testing::WithParamInterface<GoodCase> {};
 
 TEST_P(GoodSheetTest, LoadsUpright) {
