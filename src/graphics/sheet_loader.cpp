@@ -24,7 +24,7 @@ constexpr std::string_view kBadSize = "has a width or height of 0 or less.";
 constexpr std::string_view kShort = "is shorter than its header says.";
 }  // namespace reason
 
-// A sheet is 65,078 bytes; anything past this is not worth reading into memory.
+// A sheet is 65,078 bytes; a file this much larger is no sheet and is not read in.
 constexpr std::uintmax_t kLargestFile = 16u * 1024 * 1024;
 
 constexpr uint64_t kFileHeaderBytes = 14;
