@@ -55,6 +55,13 @@ int RunThemec(const std::string& args, std::string& err, const fs::path& scratch
 #endif
 }
 
+// The compiler is built beside the tests unless the tools are left out.
+#ifdef POPRANGE_THEMEC
+#define SKIP_WITHOUT_THEMEC()
+#else
+#define SKIP_WITHOUT_THEMEC() GTEST_SKIP() << "themec was not built"
+#endif
+
 std::string Quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
 
 // A sheet as the game loads it: its pixels and the palette it sets.
@@ -127,6 +134,7 @@ class ShippedSheet : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(ShippedSheet, IsWhatItsSourcesCompileTo) {
+  SKIP_WITHOUT_THEMEC();
   const fs::path scratch = testing::ScratchDir(std::string("theme-") + GetParam());
   const fs::path compiled = scratch / "sheet.bmp";
   std::string err;
@@ -289,6 +297,7 @@ std::string Replace(std::string s, const std::string& from, const std::string& t
 }
 
 TEST(ThemeCompiler, PutsEachPictureWhereTheGameCutsIt) {
+  SKIP_WITHOUT_THEMEC();
   const fs::path scratch = testing::ScratchDir("themec-layout");
   WriteTheme(scratch / "T", kPalette, ArtFor());
   std::string err;
@@ -313,6 +322,7 @@ TEST(ThemeCompiler, PutsEachPictureWhereTheGameCutsIt) {
 }
 
 TEST(ThemeCompiler, NamesTheFileAndTheProblemInBrokenSources) {
+  SKIP_WITHOUT_THEMEC();
   const std::string art = ArtFor();
   const std::string groundRow = "b" + std::string(31, 'a') + "\n";
   struct Case {
