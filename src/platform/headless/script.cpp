@@ -238,8 +238,16 @@ std::string FormatScript(const Script& s) {
       ++k;
     }
   }
-  for (const auto& keys : s.thenKeys)
-    for (int key : keys) out += "then key " + KeyName(key) + "\n";
+  // One line per wait: a wait takes all the keys of its line at once.
+  for (const auto& keys : s.thenKeys) {
+    if (keys.size() == 1) {
+      out += "then key " + KeyName(keys[0]) + "\n";
+    } else {
+      out += "then type ";
+      for (int key : keys) out += static_cast<char>(key);
+      out += "\n";
+    }
+  }
   return out;
 }
 

@@ -1,0 +1,111 @@
+// What must hold for any bytes handed to the game's readers. The fuzzers
+// abort when a check fails; the ordinary tests run the same checks over the
+// seed corpora and over every input the fuzzers have ever found.
+// Each check returns what went wrong, or nothing.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "graphics/sheet_loader.hpp"
+#include "platform/headless/headless_platform.hpp"
+#include "platform/headless/script.hpp"
+#include "scores/score_file.hpp"
+
+namespace poprange::fuzzcheck {
+
+// A sheet is refused with a reason, leaving the palette and the picture as
+// they were, or loaded with every colour a 6-bit one and the picture's
+// header words untouched.
+inline std::string CheckSheet(std::span<const uint8_t> file) {
+  static HeadlessPlatform platform;
+  static ScreenImage target, before;
+  // A pattern no loaded picture matches everywhere, so a stray write shows.
+  for (std::size_t i = 0; i < ScreenImage::kWords; ++i) target.words[i] = static_cast<uint16_t>(0xA55A ^ i);
+  before = target;
+  const Palette palette = platform.Colours();
+  auto samePalette = [&] {
+    for (std::size_t k = 0; k < palette.size(); ++k) {
+      const Rgb6 a = palette[k], b = platform.Colours()[k];
+      if (a.r != b.r || a.g != b.g || a.b != b.b) return false;
+    }
+    return true;
+  };
+
+  const SheetReport report = LoadSheetBytes(platform, "OffScreen", target, file, 0.0f, 0.0f);
+  if (!report.usable) {
+    if (report.reason.empty()) return "refused without a reason";
+    if (target.words != before.words) return "refused, but the picture changed";
+    if (!samePalette()) return "refused, but the palette changed";
+    return {};
+  }
+  if (target.words[0] != before.words[0] || target.words[1] != before.words[1]) return "header words written";
+  for (const Rgb6& c : platform.Colours())
+    if (c.r > 63 || c.g > 63 || c.b > 63) return "a colour beyond 6 bits";
+  return {};
+}
+
+// A table is refused with a line inside the file, or read as a table that
+// the game writes back as bytes which read as the very same table.
+inline std::string CheckScoreTable(std::string_view bytes) {
+  const TableParse parse = ParseScoreTable(bytes);
+  if (parse.error) {
+    if (parse.error->problem.empty()) return "refused without a reason";
+    // n bytes hold at most n + 1 lines.
+    if (parse.error->line < 0 || static_cast<std::size_t>(parse.error->line) > bytes.size() + 1)
+      return "refused at line " + std::to_string(parse.error->line);
+    return {};
+  }
+  const std::string written = FormatScoreTable(parse.table);
+  const TableParse again = ParseScoreTable(written);
+  if (again.error) return "the written table does not read: " + again.error->problem;
+  if (again.table.highNames != parse.table.highNames || again.table.highScores != parse.table.highScores)
+    return "the written table reads as another table";
+  if (FormatScoreTable(again.table) != written) return "writing it again gives other bytes";
+  return {};
+}
+
+// A script is refused at a line of the text, or read as a script whose
+// written form reads back as one that plays the same: settings, mouse,
+// clock readings, the keys of each frame and the keys of each wait.
+inline std::string CheckScript(std::string_view text) {
+  const ScriptParse parse = ParseScript(text);
+  if (parse.error) {
+    if (parse.error->message.empty()) return "refused without a reason";
+    if (parse.error->line < 1 || static_cast<std::size_t>(parse.error->line) > text.size() + 1)
+      return "refused at line " + std::to_string(parse.error->line);
+    return {};
+  }
+  const std::string written = FormatScript(parse.script);
+  const ScriptParse again = ParseScript(written);
+  if (again.error) return "the written script does not read: " + again.error->message;
+  const Script& a = parse.script;
+  const Script& b = again.script;
+  if (a.seed != b.seed || a.clock != b.clock || a.step != b.step) return "settings differ";
+  if (a.mouse.size() != b.mouse.size()) return "mouse lines differ";
+  for (std::size_t i = 0; i < a.mouse.size(); ++i) {
+    const ScriptMouse &x = a.mouse[i], &y = b.mouse[i];
+    if (x.frame != y.frame || x.x != y.x || x.y != y.y || x.left != y.left || x.right != y.right)
+      return "mouse lines differ";
+  }
+  if (a.clocks.size() != b.clocks.size()) return "clock lines differ";
+  for (std::size_t i = 0; i < a.clocks.size(); ++i)
+    if (a.clocks[i].frame != b.clocks[i].frame || a.clocks[i].readings != b.clocks[i].readings)
+      return "clock lines differ";
+  // Keys of one frame reach the keyboard buffer together: only their order
+  // counts, not how the lines grouped them. Each wait takes one line's keys.
+  auto byFrame = [](const Script& s) {
+    std::map<uint64_t, std::vector<int>> keys;
+    for (const ScriptKeys& k : s.frameKeys) keys[k.frame].insert(keys[k.frame].end(), k.keys.begin(), k.keys.end());
+    return keys;
+  };
+  if (byFrame(a) != byFrame(b)) return "frame keys differ";
+  if (a.thenKeys != b.thenKeys) return "the keys of the waits differ";
+  return {};
+}
+
+}  // namespace poprange::fuzzcheck
