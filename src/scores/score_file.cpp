@@ -141,6 +141,19 @@ std::string WriteProblem(const fs::path& file, const std::string& problem) {
   return "The file " + file.string() + " cannot be written: " + problem + ".";
 }
 
+// A table the player has made read-only is kept as it is, although the
+// rename could replace it (and root could write through the mode anyway).
+bool ReadOnly(const fs::path& file) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(file, ec);
+  if (ec || !fs::is_regular_file(status)) return false;
+  const fs::perms write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  if ((status.permissions() & write) == fs::perms::none) return true;
+  // Appending nothing changes nothing, but shows whether this user may write.
+  std::ofstream probe(file, std::ios::binary | std::ios::app);
+  return !probe;
+}
+
 }  // namespace
 
 HighScoreTable DefaultScoreTable() {
@@ -227,6 +240,7 @@ fs::path ScoreTempPath(const fs::path& file) {
 }
 
 std::string SaveScoreFile(const fs::path& file, const HighScoreTable& table) {
+  if (ReadOnly(file)) return WriteProblem(file, "it is read-only");
   const fs::path temp = ScoreTempPath(file);
   const std::string bytes = FormatScoreTable(table);
   std::error_code ec;
