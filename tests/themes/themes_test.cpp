@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -234,6 +233,18 @@ TEST_P(ShippedSheet, ShellsMarksAndSparksAreDrawn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ShippedSheet, ::testing::Values("RANGE", "NIGHT", "WINTER"));
+
+TEST(ShippedSheets, EachHasItsSourcesAndEachSourceItsSheet) {
+  std::set<std::string> sheets, sources;
+  for (const auto& e : fs::directory_iterator(kSource / "gfx")) {
+    if (e.path().extension() == ".bmp") sheets.insert(e.path().stem().string());
+  }
+  for (const auto& e : fs::directory_iterator(kSource / "themes")) {
+    if (fs::exists(e.path() / "palette.txt")) sources.insert(e.path().filename().string());
+  }
+  EXPECT_EQ(sheets, sources) << "gfx/NAME.bmp and themes/NAME/ come in pairs";
+  EXPECT_TRUE(sheets.count("RANGE")) << "the default theme";
+}
 
 // --- the compiler ------------------------------------------------------------
 
