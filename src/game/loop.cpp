@@ -11,6 +11,7 @@
 namespace poprange {
 
 void StartGame(Context& ctx) {
+  ctx.platform.BeginPlay();
   ctx.state.startTime = std::floor(ReadClock(ctx));
   ctx.state.scorePanelTargetX = 271;
   ctx.state.scorePanelTargetY = 151;

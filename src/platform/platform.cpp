@@ -174,6 +174,7 @@ std::string Platform::ReadLine(std::string_view prompt, std::size_t maxLength) {
 
 void Platform::PushKey(int code) {
   ++keyPresses_;
+  if (inputObserver_) inputObserver_->OnKeyPressed(code);
   if (keyCount_ == keys_.size()) return;  // a full buffer drops the key, as a PC's did
   keys_[(keyHead_ + keyCount_) % keys_.size()] = code;
   ++keyCount_;
@@ -208,6 +209,7 @@ void Platform::MouseCall(MouseRegisters& regs) {
       regs.bx = static_cast<int16_t>((m.left ? 1 : 0) | (m.right ? 2 : 0));
       regs.cx = std::clamp<int16_t>(m.x, 0, 639);
       regs.dx = std::clamp<int16_t>(m.y, 0, 199);
+      if (inputObserver_) inputObserver_->OnMouseRead(regs);
       break;
     }
     default:

@@ -52,6 +52,19 @@ struct MouseState {
   bool left = false, right = false;
 };
 
+// Told of the input the game takes that no seed decides, so that a game can
+// be recorded and replayed. Called on the game's thread, inside the service.
+class InputObserver {
+ public:
+  // Every key press a backend pushes, in order, even one a full buffer drops.
+  virtual void OnKeyPressed(int code) = 0;
+  // The answer of the driver's function 3, as the game gets it.
+  virtual void OnMouseRead(const MouseRegisters& regs) = 0;
+
+ protected:
+  ~InputObserver() = default;
+};
+
 // Ends the program from anywhere (Escape, a closed window, a script out of
 // keys); main() catches it, writes the last picture if asked, and exits.
 struct ProgramEnd {
@@ -116,6 +129,12 @@ class Platform {
   // function 3 (BX button bits, CX x 0..639, DX y 0..199).
   void MouseCall(MouseRegisters& regs);
 
+  // --- recording -----------------------------------------------------------
+  // One observer at a time; null (the default) for none.
+  void SetInputObserver(InputObserver* observer) { inputObserver_ = observer; }
+  // Start-up is over: the next clock reading is the game's start time.
+  virtual void BeginPlay() {}
+
   // --- backend services ----------------------------------------------------
   // Seconds since local midnight, with its fraction.
   virtual float Clock() = 0;
@@ -164,6 +183,7 @@ class Platform {
   std::array<int, 64> keys_{};
   std::size_t keyHead_ = 0, keyCount_ = 0;
   uint64_t keyPresses_ = 0;  // every press counts, so a wait sees a new one
+  InputObserver* inputObserver_ = nullptr;
 };
 
 }  // namespace poprange

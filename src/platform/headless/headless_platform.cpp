@@ -17,11 +17,18 @@ void HeadlessPlatform::AddThenText(const std::string& text) {
 }
 
 float HeadlessPlatform::Clock() {
-  if (frameClock_ && frameClockNext_ < frameClock_->size()) return static_cast<float>((*frameClock_)[frameClockNext_++]);
+  // A given reading also sets the clock, so a script that stops giving them
+  // carries on from the last.
+  if (frameClock_ && frameClockNext_ < frameClock_->size()) now_ = (*frameClock_)[frameClockNext_++];
   const double reading = now_;
-  if (framesShown_ == 0) now_ += kTick;
+  if (!playing_ && framesShown_ == 0) now_ += kTick;
   if (now_ >= 86400.0) now_ -= 86400.0;
   return static_cast<float>(reading);
+}
+
+void HeadlessPlatform::BeginPlay() {
+  playing_ = true;
+  if (script_.start) now_ = *script_.start;
 }
 
 void HeadlessPlatform::ShowFrame() {
@@ -42,6 +49,11 @@ void HeadlessPlatform::EnterFrame(uint64_t frame) {
     if (m.left) mouse_.left = *m.left;
     if (m.right) mouse_.right = *m.right;
   }
+}
+
+// Frame N's readings are the ones it makes from its mouse reading on: the
+// drawing's and the time test's, which comes after the frame is shown.
+void HeadlessPlatform::SelectFrameClock(uint64_t frame) {
   frameClock_ = nullptr;
   frameClockNext_ = 0;
   while (nextClock_ < script_.clocks.size() && script_.clocks[nextClock_].frame <= frame) {
@@ -67,6 +79,7 @@ MouseState HeadlessPlatform::ReadMouseState() {
     now_ += step_;
     if (now_ >= 86400.0) now_ -= 86400.0;
   }
+  SelectFrameClock(framesShown_);
   return mouse_;
 }
 

@@ -2,11 +2,13 @@
 // the base keeps them, input from a script, and a virtual clock.
 //
 // The clock: it starts at the script's "clock" (default 36000, ten in the
-// morning). Each game frame moves it on by "step" (default 1/fps) as it
-// begins, at its mouse reading, so one frame reads one time throughout. Until
-// the first frame is shown, every reading moves it on by one PC timer tick
-// (0.055 s) after it is taken, so the busy waits of the loading screen end. A
-// frame that the script gives "at N clock" readings for returns those instead.
+// morning). Until the game starts, every reading moves it on by one PC timer
+// tick (0.055 s) after it is taken, so the busy waits of the loading screen
+// end. The game's start sets it to the script's "start", if any. From then on
+// only frames move it: by "step" (default 1/fps) as each frame after the first
+// begins, at its mouse reading, so one frame reads one time throughout. A
+// frame that the script gives "at N clock" readings for gets those, in order,
+// and the clock carries on from the last one given.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,7 @@ class HeadlessPlatform : public Platform {
   explicit HeadlessPlatform(Script script, double defaultStep = 1.0 / 30.0);
 
   float Clock() override;
+  void BeginPlay() override;
   void Beep() override { ++beeps_; }
 
   // Direct control, for tests.
@@ -49,6 +52,7 @@ class HeadlessPlatform : public Platform {
 
  private:
   void EnterFrame(uint64_t frame);
+  void SelectFrameClock(uint64_t frame);
 
   Script script_;
   double now_ = 36000.0;
@@ -61,6 +65,7 @@ class HeadlessPlatform : public Platform {
   int beeps_ = 0;
   bool ranOut_ = false;
   bool stepPending_ = false;
+  bool playing_ = false;
 };
 
 }  // namespace poprange

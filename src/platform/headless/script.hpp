@@ -31,6 +31,7 @@ struct ScriptClock {
 struct Script {
   std::optional<uint32_t> seed;
   std::optional<double> clock;  // virtual clock at start, seconds since midnight
+  std::optional<double> start;  // the reading the game's start takes
   std::optional<double> step;   // virtual seconds per shown frame
   std::vector<ScriptMouse> mouse;       // in frame order
   std::vector<ScriptKeys> frameKeys;    // in frame order
