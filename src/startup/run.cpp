@@ -1,6 +1,7 @@
 #include "startup/run.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <system_error>
 
@@ -8,6 +9,7 @@
 #include "game/state_init.hpp"
 #include "graphics/sheet_loader.hpp"
 #include "input/mouse.hpp"
+#include "startup/record.hpp"
 #include "startup/startup.hpp"
 #include "text/text_effects.hpp"
 
@@ -82,9 +84,36 @@ std::optional<int> StartProgram(const Options& options, Context& ctx) {
   return std::nullopt;
 }
 
-int RunProgram(const Options& options, Context& ctx) {
+namespace {
+
+int RunStartAndGame(const Options& options, Context& ctx) {
   if (const std::optional<int> status = StartProgram(options, ctx)) return *status;
   return RunGame(ctx);
+}
+
+}  // namespace
+
+int RunProgram(const Options& options, Context& ctx) {
+  if (options.record.empty() && options.trace.empty()) return RunStartAndGame(options, ctx);
+  // The files are finished however the run ends, even by a closed window.
+  GameLog log(ctx);
+  std::string error;
+  if (!log.Open(options, error)) {
+    std::fprintf(stderr, "poprange: %s\n", error.c_str());
+    return 2;
+  }
+  int status = 0;
+  try {
+    status = RunStartAndGame(options, ctx);
+  } catch (const ProgramEnd&) {
+    if (!log.Close(error)) std::fprintf(stderr, "poprange: %s\n", error.c_str());
+    throw;
+  }
+  if (!log.Close(error)) {
+    std::fprintf(stderr, "poprange: %s\n", error.c_str());
+    if (status == 0) status = 1;
+  }
+  return status;
 }
 
 }  // namespace poprange

@@ -1,0 +1,70 @@
+// A trace of a game: one JSON object a line, a header and then one object per
+// frame of play with what the frame read and what the game held after it.
+// Format in docs/replays.md. Lines are built in a fixed buffer, so tracing
+// allocates nothing during play.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "game/context.hpp"
+
+namespace poprange {
+
+inline constexpr int kTraceFormat = 1;
+
+// CRC-32 (zlib's) of the 64,000 pixel bytes of a full-screen picture.
+uint32_t PictureCrc(const ScreenImage& picture);
+
+// Formats trace lines; the views stay valid until the next call.
+class TraceFormatter {
+ public:
+  // {"trace":1,"version":...,"theme":...,"seed":...,"startTime":...}; a
+  // startTime below 0 is written as null (a run that never began its game).
+  std::string_view Header(const Context& ctx, double startTime);
+  std::string_view Frame(const Context& ctx, uint64_t frame);
+
+ private:
+  void Put(std::string_view text);
+  void Put(char c);
+  void Int(long long value);
+  void Real(double value);
+  void Key(const char* name);  // ,"name": (no comma before the first)
+  std::string_view Finish();
+
+  // Room for full tables of targets and sparks with every number at its widest.
+  std::array<char, 24576> buffer_{};
+  std::size_t used_ = 0;
+  bool first_ = true;
+};
+
+// Writes a trace file: a temporary beside the target while the game runs,
+// renamed over it when the run ends.
+class TraceWriter final : public FrameObserver {
+ public:
+  TraceWriter() = default;
+  ~TraceWriter() override;
+  TraceWriter(const TraceWriter&) = delete;
+  TraceWriter& operator=(const TraceWriter&) = delete;
+
+  // False with a message naming the file when it cannot be written.
+  bool Open(const std::filesystem::path& path, std::string& error);
+  void OnFrame(const Context& ctx, uint64_t frame) override;
+  // Writes the header if no frame did, then puts the file in place.
+  bool Close(const Context& ctx, std::string& error);
+
+ private:
+  void Write(std::string_view line);
+
+  std::filesystem::path path_, temporary_;
+  std::FILE* file_ = nullptr;
+  bool headerWritten_ = false;
+  bool failed_ = false;
+  TraceFormatter format_;
+};
+
+}  // namespace poprange
