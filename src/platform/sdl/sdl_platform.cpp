@@ -13,6 +13,11 @@
 #include <filesystem>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include "platform/png.hpp"
 #include "platform/sdl/convert.hpp"
 #include "platform/sdl/icon_art.hpp"
@@ -39,9 +44,21 @@ constexpr int kFrameAllowanceHeight = 40;
 constexpr int kMaxPrescale = 8;
 constexpr int kTimingFrames = 300;
 
-std::string WindowError() {
-  return std::string("poprange: cannot open a window (SDL: ") + SDL_GetError() +
+std::string WindowError(const char* why) {
+  return std::string("poprange: cannot open a window (SDL: ") + why +
          "). Run with --headless to play without a display.";
+}
+
+std::string WindowError() { return WindowError(SDL_GetError()); }
+
+// With no display at all SDL falls back to drivers that draw nowhere; a game
+// nobody can see is worse than the message, unless someone asked for one.
+bool DrawsNowhere() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return true;
+  const bool blind = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return blind && (asked == nullptr || std::strstr(asked, driver) == nullptr);
 }
 
 std::tm LocalTime(std::time_t t) {
@@ -165,6 +182,10 @@ bool SdlPlatform::Open(std::string& error) {
     return false;
   }
   sdlStarted_ = true;
+  if (DrawsNowhere()) {
+    error = WindowError("no display found");
+    return false;
+  }
 
   frequency_ = SDL_GetPerformanceFrequency();
   pacer_ = sdl::FramePacer(options_.fps > 0 ? frequency_ / static_cast<uint64_t>(options_.fps) : 1);
@@ -562,8 +583,34 @@ std::string SdlPlatform::UserDataFolder() {
   return userData_;
 }
 
+// Some sound libraries print their own complaints when there is no sound
+// card; a machine without one simply plays no beep.
+class QuietStderr {
+ public:
+#ifdef _WIN32
+  QuietStderr() {}
+#else
+  QuietStderr() : saved_(dup(STDERR_FILENO)) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_;
+#endif
+};
+
 void SdlPlatform::OpenAudio() {
   // Opened at the first beep: a game that never beeps never holds a device.
+  const QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec want{};
   want.freq = 48000;
