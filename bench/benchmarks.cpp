@@ -1,0 +1,141 @@
+// The benchmarks themselves; main.cpp registers them once the world is built.
+#include "benchmarks.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "game/draw_frame.hpp"
+#include "game/loop.hpp"
+#include "game/player.hpp"
+#include "game/targets.hpp"
+#include "graphics/drawing.hpp"
+#include "platform/sdl/convert.hpp"
+
+namespace poprange::bench {
+
+namespace {
+
+BusyWorld* world = nullptr;
+
+void DrawImageAt(benchmark::State& st, int16_t x, int16_t y) {
+  Context& ctx = world->ctx;
+  for (auto _ : st) {
+    DrawImage(ctx.platform, ctx.targetBank, 0, "OffScreen", ctx.offScreen, x, y, 0);
+    benchmark::ClobberMemory();
+  }
+}
+
+// A 32 x 32 target wholly inside the screen.
+void DrawImageUnclipped(benchmark::State& st) { DrawImageAt(st, 100, 60); }
+// The same picture over the top-right corner: 20 columns and 22 rows left.
+void DrawImageClipped(benchmark::State& st) { DrawImageAt(st, 300, -10); }
+
+void CopyScreenOff(benchmark::State& st) {
+  Context& ctx = world->ctx;
+  for (auto _ : st) {
+    CopyScreen(ctx.platform, ctx.backdrop, "OffScreen", ctx.offScreen);
+    benchmark::ClobberMemory();
+  }
+}
+
+// Nothing in DrawFrame changes the state, so no restore is needed.
+void DrawFrameBusiest(benchmark::State& st) {
+  world->Restore();
+  for (auto _ : st) DrawFrame(world->ctx);
+}
+
+// The rules change their tables: each iteration puts the busiest ones back
+// (about 2.5 KB of copying, timed with the rule).
+void UpdateSparksBusiest(benchmark::State& st) {
+  for (auto _ : st) {
+    world->Restore();
+    UpdateSparks(world->ctx);
+  }
+  world->Restore();
+}
+
+void UpdateTargetsBusiest(benchmark::State& st) {
+  for (auto _ : st) {
+    world->Restore();
+    UpdateTargets(world->ctx);
+  }
+  world->Restore();
+}
+
+// 29 targets on one spot under the crosshair and an empty spark table: every
+// target is hit and throws its sparks until the table is full.
+void TestHitsOverlapping(benchmark::State& st) {
+  Context& ctx = world->ctx;
+  const Point hit = HitPoint(*world);
+  for (auto _ : st) {
+    world->Restore();
+    ctx.state.sparkCount = 0;
+    ctx.state.mouseX = 100;
+    ctx.state.mouseY = 80;
+    for (int i = 0; i < ctx.state.targetCount; ++i) {
+      ctx.targets[static_cast<std::size_t>(i)].x = static_cast<int16_t>(100 - hit.x);
+      ctx.targets[static_cast<std::size_t>(i)].y = static_cast<int16_t>(80 - hit.y);
+    }
+    TestHits(ctx);
+  }
+  world->Restore();
+}
+
+// The desktop layer's palette conversion of one shown frame.
+void ConvertIndexedFrame(benchmark::State& st) {
+  Context& ctx = world->ctx;
+  world->Restore();
+  DrawFrame(ctx);
+  std::vector<uint32_t> lut(256), texture(kScreenPixels);
+  sdl::BuildArgbTable(ctx.platform.Colours(), lut.data());
+  for (auto _ : st) {
+    sdl::ConvertIndexed(ctx.platform.Frame().data(), kScreenPixels, lut.data(), texture.data());
+    benchmark::DoNotOptimize(texture.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// A whole frame through the headless platform from the busiest state: aim,
+// panels, a shot (the magazine is loaded and the recoil idle), 29 hit tests,
+// the rules, the drawing, the put, the time test and the key poll.
+void HeadlessFrameBusiest(benchmark::State& st) {
+  for (auto _ : st) {
+    world->Restore();
+    benchmark::DoNotOptimize(RunFrame(world->ctx));
+  }
+  world->Restore();
+}
+
+std::vector<uint8_t> floorFrom, floorTo;
+
+void MemcpyFloor(benchmark::State& st) {
+  const std::size_t n = floorFrom.size();
+  for (auto _ : st) {
+    std::memcpy(floorTo.data(), floorFrom.data(), n);
+    benchmark::DoNotOptimize(floorTo.data());
+    benchmark::ClobberMemory();
+  }
+  st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * static_cast<int64_t>(n));
+}
+
+}  // namespace
+
+void RegisterAll(BusyWorld& w) {
+  world = &w;
+  floorFrom.assign(w.FrameBytes(), 0x5A);
+  floorTo.assign(w.FrameBytes(), 0);
+  benchmark::RegisterBenchmark(kFloorName, MemcpyFloor);
+  benchmark::RegisterBenchmark("DrawImage/unclipped", DrawImageUnclipped);
+  benchmark::RegisterBenchmark("DrawImage/clipped", DrawImageClipped);
+  benchmark::RegisterBenchmark("CopyScreen", CopyScreenOff);
+  benchmark::RegisterBenchmark(kDrawFrameName, DrawFrameBusiest);
+  benchmark::RegisterBenchmark("UpdateSparks/99", UpdateSparksBusiest);
+  benchmark::RegisterBenchmark("UpdateTargets/29", UpdateTargetsBusiest);
+  benchmark::RegisterBenchmark("TestHits/29overlapping", TestHitsOverlapping);
+  benchmark::RegisterBenchmark("ConvertIndexed/64000", ConvertIndexedFrame);
+  benchmark::RegisterBenchmark(kHeadlessFrameName, HeadlessFrameBusiest);
+}
+
+}  // namespace poprange::bench
