@@ -1,7 +1,7 @@
 #include "graphics/bmp_writer.hpp"
 
-#include <fstream>
-#include <system_error>
+#include "platform/files.hpp"
+
 
 namespace poprange {
 
@@ -69,23 +69,7 @@ std::vector<uint8_t> EncodeBmp(int width, int height, std::span<const uint8_t> p
 bool WriteBmp(const std::filesystem::path& path, int width, int height, std::span<const uint8_t> pixels,
               std::span<const uint8_t, kBmpPaletteBytes> rgb) {
   const std::vector<uint8_t> bytes = EncodeBmp(width, height, pixels, rgb);
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) std::filesystem::remove(temp, ec);
-  return !ec;
+  return ReplaceFileContents(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())).empty();
 }
 
 }  // namespace poprange

@@ -2,8 +2,7 @@
 
 #include <zlib.h>
 
-#include <fstream>
-#include <system_error>
+#include "platform/files.hpp"
 
 namespace poprange {
 
@@ -50,23 +49,7 @@ std::vector<uint8_t> EncodePng(std::size_t width, std::size_t height, const uint
 
 bool WritePng(const std::filesystem::path& path, std::size_t width, std::size_t height, const uint8_t* rgb) {
   const std::vector<uint8_t> bytes = EncodePng(width, height, rgb);
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) std::filesystem::remove(temp, ec);
-  return !ec;
+  return ReplaceFileContents(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())).empty();
 }
 
 }  // namespace poprange

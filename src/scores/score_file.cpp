@@ -1,5 +1,7 @@
 #include "scores/score_file.hpp"
 
+#include "platform/files.hpp"
+
 #include <fstream>
 #include <system_error>
 
@@ -241,28 +243,8 @@ fs::path ScoreTempPath(const fs::path& file) {
 
 std::string SaveScoreFile(const fs::path& file, const HighScoreTable& table) {
   if (ReadOnly(file)) return WriteProblem(file, "it is read-only");
-  const fs::path temp = ScoreTempPath(file);
-  const std::string bytes = FormatScoreTable(table);
-  std::error_code ec;
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    // Nothing was made, so there is nothing to remove.
-    if (!out) return WriteProblem(file, temp.string() + " cannot be created beside it");
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    const bool written = static_cast<bool>(out);
-    out.close();
-    if (!written || out.fail()) {
-      fs::remove(temp, ec);
-      return WriteProblem(file, "writing " + temp.string() + " failed");
-    }
-  }
-  fs::rename(temp, file, ec);
-  if (ec) {
-    const std::string why = ec.message();
-    fs::remove(temp, ec);
-    return WriteProblem(file, temp.string() + " cannot replace it (" + why + ")");
-  }
+  const std::string problem = ReplaceFileContents(file, FormatScoreTable(table));
+  if (!problem.empty()) return WriteProblem(file, problem);
   return {};
 }
 
