@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -70,6 +71,29 @@ TEST(Program, AMissingOrUnusableSheetIsReportedCentredAndCreatesNothing) {
   }
 }
 
+TEST(Program, AnUnusableSheetEndsStartUpWithItsReason) {
+  const auto dir = testing::ScratchDir("program_unusable");
+  testing::WriteTestSheet(dir, "WHOLE");
+  std::ifstream in(dir / "gfx" / "WHOLE.bmp", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  { std::ofstream(dir / "gfx" / "CUT.bmp", std::ios::binary) << bytes.substr(0, 5000); }
+  std::string deep = bytes;
+  deep[28] = 24;  // bits per pixel
+  { std::ofstream(dir / "gfx" / "DEEP.bmp", std::ios::binary) << deep; }
+  const struct {
+    const char* theme;
+    const char* message;
+  } cases[] = {
+      {"CUT", "The file CUT.bmp is shorter than its header says."},
+      {"DEEP", "The file DEEP.bmp is not an uncompressed picture with 256 colours."},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run = RunHeadless(dir, c.theme, "then key space\n");
+    EXPECT_EQ(run.status, 1) << c.theme;
+    EXPECT_NE(run.platform->TextRow(1).find(c.message), std::string::npos) << run.platform->TextRow(1);
+  }
+}
+
 TEST(Program, TheBinaryWritesTheMessageToStandardError) {
   const auto dir = testing::ScratchDir("program_stderr");
   std::filesystem::create_directories(dir / "gfx");
@@ -98,6 +122,17 @@ TEST(Program, AGameLastsNinetySecondsThenBeepsAndWaits) {
   // About 89.5 s of frames at 0.1 s (the loading ticks start the clock a little later).
   EXPECT_NEAR(static_cast<double>(run.platform->FramesShown()), 895.0, 15.0);
   EXPECT_EQ(run.platform->TextRow(2), "HIGHSCORE TABLE");
+}
+
+TEST(Program, AGameAcrossMidnightStillLastsItsNinetySeconds) {
+  const auto dir = testing::ScratchDir("program_midnight");
+  testing::WriteTestSheet(dir, "TEST");
+  // Loading takes about 1.4 s of ticks, so the game starts just before midnight.
+  ProgramRun run = RunHeadless(dir, "TEST", "clock 86398.0\nstep 0.5\nthen key space\nthen key space\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.platform->Beeps(), 2);
+  EXPECT_NEAR(static_cast<double>(run.platform->FramesShown()), 180.0, 3.0);
+  EXPECT_LT(run.platform->Now(), 100.0);  // the platform's clock did wrap
 }
 
 TEST(Program, EscapeEndsAtOnceWithoutTheTable) {
