@@ -18,11 +18,22 @@ using namespace poprange;
 
 namespace {
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
+// Far more than any game's script; a device or a stray file is refused
+// rather than read without end.
+constexpr std::size_t kMaxScriptBytes = 16u << 20;
+
+// Empty when read, else why not. Chunked reads, since a read error inside a
+// streambuf iterator (a folder, say) throws instead of setting badbit.
+std::string ReadScriptFile(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  if (!in) return "cannot read the script " + path;
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    out.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (out.size() > kMaxScriptBytes) return "the script " + path + " is larger than 16 MB";
+  }
+  if (in.bad()) return "cannot read the script " + path;
+  return {};
 }
 
 void WriteScreenshot(const Platform& platform, const std::string& path) {
@@ -37,8 +48,8 @@ std::unique_ptr<Platform> MakePlatform(Options& options, int& status) {
     Script script;
     if (!options.script.empty()) {
       std::string text;
-      if (!ReadWholeFile(options.script, text)) {
-        std::fprintf(stderr, "poprange: cannot read the script %s\n", options.script.c_str());
+      if (const std::string problem = ReadScriptFile(options.script, text); !problem.empty()) {
+        std::fprintf(stderr, "poprange: %s\n", problem.c_str());
         status = 2;
         return nullptr;
       }

@@ -12,6 +12,7 @@ namespace {
 
 // Frames past this are beyond any game (90 s at 100,000 frames a second).
 constexpr uint64_t kMaxFrame = 9'000'000;
+constexpr double kLeastStep = 90.0 / kMaxFrame;
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -88,8 +89,10 @@ LineResult ParseLine(std::string_view line, Script& script) {
   }
   if (first == "clock" || first == "step") {
     double v = 0;
-    if (!ParseReal(NextWord(rest), v) || !rest.empty() || v < 0 || v >= 86400)
-      return Fail("\"" + std::string(first) + "\" takes seconds from 0 to 86399");
+    // A step too small to move the clock would never end the game.
+    const bool step = first == "step";
+    if (!ParseReal(NextWord(rest), v) || !rest.empty() || v < (step ? kLeastStep : 0) || v >= 86400)
+      return Fail("\"" + std::string(first) + "\" takes seconds from " + (step ? "0.00001" : "0") + " to 86399");
     (first == "clock" ? script.clock : script.step) = v;
     return {};
   }

@@ -1,0 +1,152 @@
+// Hostile input through the real binary: theme names and scripts that a
+// player, a shell or a stray file can hand the game. Each ends with a clear
+// message and its exit status, never a signal; the sanitized build checks
+// that nothing on the way reads outside a buffer.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "faults/child_process.hpp"
+#include "test_support.hpp"
+
+namespace poprange {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ChildEnd;
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string Letters(std::size_t n, const std::string& unit) {
+  std::string s;
+  while (s.size() < n) s += unit;
+  return s.substr(0, n);
+}
+
+TEST(HostileInput, ThemeNamesOfAnyBytesTakeTheMissingSheetPathOrRun) {
+  const fs::path dir = testing::ScratchDir("hostile/themes");
+  WriteBytes(dir / "play.txt", "clock 36000.5\nstep 1\nthen key space\nthen key space\n");
+  const std::string long250 = Letters(250, "Q");
+  struct Case {
+    const char* what;
+    std::string theme;
+    std::string sheet;   // the sheet's file name without .bmp, or none
+    int status;
+    std::string err;     // all of standard error, or a part that names the file
+  } cases[] = {
+      {"control character", "a\x01" "b", "", 1, "The file A\\x01B.bmp doesn't exist.\n"},
+      {"terminal escape", "\x1b[2J", "", 1, "The file \\x1B[2J.bmp doesn't exist.\n"},
+      {"line end and tab", "two\nlines\t", "", 1, "The file TWO\\x0ALINES\\x09.bmp doesn't exist.\n"},
+      {"300 letters", Letters(300, "a"), "", 1, "The file " + Letters(300, "A") + ".bmp doesn't exist.\n"},
+      // Longer than the 30 rows of the message screen hold: it scrolls.
+      {"3000 letters and blanks", Letters(3000, "ab "), "", 1,
+       "The file " + Letters(2999, "AB ") + ".bmp doesn't exist.\n"},
+      {"non-ASCII letters", "\xc3\xbc" "n\xc3\xaf" "c\xc3\xb6" "de", "", 1,
+       "The file \xc3\xbc" "N\xc3\xaf" "C\xc3\xb6" "DE.bmp doesn't exist.\n"},
+      {"bytes that are no UTF-8", "\xff\xfe", "", 1, "The file \xff\xfe.bmp doesn't exist.\n"},
+      // Only a to z change case, so such a sheet is found by its exact name.
+      {"non-ASCII theme with its sheet", "\xc3\xa5sa", "\xc3\xa5SA", 0, ""},
+      {"control character with its sheet", "a\x01" "b", "A\x01" "B", 0, ""},
+      // The sheet's name fits the file system; the table's temporary, four
+      // bytes longer, does not: the table cannot be saved, and says so.
+      {"250 letters with their sheet", long250, long250, 1,
+       "The file " + (dir / "high" / (long250 + ".dat")).string() + " cannot be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir / "gfx");
+    fs::remove_all(dir / "high");
+    fs::create_directories(dir / "gfx");
+    if (!c.sheet.empty()) {
+      // Straight to its name: a temporary beside it would not fit the longest.
+      const auto px = testing::TestSheetPixels();
+      const auto bytes = EncodeBmp(320, 200, px, testing::TestSheetPalette());
+      std::ofstream(dir / "gfx" / (c.sheet + ".bmp"), std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    const ChildEnd end = testing::RunGame(
+        {"--headless", "--script", (dir / "play.txt").string(), "--data", dir.string(), c.theme}, dir.string());
+    EXPECT_FALSE(end.hung);
+    EXPECT_EQ(end.signal, 0) << end.err;
+    EXPECT_EQ(end.exitStatus, c.status) << end.err;
+    if (c.status == 1 && c.sheet.empty()) {
+      EXPECT_EQ(end.err, c.err);
+    } else {
+      EXPECT_NE(end.err.find(c.err), std::string::npos) << end.err;
+    }
+    if (c.status == 0) {
+      EXPECT_TRUE(fs::exists(dir / "high" / (c.sheet + ".dat")));
+    }
+  }
+}
+
+TEST(HostileInput, BadScriptLinesAreRefusedWithTheirLineNumber) {
+  const fs::path dir = testing::ScratchDir("hostile/scripts");
+  const fs::path script = dir / "s.txt";
+  struct Case {
+    const char* what;
+    std::string text;
+    int line;
+    std::string says;
+  } cases[] = {
+      {"negative frame", "at -5 key esc\n", 1, "\"at\" needs a frame number"},
+      {"frame past 64 bits", "seed 1\nat 99999999999999999999999999 key a\n", 2, "\"at\" needs a frame number"},
+      {"frame past any game", "at 9000001 key a\n", 1, "\"at\" needs a frame number"},
+      {"hex frame", "at 0x10 key a\n", 1, "\"at\" needs a frame number"},
+      {"huge mouse", "# fine\n\nat 1 mouse 100000 5\n", 3, "\"mouse\" takes"},
+      {"negative mouse", "at 1 mouse -1 5\n", 1, "\"mouse\" takes"},
+      {"negative seed", "seed -1\n", 1, "\"seed\" takes"},
+      {"seed past 32 bits", "seed 4294967296\n", 1, "\"seed\" takes"},
+      {"negative clock", "clock -1\n", 1, "\"clock\" takes"},
+      {"clock past midnight", "clock 1e999\n", 1, "\"clock\" takes"},
+      {"clock reading not a number", "at 1 clock 1 2 nan\n", 1, "\"clock\" takes"},
+      // A clock that never moves would never end the game.
+      {"step 0", "seed 1\r\nstep 0\r\n", 2, "\"step\" takes"},
+      {"step too small to move the clock", "step 1e-300\n", 1, "\"step\" takes"},
+      {"typed non-ASCII", "at 1 type caf\xc3\xa9\n", 1, "printable ASCII only"},
+      {"binary bytes", std::string("\x7f" "ELF\x02\x01\0\0\x01", 9), 1, "unknown word"},
+      {"very long line", "seed 1\n" + Letters(5000, "x") + "\n", 2, "longer than 4096"},
+      {"key without a name", "at 1 key\n", 1, "\"key\" takes one key name"},
+      {"buttons without a choice", "at 2 buttons\n", 1, "\"buttons\" takes"},
+      {"then without a key", "then\n", 1, "unknown word"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(script, c.text);
+    const ChildEnd end = testing::RunGame({"--headless", "--script", script.string(), "RANGE"}, dir.string());
+    EXPECT_EQ(end.signal, 0) << end.err;
+    EXPECT_EQ(end.exitStatus, 2) << end.err;
+    const std::string where = "poprange: " + script.string() + " line " + std::to_string(c.line) + ": ";
+    EXPECT_EQ(end.err.rfind(where, 0), 0u) << end.err;
+    EXPECT_NE(end.err.find(c.says), std::string::npos) << end.err;
+    EXPECT_EQ(end.err.find('\n'), end.err.size() - 1) << "one line: " << end.err;
+  }
+}
+
+TEST(HostileInput, AScriptThatIsNoTextFileIsRefused) {
+  const fs::path dir = testing::ScratchDir("hostile/script_files");
+  fs::create_directories(dir / "folder");
+  const struct {
+    std::string path;
+    std::string says;
+  } cases[] = {
+      {(dir / "folder").string(), "poprange: cannot read the script " + (dir / "folder").string() + "\n"},
+      {(dir / "missing.txt").string(), "poprange: cannot read the script " + (dir / "missing.txt").string() + "\n"},
+      // Endless: refused once it is past any real script's size.
+      {"/dev/zero", "poprange: the script /dev/zero is larger than 16 MB\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const ChildEnd end = testing::RunGame({"--headless", "--script", c.path, "RANGE"}, dir.string());
+    EXPECT_FALSE(end.hung);
+    EXPECT_EQ(end.signal, 0) << end.err;
+    EXPECT_EQ(end.exitStatus, 2);
+    EXPECT_EQ(end.err, c.says);
+  }
+}
+
+}  // namespace
+}  // namespace poprange
