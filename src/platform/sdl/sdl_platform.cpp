@@ -41,7 +41,7 @@ constexpr uint64_t kServesPerSecond = 20;
 constexpr int kFrameAllowanceWidth = 16;
 constexpr int kFrameAllowanceHeight = 40;
 // The 4:3 view's sharp enlargement stays a reasonable texture.
-constexpr int kMaxPrescale = 8;
+constexpr int kMaxPrescale = 16;
 constexpr int kTimingFrames = 300;
 
 std::string WindowError(const char* why) {
@@ -125,6 +125,7 @@ class SdlPlatform final : public Platform {
   SDL_Texture* vgaTexture_ = nullptr;  // 640 x 480, made when the mode is first shown
   SDL_Texture* prescaled_ = nullptr;   // the 4:3 view's sharp enlargement
   int prescaleFactor_ = 0;
+  int maxPrescale_ = kMaxPrescale;
   bool targetsWork_ = true;
 
   std::array<uint32_t, 256> lut_{};
@@ -226,6 +227,9 @@ bool SdlPlatform::Open(std::string& error) {
   }
   SDL_RendererInfo info;
   targetsWork_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+  if (targetsWork_ && info.max_texture_width > 0 && info.max_texture_height > 0)
+    maxPrescale_ = std::min({kMaxPrescale, info.max_texture_width / kScreenWidth,
+                             info.max_texture_height / kScreenHeight});
 
   if (fullscreen_) SDL_SetWindowGrab(window_, SDL_TRUE);
   SDL_StartTextInput();
@@ -259,7 +263,7 @@ void SdlPlatform::DropTextures() {
 
 SDL_Texture* SdlPlatform::Prescaled(int rectWidth) {
   if (!targetsWork_) return nullptr;
-  const int factor = sdl::PrescaleFactor(rectWidth, kScreenWidth, kMaxPrescale);
+  const int factor = sdl::PrescaleFactor(rectWidth, kScreenWidth, maxPrescale_);
   if (factor != prescaleFactor_ || prescaled_ == nullptr) {
     if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
     prescaled_ =
