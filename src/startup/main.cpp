@@ -2,6 +2,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "startup/bench.hpp"
 #include "startup/options.hpp"
 #include "startup/run.hpp"
+#include "startup/theme_kit.hpp"
 #ifdef POPRANGE_HAVE_SDL
 #include "platform/sdl/sdl_platform.hpp"
 #endif
@@ -107,6 +109,8 @@ int main(int argc, char** argv) {
     std::printf("poprange %s\n", POPRANGE_VERSION);
     return 0;
   }
+  // The theme kit needs no window and starts no game.
+  if (const std::optional<int> kit = RunThemeKit(options)) return *kit;
 
   int status = 0;
   std::unique_ptr<Platform> platform = MakePlatform(options, status);
