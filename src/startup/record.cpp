@@ -191,7 +191,7 @@ void GameLog::OnFrame(const Context& ctx, uint64_t frame) {
   End();
 }
 
-bool GameLog::Close(std::string& error) {
+bool GameLog::Close(std::string& error, bool cutShort) {
   Uninstall();
   bool ok = true;
   if (trace_) {
@@ -210,10 +210,9 @@ bool GameLog::Close(std::string& error) {
     AddNumber(ctx_.random.SeedValue());
     End();
     keysAfterPlay_.insert(keysAfterPlay_.begin(), keysBeforePlay_.begin(), keysBeforePlay_.end());
-  } else if (framesBegun_ > framesDone_) {
-    // The run ended inside a frame (the window was closed): end the replay there too.
-    KeyLine(framesDone_, kKeyEscape);
   }
+  // Ended inside a frame or before the first: Escape ends the replay there.
+  if (cutShort && (framesBegun_ > framesDone_ || framesBegun_ == 0)) KeyLine(framesDone_, kKeyEscape);
   for (int key : keysAfterPlay_) ThenLine(key);
 
   const bool closed = std::fclose(script_) == 0;

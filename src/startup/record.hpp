@@ -35,7 +35,9 @@ class GameLog final : public FrameObserver, public InputObserver {
   // log; false with a message naming the file when one cannot be written.
   bool Open(const Options& options, std::string& error);
   // Once the run is over: finishes both files and puts them in place.
-  bool Close(std::string& error);
+  // cutShort: the run was ended from outside (a closed window), so the
+  // replay ends where it did.
+  bool Close(std::string& error, bool cutShort = false);
 
   void OnFrame(const Context& ctx, uint64_t frame) override;
   void OnKeyPressed(int code) override;

@@ -106,7 +106,7 @@ int RunProgram(const Options& options, Context& ctx) {
   try {
     status = RunStartAndGame(options, ctx);
   } catch (const ProgramEnd&) {
-    if (!log.Close(error)) std::fprintf(stderr, "poprange: %s\n", error.c_str());
+    if (!log.Close(error, true)) std::fprintf(stderr, "poprange: %s\n", error.c_str());
     throw;
   }
   if (!log.Close(error)) {
