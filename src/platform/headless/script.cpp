@@ -87,13 +87,13 @@ LineResult ParseLine(std::string_view line, Script& script) {
     script.seed = seed;
     return {};
   }
-  if (first == "clock" || first == "step") {
+  if (first == "clock" || first == "step" || first == "start") {
     double v = 0;
     // A step too small to move the clock would never end the game.
     const bool step = first == "step";
     if (!ParseReal(NextWord(rest), v) || !rest.empty() || v < (step ? kLeastStep : 0) || v >= 86400)
       return Fail("\"" + std::string(first) + "\" takes seconds from " + (step ? "0.00001" : "0") + " to 86399");
-    (first == "clock" ? script.clock : script.step) = v;
+    (first == "clock" ? script.clock : step ? script.step : script.start) = v;
     return {};
   }
   if (first == "then") {
@@ -215,6 +215,7 @@ std::string FormatScript(const Script& s) {
   if (s.seed) out += "seed " + std::to_string(*s.seed) + "\n";
   if (s.clock) out += "clock " + real(*s.clock) + "\n";
   if (s.step) out += "step " + real(*s.step) + "\n";
+  if (s.start) out += "start " + real(*s.start) + "\n";
   // Merge the three frame-ordered lists so the file reads frame by frame.
   std::size_t m = 0, k = 0, c = 0;
   while (m < s.mouse.size() || k < s.frameKeys.size() || c < s.clocks.size()) {
