@@ -47,6 +47,7 @@ case "$what" in
   test)
     cd "$build"
     ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)"
+    "$here/scripts/ci-checks.sh"
     ;;
   *)
     echo "usage: ./build.sh play [THEME] | ./build.sh test" >&2

@@ -1,0 +1,103 @@
+#!/bin/sh
+# Reliability checks that follow the ordinary tests in CI:
+#  1. the whole test suite built with AddressSanitizer and UBSan;
+#  2. each fuzzer (sheets, score tables, scripts) for a bounded time.
+# Any sanitizer report, failing test or fuzzer finding fails the run.
+#   scripts/ci-checks.sh
+# Settings from the environment:
+#   CI_CHECKS_BUILD  folder for the two build trees (default: build/ of the checkout)
+#   FUZZ_SECONDS     time for each fuzzer (default 60)
+set -eu
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+root=${CI_CHECKS_BUILD:-$here/build}
+seconds=${FUZZ_SECONDS:-60}
+jobs=$(nproc 2>/dev/null || echo 2)
+started=$(date +%s)
+
+say() { echo "ci-checks: $*"; }
+elapsed() { echo "$(( $(date +%s) - $1 )) s"; }
+
+# --- Sanitizers -------------------------------------------------------------
+
+if command -v clang++ >/dev/null 2>&1; then cxx=clang++; else cxx=g++; fi
+san="$root/sanitize"
+phase=$(date +%s)
+say "building the test suite with AddressSanitizer and UBSan ($cxx) in $san"
+cmake -S "$here" -B "$san" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" \
+  -DPOPRANGE_SANITIZE=ON -DPOPRANGE_BENCH=OFF >/dev/null
+cmake --build "$san" -j "$jobs"
+
+# Leaks inside the system's display and sound libraries are theirs, not ours.
+supp="$san/lsan.supp"
+for lib in libSDL2 libX11 libxcb libXext libXi libXrandr libXcursor libXss libdbus libasound \
+           libpulse libGL libGLX libEGL libgallium libdrm libfontconfig libwayland; do
+  echo "leak:$lib"
+done > "$supp"
+export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
+say "running the sanitized test suite"
+(cd "$san" && ctest --output-on-failure -j "$jobs" -E '^Desktop')
+# The desktop tests run the game in a window. SDL unloads the X libraries it
+# opened before the leak check runs, so their leaks cannot be told from ours
+# by library: there, memory errors and undefined behaviour are checked, leaks not.
+(cd "$san" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --output-on-failure -j "$jobs" -R '^Desktop')
+say "sanitized suite passed in $(elapsed "$phase")"
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+
+# --- Fuzzers ----------------------------------------------------------------
+
+skip_fuzz() {
+  say "fuzzers SKIPPED: $*"
+  say "all checks done in $(elapsed "$started")"
+  exit 0
+}
+command -v clang++ >/dev/null 2>&1 || skip_fuzz "clang++ is not installed (apt-get install clang libclang-rt-14-dev)"
+fuzz="$root/fuzz"
+mkdir -p "$fuzz"
+probe="$fuzz/runtime_probe"
+printf '#include <cstddef>\n#include <cstdint>\nextern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }\n' \
+  > "$probe.cpp"
+clang++ -fsanitize=fuzzer,address,undefined "$probe.cpp" -o "$probe" 2>/dev/null ||
+  skip_fuzz "clang++ cannot link libFuzzer here; its runtime is missing (apt-get install libclang-rt-14-dev)"
+
+phase=$(date +%s)
+say "building the fuzzers in $fuzz"
+cmake -S "$here" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DPOPRANGE_FUZZ=ON \
+  -DPOPRANGE_TESTS=OFF -DPOPRANGE_SDL=OFF -DPOPRANGE_BENCH=OFF >/dev/null
+cmake --build "$fuzz" -j "$jobs" --target fuzz_sheet fuzz_score_table fuzz_script
+
+failed=""
+for target in sheet score_table script; do
+  work="$fuzz/run/$target"            # what this run adds; the seeds stay as they are
+  findings="$fuzz/findings/$target"
+  log="$fuzz/run/$target.log"
+  rm -rf "$work" "$findings"
+  mkdir -p "$work" "$findings"
+  set -- -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$findings/"
+  [ -f "$here/fuzz/$target.dict" ] && set -- "$@" -dict="$here/fuzz/$target.dict"
+  set -- "$@" "$work" "$here/fuzz/corpus/$target"
+  [ -d "$here/tests/hostile/data/findings/$target" ] && set -- "$@" "$here/tests/hostile/data/findings/$target"
+  say "fuzzing $target for $seconds s"
+  if "$fuzz/fuzz/fuzz_$target" "$@" >"$log" 2>&1; then status=0; else status=$?; fi
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+  rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log")
+  cov=$(grep -E '^#[0-9]+' "$log" | tail -1 | sed -n 's/.*\(cov: [0-9]*\).*\(ft: [0-9]*\).*\(corp: [^ ]*\).*/\1 \2 \3/p')
+  say "  $target: ${runs:-?} runs (${rate:-?}/s), ${cov:-no coverage line}, peak ${rss:-?} MB"
+  if [ "$status" -ne 0 ] || [ -n "$(ls -A "$findings")" ]; then
+    failed="$failed $target"
+    say "  $target FOUND A FAULT (exit $status); inputs in $findings:"
+    ls -l "$findings" || true
+    grep -E 'ERROR|SUMMARY|Check[A-Za-z]*:|runtime error' "$log" | head -20 || true
+    say "  reproduce: $fuzz/fuzz/fuzz_$target <input>; then add the input under tests/hostile/data/findings/$target/"
+  fi
+done
+say "fuzzers ran in $(elapsed "$phase")"
+say "all checks done in $(elapsed "$started")"
+if [ -n "$failed" ]; then
+  say "FAILED: findings from$failed"
+  exit 1
+fi
