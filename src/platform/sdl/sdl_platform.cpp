@@ -11,19 +11,16 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 #include "platform/png.hpp"
+#include "platform/sdl/beep_device.hpp"
 #include "platform/sdl/convert.hpp"
+#include "platform/sdl/frame_log.hpp"
 #include "platform/sdl/icon_art.hpp"
 #include "platform/sdl/layout.hpp"
 #include "platform/sdl/pacing.hpp"
-#include "platform/sdl/tone.hpp"
 
 namespace poprange {
 namespace {
@@ -42,7 +39,6 @@ constexpr int kFrameAllowanceWidth = 16;
 constexpr int kFrameAllowanceHeight = 40;
 // The 4:3 view's sharp enlargement stays a reasonable texture.
 constexpr int kMaxPrescale = 16;
-constexpr int kTimingFrames = 300;
 
 std::string WindowError(const char* why) {
   return std::string("poprange: cannot open a window (SDL: ") + why +
@@ -79,6 +75,17 @@ double LocalSecondsSinceMidnight() {
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
 }
 
+// SDL itself, shut down after everything else the platform holds.
+struct SdlSession {
+  bool started = false;
+  SdlSession() = default;
+  SdlSession(const SdlSession&) = delete;
+  SdlSession& operator=(const SdlSession&) = delete;
+  ~SdlSession() {
+    if (started) SDL_Quit();
+  }
+};
+
 class SdlPlatform final : public Platform {
  public:
   explicit SdlPlatform(const SdlOptions& options) : options_(options), pacer_(1) {}
@@ -87,7 +94,7 @@ class SdlPlatform final : public Platform {
   bool Open(std::string& error);
 
   float Clock() override;
-  void Beep() override;
+  void Beep() override { speaker_.Beep(); }
   std::string UserDataFolder() override;
 
  protected:
@@ -114,11 +121,9 @@ class SdlPlatform final : public Platform {
   void PointerMoved(int windowX, int windowY);
   void ToggleFullscreen();
   void SaveScreenshot();
-  void OpenAudio();
-  void NoteFrame(uint64_t due, uint64_t woke, uint64_t presented);
 
+  SdlSession session_;  // first, so it goes last
   SdlOptions options_;
-  bool sdlStarted_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* lowTexture_ = nullptr;  // 320 x 200
@@ -146,26 +151,18 @@ class SdlPlatform final : public Platform {
   bool fullscreen_ = false;
   int pointerShown_ = -1;  // unknown until first set
 
-  bool audioTried_ = false;
-  SDL_AudioDeviceID audio_ = 0;
-  std::vector<float> beep_;
+  sdl::BeepDevice speaker_;
 
   bool userDataAsked_ = false;
   std::string userData_;
 
-  // POPRANGE_SDL_TIMING: how the last frames kept time.
-  bool timing_ = false;
-  std::array<double, kTimingFrames> wakeGaps_{}, presentGaps_{}, lateness_{}, presentTimes_{};
-  int timed_ = 0, restarts_ = 0;
-  uint64_t lastWoke_ = 0, lastPresented_ = 0;
+  std::optional<sdl::FrameLog> frameLog_;  // POPRANGE_SDL_TIMING
 };
 
 SdlPlatform::~SdlPlatform() {
-  if (audio_ != 0) SDL_CloseAudioDevice(audio_);
   DropTextures();
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  if (sdlStarted_) SDL_Quit();
 }
 
 bool SdlPlatform::Open(std::string& error) {
@@ -182,7 +179,7 @@ bool SdlPlatform::Open(std::string& error) {
     error = WindowError();
     return false;
   }
-  sdlStarted_ = true;
+  session_.started = true;
   if (DrawsNowhere()) {
     error = WindowError("no display found");
     return false;
@@ -191,7 +188,7 @@ bool SdlPlatform::Open(std::string& error) {
   frequency_ = SDL_GetPerformanceFrequency();
   pacer_ = sdl::FramePacer(options_.fps > 0 ? frequency_ / static_cast<uint64_t>(options_.fps) : 1);
   textInterval_ = frequency_ / kTextPresentsPerSecond;
-  timing_ = std::getenv("POPRANGE_SDL_TIMING") != nullptr;
+  if (std::getenv("POPRANGE_SDL_TIMING") != nullptr) frameLog_.emplace(frequency_);
 
   const int shapeHeight = options_.aspect ? 240 : kScreenHeight;
   SDL_Rect room{0, 0, 1280, 800};
@@ -355,42 +352,7 @@ void SdlPlatform::ShowFrame() {
   }
   const uint64_t woke = Now();
   Present();
-  if (timing_) NoteFrame(due, woke, lastPresent_);
-}
-
-void SdlPlatform::NoteFrame(uint64_t due, uint64_t woke, uint64_t presented) {
-  const double toMs = 1000.0 / static_cast<double>(frequency_);
-  if (pacer_.Restarted()) ++restarts_;
-  if (lastWoke_ != 0) {
-    const auto i = static_cast<std::size_t>(timed_++);
-    wakeGaps_[i] = static_cast<double>(woke - lastWoke_) * toMs;
-    presentGaps_[i] = static_cast<double>(presented - lastPresented_) * toMs;
-    lateness_[i] = static_cast<double>(woke - due) * toMs;
-    presentTimes_[i] = static_cast<double>(presented - woke) * toMs;
-  }
-  lastWoke_ = woke;
-  lastPresented_ = presented;
-  if (timed_ < kTimingFrames) return;
-  auto report = [](const char* what, const std::array<double, kTimingFrames>& values) {
-    double sum = 0, lo = values[0], hi = values[0];
-    for (double v : values) {
-      sum += v;
-      lo = std::min(lo, v);
-      hi = std::max(hi, v);
-    }
-    const double mean = sum / kTimingFrames;
-    double square = 0;
-    for (double v : values) square += (v - mean) * (v - mean);
-    std::fprintf(stderr, "poprange:   %-18s mean %7.3f ms  sd %6.3f ms  min %7.3f ms  max %7.3f ms\n", what, mean,
-                 std::sqrt(square / kTimingFrames), lo, hi);
-  };
-  std::fprintf(stderr, "poprange: the last %d frames (%d restarted the pace):\n", kTimingFrames, restarts_);
-  report("wake-up interval", wakeGaps_);
-  report("wake past deadline", lateness_);
-  report("present takes", presentTimes_);
-  report("present interval", presentGaps_);
-  timed_ = 0;
-  restarts_ = 0;
+  if (frameLog_) frameLog_->Note(due, woke, lastPresent_, pacer_.Restarted());
 }
 
 void SdlPlatform::ShowText() {
@@ -585,60 +547,6 @@ std::string SdlPlatform::UserDataFolder() {
     }
   }
   return userData_;
-}
-
-// Some sound libraries print their own complaints when there is no sound
-// card; a machine without one simply plays no beep.
-class QuietStderr {
- public:
-#ifdef _WIN32
-  QuietStderr() {}
-#else
-  QuietStderr() : saved_(dup(STDERR_FILENO)) {
-    const int null = open("/dev/null", O_WRONLY);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~QuietStderr() {
-    if (saved_ < 0) return;
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_;
-#endif
-};
-
-void SdlPlatform::OpenAudio() {
-  // Opened at the first beep: a game that never beeps never holds a device.
-  const QuietStderr quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  SDL_AudioSpec want{};
-  want.freq = 48000;
-  want.format = AUDIO_F32SYS;
-  want.channels = 1;
-  want.samples = 1024;
-  SDL_AudioSpec have{};
-  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (audio_ == 0) return;
-  beep_.resize(sdl::BeepSamples(have.freq));
-  sdl::MakeBeep(have.freq, beep_.data(), beep_.size());
-  SDL_PauseAudioDevice(audio_, 0);
-}
-
-void SdlPlatform::Beep() {
-  if (!audioTried_) {
-    audioTried_ = true;
-    OpenAudio();
-  }
-  if (audio_ == 0 || beep_.empty()) return;
-  const Uint32 bytes = static_cast<Uint32>(beep_.size() * sizeof(float));
-  // Beeps in quick succession join up; a pile of them would only drone on.
-  if (SDL_GetQueuedAudioSize(audio_) > bytes) return;
-  SDL_QueueAudio(audio_, beep_.data(), bytes);
 }
 
 }  // namespace
