@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
   }
   Options options = parsed.options;
   if (options.help) {
-    std::fputs(UsageText().c_str(), stdout);
+    const std::filesystem::path dataDir = ResolveDataDir(options);
+    std::fputs(UsageText(dataDir, ThemesIn(dataDir)).c_str(), stdout);
     return 0;
   }
   if (options.version) {

@@ -1,5 +1,7 @@
 #include "startup/options.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 
 namespace poprange {
@@ -95,7 +97,32 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
   return result;
 }
 
-std::string UsageText() {
+std::vector<std::string> ThemesIn(const std::filesystem::path& dataDir) {
+  std::vector<std::string> themes;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dataDir / "gfx", ec), end; !ec && it != end; it.increment(ec)) {
+    std::string extension = it->path().extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::error_code fileError;
+    if (extension != ".bmp" || !it->is_regular_file(fileError) || it->file_size(fileError) == 0) continue;
+    std::string name = it->path().stem().string();
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    themes.push_back(name);
+  }
+  std::sort(themes.begin(), themes.end());
+  themes.erase(std::unique(themes.begin(), themes.end()), themes.end());
+  return themes;
+}
+
+std::string UsageText(const std::filesystem::path& dataDir, const std::vector<std::string>& themes) {
+  std::string themeLine;
+  if (themes.empty()) {
+    themeLine = "\nNo themes in " + (dataDir / "gfx").string() + " (a theme is a sheet NAME.bmp there).\n";
+  } else {
+    themeLine = "\nThemes in " + (dataDir / "gfx").string() + ":";
+    for (const std::string& t : themes) themeLine += " " + t;
+    themeLine += "\n";
+  }
   return "Usage: poprange [options] [THEME]\n"
          "Shoot the targets that pop up; 90 seconds, then the theme's table of the ten best.\n"
          "Mouse: aim; left button: fire; right button: reload an empty magazine (30 points).\n"
@@ -116,7 +143,8 @@ std::string UsageText() {
          "  --bench              with --headless --fps 0: time a whole game\n"
          "  --make-template FILE write a blank sheet with every region marked\n"
          "  --check-theme FILE   check a sheet, region by region\n"
-         "  --help, --version\n";
+         "  --help, --version\n" +
+         themeLine;
 }
 
 }  // namespace poprange

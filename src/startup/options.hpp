@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,10 @@ struct OptionsParse {
 };
 
 OptionsParse ParseOptions(const std::vector<std::string>& args);
-std::string UsageText();
+// The themes a data folder offers: the sheets in its gfx/, by the names that
+// start them (upper case), sorted.
+std::vector<std::string> ThemesIn(const std::filesystem::path& dataDir);
+// --help: the options, then the themes found in dataDir.
+std::string UsageText(const std::filesystem::path& dataDir, const std::vector<std::string>& themes);
 
 }  // namespace poprange
