@@ -126,6 +126,24 @@ TEST(HostileInput, BadScriptLinesAreRefusedWithTheirLineNumber) {
   }
 }
 
+TEST(HostileInput, BadOptionValuesAreRefusedInOneLine) {
+  const fs::path dir = testing::ScratchDir("hostile/options");
+  const std::vector<std::string> cases[] = {
+      {"--fps", "99999999999999999999999"}, {"--fps", "-1"},     {"--seed", "-1"},
+      {"--seed", "4294967296"},           {"--scale", "0"},     {"--scale", "1e3"},
+      {"--script"},                       {"--data"},
+      {"--no-such-option"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.front());
+    const ChildEnd end = testing::RunGame(args, dir.string());
+    EXPECT_EQ(end.signal, 0) << end.err;
+    EXPECT_EQ(end.exitStatus, 2) << end.err;
+    EXPECT_EQ(end.err.rfind("poprange: ", 0), 0u) << end.err;
+    EXPECT_EQ(end.err.find('\n'), end.err.size() - 1) << "one line: " << end.err;
+  }
+}
+
 TEST(HostileInput, AScriptThatIsNoTextFileIsRefused) {
   const fs::path dir = testing::ScratchDir("hostile/script_files");
   fs::create_directories(dir / "folder");
