@@ -1,11 +1,5 @@
 # Desktop integration: the menu entry and the icon.
 
-# The core library's recursive glob of src/platform also sweeps up the SDL
-# backend's sources; they belong to poprange_sdl alone.
-get_target_property(_core_sources poprange_core SOURCES)
-list(FILTER _core_sources EXCLUDE REGEX ".*/src/platform/sdl/.*")
-set_property(TARGET poprange_core PROPERTY SOURCES ${_core_sources})
-
 # The icons are drawn from the same text art as the window's icon.
 set(POPRANGE_ICON_SIZES 16 32 64 128 256)
 set(_icon_dir ${CMAKE_BINARY_DIR}/icons)
