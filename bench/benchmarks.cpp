@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -126,16 +127,27 @@ void RegisterAll(BusyWorld& w) {
   world = &w;
   floorFrom.assign(w.FrameBytes(), 0x5A);
   floorTo.assign(w.FrameBytes(), 0);
-  benchmark::RegisterBenchmark(kFloorName, MemcpyFloor);
-  benchmark::RegisterBenchmark("DrawImage/unclipped", DrawImageUnclipped);
-  benchmark::RegisterBenchmark("DrawImage/clipped", DrawImageClipped);
-  benchmark::RegisterBenchmark("CopyScreen", CopyScreenOff);
-  benchmark::RegisterBenchmark(kDrawFrameName, DrawFrameBusiest);
-  benchmark::RegisterBenchmark("UpdateSparks/99", UpdateSparksBusiest);
-  benchmark::RegisterBenchmark("UpdateTargets/29", UpdateTargetsBusiest);
-  benchmark::RegisterBenchmark("TestHits/29overlapping", TestHitsOverlapping);
-  benchmark::RegisterBenchmark("ConvertIndexed/64000", ConvertIndexedFrame);
-  benchmark::RegisterBenchmark(kHeadlessFrameName, HeadlessFrameBusiest);
+  const struct {
+    const char* name;
+    void (*run)(benchmark::State&);
+  } all[] = {
+      {kFloorName, MemcpyFloor},
+      {"DrawImage/unclipped", DrawImageUnclipped},
+      {"DrawImage/clipped", DrawImageClipped},
+      {"CopyScreen", CopyScreenOff},
+      {kDrawFrameName, DrawFrameBusiest},
+      {"UpdateSparks/99", UpdateSparksBusiest},
+      {"UpdateTargets/29", UpdateTargetsBusiest},
+      {"TestHits/29overlapping", TestHitsOverlapping},
+      {"ConvertIndexed/64000", ConvertIndexedFrame},
+      {kHeadlessFrameName, HeadlessFrameBusiest},
+  };
+  // With repetitions, the fastest one is kept too: on a shared machine it is
+  // the one least disturbed by others.
+  for (const auto& b : all)
+    benchmark::RegisterBenchmark(b.name, b.run)->ComputeStatistics("min", [](const std::vector<double>& v) {
+      return *std::min_element(v.begin(), v.end());
+    });
 }
 
 }  // namespace poprange::bench

@@ -17,59 +17,68 @@ using poprange::bench::kFloorName;
 using poprange::bench::kHeadlessFrameName;
 
 // The console's table as usual, and each benchmark's time kept: the median
-// when repeated, else the one run.
+// and the fastest of the repetitions, or the one run when not repeated.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type == Run::RT_Aggregate && !median) continue;
       const std::string& name = run.run_name.function_name;
-      if (!median && medians_.count(name)) continue;
       const double ns = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
-      if (median) medians_[name] = true;
-      if (!order_.count(name)) order_[name] = order_.size();
-      ns_[name] = ns;
+      Times& t = times_[name];
+      t.family = run.family_index;
+      if (run.run_type == Run::RT_Iteration) {
+        if (!t.repeated) t.median = t.fastest = ns;
+      } else if (run.aggregate_name == "median") {
+        t.median = ns, t.repeated = true;
+      } else if (run.aggregate_name == "min") {
+        t.fastest = ns, t.repeated = true;
+      }
     }
   }
 
-  // Returns false when a target is missed.
+  // Returns false when a target is missed (by the median).
   bool PrintRatios(std::size_t floorBytes) const {
-    const auto floor = ns_.find(kFloorName);
-    if (floor == ns_.end() || floor->second <= 0) return true;  // filtered out: nothing to compare
-    std::vector<std::pair<std::size_t, std::string>> byOrder;
-    for (const auto& [name, at] : order_) byOrder.emplace_back(at, name);
-    std::sort(byOrder.begin(), byOrder.end());
-    std::printf("\nFloor: memcpy of %zu bytes, %.0f ns (%.1f GB/s)\n", floorBytes, floor->second,
-                static_cast<double>(floorBytes) / floor->second);
-    std::printf("%-26s %12s %10s\n", "benchmark", "ns", "x floor");
-    for (const auto& [at, name] : byOrder) {
-      const double ns = ns_.at(name);
-      std::printf("%-26s %12.1f %10.3f\n", name.c_str(), ns, ns / floor->second);
+    const auto floor = times_.find(kFloorName);
+    if (floor == times_.end() || floor->second.median <= 0) return true;  // filtered out: nothing to compare
+    const Times& f = floor->second;
+    std::printf("\nFloor: memcpy of %zu bytes, %.0f ns (%.1f GB/s)\n", floorBytes, f.median,
+                static_cast<double>(floorBytes) / f.median);
+    std::printf("%-24s %11s %9s %11s %9s\n", "benchmark", "median ns", "x floor", "fastest ns", "x floor");
+    // In the order they were registered, however they were run.
+    std::vector<std::pair<int64_t, std::string>> order;
+    for (const auto& [name, t] : times_) order.emplace_back(t.family, name);
+    std::sort(order.begin(), order.end());
+    for (const auto& [family, name] : order) {
+      const Times& t = times_.at(name);
+      std::printf("%-24s %11.1f %9.3f %11.1f %9.3f\n", name.c_str(), t.median, t.median / f.median, t.fastest,
+                  t.fastest / f.fastest);
     }
     bool ok = true;
     const struct {
       const char* name;
       double most;
     } targets[] = {{kDrawFrameName, 3.0}, {kHeadlessFrameName, 4.0}};
-    for (const auto& t : targets) {
-      const auto it = ns_.find(t.name);
-      if (it == ns_.end()) continue;
-      const double ratio = it->second / floor->second;
-      const bool holds = ratio <= t.most;
+    for (const auto& target : targets) {
+      const auto it = times_.find(target.name);
+      if (it == times_.end()) continue;
+      const double ratio = it->second.median / f.median;
+      const bool holds = ratio <= target.most;
       ok = ok && holds;
-      std::printf("%s: %.2f x floor, target at most %.0f x: %s\n", t.name, ratio, t.most,
-                  holds ? "holds" : "MISSED");
+      std::printf("%s: %.2f x floor (fastest %.2f x), target at most %.0f x: %s\n", target.name, ratio,
+                  it->second.fastest / f.fastest, target.most, holds ? "holds" : "MISSED");
     }
     return ok;
   }
 
  private:
-  std::map<std::string, double> ns_;
-  std::map<std::string, bool> medians_;
-  std::map<std::string, std::size_t> order_;
+  struct Times {
+    double median = 0, fastest = 0;
+    bool repeated = false;
+    int64_t family = 0;
+  };
+  std::map<std::string, Times> times_;
 };
 
 }  // namespace
