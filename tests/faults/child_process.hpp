@@ -96,13 +96,14 @@ inline ChildEnd RunForked(const std::function<std::string()>& body, const std::f
   return end;
 }
 
-// Runs the game binary with args (no shell between) from folder dir.
+// Runs the game binary (exe, or the one built beside these tests) with args,
+// no shell between, from folder dir.
 inline ChildEnd RunGame(const std::vector<std::string>& args, const std::string& dir,
-                        const std::function<void()>& setup = {}, int seconds = 120) {
+                        const std::function<void()>& setup = {}, int seconds = 120, std::string exe = {}) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) return {};
   std::vector<char*> argv;
-  std::string exe = POPRANGE_EXE;
+  if (exe.empty()) exe = POPRANGE_EXE;
   argv.push_back(exe.data());
   std::vector<std::string> copies = args;
   for (std::string& a : copies) argv.push_back(a.data());

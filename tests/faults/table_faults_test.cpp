@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 
 #include "child_process.hpp"
@@ -49,7 +50,8 @@ bool Same(const HighScoreTable& a, const HighScoreTable& b) {
 // changes and must be saved. The name entry ends at once with the Enter that
 // ended the game's wait.
 struct GameFolder {
-  explicit GameFolder(const std::string& name) : dir(testing::ScratchDir("faults/" + name)) {
+  explicit GameFolder(const std::string& name) : GameFolder(testing::ScratchDir("faults/" + name), "") {}
+  GameFolder(const fs::path& folder, const std::string& binary) : dir(folder), exe(binary) {
     testing::WriteTestSheet(dir, "T");
     WriteBytes(dir / "script.txt", "clock 36000.5\nstep 1\nthen key enter\nthen key space\n");
     old = FormatScoreTable(Numbered(40));  // scores 40 down to -50
@@ -58,10 +60,28 @@ struct GameFolder {
   void WriteOldTable() const { WriteBytes(Table(), old); }
   ChildEnd Play(const std::function<void()>& setup = {}) const {
     return testing::RunGame({"--headless", "--script", (dir / "script.txt").string(), "--data", dir.string(), "T"},
-                            dir.string(), setup);
+                            dir.string(), setup, 120, exe);
   }
   fs::path dir;
+  std::string exe;  // empty: the one built beside the tests
   std::string old;
+};
+
+// A folder under /tmp with a copy of the game in it, for a child that runs
+// as nobody: the build tree may lie where nobody cannot reach it (/root).
+struct NobodysFolder {
+  NobodysFolder() {
+    std::string pattern = (fs::temp_directory_path() / "poprange-faults-XXXXXX").string();
+    if (mkdtemp(pattern.data())) dir = pattern;
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    fs::copy_file(POPRANGE_EXE, dir / "poprange");
+  }
+  ~NobodysFolder() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  fs::path dir;
 };
 
 // Makes sure a child lost nothing: how it ended, and that it said which file.
@@ -102,13 +122,16 @@ TEST(TableFaults, AReadOnlyTableOrFolderKeepsTheOldTable) {
   const bool root = geteuid() == 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GameFolder game(c.name);
+    const bool asNobody = c.folderReadOnly && root;
+    std::optional<NobodysFolder> tmp;
+    if (asNobody) tmp.emplace();
+    const GameFolder game = tmp ? GameFolder(tmp->dir / "data", (tmp->dir / "poprange").string()) : GameFolder(c.name);
     game.WriteOldTable();
     const fs::path high = game.Table().parent_path();
     fs::permissions(game.Table(), c.fileMode);
     if (c.folderReadOnly && !root) fs::permissions(high, fs::perms::owner_read | fs::perms::owner_exec);
     const ChildEnd end = game.Play([&] {
-      if (c.folderReadOnly && root && !testing::BecomeNobody()) _exit(125);
+      if (asNobody && !testing::BecomeNobody()) _exit(125);
     });
     fs::permissions(high, fs::perms::owner_all);
     fs::permissions(game.Table(), readWrite);
