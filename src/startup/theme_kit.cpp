@@ -348,7 +348,8 @@ ThemeCheck CheckThemeBytes(std::span<const uint8_t> file) {
 
 ThemeCheck CheckThemeFile(const std::filesystem::path& path) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return NotUsable("does not exist.");
+  if (!std::filesystem::exists(path, ec)) return NotUsable("does not exist.");
+  if (!std::filesystem::is_regular_file(path, ec)) return NotUsable("is not a plain file.");
   const auto size = std::filesystem::file_size(path, ec);
   if (!ec && size == 0) return NotUsable("is empty, and the game takes it for a missing sheet.");
   auto platform = std::make_unique<HeadlessPlatform>();

@@ -259,6 +259,7 @@ TEST(ThemeKitCommand, VerdictsAndExitStatus) {
   WriteAll(dir / "cut.bmp", cut);
   WriteAll(dir / "text.bmp", {'h', 'e', 'l', 'l', 'o'});
   WriteAll(dir / "empty.bmp", {});
+  std::filesystem::create_directories(dir / "folder.bmp");
   const struct {
     const char* file;
     int status;
@@ -271,6 +272,7 @@ TEST(ThemeKitCommand, VerdictsAndExitStatus) {
       {"text.bmp", 1, "not usable: the file is not a BMP picture."},
       {"empty.bmp", 1, "not usable: the file is empty, and the game takes it for a missing sheet."},
       {"none.bmp", 1, "not usable: the file does not exist."},
+      {"folder.bmp", 1, "not usable: the file is not a plain file."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
