@@ -94,6 +94,7 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
   }
   if (!o.script.empty() && !o.headless) result.error = "--script needs --headless";
   if (o.bench && !o.headless) result.error = "--bench needs --headless";
+  if (o.bench && (!o.record.empty() || !o.trace.empty())) result.error = "--bench takes no --record or --trace";
   return result;
 }
 
