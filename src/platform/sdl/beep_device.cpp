@@ -2,42 +2,10 @@
 
 #include <SDL.h>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
+#include "platform/sdl/quiet_stderr.hpp"
 #include "platform/sdl/tone.hpp"
 
 namespace poprange::sdl {
-namespace {
-
-// Some sound libraries print their own complaints when there is no sound
-// card; a machine without one simply plays no beep.
-class QuietStderr {
- public:
-#ifdef _WIN32
-  QuietStderr() {}
-#else
-  QuietStderr() : saved_(dup(STDERR_FILENO)) {
-    const int null = open("/dev/null", O_WRONLY);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~QuietStderr() {
-    if (saved_ < 0) return;
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_;
-#endif
-};
-
-}  // namespace
 
 BeepDevice::~BeepDevice() {
   if (device_ != 0) SDL_CloseAudioDevice(device_);
@@ -46,6 +14,7 @@ BeepDevice::~BeepDevice() {
 
 void BeepDevice::Open() {
   // Opened at the first beep: a game that never beeps never holds a device.
+  // A machine without a sound card simply plays no beep.
   const QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec want{};

@@ -40,7 +40,7 @@ void FrameLog::Report() const {
   std::fprintf(stderr, "poprange: the last %d frames (%d restarted the pace):\n", kFrames, restarts_);
   line("wake-up interval", wakeGaps_);
   line("wake past deadline", lateness_);
-  line("present takes", presentTimes_);
+  line("mouse to shown", presentTimes_);
   line("present interval", presentGaps_);
 }
 

@@ -14,8 +14,9 @@ class FrameLog {
 
   explicit FrameLog(uint64_t ticksPerSecond) : toMs_(1000.0 / static_cast<double>(ticksPerSecond)) {}
 
-  // One frame: when it was due, when the wait for it ended, when its present
-  // returned, and whether it started a new pace.
+  // One frame: when it was due, when the wait for it ended (the frame reads
+  // the mouse then), when its present returned, and whether it started a new
+  // pace. "mouse to shown" is the last minus the second.
   void Note(uint64_t due, uint64_t woke, uint64_t presented, bool restarted);
 
  private:

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/png.hpp"
@@ -21,6 +22,7 @@
 #include "platform/sdl/icon_art.hpp"
 #include "platform/sdl/layout.hpp"
 #include "platform/sdl/pacing.hpp"
+#include "platform/sdl/quiet_stderr.hpp"
 
 namespace poprange {
 namespace {
@@ -39,6 +41,13 @@ constexpr int kFrameAllowanceWidth = 16;
 constexpr int kFrameAllowanceHeight = 40;
 // The 4:3 view's sharp enlargement stays a reasonable texture.
 constexpr int kMaxPrescale = 16;
+// A frame's wait sleeps to this many microseconds before its end and spins
+// the rest: enough for a sleep's usual overshoot, little for the processor.
+#ifdef _WIN32
+constexpr uint64_t kSpinMicroseconds = 2000;
+#else
+constexpr uint64_t kSpinMicroseconds = 300;
+#endif
 
 std::string WindowError(const char* why) {
   return std::string("poprange: cannot open a window (SDL: ") + why +
@@ -94,6 +103,7 @@ class SdlPlatform final : public Platform {
   bool Open(std::string& error);
 
   float Clock() override;
+  void BeginPlay() override { pressedSinceRead_ = 0; }
   void Beep() override { speaker_.Beep(); }
   std::string UserDataFolder() override;
 
@@ -148,8 +158,16 @@ class SdlPlatform final : public Platform {
   double clockAtStart_ = 0;
   uint64_t counterAtStart_ = 0;
 
+  // The frame now being made: when its wait ended, when it was due.
+  bool framePaced_ = false;
+  uint64_t frameDue_ = 0, frameWoke_ = 0;
+  bool frameRestarted_ = false;
+
   bool fullscreen_ = false;
   int pointerShown_ = -1;  // unknown until first set
+  // Buttons pressed since the last reading (SDL_BUTTON masks): a click
+  // shorter than a frame still counts, as it did on a PC running flat out.
+  uint32_t pressedSinceRead_ = 0;
 
   sdl::BeepDevice speaker_;
 
@@ -175,7 +193,13 @@ bool SdlPlatform::Open(std::string& error) {
 #ifdef SDL_HINT_APP_NAME
   SDL_SetHint(SDL_HINT_APP_NAME, "poprange");
 #endif
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  bool started = false;
+  {
+    // Probing for a display that is not there makes some libraries talk.
+    const sdl::QuietStderr quiet;
+    started = SDL_Init(SDL_INIT_VIDEO) == 0;
+  }
+  if (!started) {
     error = WindowError();
     return false;
   }
@@ -309,10 +333,16 @@ void SdlPlatform::Draw() {
   const PictureRect r = CurrentRect();
   const SDL_Rect dst{r.x, r.y, r.w, r.h};
   SDL_Texture* shown = texture;
+  // Whole multiples stay sharp. A picture shown smaller than itself (the
+  // 640 x 480 text in a window made for 320 x 200, a tiny window) is
+  // smoothed instead, so no stroke of a letter drops out.
+  const bool whole = r.w >= w && r.w % w == 0 && r.h % h == 0;
+  SDL_SetTextureScaleMode(texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   if (!vga && options_.aspect) {
     // Nearest first, to a whole multiple, then smooth to 4:3: edges stay
     // sharp and the rows come out even.
     if (SDL_Texture* big = Prescaled(r.w); big != nullptr && SDL_SetRenderTarget(renderer_, big) == 0) {
+      SDL_SetTextureScaleMode(lowTexture_, SDL_ScaleModeNearest);
       SDL_RenderCopy(renderer_, lowTexture_, nullptr, nullptr);
       shown = big;
     }
@@ -331,28 +361,35 @@ void SdlPlatform::Present() {
 }
 
 void SdlPlatform::WaitUntil(uint64_t tick) {
-  // Sleep for the bulk, waking about a millisecond early, then spin the
-  // rest: a sleep alone overshoots by up to a scheduler tick.
-  const uint64_t millisecond = frequency_ / 1000;
+  const uint64_t spin = frequency_ * kSpinMicroseconds / 1000000;
   for (;;) {
     const uint64_t now = Now();
     if (now >= tick) return;
     const uint64_t left = tick - now;
-    if (left > millisecond) SDL_Delay(static_cast<Uint32>(std::max<uint64_t>(1, left / millisecond - 1)));
+    if (left > spin)
+      std::this_thread::sleep_for(std::chrono::microseconds((left - spin) * 1000000 / frequency_));
   }
 }
 
 void SdlPlatform::ShowFrame() {
   if (renderer_ == nullptr) return;
+  // The frame goes on screen the moment it is drawn, and the wait for the
+  // pace comes after it: the next frame reads the mouse as its wait ends, so
+  // the crosshair shows where the pointer was a moment ago, not a frame ago.
   Draw();
+  Present();
+  if (frameLog_ && framePaced_) frameLog_->Note(frameDue_, frameWoke_, lastPresent_, frameRestarted_);
   uint64_t due = Now();
   if (options_.fps > 0) {
+    // The first frame shown opens the grid; the next one is due a period on.
+    if (!framePaced_) pacer_.Schedule(lastPresent_);
     due = pacer_.Schedule(due);
     WaitUntil(due);
   }
-  const uint64_t woke = Now();
-  Present();
-  if (frameLog_) frameLog_->Note(due, woke, lastPresent_, pacer_.Restarted());
+  framePaced_ = true;
+  frameDue_ = due;
+  frameWoke_ = Now();
+  frameRestarted_ = pacer_.Restarted();
 }
 
 void SdlPlatform::ShowText() {
@@ -447,6 +484,9 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
     case SDL_MOUSEMOTION:
       PointerMoved(event.motion.x, event.motion.y);
       break;
+    case SDL_MOUSEBUTTONDOWN:
+      pressedSinceRead_ |= SDL_BUTTON(event.button.button);
+      break;
     default:
       break;
   }
@@ -485,8 +525,13 @@ void SdlPlatform::PointerMoved(int windowX, int windowY) {
 
 MouseState SdlPlatform::ReadMouseState() {
   SDL_PumpEvents();
+  // Presses still in the queue count now; nothing else wants them.
+  SDL_Event presses[16];
+  for (int n; (n = SDL_PeepEvents(presses, 16, SDL_GETEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONDOWN)) > 0;)
+    for (int i = 0; i < n; ++i) pressedSinceRead_ |= SDL_BUTTON(presses[i].button.button);
   int wx = 0, wy = 0;
-  const Uint32 buttons = SDL_GetMouseState(&wx, &wy);
+  const Uint32 buttons = SDL_GetMouseState(&wx, &wy) | pressedSinceRead_;
+  pressedSinceRead_ = 0;
   int ww = 0, wh = 0, dw = 0, dh = 0;
   SDL_GetWindowSize(window_, &ww, &wh);
   SDL_GetRendererOutputSize(renderer_, &dw, &dh);
