@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
+// 64-bit x86 always has SSE2; elsewhere the rows go word by word.
+#if defined(__SSE2__) && defined(__x86_64__)
+#define POPRANGE_ROWS_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -59,7 +61,7 @@ inline Word BlendWord(const uint8_t* under, const uint8_t* from, Word fill) {
 // a store it half overlaps.
 template <typename Word>
 inline void DrawTwoWords(uint8_t* to, const uint8_t* from, int last, uint8_t transparent) {
-#if defined(__SSE2__)
+#if defined(POPRANGE_ROWS_SSE2)
   // Both ends in one register, blended by one compare.
   auto both = [last](const uint8_t* p) {
     Word a, b;
