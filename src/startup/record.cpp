@@ -123,8 +123,10 @@ void GameLog::ThenLine(int key) {
 }
 
 void GameLog::StartLines() {
-  // The start reading is the last the game made before its first frame.
-  const double start = static_cast<double>(ctx_.lastClockReading);
+  // The start reading is the last the game made before its first frame. A
+  // reading of 86400 (a float rounded up to midnight) counts as 0 of the next
+  // day on the game's clock, and reads back as that.
+  const double start = std::fmod(static_cast<double>(ctx_.lastClockReading), kDay);
   Begin("seed ");
   AddNumber(ctx_.random.SeedValue());
   End();

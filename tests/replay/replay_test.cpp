@@ -86,6 +86,30 @@ TEST(Replay, ARecordedGameReplaysToTheSameFramesPictureAndTable) {
   EXPECT_EQ(ReadText(dir / "b.txt"), recording);
 }
 
+TEST(Replay, AReplayStartsOnTheSameDayOfTheGamesClock) {
+  const struct {
+    const char* clock;
+    const char* why;
+    bool nextDay;
+  } cases[] = {
+      {"3", "a start in the first ten seconds of the day", false},
+      {"86399.5", "a start-up across midnight", true},
+      {"86395", "a game across midnight", true},
+  };
+  const auto dir = testing::ScratchDir("replay_midnight");
+  testing::WriteTestSheet(dir, "TEST");
+  for (const auto& c : cases) {
+    const std::string script = std::string("seed 9\nclock ") + c.clock + "\nat 0 mouse 320 100\nat 400 key esc\n";
+    const GameRun a = PlayScript(dir, "TEST", script, (dir / "a.jsonl").string(), (dir / "a.txt").string());
+    ASSERT_EQ(a.status, 0) << c.why;
+    const GameRun b = PlayScript(dir, "TEST", ReadText(dir / "a.txt"), (dir / "b.jsonl").string());
+    const auto traceA = ReadLines(dir / "a.jsonl");
+    EXPECT_EQ(traceA.size(), 402u) << c.why;
+    EXPECT_TRUE(traceA == ReadLines(dir / "b.jsonl")) << c.why;
+    EXPECT_EQ(a.ctx->frameInputs.clockTest >= 86400, c.nextDay) << c.why;
+  }
+}
+
 TEST(Replay, TheHeadlessClockGivesEachFrameItsOwnReadings) {
   const ScriptParse parse = ParseScript("clock 100\nstart 200.5\nstep 0.5\nat 0 clock 201 202\nat 1 clock 203.25\n");
   ASSERT_FALSE(parse.error);
