@@ -85,7 +85,7 @@ inline std::string CheckScript(std::string_view text) {
   if (again.error) return "the written script does not read: " + again.error->message;
   const Script& a = parse.script;
   const Script& b = again.script;
-  if (a.seed != b.seed || a.clock != b.clock || a.step != b.step) return "settings differ";
+  if (a.seed != b.seed || a.clock != b.clock || a.start != b.start || a.step != b.step) return "settings differ";
   if (a.mouse.size() != b.mouse.size()) return "mouse lines differ";
   for (std::size_t i = 0; i < a.mouse.size(); ++i) {
     const ScriptMouse &x = a.mouse[i], &y = b.mouse[i];

@@ -124,7 +124,7 @@ void Scripts(const fs::path& dir) {
         std::string("seed 1\nat 0 mouse 320 100\nat 30 buttons left\nat 200 buttons both\nat 400 buttons none\n"
                     "then key enter\nthen type ALICE\nthen key enter\nthen key space\n"));
   Write(dir / "every_line.txt",
-        std::string("# every kind of line\nseed 4294967295\nclock 86399.5\nstep 0.033333333333333333\n"
+        std::string("# every kind of line\nseed 4294967295\nclock 86399.5\nstart 86399.75\nstep 0.033333333333333333\n"
                     "at 3 mouse 639 199\nat 5 buttons right\nat 7 key esc\nat 7 type Hi, you\n"
                     "at 9 clock 1.5 1.75 1e2\nat 9000000 key backspace\nthen key space\nthen type A B\n"));
   Write(dir / "crlf.txt", std::string("seed 7\r\nat 1 key #\r\n\r\n  then key enter  \r\n"));

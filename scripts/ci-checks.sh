@@ -30,19 +30,22 @@ cmake --build "$san" -j "$jobs"
 
 # Leaks inside the system's display and sound libraries are theirs, not ours.
 supp="$san/lsan.supp"
-for lib in libSDL2 libX11 libxcb libXext libXi libXrandr libXcursor libXss libdbus libasound \
-           libpulse libGL libGLX libEGL libgallium libdrm libfontconfig libwayland; do
+for lib in libSDL2 libX11 libxcb libXext libXi libXrandr libXcursor libXss libXfixes libXrender libdbus \
+           libasound libpulse libGL libGLX libEGL libgallium libdrm libfontconfig libwayland libxkbcommon; do
   echo "leak:$lib"
 done > "$supp"
-export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1"
+# SDL unloads the X libraries it opened before the leak check runs, and a
+# leak in a library no longer loaded cannot be told from one of ours. This
+# keeps every library loaded to the end, so the suppressions above can work.
+keep="$san/libkeep_loaded.so"
+printf '%s\n' '// Keeps libraries loaded so that leak reports can name them.' \
+  'extern "C" int dlclose(void*) { return 0; }' > "$san/keep_loaded.cpp"
+"$cxx" -shared -fPIC -O2 "$san/keep_loaded.cpp" -o "$keep"
+export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:verify_asan_link_order=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
 say "running the sanitized test suite"
-(cd "$san" && ctest --output-on-failure -j "$jobs" -E '^Desktop')
-# The desktop tests run the game in a window. SDL unloads the X libraries it
-# opened before the leak check runs, so their leaks cannot be told from ours
-# by library: there, memory errors and undefined behaviour are checked, leaks not.
-(cd "$san" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --output-on-failure -j "$jobs" -R '^Desktop')
+(cd "$san" && LD_PRELOAD="$keep" ctest --output-on-failure -j "$jobs")
 say "sanitized suite passed in $(elapsed "$phase")"
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
