@@ -179,55 +179,38 @@ bool IsWhole(const Json& j) { return j.kind == Json::Kind::Number && j.number ==
   return ::testing::AssertionSuccess();
 }
 
-class TraceFile : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    dir_ = new std::filesystem::path(testing::ScratchDir("trace_fields"));
-    testing::WriteTestSheet(*dir_, "TEST");
-    // Shots across the range, a reload, a key during play and a name.
-    const std::string script =
-        "seed 3\nstep 0.1\n"
-        "at 0 mouse 300 100\nat 5 buttons left\n"
-        "at 40 mouse 100 40\nat 80 mouse 500 160\nat 120 buttons right\nat 124 buttons left\n"
-        "at 200 mouse 40 180\nat 300 buttons none\nat 301 key q\n"
-        "then key a\nthen key enter\nthen key space\n";
-    run_ = new replaytest::GameRun(PlayScript(*dir_, "TEST", script, (*dir_ / "t.jsonl").string()));
-    lines_ = new std::vector<std::string>(ReadLines(*dir_ / "t.jsonl"));
-  }
-  static void TearDownTestSuite() {
-    delete run_;
-    delete lines_;
-    delete dir_;
-  }
-  static std::filesystem::path* dir_;
-  static replaytest::GameRun* run_;
-  static std::vector<std::string>* lines_;
-};
-std::filesystem::path* TraceFile::dir_ = nullptr;
-replaytest::GameRun* TraceFile::run_ = nullptr;
-std::vector<std::string>* TraceFile::lines_ = nullptr;
-
-TEST_F(TraceFile, EveryLineIsJsonWithEveryFieldInItsShape) {
-  ASSERT_EQ(run_->status, 0);
-  ASSERT_GT(lines_->size(), 100u);
-  EXPECT_FALSE(std::filesystem::exists(*dir_ / "t.jsonl.tmp"));
+// Shots across the range, a reload, a key during play and a name.
+TEST(Trace, AHeadlessGameTracesEveryFrameAsJsonWithEveryField) {
+  const auto dir = testing::ScratchDir("trace_fields");
+  testing::WriteTestSheet(dir, "TEST");
+  const std::string script =
+      "seed 3\nstep 0.1\n"
+      "at 0 mouse 300 100\nat 5 buttons left\n"
+      "at 40 mouse 100 40\nat 80 mouse 500 160\nat 120 buttons right\nat 124 buttons left\n"
+      "at 200 mouse 40 180\nat 300 buttons none\nat 301 key q\n"
+      "then key a\nthen key enter\nthen key space\n";
+  const replaytest::GameRun run = PlayScript(dir, "TEST", script, (dir / "t.jsonl").string());
+  const std::vector<std::string> lines = ReadLines(dir / "t.jsonl");
+  ASSERT_EQ(run.status, 0);
+  ASSERT_GT(lines.size(), 100u);
+  EXPECT_FALSE(std::filesystem::exists(dir / "t.jsonl.tmp"));
 
   Json header;
-  ASSERT_TRUE(JsonReader((*lines_)[0]).Document(header)) << (*lines_)[0];
+  ASSERT_TRUE(JsonReader(lines[0]).Document(header)) << lines[0];
   EXPECT_EQ(header.order, (std::vector<std::string>{"trace", "version", "theme", "seed", "startTime"}));
   EXPECT_EQ(header.Get("trace")->number, 1);
   EXPECT_EQ(header.Get("version")->text, POPRANGE_VERSION);
   EXPECT_EQ(header.Get("theme")->text, "TEST");
   EXPECT_EQ(header.Get("seed")->number, 3);
-  EXPECT_EQ(header.Get("startTime")->number, run_->ctx->state.startTime);
+  EXPECT_EQ(header.Get("startTime")->number, run.ctx->state.startTime);
 
   const std::vector<std::string> fields = {
       "frame", "mouse", "key", "clockDraw", "clockTest", "secondsLeft", "score", "multiplier",
       "ammo", "ammoSlots", "recoil", "ammoPanel", "scorePanel", "frameToggle", "targets", "sparks",
       "screenCrc", "backdropCrc"};
   bool sawKey = false, sawTargets = false, sawSparks = false, sawButton = false;
-  for (std::size_t n = 1; n < lines_->size(); ++n) {
-    const std::string& line = (*lines_)[n];
+  for (std::size_t n = 1; n < lines.size(); ++n) {
+    const std::string& line = lines[n];
     Json f;
     ASSERT_TRUE(JsonReader(line).Document(f)) << "line " << n + 1 << ": " << line;
     ASSERT_EQ(f.order, fields) << "line " << n + 1;
@@ -251,14 +234,13 @@ TEST_F(TraceFile, EveryLineIsJsonWithEveryFieldInItsShape) {
     sawButton |= f.Get("mouse")->items[2].number == 1 || f.Get("mouse")->items[3].number == 1;
   }
   EXPECT_TRUE(sawKey && sawTargets && sawSparks && sawButton) << "the game should exercise every field";
-}
 
-TEST_F(TraceFile, TheLastLineHoldsWhatTheGameEndedWith) {
+  // The last line holds what the game ended with.
   Json last;
-  ASSERT_TRUE(JsonReader(lines_->back()).Document(last));
-  const Context& ctx = *run_->ctx;
+  ASSERT_TRUE(JsonReader(lines.back()).Document(last));
+  const Context& ctx = *run.ctx;
   const GameState& s = ctx.state;
-  EXPECT_EQ(last.Get("frame")->number, static_cast<double>(run_->platform->FramesShown() - 1));
+  EXPECT_EQ(last.Get("frame")->number, static_cast<double>(run.platform->FramesShown() - 1));
   EXPECT_EQ(last.Get("score")->number, s.score);
   EXPECT_EQ(last.Get("secondsLeft")->number, 0);
   EXPECT_EQ(last.Get("clockTest")->number, ctx.frameInputs.clockTest);
