@@ -71,7 +71,8 @@ std::optional<Shot> ReadPpm(const std::filesystem::path& path) {
   ++pos;  // the one blank after the header
   const std::size_t bytes = static_cast<std::size_t>(shot.width) * shot.height * 3;
   if (data.size() < pos + bytes) return std::nullopt;
-  shot.rgb.assign(data.begin() + static_cast<std::ptrdiff_t>(pos), data.begin() + static_cast<std::ptrdiff_t>(pos + bytes));
+  const auto from = data.begin() + static_cast<std::ptrdiff_t>(pos);
+  shot.rgb.assign(from, from + static_cast<std::ptrdiff_t>(bytes));
   return shot;
 }
 
@@ -86,7 +87,7 @@ struct Picture {
 // pictures cut by their places on it, and the backdrop the same seed composes.
 struct Expected {
   std::array<Rgb, 256> colour{};
-  std::array<Picture, 3> crosshair;  // at rest, then the two recoil pictures
+  Picture crosshair;  // at rest
   Picture shotMark;
   Picture backdrop;
 };
@@ -114,7 +115,7 @@ std::optional<Expected> WorkOutExpected(const std::filesystem::path& dataDir, co
       const Rgb6 c = platform.Colours()[k];
       e.colour[k] = {Expand6(c.r), Expand6(c.g), Expand6(c.b)};
     }
-    for (int i = 0; i < 3; ++i) e.crosshair[static_cast<std::size_t>(i)] = Cut(*sheet, 33 * (6 + i), 0, 32, 32);
+    e.crosshair = Cut(*sheet, 33 * 6, 0, 32, 32);
     e.shotMark = Cut(*sheet, 297, 0, 5, 5);
   }
   HeadlessPlatform platform;
@@ -168,7 +169,7 @@ bool ClearAround(const Shot& shot, const Expected& e, int mouseX, int mouseY) {
   for (int y = -8; y <= 8; ++y)
     for (int x = -8; x <= 8; ++x) {
       const int gx = mouseX + x, gy = mouseY + y;
-      const uint8_t over = e.crosshair[0].At(16 + x, 16 + y);
+      const uint8_t over = e.crosshair.At(16 + x, 16 + y);
       if (gx < 0 || gy < 0 || gx >= 320 || gy >= 200) continue;
       if (!ShowsColour(shot, gx, gy, e.colour[over != 0 ? over : e.backdrop.At(gx, gy)])) return false;
     }
@@ -256,8 +257,7 @@ TEST_F(DesktopGame, TheCrosshairFollowsThePointerAClickLeavesItsMarkAndEscapeEnd
   ASSERT_TRUE(game.Started());
   auto gameOutput = [&] { return "game's standard error:\n" + testing::ReadText(scratch_ / "game.err"); };
 
-  const std::string found =
-      Xdotool({"search", "--sync", "--onlyvisible", "--name", "^poprange$"}, 10s);
+  const std::string found = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^poprange$"}, 10s);
   ASSERT_FALSE(found.empty()) << "no window named poprange\n" << gameOutput();
   const std::string window = found.substr(0, found.find('\n'));
 
@@ -269,10 +269,8 @@ TEST_F(DesktopGame, TheCrosshairFollowsThePointerAClickLeavesItsMarkAndEscapeEnd
     int GameY() const { return windowY / kScale; }
   };
   const Point aim{261, 151}, aside{480, 260};
-  auto crosshairAt = [&](const Point& p, std::size_t picture) {
-    return [&e, p, picture](const Shot& shot) {
-      return ShowsPicture(shot, e, e.crosshair[picture], p.GameX() - 16, p.GameY() - 16);
-    };
+  auto crosshairAt = [&e](const Point& p) {
+    return [&e, p](const Shot& shot) { return ShowsPicture(shot, e, e.crosshair, p.GameX() - 16, p.GameY() - 16); };
   };
   auto moveTo = [&](const Point& p) {
     Xdotool({"mousemove", "--window", window, std::to_string(p.windowX), std::to_string(p.windowY)});
@@ -284,31 +282,34 @@ TEST_F(DesktopGame, TheCrosshairFollowsThePointerAClickLeavesItsMarkAndEscapeEnd
   ASSERT_TRUE(first) << "import cannot read the window";
   ASSERT_EQ(first->width, kWindowWidth);
   ASSERT_EQ(first->height, kWindowHeight);
-  ASSERT_TRUE(Await(window, "aside", 15s, crosshairAt(aside, 0)))
+  ASSERT_TRUE(Await(window, "aside", 15s, crosshairAt(aside)))
       << "no resting crosshair centred on game pixel (" << aside.GameX() << ", " << aside.GameY() << "); see "
       << (scratch_ / "aside.ppm") << "\n" << gameOutput();
-  ASSERT_TRUE(Await(window, "before", 3s, [&](const Shot& s) { return ShowsMark(s, e, aim.GameX(), aim.GameY(), nullptr) == false; }))
+  // Else the mark could not be told from the ground it lands on.
+  ASSERT_TRUE(Await(window, "before", 3s,
+                    [&](const Shot& s) { return !ShowsMark(s, e, aim.GameX(), aim.GameY(), nullptr); }))
       << "the mark is there before the shot";
 
   moveTo(aim);
-  ASSERT_TRUE(Await(window, "aim", 3s, crosshairAt(aim, 0)))
+  ASSERT_TRUE(Await(window, "aim", 3s, crosshairAt(aim)))
       << "the crosshair does not follow the pointer to game pixel (" << aim.GameX() << ", " << aim.GameY()
       << "); see " << (scratch_ / "aim.ppm");
   // A hit would throw sparks that may land on the mark; shoot at bare ground.
   ASSERT_TRUE(Await(window, "clear", 10s, [&](const Shot& s) {
-    return crosshairAt(aim, 0)(s) && ClearAround(s, e, aim.GameX(), aim.GameY());
+    return crosshairAt(aim)(s) && ClearAround(s, e, aim.GameX(), aim.GameY());
   })) << "the aim point never clears; see " << (scratch_ / "clear.ppm");
 
   Xdotool({"click", "1"});
   // Once the recoil is over the crosshair rests on the aim point again, and
-  // the mark shows wherever the crosshair lets it through.
+  // the mark shows wherever the crosshair lets it through (with the shipped
+  // sheet nowhere: the resting crosshair covers the whole mark).
   EXPECT_TRUE(Await(window, "after", 3s, [&](const Shot& s) {
-    return crosshairAt(aim, 0)(s) && ShowsMark(s, e, aim.GameX(), aim.GameY(), &e.crosshair[0]);
+    return crosshairAt(aim)(s) && ShowsMark(s, e, aim.GameX(), aim.GameY(), &e.crosshair);
   })) << "see " << (scratch_ / "after.ppm");
 
   moveTo(aside);
   EXPECT_TRUE(Await(window, "mark", 3s, [&](const Shot& s) {
-    return crosshairAt(aside, 0)(s) && ShowsMark(s, e, aim.GameX(), aim.GameY(), nullptr);
+    return crosshairAt(aside)(s) && ShowsMark(s, e, aim.GameX(), aim.GameY(), nullptr);
   })) << "no shot mark centred on game pixel (" << aim.GameX() << ", " << aim.GameY() << "); see "
       << (scratch_ / "mark.ppm");
 
