@@ -1,6 +1,7 @@
 // Whole runs of the program: start-up, the game and its end.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -108,6 +109,28 @@ TEST(Program, TheBinaryWritesTheMessageToStandardError) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(), "The file NOSUCH.bmp doesn't exist.\n");
+}
+
+TEST(Program, BenchPlaysAWholeGameWithoutWaitingAndReportsItsSpeed) {
+  const auto dir = testing::ScratchDir("program_bench");
+  testing::WriteTestSheet(dir, "TEST");
+  const std::string out = (dir / "out.txt").string();
+  const std::string command = std::string(POPRANGE_EXE) + " --headless --fps 0 --bench --data " + dir.string() +
+                              " TEST >" + out + " </dev/null";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  std::ifstream in(out);
+  std::string line;
+  std::getline(in, line);
+  unsigned frames = 0;
+  double seconds = 0, perSecond = 0, micro = 0;
+  EXPECT_EQ(std::sscanf(line.c_str(), "%u frames in %lf s: %lf frames per second, %lf us per frame", &frames,
+                        &seconds, &perSecond, &micro),
+            4)
+      << line;
+  EXPECT_NEAR(frames, 2700, 30);  // 90 seconds at the default step of 1/30 s
+  EXPECT_FALSE(std::filesystem::exists(dir / "high")) << "no table after a bench";
 }
 
 TEST(Program, AGameLastsNinetySecondsThenBeepsAndWaits) {
