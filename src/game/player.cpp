@@ -23,6 +23,9 @@ void ReadAim(Context& ctx) {
   GameState& s = ctx.state;
   int16_t x = 0, y = 0;
   ReadMouse(ctx.platform, s.leftButton, s.rightButton, x, y);
+  // Traces and recordings show the reading as the driver gave it.
+  const auto buttons = static_cast<int16_t>((s.leftButton ? 1 : 0) | (s.rightButton ? 2 : 0));
+  ctx.frameInputs.mouse = MouseRegisters{3, buttons, x, y};
   // The driver counts two units per pixel across in this mode.
   s.mouseX = static_cast<int16_t>(x / 2);
   s.mouseY = y;

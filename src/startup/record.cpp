@@ -139,8 +139,6 @@ void GameLog::StartLines() {
 }
 
 void GameLog::OnMouseRead(const MouseRegisters& regs) {
-  // The game keeps only what it needs of the reading; traces want all of it.
-  ctx_.frameInputs.mouse = regs;
   const uint64_t frame = framesBegun_++;
   if (!script_) return;
   if (frame == 0) {
