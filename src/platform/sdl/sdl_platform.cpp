@@ -415,7 +415,8 @@ float SdlPlatform::Clock() {
   const double seconds = clockAtStart_ + static_cast<double>(Now() - counterAtStart_) / frequency_;
   // The game's text pauses spin on this clock; keep the window alive meanwhile.
   Serve();
-  return static_cast<float>(std::fmod(seconds, 86400.0));
+  // The last moments of a day would round up to 86400 as a float.
+  return std::min(static_cast<float>(std::fmod(seconds, 86400.0)), std::nextafter(86400.0f, 0.0f));
 }
 
 void SdlPlatform::PumpEvents() {
