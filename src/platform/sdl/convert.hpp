@@ -19,7 +19,9 @@ inline void BuildArgbTable(const Palette& palette, uint32_t* lut) {
   }
 }
 
-inline void ConvertIndexed(const uint8_t* src, std::size_t n, const uint32_t* lut, uint32_t* dst) {
+// __restrict: the compiler may then keep the table in registers and unroll.
+inline void ConvertIndexed(const uint8_t* __restrict src, std::size_t n, const uint32_t* __restrict lut,
+                           uint32_t* __restrict dst) {
   for (std::size_t i = 0; i < n; ++i) dst[i] = lut[src[i]];
 }
 
