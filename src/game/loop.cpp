@@ -1,11 +1,11 @@
 #include "game/loop.hpp"
 
 #include <cmath>
-#include <cstdio>
 
 #include "game/draw_frame.hpp"
 #include "game/player.hpp"
 #include "game/targets.hpp"
+#include "platform/console.hpp"
 #include "scores/high_scores.hpp"
 
 namespace poprange {
@@ -50,7 +50,7 @@ int RunGame(Context& ctx) {
   ctx.platform.Beep();
   ctx.platform.WaitForKey();
   const ScoresOutcome outcome = ShowHighScores(ctx);
-  if (!outcome.message.empty()) std::fprintf(stderr, "%s\n", outcome.message.c_str());
+  if (!outcome.message.empty()) WriteErrorLine(outcome.message);
   return outcome.status;
 }
 

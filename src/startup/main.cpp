@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/png.hpp"
 #include "startup/bench.hpp"
@@ -57,8 +58,8 @@ std::unique_ptr<Platform> MakePlatform(Options& options, int& status) {
       }
       ScriptParse parse = ParseScript(text);
       if (parse.error) {
-        std::fprintf(stderr, "poprange: %s line %d: %s\n", options.script.c_str(), parse.error->line,
-                     parse.error->message.c_str());
+        WriteErrorLine("poprange: " + options.script + " line " + std::to_string(parse.error->line) + ": " +
+                       parse.error->message);
         status = 2;
         return nullptr;
       }
