@@ -133,6 +133,35 @@ TEST(Program, BenchPlaysAWholeGameWithoutWaitingAndReportsItsSpeed) {
   EXPECT_FALSE(std::filesystem::exists(dir / "high")) << "no table after a bench";
 }
 
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(Program, TheSameSeedAndScriptGiveTheSameGameByteForByte) {
+  // Sweep the crosshair over the field with the trigger held; reload when dry.
+  // (Whether such a game scores is the golden games' business.)
+  std::string script = "seed 9\nat 0 buttons both\n";
+  for (int f = 0; f < 2700; f += 15)
+    script += "at " + std::to_string(f) + " mouse " + std::to_string(40 + (f * 7) % 560) + " " +
+              std::to_string(20 + (f * 3) % 170) + "\n";
+  script += "then key A\nthen key enter\nthen key space\n";
+  std::string tables[2], pictures[2];
+  for (int run = 0; run < 2; ++run) {
+    const auto dir = testing::ScratchDir("program_same_" + std::to_string(run));
+    testing::WriteTestSheet(dir, "TEST");
+    { std::ofstream(dir / "s.txt") << script; }
+    const std::string command = std::string(POPRANGE_EXE) + " --headless --script " + (dir / "s.txt").string() +
+                                " --data " + dir.string() + " --screenshot " + (dir / "end.png").string() + " TEST";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    tables[run] = ReadBytes(dir / "high" / "TEST.dat");
+    pictures[run] = ReadBytes(dir / "end.png");
+  }
+  EXPECT_EQ(pictures[0], pictures[1]);
+  EXPECT_EQ(tables[0], tables[1]);
+  EXPECT_EQ(tables[0].size(), 150u);  // the table was read, shown and saved
+}
+
 TEST(Program, AGameLastsNinetySecondsThenBeepsAndWaits) {
   const auto dir = testing::ScratchDir("program_full");
   testing::WriteTestSheet(dir, "TEST");
