@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "e2e/child_process.hpp"
+#include "support/child_process.hpp"
 #include "test_support.hpp"
 
 namespace poprange {
@@ -33,9 +33,9 @@ TEST(CommandLine, HelpListsTheThemesOfTheDataFolder) {
       {"bare", "No themes in " + (dir / "bare" / "gfx").string() + " (a theme is a sheet NAME.bmp there).\n"},
   };
   for (const auto& c : cases) {
-    const testing::ToolRun run = testing::RunTool({POPRANGE_EXE, "--data", (dir / c.folder).string(), "--help"},
-                                                  {}, dir, 10s);
-    EXPECT_EQ(run.status, 0) << c.folder;
+    const testing::ChildEnd run =
+        testing::RunToEnd({POPRANGE_EXE, "--data", (dir / c.folder).string(), "--help"}, {.timeout = 10s});
+    EXPECT_EQ(run.exitStatus, 0) << c.folder;
     ASSERT_GE(run.out.size(), c.line.size()) << run.out;
     EXPECT_EQ(run.out.substr(run.out.size() - c.line.size()), c.line) << run.out;
     EXPECT_NE(run.out.find("--fullscreen"), std::string::npos);
@@ -49,9 +49,10 @@ TEST(CommandLine, WithoutADisplayTheGameSuggestsHeadlessAndFails) {
   const testing::EnvChanges env{{"DISPLAY", std::nullopt},        {"WAYLAND_DISPLAY", std::nullopt},
                                 {"SDL_VIDEODRIVER", std::nullopt}, {"SDL_VIDEO_DRIVER", std::nullopt},
                                 {"XDG_DATA_HOME", (dir / "user").string()}};
-  const testing::ToolRun run = testing::RunTool({POPRANGE_EXE, "--data", dir.string(), "TEST"}, env, dir, 10s);
-  ASSERT_TRUE(run.status) << "it waits for something";
-  EXPECT_EQ(*run.status, 1);
+  const testing::ChildEnd run =
+      testing::RunToEnd({POPRANGE_EXE, "--data", dir.string(), "TEST"}, {.env = env, .timeout = 10s});
+  ASSERT_FALSE(run.hung) << "it waits for something";
+  EXPECT_EQ(run.exitStatus, 1);
   EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line:\n" << run.err;
 }

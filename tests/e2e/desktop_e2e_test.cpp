@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/child_process.hpp"
+#include "support/child_process.hpp"
 #include "graphics/sheet_loader.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "startup/run.hpp"
@@ -27,7 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::ChildProcess;
 using testing::EnvChanges;
-using testing::RunTool;
+using testing::RunToEnd;
 
 constexpr int kScale = 2;
 constexpr int kWindowWidth = 320 * kScale, kWindowHeight = 200 * kScale;
@@ -205,16 +205,16 @@ class DesktopGame : public ::testing::Test {
   std::string Xdotool(const std::vector<std::string>& args, std::chrono::milliseconds timeout = 3s) {
     std::vector<std::string> argv{tools_["xdotool"]};
     argv.insert(argv.end(), args.begin(), args.end());
-    const testing::ToolRun run = RunTool(argv, XEnv(), scratch_, timeout);
-    EXPECT_EQ(run.status, 0) << "xdotool " << args.front() << ": " << run.err;
-    return run.status == 0 ? run.out : std::string();
+    const testing::ChildEnd run = RunToEnd(argv, {.env = XEnv(), .timeout = timeout});
+    EXPECT_EQ(run.exitStatus, 0) << "xdotool " << args.front() << ": " << run.err;
+    return run.exitStatus == 0 ? run.out : std::string();
   }
 
   std::optional<Shot> Screenshot(const std::string& window, const std::string& name) {
     const std::filesystem::path file = scratch_ / (name + ".ppm");
-    const testing::ToolRun run =
-        RunTool({tools_["import"], "-window", window, "-depth", "8", file.string()}, XEnv(), scratch_, 5s);
-    if (run.status != 0) return std::nullopt;
+    const testing::ChildEnd run =
+        RunToEnd({tools_["import"], "-window", window, "-depth", "8", file.string()}, {.env = XEnv(), .timeout = 5s});
+    if (run.exitStatus != 0) return std::nullopt;
     return ReadPpm(file);
   }
 

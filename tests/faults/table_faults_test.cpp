@@ -8,12 +8,11 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <random>
 
-#include "child_process.hpp"
 #include "scores/score_file.hpp"
+#include "support/child_process.hpp"
 #include "test_support.hpp"
 
 namespace poprange {
@@ -21,11 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ChildEnd;
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::ReadText;
 
 void WriteBytes(const fs::path& p, const std::string& bytes) {
   fs::create_directories(p.parent_path());
@@ -50,7 +45,7 @@ bool Same(const HighScoreTable& a, const HighScoreTable& b) {
 // changes and must be saved. The name entry ends at once with the Enter that
 // ended the game's wait.
 struct GameFolder {
-  explicit GameFolder(const std::string& name) : GameFolder(testing::ScratchDir("faults/" + name), "") {}
+  explicit GameFolder(const std::string& name) : GameFolder(testing::ScratchDir("faults/" + name), POPRANGE_EXE) {}
   GameFolder(const fs::path& folder, const std::string& binary) : dir(folder), exe(binary) {
     testing::WriteTestSheet(dir, "T");
     WriteBytes(dir / "script.txt", "clock 36000.5\nstep 1\nthen key enter\nthen key space\n");
@@ -59,11 +54,12 @@ struct GameFolder {
   fs::path Table() const { return dir / "high" / "T.dat"; }
   void WriteOldTable() const { WriteBytes(Table(), old); }
   ChildEnd Play(const std::function<void()>& setup = {}) const {
-    return testing::RunGame({"--headless", "--script", (dir / "script.txt").string(), "--data", dir.string(), "T"},
-                            dir.string(), setup, 120, exe);
+    return testing::RunToEnd(
+        {exe, "--headless", "--script", (dir / "script.txt").string(), "--data", dir.string(), "T"},
+        {.dir = dir.string(), .setup = setup});
   }
   fs::path dir;
-  std::string exe;  // empty: the one built beside the tests
+  std::string exe;
   std::string old;
 };
 
@@ -137,7 +133,7 @@ TEST(TableFaults, AReadOnlyTableOrFolderKeepsTheOldTable) {
     fs::permissions(game.Table(), readWrite);
     ASSERT_NE(end.exitStatus, 125) << "could not become nobody";
     ExpectRefusedNamingTheFile(end, game.Table(), "written");
-    EXPECT_EQ(ReadBytes(game.Table()), game.old);
+    EXPECT_EQ(ReadText(game.Table()), game.old);
     EXPECT_FALSE(fs::exists(ScoreTempPath(game.Table())));
   }
 }
@@ -148,7 +144,7 @@ TEST(TableFaults, AHighPathThatIsAFileIsLeftAlone) {
   WriteBytes(game.dir / "high", notes);
   const ChildEnd end = game.Play();
   ExpectRefusedNamingTheFile(end, game.Table(), "written");
-  EXPECT_EQ(ReadBytes(game.dir / "high"), notes);
+  EXPECT_EQ(ReadText(game.dir / "high"), notes);
 }
 
 TEST(TableFaults, AFullDiskDuringTheSaveKeepsTheOldTable) {
@@ -169,11 +165,11 @@ TEST(TableFaults, AFullDiskDuringTheSaveKeepsTheOldTable) {
     if (limit == full) {
       // Room for exactly the table: the limit is what failed the others.
       EXPECT_EQ(end.out, "");
-      EXPECT_EQ(ReadBytes(file), FormatScoreTable(fresh));
+      EXPECT_EQ(ReadText(file), FormatScoreTable(fresh));
       continue;
     }
     EXPECT_EQ(end.out.rfind("The file " + file.string() + " cannot be written: writing ", 0), 0u) << end.out;
-    EXPECT_EQ(ReadBytes(file), old);
+    EXPECT_EQ(ReadText(file), old);
   }
 
   // The same through the game: the player sees the message, the table stays.
@@ -181,7 +177,7 @@ TEST(TableFaults, AFullDiskDuringTheSaveKeepsTheOldTable) {
   game.WriteOldTable();
   const ChildEnd end = game.Play([] { testing::LimitFileSize(20); });
   ExpectRefusedNamingTheFile(end, game.Table(), "written");
-  EXPECT_EQ(ReadBytes(game.Table()), game.old);
+  EXPECT_EQ(ReadText(game.Table()), game.old);
   EXPECT_FALSE(fs::exists(ScoreTempPath(game.Table())));
 }
 

@@ -3,11 +3,10 @@
 // found stays mended in every build, the sanitized one included.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "fuzz/checks.hpp"
+#include "test_support.hpp"
 
 namespace poprange {
 namespace {
@@ -34,9 +33,7 @@ TEST(FuzzFindings, EveryCorpusAndFindingPassesItsReadersCheck) {
     for (const fs::path& dir : {source / "fuzz" / "corpus" / r.name, source / "tests" / "hostile" / "data" / "findings" / r.name}) {
       if (!fs::is_directory(dir)) continue;
       for (const auto& entry : fs::directory_iterator(dir)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        EXPECT_EQ(r.check(bytes), "") << entry.path();
+        EXPECT_EQ(r.check(testing::ReadText(entry.path())), "") << entry.path();
         ++files;
       }
     }

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "faults/child_process.hpp"
+#include "support/child_process.hpp"
 #include "test_support.hpp"
 
 namespace poprange {
@@ -18,6 +18,12 @@ using testing::ChildEnd;
 void WriteBytes(const fs::path& p, const std::string& bytes) {
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// The game with these arguments, no shell between, from folder dir.
+ChildEnd RunGame(std::vector<std::string> args, const std::string& dir) {
+  args.insert(args.begin(), POPRANGE_EXE);
+  return testing::RunToEnd(args, {.dir = dir});
 }
 
 std::string Letters(std::size_t n, const std::string& unit) {
@@ -67,7 +73,7 @@ TEST(HostileInput, ThemeNamesOfAnyBytesTakeTheMissingSheetPathOrRun) {
       std::ofstream(dir / "gfx" / (c.sheet + ".bmp"), std::ios::binary)
           .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    const ChildEnd end = testing::RunGame(
+    const ChildEnd end = RunGame(
         {"--headless", "--script", (dir / "play.txt").string(), "--data", dir.string(), c.theme}, dir.string());
     EXPECT_FALSE(end.hung);
     EXPECT_EQ(end.signal, 0) << end.err;
@@ -116,7 +122,7 @@ TEST(HostileInput, BadScriptLinesAreRefusedWithTheirLineNumber) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteBytes(script, c.text);
-    const ChildEnd end = testing::RunGame({"--headless", "--script", script.string(), "RANGE"}, dir.string());
+    const ChildEnd end = RunGame({"--headless", "--script", script.string(), "RANGE"}, dir.string());
     EXPECT_EQ(end.signal, 0) << end.err;
     EXPECT_EQ(end.exitStatus, 2) << end.err;
     const std::string where = "poprange: " + script.string() + " line " + std::to_string(c.line) + ": ";
@@ -136,7 +142,7 @@ TEST(HostileInput, BadOptionValuesAreRefusedInOneLine) {
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args.front());
-    const ChildEnd end = testing::RunGame(args, dir.string());
+    const ChildEnd end = RunGame(args, dir.string());
     EXPECT_EQ(end.signal, 0) << end.err;
     EXPECT_EQ(end.exitStatus, 2) << end.err;
     EXPECT_EQ(end.err.rfind("poprange: ", 0), 0u) << end.err;
@@ -158,7 +164,7 @@ TEST(HostileInput, AScriptThatIsNoTextFileIsRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    const ChildEnd end = testing::RunGame({"--headless", "--script", c.path, "RANGE"}, dir.string());
+    const ChildEnd end = RunGame({"--headless", "--script", c.path, "RANGE"}, dir.string());
     EXPECT_FALSE(end.hung);
     EXPECT_EQ(end.signal, 0) << end.err;
     EXPECT_EQ(end.exitStatus, 2);

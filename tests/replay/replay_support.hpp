@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -14,19 +13,13 @@
 
 #include "platform/headless/headless_platform.hpp"
 #include "startup/run.hpp"
+#include "test_support.hpp"
 
 namespace poprange::replaytest {
 
-inline std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 inline std::vector<std::string> ReadLines(const std::filesystem::path& path) {
   std::vector<std::string> lines;
-  std::istringstream in(ReadText(path));
+  std::istringstream in(testing::ReadText(path));
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }

@@ -15,7 +15,7 @@ namespace {
 using replaytest::GameRun;
 using replaytest::PlayScript;
 using replaytest::ReadLines;
-using replaytest::ReadText;
+using testing::ReadText;
 
 // A table whose tenth score is -1, so that even a game without a hit earns a place.
 void WriteLowTable(const std::filesystem::path& dataDir, const std::string& theme) {

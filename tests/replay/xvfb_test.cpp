@@ -28,7 +28,7 @@ TEST(ReplayWindow, AGameRecordedInTheWindowReplaysHeadlessByteForByte) {
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   const int status = WEXITSTATUS(raw);
-  const std::string log = replaytest::ReadText(dir / "log.txt");
+  const std::string log = testing::ReadText(dir / "log.txt");
   if (status == 77) GTEST_SKIP() << log;
   EXPECT_EQ(status, 0) << log;
 }
