@@ -2,15 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
-#include <sstream>
 
 #include "platform/headless/headless_platform.hpp"
 #include "startup/run.hpp"
+#include "support/child_process.hpp"
 #include "test_support.hpp"
 
 namespace poprange {
@@ -75,8 +73,7 @@ TEST(Program, AMissingOrUnusableSheetIsReportedCentredAndCreatesNothing) {
 TEST(Program, AnUnusableSheetEndsStartUpWithItsReason) {
   const auto dir = testing::ScratchDir("program_unusable");
   testing::WriteTestSheet(dir, "WHOLE");
-  std::ifstream in(dir / "gfx" / "WHOLE.bmp", std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = testing::ReadText(dir / "gfx" / "WHOLE.bmp");
   { std::ofstream(dir / "gfx" / "CUT.bmp", std::ios::binary) << bytes.substr(0, 5000); }
   std::string deep = bytes;
   deep[28] = 24;  // bits per pixel
@@ -99,30 +96,20 @@ TEST(Program, TheBinaryWritesTheMessageToStandardError) {
   const auto dir = testing::ScratchDir("program_stderr");
   std::filesystem::create_directories(dir / "gfx");
   { std::ofstream(dir / "key.txt") << "then key enter\n"; }
-  const std::string err = (dir / "err.txt").string();
-  const std::string command = std::string(POPRANGE_EXE) + " --headless --script " + (dir / "key.txt").string() +
-                              " --data " + dir.string() + " NOSUCH 2>" + err;
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 1);
-  std::ifstream in(err);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(), "The file NOSUCH.bmp doesn't exist.\n");
+  const testing::ChildEnd run = testing::RunToEnd(
+      {POPRANGE_EXE, "--headless", "--script", (dir / "key.txt").string(), "--data", dir.string(), "NOSUCH"});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.err, "The file NOSUCH.bmp doesn't exist.\n");
 }
 
 TEST(Program, BenchPlaysAWholeGameWithoutWaitingAndReportsItsSpeed) {
   const auto dir = testing::ScratchDir("program_bench");
   testing::WriteTestSheet(dir, "TEST");
-  const std::string out = (dir / "out.txt").string();
-  const std::string command = std::string(POPRANGE_EXE) + " --headless --fps 0 --bench --data " + dir.string() +
-                              " TEST >" + out + " </dev/null";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 0);
-  std::ifstream in(out);
-  std::string line;
-  std::getline(in, line);
+  const testing::ChildEnd run =
+      testing::RunToEnd({POPRANGE_EXE, "--headless", "--fps", "0", "--bench", "--data", dir.string(), "TEST"});
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_FALSE(run.hung) << "a bench never waits for a key";
+  const std::string line = run.out.substr(0, run.out.find('\n'));
   unsigned frames = 0;
   double seconds = 0, perSecond = 0, micro = 0;
   EXPECT_EQ(std::sscanf(line.c_str(), "%u frames in %lf s: %lf frames per second, %lf us per frame", &frames,
@@ -131,11 +118,6 @@ TEST(Program, BenchPlaysAWholeGameWithoutWaitingAndReportsItsSpeed) {
       << line;
   EXPECT_NEAR(frames, 2700, 30);  // 90 seconds at the default step of 1/30 s
   EXPECT_FALSE(std::filesystem::exists(dir / "high")) << "no table after a bench";
-}
-
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 TEST(Program, TheSameSeedAndScriptGiveTheSameGameByteForByte) {
@@ -151,11 +133,12 @@ TEST(Program, TheSameSeedAndScriptGiveTheSameGameByteForByte) {
     const auto dir = testing::ScratchDir("program_same_" + std::to_string(run));
     testing::WriteTestSheet(dir, "TEST");
     { std::ofstream(dir / "s.txt") << script; }
-    const std::string command = std::string(POPRANGE_EXE) + " --headless --script " + (dir / "s.txt").string() +
-                                " --data " + dir.string() + " --screenshot " + (dir / "end.png").string() + " TEST";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    tables[run] = ReadBytes(dir / "high" / "TEST.dat");
-    pictures[run] = ReadBytes(dir / "end.png");
+    ASSERT_EQ(testing::RunToEnd({POPRANGE_EXE, "--headless", "--script", (dir / "s.txt").string(), "--data",
+                                 dir.string(), "--screenshot", (dir / "end.png").string(), "TEST"})
+                  .exitStatus,
+              0);
+    tables[run] = testing::ReadText(dir / "high" / "TEST.dat");
+    pictures[run] = testing::ReadText(dir / "end.png");
   }
   EXPECT_EQ(pictures[0], pictures[1]);
   EXPECT_EQ(tables[0], tables[1]);
