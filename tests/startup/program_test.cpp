@@ -145,6 +145,29 @@ TEST(Program, TheSameSeedAndScriptGiveTheSameGameByteForByte) {
   EXPECT_EQ(tables[0].size(), 150u);  // the table was read, shown and saved
 }
 
+TEST(Program, ANameTypedAfterAWinningGameTakesItsPlaceInTheTable) {
+  // The play of the golden game that earns a place, with other keys after it.
+  const std::string golden =
+      testing::ReadText(std::filesystem::path(POPRANGE_SOURCE_DIR) / "tests" / "replay" / "golden" / "place.txt");
+  std::string script;
+  for (std::size_t at = 0; at < golden.size();) {
+    const std::size_t end = golden.find('\n', at);
+    const std::string line = golden.substr(at, end - at);
+    at = end == std::string::npos ? golden.size() : end + 1;
+    if (line.rfind("then", 0) != 0 && line.find(" type ") == std::string::npos) script += line + "\n";
+  }
+  script += "then type ALICE\nthen key enter\nthen key space\n";
+  const auto dir = testing::ScratchDir("program_alice");
+  testing::WriteTestSheet(dir, "TEST");
+  { std::ofstream(dir / "s.txt") << script; }
+  const testing::ChildEnd run =
+      testing::RunToEnd({POPRANGE_EXE, "--headless", "--script", (dir / "s.txt").string(), "--data", dir.string(), "TEST"});
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  const std::string table = testing::ReadText(dir / "high" / "TEST.dat");
+  EXPECT_EQ(table.rfind("ALICE\r\n ", 0), 0u) << table.substr(0, 30);
+  EXPECT_NE(table.find("XXXXXXXX\r\n 0 \r\n"), std::string::npos) << "the other nine stay";
+}
+
 TEST(Program, AGameLastsNinetySecondsThenBeepsAndWaits) {
   const auto dir = testing::ScratchDir("program_full");
   testing::WriteTestSheet(dir, "TEST");
