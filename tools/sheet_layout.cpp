@@ -2,16 +2,26 @@
 
 namespace poprange::themes {
 
+namespace {
+
+Rect Cut(SheetArray array, int slot) {
+  for (const SheetRegion& r : SheetRegions())
+    if (r.array == array && r.slot == slot) return r.rect;
+  return {};
+}
+
+}  // namespace
+
 // tileBank holds ground, decorations and crosshairs side by side in the top row.
-Rect PlaceGround(int i) { return {33 * i, 0, 32, 32}; }
-Rect PlaceDecoration(int i) { return {33 * (3 + i), 0, 32, 32}; }
-Rect PlaceCrosshair(int i) { return {33 * (6 + i), 0, 32, 32}; }
-Rect PlaceTarget(int i) { return {33 * i, 33, 32, 32}; }
-Rect PlaceSpark(int i) { return {297 + 6 * (i % 4), i < 4 ? 0 : 6, 5, 5}; }
-Rect PlaceShell(int i) { return {99 + 6 * (i % 3), i < 3 ? 66 : 92, 5, 25}; }
-Rect PlaceAmmoPanel(int) { return {0, 66, 98, 48}; }
-Rect PlaceScorePanel(int) { return {117, 66, 48, 48}; }
-Rect PlaceDigit(int i) { return {166 + 9 * i, 66, 8, 8}; }
+Rect PlaceGround(int i) { return Cut(SheetArray::tileBank, i); }
+Rect PlaceDecoration(int i) { return Cut(SheetArray::tileBank, 3 + i); }
+Rect PlaceCrosshair(int i) { return Cut(SheetArray::tileBank, 6 + i); }
+Rect PlaceTarget(int i) { return Cut(SheetArray::targetBank, i); }
+Rect PlaceSpark(int i) { return Cut(SheetArray::sparkBank, i); }
+Rect PlaceShell(int i) { return Cut(SheetArray::shellBank, i); }
+Rect PlaceAmmoPanel(int) { return Cut(SheetArray::ammoPanel, -1); }
+Rect PlaceScorePanel(int) { return Cut(SheetArray::scorePanel, -1); }
+Rect PlaceDigit(int i) { return Cut(SheetArray::digitBank, i); }
 
 const RegionGroup* FindGroup(std::string_view name) {
   for (const RegionGroup& g : kRegionGroups) {

@@ -6,16 +6,13 @@
 #include <optional>
 #include <string_view>
 
+#include "startup/sheet_regions.hpp"
+
 namespace poprange::themes {
 
-inline constexpr int kSheetWidth = 320;
-inline constexpr int kSheetHeight = 200;
-inline constexpr int kSwatchX = 166;
-inline constexpr int kSwatchY = 75;
-
-struct Rect {
-  int x = 0, y = 0, w = 0, h = 0;
-};
+// The places come from the game's own table of the sheet, so the compiler
+// and the game cannot disagree about where a picture lies.
+using Rect = SheetRect;
 
 // A group of equal pictures: "ground 0".."ground 2", "ammo-panel", ...
 struct RegionGroup {
@@ -50,6 +47,6 @@ inline constexpr std::array<RegionGroup, 9> kRegionGroups = {{
 const RegionGroup* FindGroup(std::string_view name);
 
 // Every picture of the sheet counted once: 3 + 3 + 3 + 9 + 8 + 6 + 1 + 1 + 10.
-inline constexpr int kRegionCount = 44;
+static_assert(kRegionCount == 44);
 
 }  // namespace poprange::themes

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "themec: %s not written\n", out.generic_string().c_str());
     return 1;
   }
-  if (!WriteBmp(out, themes::kSheetWidth, themes::kSheetHeight, sheet.pixels, sheet.rgb)) {
+  if (!WriteBmp(out, kSheetWidth, kSheetHeight, sheet.pixels, sheet.rgb)) {
     std::fprintf(stderr, "themec: cannot write %s\n", out.generic_string().c_str());
     return 1;
   }
