@@ -46,8 +46,10 @@ case "$what" in
     ;;
   test)
     cd "$build"
-    ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)"
+    # The sanitized suite and the fuzzers first, so the suite's own summary
+    # is the last thing said.
     "$here/scripts/ci-checks.sh"
+    ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)"
     ;;
   *)
     echo "usage: ./build.sh play [THEME] | ./build.sh test" >&2
