@@ -15,6 +15,26 @@ bool ParseWhole(const std::string& text, T& out, T low, T high) {
   return !text.empty() && ec == std::errc() && ptr == end && out >= low && out <= high;
 }
 
+// Options that are just switched on, and options that take a text.
+struct Flag {
+  const char* name;
+  bool Options::*member;
+};
+constexpr Flag kFlags[] = {
+    {"--help", &Options::help},           {"--version", &Options::version}, {"--headless", &Options::headless},
+    {"--fullscreen", &Options::fullscreen}, {"--aspect", &Options::aspect},   {"--bench", &Options::bench},
+};
+struct TextOption {
+  const char* name;
+  std::string Options::*member;
+};
+constexpr TextOption kTexts[] = {
+    {"--data", &Options::dataDir},       {"--script", &Options::script},
+    {"--screenshot", &Options::screenshot}, {"--record", &Options::record},
+    {"--trace", &Options::trace},        {"--make-template", &Options::makeTemplate},
+    {"--check-theme", &Options::checkTheme},
+};
+
 }  // namespace
 
 OptionsParse ParseOptions(const std::vector<std::string>& args) {
@@ -29,6 +49,15 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
     out = args[++i];
     return true;
   };
+  // A whole number within its range, or the option's one-line complaint.
+  auto number = [&](const std::string& name, auto& out, auto low, auto high) {
+    std::string v;
+    if (!value(name, v)) return false;
+    if (ParseWhole(v, out, low, high)) return true;
+    result.error = name + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                   ", not \"" + v + "\"";
+    return false;
+  };
   for (; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--") {
@@ -36,52 +65,24 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
       break;
     }
     if (a.size() < 2 || a[0] != '-' || a[1] != '-') break;
-    std::string v;
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--version") {
-      o.version = true;
-    } else if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--fullscreen") {
-      o.fullscreen = true;
-    } else if (a == "--aspect") {
-      o.aspect = true;
-    } else if (a == "--bench") {
-      o.bench = true;
-    } else if (a == "--data") {
-      if (!value(a, o.dataDir)) return result;
-    } else if (a == "--script") {
-      if (!value(a, o.script)) return result;
-    } else if (a == "--screenshot") {
-      if (!value(a, o.screenshot)) return result;
-    } else if (a == "--record") {
-      if (!value(a, o.record)) return result;
-    } else if (a == "--trace") {
-      if (!value(a, o.trace)) return result;
-    } else if (a == "--make-template") {
-      if (!value(a, o.makeTemplate)) return result;
-    } else if (a == "--check-theme") {
-      if (!value(a, o.checkTheme)) return result;
-    } else if (a == "--fps") {
-      if (!value(a, v)) return result;
-      if (!ParseWhole(v, o.fps, 0, 1000)) {
-        result.error = "--fps takes a whole number from 0 to 1000, not \"" + v + "\"";
-        return result;
-      }
+    const auto flag = std::find_if(std::begin(kFlags), std::end(kFlags), [&](const Flag& f) { return a == f.name; });
+    if (flag != std::end(kFlags)) {
+      o.*(flag->member) = true;
+      continue;
+    }
+    const auto text =
+        std::find_if(std::begin(kTexts), std::end(kTexts), [&](const TextOption& t) { return a == t.name; });
+    if (text != std::end(kTexts)) {
+      if (!value(a, o.*(text->member))) return result;
+      continue;
+    }
+    if (a == "--fps") {
+      if (!number(a, o.fps, 0, 1000)) return result;
     } else if (a == "--scale") {
-      if (!value(a, v)) return result;
-      if (!ParseWhole(v, o.scale, 1, 16)) {
-        result.error = "--scale takes a whole number from 1 to 16, not \"" + v + "\"";
-        return result;
-      }
+      if (!number(a, o.scale, 1, 16)) return result;
     } else if (a == "--seed") {
-      if (!value(a, v)) return result;
       uint32_t seed = 0;
-      if (!ParseWhole<uint32_t>(v, seed, 0, 4294967295u)) {
-        result.error = "--seed takes a whole number from 0 to 4294967295, not \"" + v + "\"";
-        return result;
-      }
+      if (!number(a, seed, 0u, 4294967295u)) return result;
       o.seed = seed;
     } else {
       result.error = "unknown option " + a + " (try --help)";
