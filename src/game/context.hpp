@@ -48,13 +48,14 @@ struct Context {
   std::array<SparkRecord, kTableSize> sparks{};
   std::array<int16_t, kAmmoSlots> ammoSlots{};
 
-  ImageBank<4626> tileBank;
-  ImageBank<4626> targetBank;
-  ImageBank<300> sparkBank;
-  ImageBank<390> shellBank;
-  ImageBank<340> digitBank;
-  ImageBank<2354> ammoPanel;
-  ImageBank<1154> scorePanel;
+  // Sizes in words: slots x record size (the spark bank has room for 20).
+  ImageBank<9 * RecordWords(32, 32)> tileBank;
+  ImageBank<9 * RecordWords(32, 32)> targetBank;
+  ImageBank<20 * RecordWords(5, 5)> sparkBank;
+  ImageBank<6 * RecordWords(5, 25)> shellBank;
+  ImageBank<10 * RecordWords(8, 8)> digitBank;
+  ImageBank<RecordWords(98, 48)> ammoPanel;
+  ImageBank<RecordWords(48, 48)> scorePanel;
   ScreenImage offScreen;
   ScreenImage backdrop;
 

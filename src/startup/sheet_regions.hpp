@@ -15,8 +15,6 @@ inline constexpr int kSheetWidth = 320;
 inline constexpr int kSheetHeight = 200;
 inline constexpr int kSwatchX = 166;
 inline constexpr int kSwatchY = 75;
-// Nothing from this row down is read.
-inline constexpr int kFreeTop = 117;
 
 enum class SheetArray : uint8_t { tileBank, targetBank, sparkBank, shellBank, ammoPanel, scorePanel, digitBank };
 
