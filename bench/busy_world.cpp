@@ -102,9 +102,11 @@ std::size_t BusyWorld::FrameBytes() const {
   const GameState& s = savedState;
   std::size_t bytes = ScreenImage::ByteSize() + kScreenPixels;
   for (int i = 0; i < s.targetCount; ++i)
-    bytes += static_cast<std::size_t>(PixelsOf(&ctx.targetBank.words[514u * savedTargets[static_cast<std::size_t>(i)].frame]));
+    bytes += static_cast<std::size_t>(
+        PixelsOf(&ctx.targetBank.words[514u * savedTargets[static_cast<std::size_t>(i)].frame]));
   for (int i = 0; i < s.sparkCount; ++i)
-    bytes += static_cast<std::size_t>(PixelsOf(&ctx.sparkBank.words[15u * savedSparks[static_cast<std::size_t>(i)].image]));
+    bytes +=
+        static_cast<std::size_t>(PixelsOf(&ctx.sparkBank.words[15u * savedSparks[static_cast<std::size_t>(i)].image]));
   bytes += static_cast<std::size_t>(PixelsOf(&ctx.tileBank.words[514u * 6]));
   bytes += static_cast<std::size_t>(PixelsOf(ctx.ammoPanel.words.data()) + PixelsOf(ctx.scorePanel.words.data()));
   for (std::size_t i = 0; i < kAmmoSlots; ++i)
@@ -151,7 +153,8 @@ Point HitPoint(const BusyWorld& world) {
   for (int ring = 0; ring < 16; ++ring)
     for (int row = 16 - ring; row <= 16 + ring && row < 32; ++row)
       for (int col = 16 - ring; col <= 16 + ring && col < 32; ++col)
-        if (row > 0 && col > 0 && picture[32 * row + col] != 0) return {static_cast<int16_t>(col), static_cast<int16_t>(row)};
+        if (row > 0 && col > 0 && picture[32 * row + col] != 0)
+          return {static_cast<int16_t>(col), static_cast<int16_t>(row)};
   return {16, 16};
 }
 

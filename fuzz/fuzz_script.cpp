@@ -5,7 +5,8 @@
 #include "fuzz/checks.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  const std::string problem = poprange::fuzzcheck::CheckScript(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string problem =
+      poprange::fuzzcheck::CheckScript(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!problem.empty()) {
     std::fprintf(stderr, "CheckScript: %s\n", problem.c_str());
     std::abort();

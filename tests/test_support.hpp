@@ -50,7 +50,8 @@ inline std::vector<uint8_t> TestSheetPixels() {
     // Ground tiles fill their cell so the backdrop has no holes.
     if (i <= 2) {
       for (int y = 0; y <= 31; ++y)
-        for (int x = 33 * i; x <= 33 * i + 31; ++x) px[static_cast<std::size_t>(y * 320 + x)] = static_cast<uint8_t>(20 + i);
+        for (int x = 33 * i; x <= 33 * i + 31; ++x)
+          px[static_cast<std::size_t>(y * 320 + x)] = static_cast<uint8_t>(20 + i);
     } else {
       block(33 * i, 0, 33 * i + 31, 31, static_cast<uint8_t>(20 + i));
     }
@@ -58,9 +59,11 @@ inline std::vector<uint8_t> TestSheetPixels() {
   }
   for (int i = 0; i <= 3; ++i) {
     for (int y = 0; y <= 4; ++y)
-      for (int x = 297 + 6 * i; x <= 301 + 6 * i; ++x) px[static_cast<std::size_t>(y * 320 + x)] = static_cast<uint8_t>(60 + i);
+      for (int x = 297 + 6 * i; x <= 301 + 6 * i; ++x)
+        px[static_cast<std::size_t>(y * 320 + x)] = static_cast<uint8_t>(60 + i);
     for (int y = 6; y <= 10; ++y)
-      for (int x = 297 + 6 * i; x <= 301 + 6 * i; ++x) px[static_cast<std::size_t>(y * 320 + x)] = static_cast<uint8_t>(64 + i);
+      for (int x = 297 + 6 * i; x <= 301 + 6 * i; ++x)
+        px[static_cast<std::size_t>(y * 320 + x)] = static_cast<uint8_t>(64 + i);
   }
   for (int i = 0; i <= 2; ++i) {
     block(99 + 6 * i, 66, 103 + 6 * i, 90, static_cast<uint8_t>(70 + i));

@@ -93,7 +93,8 @@ bool WriteScreenPreview(const Sheet& sheet, const std::filesystem::path& png, in
   }
   // Marks left by earlier shots and by hit sparks that came down.
   for (int i = 0; i < 14; ++i) Blit(screen, sheet, PlaceSpark(0), dice.Below(300) + 10, dice.Below(180) + 10);
-  for (int i = 0; i < 30; ++i) Blit(screen, sheet, PlaceSpark(4 + dice.Below(3)), dice.Below(300) + 10, dice.Below(180) + 10);
+  for (int i = 0; i < 30; ++i)
+    Blit(screen, sheet, PlaceSpark(4 + dice.Below(3)), dice.Below(300) + 10, dice.Below(180) + 10);
 
   // Every target frame side by side across the middle, a few more fully up.
   for (int f = 0; f < 9; ++f) Blit(screen, sheet, PlaceTarget(f), 4 + 35 * f, 84);

@@ -110,8 +110,8 @@ void ReadPalette(const std::filesystem::path& file, Reader& reader, Sheet& sheet
       continue;
     }
     if (words[0].size() != 1 || !UsableKey(words[0][0])) {
-      reader.Error(file, line, "the key \"" + std::string(words[0]) +
-                                   "\" is not one printable character other than # and [");
+      reader.Error(file, line,
+                   "the key \"" + std::string(words[0]) + "\" is not one printable character other than # and [");
       continue;
     }
     const char key = words[0][0];
@@ -169,9 +169,9 @@ struct Block {
 void PaintBlock(const std::filesystem::path& file, const Block& block, Reader& reader, Sheet& sheet) {
   const RegionGroup& g = *block.group;
   if (static_cast<int>(block.rows.size()) != g.h) {
-    reader.Error(file, block.headerLine,
-                 "[" + block.label + "] has " + std::to_string(block.rows.size()) + " rows, it needs " +
-                     std::to_string(g.h));
+    reader.Error(
+        file, block.headerLine,
+        "[" + block.label + "] has " + std::to_string(block.rows.size()) + " rows, it needs " + std::to_string(g.h));
     return;
   }
   const Rect r = g.place(block.index);

@@ -14,7 +14,7 @@ namespace poprange::themes {
 
 struct Sheet {
   std::array<uint8_t, kSheetWidth * kSheetHeight> pixels{};  // top row first
-  std::array<uint8_t, 256 * 3> rgb{};                         // 8-bit red, green, blue
+  std::array<uint8_t, 256 * 3> rgb{};                        // 8-bit red, green, blue
 };
 
 // Fills sheet from folder. On failure returns false and appends messages of

@@ -22,10 +22,10 @@ struct HighScoreTable {
 
 // What one frame read from the outside, for traces and replays.
 struct FrameInputs {
-  MouseRegisters mouse;        // as function 3 returned it
-  std::optional<int> key;      // the key the Escape test took, if any
-  double clockDraw = 0;        // the reading DrawFrame made
-  double clockTest = 0;        // the reading the time test made
+  MouseRegisters mouse;    // as function 3 returned it
+  std::optional<int> key;  // the key the Escape test took, if any
+  double clockDraw = 0;    // the reading DrawFrame made
+  double clockTest = 0;    // the reading the time test made
   int16_t secondsLeft = 0;
 };
 

@@ -41,8 +41,8 @@ void DrawFrame(Context& ctx) {
               0);
 
   char buffer[8];
-  DrawDigits(p, ctx.digitBank, ctx.offScreen, NumberText(s.multiplier, buffer), static_cast<int16_t>(s.scorePanelX + 24),
-             static_cast<int16_t>(s.scorePanelY + 35));
+  DrawDigits(p, ctx.digitBank, ctx.offScreen, NumberText(s.multiplier, buffer),
+             static_cast<int16_t>(s.scorePanelX + 24), static_cast<int16_t>(s.scorePanelY + 35));
   DrawDigits(p, ctx.digitBank, ctx.offScreen, NumberText(s.score, buffer), static_cast<int16_t>(s.scorePanelX - 8),
              static_cast<int16_t>(s.scorePanelY + 14));
   const double clock = ReadClock(ctx);

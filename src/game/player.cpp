@@ -89,8 +89,7 @@ void AdvanceShells(Context& ctx) {
 
 void TryFire(Context& ctx) {
   GameState& s = ctx.state;
-  if (s.leftButton != -1 || s.recoilFrame != 0 || s.recoilReturning != 0 || s.shotInProgress != 0 ||
-      s.ammo <= 0)
+  if (s.leftButton != -1 || s.recoilFrame != 0 || s.recoilReturning != 0 || s.shotInProgress != 0 || s.ammo <= 0)
     return;
   --s.ammo;
   ctx.ammoSlots[s.ammo] = 1;

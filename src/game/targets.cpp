@@ -9,9 +9,9 @@ namespace poprange {
 namespace {
 
 constexpr int16_t kSparkStride = 15;
-constexpr int16_t kSparkDies = 5;       // a spark dies in the frame its dy reaches this
-constexpr int16_t kLastShotImage = 3;   // images above this are hit sparks, which leave marks
-constexpr int16_t kLiftGone = -30;      // a lifting target above this line is gone
+constexpr int16_t kSparkDies = 5;      // a spark dies in the frame its dy reaches this
+constexpr int16_t kLastShotImage = 3;  // images above this are hit sparks, which leave marks
+constexpr int16_t kLiftGone = -30;     // a lifting target above this line is gone
 
 // One pass of adjacent swaps carries the dead record to the end of the live
 // range without reordering the others; then the count drops by the dead.
@@ -74,8 +74,8 @@ void UpdateSparks(Context& ctx) {
     p.dy = static_cast<int16_t>(p.dy + 1);
     if (p.dy != kSparkDies) continue;
     if (p.image > kLastShotImage)
-      DrawImage(ctx.platform, ctx.sparkBank, static_cast<int16_t>(p.image * kSparkStride), "OffScreen",
-                ctx.backdrop, p.x, p.y, 0);
+      DrawImage(ctx.platform, ctx.sparkBank, static_cast<int16_t>(p.image * kSparkStride), "OffScreen", ctx.backdrop,
+                p.x, p.y, 0);
     p.dead = -1;
     CompactSparks(ctx);
   }

@@ -2,7 +2,6 @@
 
 #include "platform/files.hpp"
 
-
 namespace poprange {
 
 namespace {

@@ -4,8 +4,8 @@
 
 namespace poprange {
 
-void DrawDigits(Platform& platform, const ImageBank<340>& digitBank, ScreenImage& offScreen,
-                std::string_view text, int16_t x, int16_t y) {
+void DrawDigits(Platform& platform, const ImageBank<340>& digitBank, ScreenImage& offScreen, std::string_view text,
+                int16_t x, int16_t y) {
   for (std::size_t k = 1; k <= text.size(); ++k) {
     const char c = text[k - 1];
     const int d = (c >= '0' && c <= '9') ? c - '0' : 0;

@@ -10,7 +10,7 @@
 namespace poprange {
 
 // Character k (from 1) lands at x + 9k; anything but 0-9 draws the 0.
-void DrawDigits(Platform& platform, const ImageBank<340>& digitBank, ScreenImage& offScreen,
-                std::string_view text, int16_t x, int16_t y);
+void DrawDigits(Platform& platform, const ImageBank<340>& digitBank, ScreenImage& offScreen, std::string_view text,
+                int16_t x, int16_t y);
 
 }  // namespace poprange

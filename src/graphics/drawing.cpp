@@ -151,8 +151,8 @@ void CopyScreen(Platform& platform, ScreenImage& source, DestinationName name, S
   if (&source != &target) std::memcpy(target.Bytes(), source.Bytes(), ScreenImage::ByteSize());
 }
 
-void CaptureImage(Platform& platform, BankRef bank, int16_t slotOffset, DestinationName name,
-                  const ScreenImage& source, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+void CaptureImage(Platform& platform, BankRef bank, int16_t slotOffset, DestinationName name, const ScreenImage& source,
+                  int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   const int n = slotOffset;
   bank.words[n] = static_cast<uint16_t>(static_cast<int16_t>((x2 - x1) * 8 + 8));
   bank.words[n + 1] = static_cast<uint16_t>(static_cast<int16_t>(y2 - y1 + 1));
@@ -167,8 +167,8 @@ void CaptureImage(Platform& platform, BankRef bank, int16_t slotOffset, Destinat
                 static_cast<std::size_t>(columns.last - columns.first));
 }
 
-void DrawImage(Platform& platform, ConstBankRef bank, int16_t slotOffset, DestinationName name,
-               ScreenImage& target, int16_t x, int16_t y, int16_t transparent) {
+void DrawImage(Platform& platform, ConstBankRef bank, int16_t slotOffset, DestinationName name, ScreenImage& target,
+               int16_t x, int16_t y, int16_t transparent) {
   const int n = slotOffset;
   const int w = static_cast<int16_t>(bank.words[n]) / 8;
   const int h = static_cast<int16_t>(bank.words[n + 1]);
@@ -189,8 +189,7 @@ void DrawImage(Platform& platform, ConstBankRef bank, int16_t slotOffset, Destin
     DrawRows(firstTo, firstFrom, w, rowCount, count, static_cast<uint8_t>(transparent));
 }
 
-void PlotPixel(Platform& platform, DestinationName name, ScreenImage& target, int16_t x, int16_t y,
-               int16_t colour) {
+void PlotPixel(Platform& platform, DestinationName name, ScreenImage& target, int16_t x, int16_t y, int16_t colour) {
   if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
   PixelsOf(platform, name, target)[kScreenWidth * y + x] = static_cast<uint8_t>(colour & 0xFF);
 }

@@ -36,7 +36,7 @@ struct ConstBankRef {
   std::size_t count;
   template <std::size_t N>
   ConstBankRef(const WordArray<N>& a) : words(a.words.data()), count(N) {}  // NOLINT
-  ConstBankRef(BankRef b) : words(b.words), count(b.count) {}              // NOLINT
+  ConstBankRef(BankRef b) : words(b.words), count(b.count) {}               // NOLINT
   const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(words); }
 };
 

@@ -30,18 +30,21 @@ constexpr std::uintmax_t kLargestFile = 16u * 1024 * 1024;
 constexpr uint64_t kFileHeaderBytes = 14;
 constexpr uint64_t kCoreHeaderBytes = 12;  // the short OS/2 form: 16-bit sizes, 3-byte colours
 
-uint32_t U16(std::span<const uint8_t> f, uint64_t at) {
-  return static_cast<uint32_t>(f[at] | f[at + 1] << 8);
-}
-uint32_t U32(std::span<const uint8_t> f, uint64_t at) {
-  return U16(f, at) | U16(f, at + 2) << 16;
-}
+uint32_t U16(std::span<const uint8_t> f, uint64_t at) { return static_cast<uint32_t>(f[at] | f[at + 1] << 8); }
+uint32_t U32(std::span<const uint8_t> f, uint64_t at) { return U16(f, at) | U16(f, at + 2) << 16; }
 
 bool KnownHeader(uint32_t length) {
   // 12 and 16 are OS/2's, 40 to 124 the Windows family; all keep the fields
   // this loader needs where the 40-byte one has them.
   switch (length) {
-    case 12: case 16: case 40: case 52: case 56: case 64: case 108: case 124:
+    case 12:
+    case 16:
+    case 40:
+    case 52:
+    case 56:
+    case 64:
+    case 108:
+    case 124:
       return true;
     default:
       return false;
@@ -113,7 +116,8 @@ SheetReport Examine(std::span<const uint8_t> file, Layout& layout) {
   // Stored rows are padded to whole 4-byte words; the last row's padding may
   // be missing without harm.
   layout.stride = (static_cast<uint64_t>(layout.width) + 3) / 4 * 4;
-  const uint64_t pixelBytes = layout.stride * static_cast<uint64_t>(layout.rows - 1) + static_cast<uint64_t>(layout.width);
+  const uint64_t pixelBytes =
+      layout.stride * static_cast<uint64_t>(layout.rows - 1) + static_cast<uint64_t>(layout.width);
   if (layout.pixelsAt > size || size - layout.pixelsAt < pixelBytes) return Refuse(report, reason::kShort);
 
   report.usable = true;
@@ -132,8 +136,8 @@ bool OnScreen(float edge, int64_t p, int limit, int16_t& out) {
 
 }  // namespace
 
-SheetReport LoadSheetBytes(Platform& platform, DestinationName name, ScreenImage& target,
-                           std::span<const uint8_t> file, float left, float top) {
+SheetReport LoadSheetBytes(Platform& platform, DestinationName name, ScreenImage& target, std::span<const uint8_t> file,
+                           float left, float top) {
   Layout layout;
   SheetReport report = Examine(file, layout);
   if (!report.usable) return report;
@@ -165,8 +169,8 @@ SheetReport LoadSheetBytes(Platform& platform, DestinationName name, ScreenImage
   return report;
 }
 
-SheetReport LoadSheet(Platform& platform, DestinationName name, ScreenImage& target,
-                      const std::filesystem::path& path, float left, float top) {
+SheetReport LoadSheet(Platform& platform, DestinationName name, ScreenImage& target, const std::filesystem::path& path,
+                      float left, float top) {
   SheetReport report;
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);

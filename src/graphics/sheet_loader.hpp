@@ -21,11 +21,11 @@ struct SheetReport {
 
 // Loads the file at path into target at (left, top). Nothing is plotted and
 // no palette entry changes unless the whole picture can be read.
-SheetReport LoadSheet(Platform& platform, DestinationName name, ScreenImage& target,
-                      const std::filesystem::path& path, float left, float top);
+SheetReport LoadSheet(Platform& platform, DestinationName name, ScreenImage& target, const std::filesystem::path& path,
+                      float left, float top);
 
 // The same, from bytes already in memory (tests, fuzzing, the theme checker).
-SheetReport LoadSheetBytes(Platform& platform, DestinationName name, ScreenImage& target,
-                           std::span<const uint8_t> file, float left, float top);
+SheetReport LoadSheetBytes(Platform& platform, DestinationName name, ScreenImage& target, std::span<const uint8_t> file,
+                           float left, float top);
 
 }  // namespace poprange

@@ -10,8 +10,8 @@
 namespace poprange {
 
 struct ScoresOutcome {
-  int status = 0;         // 0, or 1 when the table could not be read or saved
-  std::string message;    // the message shown and written to standard error
+  int status = 0;       // 0, or 1 when the table could not be read or saved
+  std::string message;  // the message shown and written to standard error
 };
 
 // Loads (or creates) ctx.scoresDir / (themeName + ".dat"), asks for a name

@@ -12,8 +12,7 @@ namespace {
 
 void Cut(Context& ctx, BankRef bank, int slotOffset, int x1, int y1, int x2, int y2) {
   CaptureImage(ctx.platform, bank, static_cast<int16_t>(slotOffset), "OffScreen", ctx.offScreen,
-               static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
-               static_cast<int16_t>(y2));
+               static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2), static_cast<int16_t>(y2));
 }
 
 }  // namespace

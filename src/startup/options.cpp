@@ -21,17 +21,21 @@ struct Flag {
   bool Options::*member;
 };
 constexpr Flag kFlags[] = {
-    {"--help", &Options::help},           {"--version", &Options::version}, {"--headless", &Options::headless},
-    {"--fullscreen", &Options::fullscreen}, {"--aspect", &Options::aspect},   {"--bench", &Options::bench},
+    {"--help", &Options::help},         {"--version", &Options::version},
+    {"--headless", &Options::headless}, {"--fullscreen", &Options::fullscreen},
+    {"--aspect", &Options::aspect},     {"--bench", &Options::bench},
 };
 struct TextOption {
   const char* name;
   std::string Options::*member;
 };
 constexpr TextOption kTexts[] = {
-    {"--data", &Options::dataDir},       {"--script", &Options::script},
-    {"--screenshot", &Options::screenshot}, {"--record", &Options::record},
-    {"--trace", &Options::trace},        {"--make-template", &Options::makeTemplate},
+    {"--data", &Options::dataDir},
+    {"--script", &Options::script},
+    {"--screenshot", &Options::screenshot},
+    {"--record", &Options::record},
+    {"--trace", &Options::trace},
+    {"--make-template", &Options::makeTemplate},
     {"--check-theme", &Options::checkTheme},
 };
 

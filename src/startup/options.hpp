@@ -10,8 +10,8 @@
 namespace poprange {
 
 struct Options {
-  std::string dataDir;          // empty: the current folder if it has gfx/, else the installed one
-  int fps = 30;                 // 0: unpaced
+  std::string dataDir;  // empty: the current folder if it has gfx/, else the installed one
+  int fps = 30;         // 0: unpaced
   std::optional<uint32_t> seed;
   bool headless = false;
   std::string script;
@@ -26,7 +26,7 @@ struct Options {
   std::string checkTheme;
   bool help = false;
   bool version = false;
-  std::string themeWords;       // joined with single spaces
+  std::string themeWords;  // joined with single spaces
 };
 
 struct OptionsParse {

@@ -26,10 +26,14 @@ double LoadingClock(double startReading, double days) {
 
 std::string_view ScriptKeyName(int key, char (&one)[2]) {
   switch (key) {
-    case kKeyEscape: return "esc";
-    case kKeyEnter: return "enter";
-    case kKeyBackspace: return "backspace";
-    case ' ': return "space";
+    case kKeyEscape:
+      return "esc";
+    case kKeyEnter:
+      return "enter";
+    case kKeyBackspace:
+      return "backspace";
+    case ' ':
+      return "space";
     default:
       one[0] = static_cast<char>(key);
       one[1] = '\0';

@@ -15,18 +15,25 @@ constexpr SlotText TileText(int slot) {
   if (slot <= 2) return {"ground tile", "a third of the ground cells stay bare, in colour 0"};
   if (slot <= 5) return {"decoration", "a third of the decorations never show"};
   if (slot == 6) return {"crosshair at rest", "no crosshair while aiming"};
-  if (slot == 7) return {"crosshair, first and third recoil frame", "the crosshair vanishes for two frames at every shot"};
+  if (slot == 7)
+    return {"crosshair, first and third recoil frame", "the crosshair vanishes for two frames at every shot"};
   return {"crosshair, middle recoil frame", "the crosshair vanishes for a frame at every shot"};
 }
 
 constexpr SlotText TargetText(int slot) {
   switch (slot) {
-    case 0: return {"target rising and sinking; its pixels decide every hit", "no shot can ever hit a target"};
-    case 1: case 2: case 3:
+    case 0:
+      return {"target rising and sinking; its pixels decide every hit", "no shot can ever hit a target"};
+    case 1:
+    case 2:
+    case 3:
       return {"target rising and sinking", "the target vanishes for two frames as it rises and two as it sinks"};
-    case 4: return {"target fully up", "the target vanishes for four frames when fully up"};
-    case 8: return {"hit target flying away", "a hit target vanishes instead of flying off"};
-    default: return {"hit target", "a hit target vanishes for a frame"};
+    case 4:
+      return {"target fully up", "the target vanishes for four frames when fully up"};
+    case 8:
+      return {"hit target flying away", "a hit target vanishes instead of flying off"};
+    default:
+      return {"hit target", "a hit target vanishes for a frame"};
   }
 }
 
@@ -79,13 +86,20 @@ std::span<const SheetRegion, kRegionCount> SheetRegions() { return kRegions; }
 
 std::string_view ArrayName(SheetArray array) {
   switch (array) {
-    case SheetArray::tileBank: return "tileBank";
-    case SheetArray::targetBank: return "targetBank";
-    case SheetArray::sparkBank: return "sparkBank";
-    case SheetArray::shellBank: return "shellBank";
-    case SheetArray::ammoPanel: return "ammoPanel";
-    case SheetArray::scorePanel: return "scorePanel";
-    case SheetArray::digitBank: return "digitBank";
+    case SheetArray::tileBank:
+      return "tileBank";
+    case SheetArray::targetBank:
+      return "targetBank";
+    case SheetArray::sparkBank:
+      return "sparkBank";
+    case SheetArray::shellBank:
+      return "shellBank";
+    case SheetArray::ammoPanel:
+      return "ammoPanel";
+    case SheetArray::scorePanel:
+      return "scorePanel";
+    case SheetArray::digitBank:
+      return "digitBank";
   }
   return "?";
 }
@@ -98,13 +112,20 @@ std::string RegionName(const SheetRegion& region) {
 
 std::string RegionLabel(const SheetRegion& region) {
   switch (region.array) {
-    case SheetArray::ammoPanel: return "AMMO";
-    case SheetArray::scorePanel: return "SCORE";
-    case SheetArray::tileBank: return "T" + std::to_string(region.slot);
-    case SheetArray::targetBank: return "G" + std::to_string(region.slot);
-    case SheetArray::sparkBank: return "S" + std::to_string(region.slot);
-    case SheetArray::shellBank: return "H" + std::to_string(region.slot);
-    case SheetArray::digitBank: return "D" + std::to_string(region.slot);
+    case SheetArray::ammoPanel:
+      return "AMMO";
+    case SheetArray::scorePanel:
+      return "SCORE";
+    case SheetArray::tileBank:
+      return "T" + std::to_string(region.slot);
+    case SheetArray::targetBank:
+      return "G" + std::to_string(region.slot);
+    case SheetArray::sparkBank:
+      return "S" + std::to_string(region.slot);
+    case SheetArray::shellBank:
+      return "H" + std::to_string(region.slot);
+    case SheetArray::digitBank:
+      return "D" + std::to_string(region.slot);
   }
   return "?";
 }

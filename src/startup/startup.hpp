@@ -14,8 +14,7 @@ namespace poprange {
 std::string ReadThemeName(std::string_view commandLine);
 // The sheet file for a theme inside dataDir/gfx, matched without regard to
 // case; nullopt when the name cannot name a file there (/, \, NUL).
-std::optional<std::filesystem::path> SheetPath(const std::filesystem::path& dataDir,
-                                               const std::string& themeName);
+std::optional<std::filesystem::path> SheetPath(const std::filesystem::path& dataDir, const std::string& themeName);
 // True when the file exists and is not empty; creates nothing.
 bool CheckSheet(const std::optional<std::filesystem::path>& path);
 // Switches to 640 x 480, centres the message, writes it to standard error

@@ -65,9 +65,9 @@ void CheckRegion(const LoadedSheet& sheet, const SheetRegion& r, const SheetRegi
   const int area = r.rect.w * r.rect.h;
   if (r.array == SheetArray::tileBank && r.slot <= 2 && opaque < area) {
     const int holes = area - opaque;
-    findings.push_back(Finding(FindingKind::groundHoles, &r, holes,
-                               Plural(holes, "transparent pixel", "transparent pixels") +
-                                   " (the ground shows colour 0 through them)"));
+    findings.push_back(Finding(
+        FindingKind::groundHoles, &r, holes,
+        Plural(holes, "transparent pixel", "transparent pixels") + " (the ground shows colour 0 through them)"));
   }
   if (r.array == SheetArray::targetBank && r.slot > 0) {
     int outside = 0;
@@ -92,9 +92,9 @@ void CheckRegion(const LoadedSheet& sheet, const SheetRegion& r, const SheetRegi
     // within half a pixel of it, so one pixel of slack.
     const int cx2 = left + right, cy2 = top + bottom;
     if (cx2 < 30 || cx2 > 34 || cy2 < 30 || cy2 > 34)
-      findings.push_back(Finding(FindingKind::crosshairOffCentre, &r, opaque,
-                                 "crosshair not centred on (16, 16): its pixels centre on (" + HalfText(cx2) + ", " +
-                                     HalfText(cy2) + ")"));
+      findings.push_back(Finding(
+          FindingKind::crosshairOffCentre, &r, opaque,
+          "crosshair not centred on (16, 16): its pixels centre on (" + HalfText(cx2) + ", " + HalfText(cy2) + ")"));
   }
 }
 
@@ -105,8 +105,7 @@ ThemeCheck Examine(const LoadedSheet& sheet, const SheetReport& report) {
     const bool larger = report.width >= kSheetWidth && report.height >= kSheetHeight;
     check.findings.push_back(Finding(
         FindingKind::sheetSize, nullptr, 0,
-        "the picture is " + std::to_string(report.width) + " x " + std::to_string(report.height) +
-            ", not 320 x 200 (" +
+        "the picture is " + std::to_string(report.width) + " x " + std::to_string(report.height) + ", not 320 x 200 (" +
             (larger ? "the game reads only its top-left 320 x 200" : "the game takes what lies beyond it as colour 0") +
             ")"));
   }
@@ -138,8 +137,8 @@ constexpr uint8_t kOutline = 1;
 constexpr uint8_t kGround = 2;  // ground tiles must be opaque all over
 constexpr uint8_t kPlate = 3;
 constexpr uint8_t kLabel = 4;
-constexpr uint8_t kMark = 5;    // where the game draws shells, digits, the aim point
-constexpr uint8_t kText = 15;   // the swatch; the loading text uses entry 15 as well
+constexpr uint8_t kMark = 5;   // where the game draws shells, digits, the aim point
+constexpr uint8_t kText = 15;  // the swatch; the loading text uses entry 15 as well
 }  // namespace ink
 
 struct Colour {
@@ -147,10 +146,22 @@ struct Colour {
 };
 
 constexpr std::array<Colour, 16> kKitColours = {{
-    {0, 0, 0},        {255, 70, 190},  {38, 58, 44},    {56, 56, 84},
-    {222, 226, 250},  {112, 112, 150}, {170, 86, 4},    {170, 170, 171},
-    {85, 85, 86},     {86, 86, 255},   {86, 255, 86},   {86, 255, 255},
-    {255, 86, 86},    {250, 86, 250},  {255, 255, 86},  {255, 238, 120},
+    {0, 0, 0},
+    {255, 70, 190},
+    {38, 58, 44},
+    {56, 56, 84},
+    {222, 226, 250},
+    {112, 112, 150},
+    {170, 86, 4},
+    {170, 170, 171},
+    {85, 85, 86},
+    {86, 86, 255},
+    {86, 255, 86},
+    {86, 255, 255},
+    {255, 86, 86},
+    {250, 86, 250},
+    {255, 255, 86},
+    {255, 238, 120},
 }};
 
 // Tiny digits for pictures too small for the font: 3 x 5, '#' ink.
@@ -160,14 +171,10 @@ constexpr std::array<std::string_view, 10> kTinyDigits = {
 };
 
 constexpr std::array<std::string_view, 8> kLegend = {
-    "T0-2 ground  T3-5 decorations",
-    "T6 crosshair, T7-8 recoil; aim at 16,16",
-    "G0-8 target frames; G0 decides hits",
-    "S0 shot mark  S1-3 shot  S4-6 hit sparks",
-    "S7 unused  H0 shell  H1-5 fired shell",
-    "D0-9 digits  swatch (166,75) text colour",
-    "Colour 0 is transparent. Paint over the",
-    "labels; only boxes and swatch are read.",
+    "T0-2 ground  T3-5 decorations",           "T6 crosshair, T7-8 recoil; aim at 16,16",
+    "G0-8 target frames; G0 decides hits",     "S0 shot mark  S1-3 shot  S4-6 hit sparks",
+    "S7 unused  H0 shell  H1-5 fired shell",   "D0-9 digits  swatch (166,75) text colour",
+    "Colour 0 is transparent. Paint over the", "labels; only boxes and swatch are read.",
 };
 constexpr int kLegendTop = 128;
 constexpr int kLineStep = 9;

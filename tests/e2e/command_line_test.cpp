@@ -46,8 +46,10 @@ TEST(CommandLine, WithoutADisplayTheGameSuggestsHeadlessAndFails) {
   const auto dir = testing::ScratchDir("no_display");
   testing::WriteTestSheet(dir, "TEST");
   // Nothing to show a window on, and no driver asked for by name.
-  const testing::EnvChanges env{{"DISPLAY", std::nullopt},        {"WAYLAND_DISPLAY", std::nullopt},
-                                {"SDL_VIDEODRIVER", std::nullopt}, {"SDL_VIDEO_DRIVER", std::nullopt},
+  const testing::EnvChanges env{{"DISPLAY", std::nullopt},
+                                {"WAYLAND_DISPLAY", std::nullopt},
+                                {"SDL_VIDEODRIVER", std::nullopt},
+                                {"SDL_VIDEO_DRIVER", std::nullopt},
                                 {"XDG_DATA_HOME", (dir / "user").string()}};
   const testing::ChildEnd run =
       testing::RunToEnd({POPRANGE_EXE, "--data", dir.string(), "TEST"}, {.env = env, .timeout = 10s});

@@ -4,21 +4,21 @@
 
 #include <array>
 #include <cctype>
-#include <cstdlib>
-#include <map>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "support/child_process.hpp"
 #include "graphics/sheet_loader.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "startup/run.hpp"
+#include "support/child_process.hpp"
 #include "test_support.hpp"
 
 namespace poprange {
@@ -105,8 +105,7 @@ std::optional<Expected> WorkOutExpected(const std::filesystem::path& dataDir, co
   {
     HeadlessPlatform platform;
     auto sheet = std::make_unique<ScreenImage>();
-    const SheetReport report =
-        LoadSheet(platform, "OffScreen", *sheet, dataDir / "gfx" / (theme + ".bmp"), 0.0f, 0.0f);
+    const SheetReport report = LoadSheet(platform, "OffScreen", *sheet, dataDir / "gfx" / (theme + ".bmp"), 0.0f, 0.0f);
     if (!report.usable) {
       problem = "the sheet cannot be read: " + report.reason;
       return std::nullopt;
@@ -181,13 +180,14 @@ class DesktopGame : public ::testing::Test {
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xdotool", "import"}) {
       tools_[tool] = testing::FindOnPath(tool);
-      if (tools_[tool].empty()) GTEST_SKIP() << tool << " is not installed; the desktop test needs Xvfb, xdotool "
-                                             << "and ImageMagick's import";
+      if (tools_[tool].empty())
+        GTEST_SKIP() << tool << " is not installed; the desktop test needs Xvfb, xdotool "
+                     << "and ImageMagick's import";
     }
     // The process id too: two runs of one build's tests may meet.
-    scratch_ = testing::ScratchDir(std::string("desktop_") +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-                                   std::to_string(getpid()));
+    scratch_ =
+        testing::ScratchDir(std::string("desktop_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                            "_" + std::to_string(getpid()));
     display_ = std::make_unique<testing::VirtualDisplay>(tools_["Xvfb"], scratch_, 1024, 768);
     if (display_->Display().empty()) GTEST_SKIP() << "Xvfb does not start: " << display_->Problem();
   }
@@ -284,33 +284,36 @@ TEST_F(DesktopGame, TheCrosshairFollowsThePointerAClickLeavesItsMarkAndEscapeEnd
   ASSERT_EQ(first->height, kWindowHeight);
   ASSERT_TRUE(Await(window, "aside", 15s, crosshairAt(aside)))
       << "no resting crosshair centred on game pixel (" << aside.GameX() << ", " << aside.GameY() << "); see "
-      << (scratch_ / "aside.ppm") << "\n" << gameOutput();
+      << (scratch_ / "aside.ppm") << "\n"
+      << gameOutput();
   // Else the mark could not be told from the ground it lands on.
-  ASSERT_TRUE(Await(window, "before", 3s,
-                    [&](const Shot& s) { return !ShowsMark(s, e, aim.GameX(), aim.GameY(), nullptr); }))
-      << "the mark is there before the shot";
+  ASSERT_TRUE(Await(window, "before", 3s, [&](const Shot& s) {
+    return !ShowsMark(s, e, aim.GameX(), aim.GameY(), nullptr);
+  })) << "the mark is there before the shot";
 
   moveTo(aim);
   ASSERT_TRUE(Await(window, "aim", 3s, crosshairAt(aim)))
-      << "the crosshair does not follow the pointer to game pixel (" << aim.GameX() << ", " << aim.GameY()
-      << "); see " << (scratch_ / "aim.ppm");
+      << "the crosshair does not follow the pointer to game pixel (" << aim.GameX() << ", " << aim.GameY() << "); see "
+      << (scratch_ / "aim.ppm");
   // A hit would throw sparks that may land on the mark; shoot at bare ground.
-  ASSERT_TRUE(Await(window, "clear", 10s, [&](const Shot& s) {
-    return crosshairAt(aim)(s) && ClearAround(s, e, aim.GameX(), aim.GameY());
-  })) << "the aim point never clears; see " << (scratch_ / "clear.ppm");
+  ASSERT_TRUE(Await(window, "clear", 10s,
+                    [&](const Shot& s) { return crosshairAt(aim)(s) && ClearAround(s, e, aim.GameX(), aim.GameY()); }))
+      << "the aim point never clears; see " << (scratch_ / "clear.ppm");
 
   Xdotool({"click", "1"});
   // Once the recoil is over the crosshair rests on the aim point again, and
   // the mark shows wherever the crosshair lets it through (with the shipped
   // sheet nowhere: the resting crosshair covers the whole mark).
-  EXPECT_TRUE(Await(window, "after", 3s, [&](const Shot& s) {
-    return crosshairAt(aim)(s) && ShowsMark(s, e, aim.GameX(), aim.GameY(), &e.crosshair);
-  })) << "see " << (scratch_ / "after.ppm");
+  EXPECT_TRUE(Await(
+      window, "after", 3s,
+      [&](const Shot& s) { return crosshairAt(aim)(s) && ShowsMark(s, e, aim.GameX(), aim.GameY(), &e.crosshair); }))
+      << "see " << (scratch_ / "after.ppm");
 
   moveTo(aside);
-  EXPECT_TRUE(Await(window, "mark", 3s, [&](const Shot& s) {
-    return crosshairAt(aside)(s) && ShowsMark(s, e, aim.GameX(), aim.GameY(), nullptr);
-  })) << "no shot mark centred on game pixel (" << aim.GameX() << ", " << aim.GameY() << "); see "
+  EXPECT_TRUE(
+      Await(window, "mark", 3s,
+            [&](const Shot& s) { return crosshairAt(aside)(s) && ShowsMark(s, e, aim.GameX(), aim.GameY(), nullptr); }))
+      << "no shot mark centred on game pixel (" << aim.GameX() << ", " << aim.GameY() << "); see "
       << (scratch_ / "mark.ppm");
 
   Xdotool({"key", "--window", window, "Escape"});

@@ -69,8 +69,8 @@ struct NobodysFolder {
   NobodysFolder() {
     std::string pattern = (fs::temp_directory_path() / "poprange-faults-XXXXXX").string();
     if (mkdtemp(pattern.data())) dir = pattern;
-    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
     fs::copy_file(POPRANGE_EXE, dir / "poprange");
   }
   ~NobodysFolder() {
@@ -158,8 +158,8 @@ TEST(TableFaults, AFullDiskDuringTheSaveKeepsTheOldTable) {
   for (const std::size_t limit : {std::size_t{0}, std::size_t{1}, full / 2, full - 1, full}) {
     SCOPED_TRACE("limit " + std::to_string(limit));
     WriteBytes(file, old);
-    const ChildEnd end = testing::RunForked([&] { return SaveScoreFile(file, fresh); },
-                                            [&] { testing::LimitFileSize(limit); });
+    const ChildEnd end =
+        testing::RunForked([&] { return SaveScoreFile(file, fresh); }, [&] { testing::LimitFileSize(limit); });
     ASSERT_EQ(end.exitStatus, 0) << end.err;
     EXPECT_FALSE(fs::exists(ScoreTempPath(file)));
     if (limit == full) {

@@ -54,10 +54,9 @@ TEST(DrawFrame, LaterItemsCoverEarlierOnes) {
     bool target, spark, crosshair, panel;
     uint8_t seen;
   } cases[] = {
-      {false, false, false, false, kBackdrop},
-      {true, false, false, false, kTarget + 3},  // the slot of its frame
-      {true, true, false, false, kSpark + 5},    // the slot of its image
-      {true, true, true, false, kCrosshair + 2}, // slot 6 + recoilFrame
+      {false, false, false, false, kBackdrop},   {true, false, false, false, kTarget + 3},  // the slot of its frame
+      {true, true, false, false, kSpark + 5},                                               // the slot of its image
+      {true, true, true, false, kCrosshair + 2},                                            // slot 6 + recoilFrame
       {true, true, true, true, kAmmoPanel},
   };
   for (const auto& c : cases) {
@@ -100,7 +99,7 @@ TEST(DrawFrame, ShellsAndNumbersSitWhereThePanelsHoldThem) {
   f.platform.SetClock(1004.5);  // 90 - 4 = 86 seconds left
   DrawFrame(*f.ctx);
 
-  EXPECT_EQ(f.At(10 + 27, 20 + 15), 70);           // shell 0, loaded
+  EXPECT_EQ(f.At(10 + 27, 20 + 15), 70);            // shell 0, loaded
   EXPECT_EQ(f.At(10 + 27 + 60, 20 + 15 + 24), 73);  // shell 10, its stage
   EXPECT_EQ(f.At(10 + 26, 20 + 15), kAmmoPanel);    // the gap before the first
   // The k-th character of each number lands at x + 9k.

@@ -277,9 +277,9 @@ TEST_F(PlayerRules, NoShotUnlessIdleLoadedAndPressed) {
     const char* why;
   };
   const Case cases[] = {
-      {0, 0, 0, 0, 11, "button up"},          {-1, 1, 0, 1, 11, "recoil starting"},
+      {0, 0, 0, 0, 11, "button up"},           {-1, 1, 0, 1, 11, "recoil starting"},
       {-1, 2, 0, 1, 11, "recoil at its peak"}, {-1, 1, 1, 1, 11, "recoil returning"},
-      {-1, 0, 0, 1, 11, "shot in progress"},  {-1, 0, 0, 0, 0, "magazine empty"},
+      {-1, 0, 0, 1, 11, "shot in progress"},   {-1, 0, 0, 0, 0, "magazine empty"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -373,7 +373,7 @@ TEST_F(PlayerRules, PanelsFleeTheCrosshairsCorner) {
     int16_t ammoY, scoreY;  // target corners' y afterwards; 77 = unchanged
   };
   const Case cases[] = {
-      {97, 151, 0, 77}, {97, 49, 151, 77},  {98, 151, 77, 77},  {97, 150, 77, 77}, {97, 50, 77, 77},
+      {97, 151, 0, 77},  {97, 49, 151, 77},  {98, 151, 77, 77},  {97, 150, 77, 77},  {97, 50, 77, 77},
       {271, 151, 77, 0}, {271, 49, 77, 151}, {270, 151, 77, 77}, {271, 150, 77, 77}, {160, 100, 77, 77},
   };
   for (const Case& c : cases) {

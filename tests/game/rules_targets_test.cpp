@@ -192,8 +192,7 @@ TEST_F(TargetsAndSparks, SparkMarksWhereItLands) {
 
 TEST_F(TargetsAndSparks, DyingSparkLeavesTheMovedOneStillForAFrame) {
   // Spark 3 is a hit spark about to land.
-  for (int16_t i = 0; i < 6; ++i)
-    PutSpark(static_cast<int16_t>(10 * i), 50, 1, i == 3 ? 4 : -5, i == 3 ? 4 : 1);
+  for (int16_t i = 0; i < 6; ++i) PutSpark(static_cast<int16_t>(10 * i), 50, 1, i == 3 ? 4 : -5, i == 3 ? 4 : 1);
   UpdateSparks(*ctx);
   ASSERT_EQ(ctx->state.sparkCount, 5);
   EXPECT_EQ(MarkedPixels(), 25) << "one mark, even though the loop passes the dead record again";
@@ -201,7 +200,10 @@ TEST_F(TargetsAndSparks, DyingSparkLeavesTheMovedOneStillForAFrame) {
     int16_t x;
     const char* why;
   };
-  const Expect expect[] = {{1, "moved"}, {11, "moved"}, {21, "moved"}, {40, "moved into 3: waits a frame"},
+  const Expect expect[] = {{1, "moved"},
+                           {11, "moved"},
+                           {21, "moved"},
+                           {40, "moved into 3: waits a frame"},
                            {51, "moved into 4, then visited"}};
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(ctx->sparks[i].x, expect[i].x) << expect[i].why;

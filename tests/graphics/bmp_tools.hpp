@@ -51,12 +51,12 @@ inline Picture PatternPicture(int width, int rows, uint32_t seed = 1) {
 }
 
 struct BmpLayout {
-  uint32_t headerBytes = 40;   // 12 writes the short OS/2 form
+  uint32_t headerBytes = 40;  // 12 writes the short OS/2 form
   uint16_t bitsPerPixel = 8;
   uint32_t compression = 0;
-  bool topDown = false;        // a negative height, rows top first
+  bool topDown = false;                                // a negative height, rows top first
   std::optional<uint32_t> coloursUsed = std::nullopt;  // the field; default the palette's size
-  uint32_t gap = 0;            // unused bytes between the colour table and the pixels
+  uint32_t gap = 0;                                    // unused bytes between the colour table and the pixels
   std::optional<uint32_t> pixelOffset = std::nullopt;  // the field; default where the pixels are
   std::optional<int32_t> width = std::nullopt, height = std::nullopt;  // the fields; default the picture's
 };

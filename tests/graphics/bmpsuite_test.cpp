@@ -41,22 +41,22 @@ std::string ShortName(const std::filesystem::path& p) {
 
 // The good files a sheet can be: 8 bits, uncompressed.
 const std::set<std::string> kGoodSheets = {
-    "g/pal8-0.bmp",   "g/pal8.bmp",   "g/pal8gs.bmp",     "g/pal8nonsquare.bmp", "g/pal8os2.bmp",   "g/pal8topdown.bmp",
-    "g/pal8v4.bmp",   "g/pal8v5.bmp", "g/pal8w124.bmp",   "g/pal8w125.bmp",      "g/pal8w126.bmp",
+    "g/pal8-0.bmp", "g/pal8.bmp",   "g/pal8gs.bmp",   "g/pal8nonsquare.bmp", "g/pal8os2.bmp",  "g/pal8topdown.bmp",
+    "g/pal8v4.bmp", "g/pal8v5.bmp", "g/pal8w124.bmp", "g/pal8w125.bmp",      "g/pal8w126.bmp",
 };
 
 // Files outside g/ that also load; their structure is sound.
 const std::set<std::string> kAlsoLoad = {
-    "q/pal8offs.bmp",          // 100 unused bytes before the pixels
-    "q/pal8os2-hs.bmp",        // OS/2 short header, odd reserved fields
-    "q/pal8os2-sz.bmp",        // OS/2 short header, odd file-size field
-    "q/pal8os2sp.bmp",         // OS/2 short header with 252 colours
-    "q/pal8os2v2-16.bmp",      // OS/2 16-byte header
-    "q/pal8os2v2-40sz.bmp",    // OS/2 file with the 40-byte header
-    "q/pal8os2v2-sz.bmp",      // OS/2 64-byte header
-    "q/pal8os2v2.bmp",         // OS/2 64-byte header
-    "q/pal8oversizepal.bmp",   // 300 colours; the first 256 serve
-    "b/pal8badindex.bmp",      // indices past its 101 colours show black
+    "q/pal8offs.bmp",         // 100 unused bytes before the pixels
+    "q/pal8os2-hs.bmp",       // OS/2 short header, odd reserved fields
+    "q/pal8os2-sz.bmp",       // OS/2 short header, odd file-size field
+    "q/pal8os2sp.bmp",        // OS/2 short header with 252 colours
+    "q/pal8os2v2-16.bmp",     // OS/2 16-byte header
+    "q/pal8os2v2-40sz.bmp",   // OS/2 file with the 40-byte header
+    "q/pal8os2v2-sz.bmp",     // OS/2 64-byte header
+    "q/pal8os2v2.bmp",        // OS/2 64-byte header
+    "q/pal8oversizepal.bmp",  // 300 colours; the first 256 serve
+    "b/pal8badindex.bmp",     // indices past its 101 colours show black
 };
 
 // Refusals worth pinning: the reason each must give.

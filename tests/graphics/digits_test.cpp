@@ -49,7 +49,7 @@ TEST_F(DigitsTest, EachCharacterDrawsItsDigitNinePixelsOn) {
       {"-30", 10, 20, {{0, 19}, {3, 28}, {0, 37}}},  // the minus sign draws a 0
       {"", 10, 20, {}},
       {"7. a", 0, 0, {{7, 9}, {0, 18}, {0, 27}, {0, 36}}},
-      {"98", 300, 195, {{9, 309}, {8, 318}}},         // clipped at the right and the bottom
+      {"98", 300, 195, {{9, 309}, {8, 318}}},  // clipped at the right and the bottom
       {"1", -9, -4, {{1, 0}}},
   };
   for (const Case& c : cases) {

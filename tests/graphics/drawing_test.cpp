@@ -47,7 +47,8 @@ void DrawByPixel(const uint8_t* record, int x, int y, int transparent, Screen& s
     for (int j = 0; j < h; ++j) {
       const int v = record[4 + w * j + i];
       const int sx = x + i, sy = y + j;
-      if (v != transparent && sx >= 0 && sx <= 319 && sy >= 0 && sy <= 199) screen[320 * sy + sx] = static_cast<uint8_t>(v);
+      if (v != transparent && sx >= 0 && sx <= 319 && sy >= 0 && sy <= 199)
+        screen[320 * sy + sx] = static_cast<uint8_t>(v);
     }
 }
 
@@ -69,17 +70,17 @@ TEST_F(DrawingTest, DrawImageMatchesPixelByPixelDrawingAtEveryEdge) {
   };
   // The game's picture sizes, and 17 x 3 for a row that is not whole blocks of 16.
   const Size sizes[] = {{32, 32}, {5, 5}, {5, 25}, {8, 8}, {98, 48}, {48, 48}, {17, 3}};
-  const int16_t places[][2] = {
-      {0, 0},     {300, -10}, {-10, 190}, {-31, -31}, {319, 199}, {288, 168}, {-32, 0},  {320, 0},
-      {0, 200},   {0, -48},   {-97, 100}, {310, 5},   {150, 198}, {-1, -1},   {222, 152}, {-32768, 0},
-      {32767, 0}, {0, 32767}, {0, -32768}};
+  const int16_t places[][2] = {{0, 0},     {300, -10},  {-10, 190}, {-31, -31}, {319, 199}, {288, 168}, {-32, 0},
+                               {320, 0},   {0, 200},    {0, -48},   {-97, 100}, {310, 5},   {150, 198}, {-1, -1},
+                               {222, 152}, {-32768, 0}, {32767, 0}, {0, 32767}, {0, -32768}};
   const int16_t transparents[] = {0, 44, 255, 300, -1, -256};
   ImageBank<4626> bank;
   for (const Size& s : sizes) {
     FillRecord(bank, 514, s.w, s.h, static_cast<uint32_t>(s.w * 100 + s.h));
     for (const auto& at : places)
       for (const int16_t t : transparents) {
-        SCOPED_TRACE(::testing::Message() << s.w << "x" << s.h << " at (" << at[0] << ", " << at[1] << ") transparent " << t);
+        SCOPED_TRACE(::testing::Message()
+                     << s.w << "x" << s.h << " at (" << at[0] << ", " << at[1] << ") transparent " << t);
         Screen want = PixelsOf(*offScreen);
         DrawByPixel(bank.Bytes() + 2 * 514, at[0], at[1], t, want);
         const uint16_t header[2] = {offScreen->words[0], offScreen->words[1]};
@@ -125,10 +126,9 @@ TEST_F(DrawingTest, DrawImageTransparency) {
     int16_t transparent;
     uint8_t want[3];
   } cases[] = {
-      {0, {9, 255, 44}},      // 0 leaves the screen as it was; 255 is drawn
-      {44, {0, 255, 9}},
-      {300, {0, 255, 44}},    // outside 0-255: nothing is transparent, not even 300's low byte 44
-      {-256, {0, 255, 44}},   // nor -256's low byte 0
+      {0, {9, 255, 44}},                          // 0 leaves the screen as it was; 255 is drawn
+      {44, {0, 255, 9}},    {300, {0, 255, 44}},  // outside 0-255: nothing is transparent, not even 300's low byte 44
+      {-256, {0, 255, 44}},                       // nor -256's low byte 0
       {-1, {0, 255, 44}},
   };
   for (const auto& c : cases) {
@@ -148,13 +148,12 @@ TEST_F(DrawingTest, DrawImageReadsItsHeaderAsSignedWordsWithWidthTruncated) {
     uint16_t widthWord, height;
     int w, h;  // what must be drawn
   } cases[] = {
-      {64, 2, 8, 2},
-      {71, 2, 8, 2},      // 71 / 8 = 8
-      {7, 5, 0, 0},       // 7 / 8 = 0
-      {0xFFF8, 1, 0, 0},  // -8: width -1, not 8191
-      {0xFFF9, 1, 0, 0},  // -7 / 8 = 0 toward zero
-      {16, 0xFFFF, 0, 0}, // height -1
-      {12, 5, 1, 5},      // one column; rows one byte apart
+      {64, 2, 8, 2},      {71, 2, 8, 2},  // 71 / 8 = 8
+      {7, 5, 0, 0},                       // 7 / 8 = 0
+      {0xFFF8, 1, 0, 0},                  // -8: width -1, not 8191
+      {0xFFF9, 1, 0, 0},                  // -7 / 8 = 0 toward zero
+      {16, 0xFFFF, 0, 0},                 // height -1
+      {12, 5, 1, 5},                      // one column; rows one byte apart
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.widthWord);
@@ -185,19 +184,17 @@ TEST_F(DrawingTest, CaptureImageWritesTheHeaderAndOnlyTheOnScreenPart) {
     uint16_t header0, header1;
   };
   const Case cases[] = {
-      {0, 0, 31, 31, 256, 32},
-      {310, 0, 341, 31, 256, 32},     // columns 10-31 of the slot keep what they held
-      {-5, -5, 26, 26, 256, 32},
-      {300, 190, 304, 194, 40, 5},
-      {297, 6, 301, 10, 40, 5},
-      {10, 0, 5, 3, 0xFFE0, 4},       // x2 < x1: header only, (5 - 10) * 8 + 8 = -32
-      {0, 10, 7, 9, 64, 0},           // y2 < y1
-      {400, 0, 431, 31, 256, 32},     // wholly off screen
+      {0, 0, 31, 31, 256, 32},    {310, 0, 341, 31, 256, 32},  // columns 10-31 of the slot keep what they held
+      {-5, -5, 26, 26, 256, 32},  {300, 190, 304, 194, 40, 5},
+      {297, 6, 301, 10, 40, 5},   {10, 0, 5, 3, 0xFFE0, 4},  // x2 < x1: header only, (5 - 10) * 8 + 8 = -32
+      {0, 10, 7, 9, 64, 0},                                  // y2 < y1
+      {400, 0, 431, 31, 256, 32},                            // wholly off screen
   };
   for (const bool fromDisplay : {false, true}) {
     const uint8_t* screen = fromDisplay ? platform.Frame().data() : offScreen->Bytes() + 4;
     for (const Case& c : cases) {
-      SCOPED_TRACE(::testing::Message() << (fromDisplay ? "display " : "image ") << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2);
+      SCOPED_TRACE(::testing::Message() << (fromDisplay ? "display " : "image ") << c.x1 << "," << c.y1 << "-" << c.x2
+                                        << "," << c.y2);
       ImageBank<4626> bank;
       Scramble(bank.Bytes(), ImageBank<4626>::ByteSize(), 77);
       std::vector<uint8_t> want(bank.Bytes(), bank.Bytes() + ImageBank<4626>::ByteSize());
@@ -227,7 +224,8 @@ TEST_F(DrawingTest, CaptureImageOfThePartlyOffScreenSlot) {
   EXPECT_EQ(bank.words[1], 32);
   for (int j = 0; j < 32; ++j)
     for (int i = 0; i < 32; ++i)
-      ASSERT_EQ(bank.Bytes()[4 + 32 * j + i], i < 10 ? offScreen->Bytes()[4 + 320 * j + 310 + i] : 0x5A) << i << "," << j;
+      ASSERT_EQ(bank.Bytes()[4 + 32 * j + i], i < 10 ? offScreen->Bytes()[4 + 320 * j + 310 + i] : 0x5A)
+          << i << "," << j;
 }
 
 TEST_F(DrawingTest, CopyScreenBetweenImagesCarriesTheHeader) {
@@ -261,12 +259,13 @@ TEST_F(DrawingTest, PlotPixelClipsAndKeepsTheLowEightBits) {
     int byte;  // in the 320 x 200 pixels, -1 when nothing may change
     uint8_t value;
   } cases[] = {
-      {320, 5, 1, -1, 0},  {-1, 5, 1, -1, 0},    {5, 200, 1, -1, 0},   {5, -1, 1, -1, 0},
+      {320, 5, 1, -1, 0},      {-1, 5, 1, -1, 0},  {5, 200, 1, -1, 0},    {5, -1, 1, -1, 0},
       {319, 199, 7, 63999, 7}, {0, 0, 300, 0, 44}, {10, 1, -1, 330, 255}, {10, 1, 256, 330, 0},
   };
   for (const bool display : {false, true}) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(::testing::Message() << (display ? "display " : "image ") << c.x << "," << c.y << " colour " << c.colour);
+      SCOPED_TRACE(::testing::Message() << (display ? "display " : "image ") << c.x << "," << c.y << " colour "
+                                        << c.colour);
       Screen want = display ? PixelsOf(platform.Frame()) : PixelsOf(*offScreen);
       if (c.byte >= 0) want[static_cast<std::size_t>(c.byte)] = c.value;
       const uint16_t header[2] = {offScreen->words[0], offScreen->words[1]};

@@ -68,7 +68,8 @@ TEST_F(OutsideToolsTest, ImageMagickConversionsLoadToTheSameColours) {
     ASSERT_TRUE(report.usable) << report.reason;
     // convert may renumber or shorten the palette, so the pixels are held to
     // their colours, not their indices.
-    ExpectSameAsPillow(AsPillowSees(picture), platform.Colours(), *target, kUntouched, {.indices = false, .palette = false});
+    ExpectSameAsPillow(AsPillowSees(picture), platform.Colours(), *target, kUntouched,
+                       {.indices = false, .palette = false});
   }
 }
 
@@ -102,11 +103,12 @@ TEST_F(OutsideToolsTest, PillowWritesSheetsThatLoadAndReadsOursTheSame) {
   std::vector<uint8_t> colours;
   for (const Colour& c : picture.palette) colours.insert(colours.end(), {c.r, c.g, c.b});
   WriteAll(dir / "palette.raw", colours);
-  const CommandResult run = RunCommand(
-      std::string(kSystemPython) + " -c \"import sys; from PIL import Image; "
-      "im = Image.frombytes('P', (320, 200), open(sys.argv[1], 'rb').read()); "
-      "im.putpalette(open(sys.argv[2], 'rb').read()); im.save(sys.argv[3], 'BMP')\" " +
-      Quoted(dir / "pixels.raw") + " " + Quoted(dir / "palette.raw") + " " + Quoted(dir / "pillow.bmp"));
+  const CommandResult run =
+      RunCommand(std::string(kSystemPython) +
+                 " -c \"import sys; from PIL import Image; "
+                 "im = Image.frombytes('P', (320, 200), open(sys.argv[1], 'rb').read()); "
+                 "im.putpalette(open(sys.argv[2], 'rb').read()); im.save(sys.argv[3], 'BMP')\" " +
+                 Quoted(dir / "pixels.raw") + " " + Quoted(dir / "palette.raw") + " " + Quoted(dir / "pillow.bmp"));
   ASSERT_EQ(run.status, 0) << run.output;
   const SheetReport report = Load(dir / "pillow.bmp");
   ASSERT_TRUE(report.usable) << report.reason;

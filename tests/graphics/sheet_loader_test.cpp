@@ -148,20 +148,19 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"a short colour table; the rest black", 320, 200, {}, 13},
         GoodCase{"colours used 0 means 256", 320, 200, {.coloursUsed = 0}},
         GoodCase{"pixel offset 0 means right after the table", 64, 16, {.pixelOffset = 0}},
-        GoodCase{"one pixel", 1, 1, {}},
-        GoodCase{"OS/2 short header, 3-byte colours", 320, 200, Header(12)},
+        GoodCase{"one pixel", 1, 1, {}}, GoodCase{"OS/2 short header, 3-byte colours", 320, 200, Header(12)},
         GoodCase{"OS/2 short header with a short table", 125, 20, Header(12), 252},
-        GoodCase{"OS/2 16-byte header", 320, 200, Header(16)},
-        GoodCase{"52-byte header", 320, 200, Header(52)},
-        GoodCase{"56-byte header", 320, 200, Header(56)},
-        GoodCase{"OS/2 64-byte header", 320, 200, Header(64)},
+        GoodCase{"OS/2 16-byte header", 320, 200, Header(16)}, GoodCase{"52-byte header", 320, 200, Header(52)},
+        GoodCase{"56-byte header", 320, 200, Header(56)}, GoodCase{"OS/2 64-byte header", 320, 200, Header(64)},
         GoodCase{"108-byte header", 320, 200, Header(108)},
         GoodCase{"124-byte header, rows top first", 127, 64, {.headerBytes = 124, .topDown = true}}),
     [](const auto& info) {
       std::string name;
       for (const char* c = info.param.what; *c; ++c)
-        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-        else if (!name.empty() && name.back() != '_') name += '_';
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+          name += *c;
+        else if (!name.empty() && name.back() != '_')
+          name += '_';
       return name + std::to_string(info.index);
     });
 
@@ -232,7 +231,12 @@ const BadCase kBadCases[] = {
     {"width -320", [](auto& f) { Set32(f, 18, static_cast<uint32_t>(-320)); }, kBadSize},
     {"height 0", [](auto& f) { Set32(f, 22, 0); }, kBadSize},
     {"height -2^31", [](auto& f) { Set32(f, 22, 0x80000000u); }, kShort},
-    {"no BM signature", [](auto& f) { f[0] = 'B'; f[1] = 'A'; }, kNotBmp},
+    {"no BM signature",
+     [](auto& f) {
+       f[0] = 'B';
+       f[1] = 'A';
+     },
+     kNotBmp},
     {"pixel offset inside the header", [](auto& f) { Set32(f, 10, 20); }, kNotBmp},
     {"empty", [](auto& f) { f.clear(); }, kNotBmp},
     {"file header only", [](auto& f) { f.resize(14); }, kNotBmp},
@@ -293,9 +297,7 @@ TEST_F(SheetLoaderTest, ReadsTheFileAtAPath) {
 
 TEST_F(SheetLoaderTest, FilesThatCannotBeReadOrAreHugeAreRefused) {
   const auto dir = testing::ScratchDir("sheet_loader_refused");
-  {
-    std::ofstream big(dir / "BIG.BMP", std::ios::binary);
-  }
+  { std::ofstream big(dir / "BIG.BMP", std::ios::binary); }
   std::filesystem::resize_file(dir / "BIG.BMP", 16u * 1024 * 1024 + 1);
   const struct {
     std::filesystem::path path;

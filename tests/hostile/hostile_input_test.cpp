@@ -39,23 +39,39 @@ TEST(HostileInput, ThemeNamesOfAnyBytesTakeTheMissingSheetPathOrRun) {
   struct Case {
     const char* what;
     std::string theme;
-    std::string sheet;   // the sheet's file name without .bmp, or none
+    std::string sheet;  // the sheet's file name without .bmp, or none
     int status;
-    std::string err;     // all of standard error, or a part that names the file
+    std::string err;  // all of standard error, or a part that names the file
   } cases[] = {
-      {"control character", "a\x01" "b", "", 1, "The file A\\x01B.bmp doesn't exist.\n"},
+      {"control character",
+       "a\x01"
+       "b",
+       "", 1, "The file A\\x01B.bmp doesn't exist.\n"},
       {"terminal escape", "\x1b[2J", "", 1, "The file \\x1B[2J.bmp doesn't exist.\n"},
       {"line end and tab", "two\nlines\t", "", 1, "The file TWO\\x0ALINES\\x09.bmp doesn't exist.\n"},
       {"300 letters", Letters(300, "a"), "", 1, "The file " + Letters(300, "A") + ".bmp doesn't exist.\n"},
       // Longer than the 30 rows of the message screen hold: it scrolls.
       {"3000 letters and blanks", Letters(3000, "ab "), "", 1,
        "The file " + Letters(2999, "AB ") + ".bmp doesn't exist.\n"},
-      {"non-ASCII letters", "\xc3\xbc" "n\xc3\xaf" "c\xc3\xb6" "de", "", 1,
-       "The file \xc3\xbc" "N\xc3\xaf" "C\xc3\xb6" "DE.bmp doesn't exist.\n"},
+      {"non-ASCII letters",
+       "\xc3\xbc"
+       "n\xc3\xaf"
+       "c\xc3\xb6"
+       "de",
+       "", 1,
+       "The file \xc3\xbc"
+       "N\xc3\xaf"
+       "C\xc3\xb6"
+       "DE.bmp doesn't exist.\n"},
       {"bytes that are no UTF-8", "\xff\xfe", "", 1, "The file \xff\xfe.bmp doesn't exist.\n"},
       // Only a to z change case, so such a sheet is found by its exact name.
       {"non-ASCII theme with its sheet", "\xc3\xa5sa", "\xc3\xa5SA", 0, ""},
-      {"control character with its sheet", "a\x01" "b", "A\x01" "B", 0, ""},
+      {"control character with its sheet",
+       "a\x01"
+       "b",
+       "A\x01"
+       "B",
+       0, ""},
       // The sheet's name fits the file system; the table's temporary, four
       // bytes longer, does not: the table cannot be saved, and says so.
       {"250 letters with their sheet", long250, long250, 1,
@@ -73,8 +89,8 @@ TEST(HostileInput, ThemeNamesOfAnyBytesTakeTheMissingSheetPathOrRun) {
       std::ofstream(dir / "gfx" / (c.sheet + ".bmp"), std::ios::binary)
           .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    const ChildEnd end = RunGame(
-        {"--headless", "--script", (dir / "play.txt").string(), "--data", dir.string(), c.theme}, dir.string());
+    const ChildEnd end =
+        RunGame({"--headless", "--script", (dir / "play.txt").string(), "--data", dir.string(), c.theme}, dir.string());
     EXPECT_FALSE(end.hung);
     EXPECT_EQ(end.signal, 0) << end.err;
     EXPECT_EQ(end.exitStatus, c.status) << end.err;
@@ -113,7 +129,11 @@ TEST(HostileInput, BadScriptLinesAreRefusedWithTheirLineNumber) {
       {"step 0", "seed 1\r\nstep 0\r\n", 2, "\"step\" takes"},
       {"step too small to move the clock", "step 1e-300\n", 1, "\"step\" takes"},
       {"typed non-ASCII", "at 1 type caf\xc3\xa9\n", 1, "printable ASCII only"},
-      {"binary bytes", std::string("\x7f" "ELF\x02\x01\0\0\x01", 9), 1, "unknown word"},
+      {"binary bytes",
+       std::string("\x7f"
+                   "ELF\x02\x01\0\0\x01",
+                   9),
+       1, "unknown word"},
       {"very long line", "seed 1\n" + Letters(5000, "x") + "\n", 2, "longer than 4096"},
       {"key without a name", "at 1 key\n", 1, "\"key\" takes one key name"},
       {"buttons without a choice", "at 2 buttons\n", 1, "\"buttons\" takes"},
@@ -135,9 +155,14 @@ TEST(HostileInput, BadScriptLinesAreRefusedWithTheirLineNumber) {
 TEST(HostileInput, BadOptionValuesAreRefusedInOneLine) {
   const fs::path dir = testing::ScratchDir("hostile/options");
   const std::vector<std::string> cases[] = {
-      {"--fps", "99999999999999999999999"}, {"--fps", "-1"},     {"--seed", "-1"},
-      {"--seed", "4294967296"},           {"--scale", "0"},     {"--scale", "1e3"},
-      {"--script"},                       {"--data"},
+      {"--fps", "99999999999999999999999"},
+      {"--fps", "-1"},
+      {"--seed", "-1"},
+      {"--seed", "4294967296"},
+      {"--scale", "0"},
+      {"--scale", "1e3"},
+      {"--script"},
+      {"--data"},
       {"--no-such-option"},
   };
   for (const auto& args : cases) {

@@ -16,8 +16,7 @@ bool Blank(const std::array<uint8_t, 8>& g) {
 
 TEST(Font, SpaceIsBlankAndEveryOtherPrintableHasInk) {
   EXPECT_TRUE(Blank(Glyph(' ')));
-  for (int c = 33; c <= 126; ++c)
-    EXPECT_FALSE(Blank(Glyph(static_cast<unsigned char>(c)))) << "character " << c;
+  for (int c = 33; c <= 126; ++c) EXPECT_FALSE(Blank(Glyph(static_cast<unsigned char>(c)))) << "character " << c;
 }
 
 TEST(Font, PrintableGlyphsAreAllDifferent) {

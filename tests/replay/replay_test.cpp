@@ -43,7 +43,8 @@ TEST(Replay, ARecordedGameReplaysToTheSameFramesPictureAndTable) {
       "at 0 mouse 320 100\nat 3 buttons left\nat 60 mouse 101 33\nat 90 buttons none\n"
       "at 100 key x\nat 101 type yz\n";
   // Keys during play change nothing but what is taken, so a probe finds the last frame.
-  const uint64_t last = PlayScript(first, "TEST", play + "then key space\nthen key space\n").platform->FramesShown() - 1;
+  const uint64_t last =
+      PlayScript(first, "TEST", play + "then key space\nthen key space\n").platform->FramesShown() - 1;
   WriteLowTable(first, "TEST");
   ASSERT_GT(last, 2000u);
 
@@ -80,8 +81,8 @@ TEST(Replay, ARecordedGameReplaysToTheSameFramesPictureAndTable) {
   EXPECT_EQ(LinesStartingWith(lines, "at 101 key "), (std::vector<std::string>{"at 101 key y", "at 101 key z"}));
   EXPECT_EQ(LinesStartingWith(lines, l1), (std::vector<std::string>{l1 + "A", l1 + "B"}));
   EXPECT_EQ(LinesStartingWith(lines, "then "),
-            (std::vector<std::string>{"then key C", "then key D", "then key E", "then key backspace",
-                                      "then key enter", "then key space"}));
+            (std::vector<std::string>{"then key C", "then key D", "then key E", "then key backspace", "then key enter",
+                                      "then key space"}));
   EXPECT_EQ(LinesStartingWith(lines, "at " + std::to_string(last) + " clock ").size(), 1u);
   EXPECT_EQ(ReadText(dir / "b.txt"), recording);
 }

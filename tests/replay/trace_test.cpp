@@ -204,10 +204,10 @@ TEST(Trace, AHeadlessGameTracesEveryFrameAsJsonWithEveryField) {
   EXPECT_EQ(header.Get("seed")->number, 3);
   EXPECT_EQ(header.Get("startTime")->number, run.ctx->state.startTime);
 
-  const std::vector<std::string> fields = {
-      "frame", "mouse", "key", "clockDraw", "clockTest", "secondsLeft", "score", "multiplier",
-      "ammo", "ammoSlots", "recoil", "ammoPanel", "scorePanel", "frameToggle", "targets", "sparks",
-      "screenCrc", "backdropCrc"};
+  const std::vector<std::string> fields = {"frame",       "mouse",     "key",        "clockDraw",   "clockTest",
+                                           "secondsLeft", "score",     "multiplier", "ammo",        "ammoSlots",
+                                           "recoil",      "ammoPanel", "scorePanel", "frameToggle", "targets",
+                                           "sparks",      "screenCrc", "backdropCrc"};
   bool sawKey = false, sawTargets = false, sawSparks = false, sawButton = false;
   for (std::size_t n = 1; n < lines.size(); ++n) {
     const std::string& line = lines[n];

@@ -167,17 +167,39 @@ TEST_F(HighScores, PlaceSortScreenAndSave) {
       {"a score equal to entry 9 earns nothing", tens, 10, false, tens},
       {"one more than entry 9 replaces it", tens, 11, true, with(tens, 9, {"NEW", 11})},
       {"equal to a higher entry: listed below it", tens, 50, true, with(tens, 6, {"NEW", 50})},
-      {"only entry 9 is compared, however low the others",
-       Numbered({50, -5, 40, 30, 20, 10, 8, 6, 4, 1}), 2, true,
-       Entries{{"N0", 50}, {"N2", 40}, {"N3", 30}, {"N4", 20}, {"N5", 10}, {"N6", 8}, {"N7", 6}, {"N8", 4},
-               {"NEW", 2}, {"N1", -5}}},
-      {"a high entry 9 shuts out a score above the others", Numbered({1, 2, 3, 4, 5, 6, 7, 8, 9, 100}), 50,
-       false,
-       Entries{{"N9", 100}, {"N8", 9}, {"N7", 8}, {"N6", 7}, {"N5", 6}, {"N4", 5}, {"N3", 4}, {"N2", 3},
-               {"N1", 2}, {"N0", 1}}},
+      {"only entry 9 is compared, however low the others", Numbered({50, -5, 40, 30, 20, 10, 8, 6, 4, 1}), 2, true,
+       Entries{{"N0", 50},
+               {"N2", 40},
+               {"N3", 30},
+               {"N4", 20},
+               {"N5", 10},
+               {"N6", 8},
+               {"N7", 6},
+               {"N8", 4},
+               {"NEW", 2},
+               {"N1", -5}}},
+      {"a high entry 9 shuts out a score above the others", Numbered({1, 2, 3, 4, 5, 6, 7, 8, 9, 100}), 50, false,
+       Entries{{"N9", 100},
+               {"N8", 9},
+               {"N7", 8},
+               {"N6", 7},
+               {"N5", 6},
+               {"N4", 5},
+               {"N3", 4},
+               {"N2", 3},
+               {"N1", 2},
+               {"N0", 1}}},
       {"signed: 0 beats -40, and -30 stays -30", Numbered({50, 40, 30, 20, 10, 5, 3, 1, -30, -40}), 0, true,
-       Entries{{"N0", 50}, {"N1", 40}, {"N2", 30}, {"N3", 20}, {"N4", 10}, {"N5", 5}, {"N6", 3}, {"N7", 1},
-               {"NEW", 0}, {"N8", -30}}},
+       Entries{{"N0", 50},
+               {"N1", 40},
+               {"N2", 30},
+               {"N3", 20},
+               {"N4", 10},
+               {"N5", 5},
+               {"N6", 3},
+               {"N7", 1},
+               {"NEW", 0},
+               {"N8", -30}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -211,8 +233,7 @@ TEST_F(HighScores, KeyThatEndedTheGamesWaitStartsTheName) {
     std::string name;
   };
   const Case cases[] = {
-      {'J', "IM\r", "JIM"},
-      {kKeyEnter, "", ""},  // the entry ends at once: an empty name
+      {'J', "IM\r", "JIM"}, {kKeyEnter, "", ""},  // the entry ends at once: an empty name
   };
   for (const Case& c : cases) {
     fs::remove_all(high_);
@@ -244,9 +265,10 @@ TEST_F(HighScores, NameWithACommaIsAskedAgainOrQuoted) {
 }
 
 TEST_F(HighScores, FileWrittenByTheGameReadsBackTheSame) {
-  const Entries table{{"Smith, J", 900}, {"", 800}, {"Bob \"Ace\" Smith", 700}, {"  padded ", 600},
-                      {"Ann", 500},      {"B", 400}, {"C", 300},                {"D", 200},
-                      {"E", 0},          {"F", -30}};
+  const Entries table{{"Smith, J", 900},  {"", 800},    {"Bob \"Ace\" Smith", 700},
+                      {"  padded ", 600}, {"Ann", 500}, {"B", 400},
+                      {"C", 300},         {"D", 200},   {"E", 0},
+                      {"F", -30}};
   // As a player would have left it: quotes only where needed.
   WriteBytes(File(), "\"Smith, J\"\r\n 900 \r\n\r\n 800 \r\nBob \"Ace\" Smith\r\n 700 \r\n\"  padded \"\r\n 600 \r\n" +
                          FileOf(Entries(table.begin() + 4, table.end())));
@@ -264,7 +286,11 @@ TEST_F(HighScores, UnreadableFileIsShownAndLeftAlone) {
   const Case cases[] = {
       {defaults.substr(0, 75), "it ends after line 10, holding only 10 of the 20 names and scores"},
       {"A\r\n 1 \r\nB\r\n 40000 \r\n" + defaults, "line 4 holds a score outside -32768 to 32767"},
-      {std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0", 12) + defaults, "line 1 holds a byte that is not text"},
+      {std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0\0\0",
+                   12) +
+           defaults,
+       "line 1 holds a byte that is not text"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.problem);

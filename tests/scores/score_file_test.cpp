@@ -65,8 +65,10 @@ TEST(ScoreFile, BrokenTextSaysWhichLine) {
     std::string problem;
   };
   const Case cases[] = {
-      {Repeat(kDefaultEntry, 7) + "XXXXXXXX\r\n", 15, "it ends after line 15, holding only 15 of the 20 names and scores"},
-      {Repeat(kDefaultEntry, 9) + "XXXXXXXX\r\n   ", 20, "it ends after line 20, holding only 19 of the 20 names and scores"},
+      {Repeat(kDefaultEntry, 7) + "XXXXXXXX\r\n", 15,
+       "it ends after line 15, holding only 15 of the 20 names and scores"},
+      {Repeat(kDefaultEntry, 9) + "XXXXXXXX\r\n   ", 20,
+       "it ends after line 20, holding only 19 of the 20 names and scores"},
       {"A\r\n 1 \r\nB\r\n 40000 \r\n" + Repeat(kDefaultEntry, 8), 4, "line 4 holds a score outside -32768 to 32767"},
       {"A\r\n-32769\r\n" + Repeat(kDefaultEntry, 9), 2, "line 2 holds a score outside -32768 to 32767"},
       {"A\r\n 99999999999999999999 \r\n" + Repeat(kDefaultEntry, 9), 2, "line 2 holds a score outside -32768 to 32767"},

@@ -18,8 +18,7 @@ TEST(WindowScale, AskedForOrLargestThatFits) {
       {"4:3 view is taller", 0, 1904, 1040, 320, 240, 4},
       {"a desktop smaller than the picture still gets 1", 0, 300, 180, 320, 200, 1},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(WindowScale(c.requested, c.roomW, c.roomH, c.picW, c.picH), c.scale) << c.why;
+  for (const Case& c : cases) EXPECT_EQ(WindowScale(c.requested, c.roomW, c.roomH, c.picW, c.picH), c.scale) << c.why;
 }
 
 TEST(PlacePicture, WholeMultipleCentredElseFitted) {
@@ -50,8 +49,8 @@ TEST(PlacePicture, WholeMultipleCentredElseFitted) {
 
 TEST(PrescaleFactor, MatchesTheWidthWithinLimits) {
   EXPECT_EQ(PrescaleFactor(1280, 320, 8), 4);
-  EXPECT_EQ(PrescaleFactor(200, 320, 8), 1);    // shrunk view: no enlargement
-  EXPECT_EQ(PrescaleFactor(7680, 320, 8), 8);   // capped
+  EXPECT_EQ(PrescaleFactor(200, 320, 8), 1);   // shrunk view: no enlargement
+  EXPECT_EQ(PrescaleFactor(7680, 320, 8), 8);  // capped
 }
 
 TEST(PointerToDriver, TwoUnitsAPixelClampedToThePicture) {
@@ -86,8 +85,7 @@ TEST(PointerToDriver, TwoUnitsAPixelClampedToThePicture) {
 TEST(PointerToDriver, HiDpiWindowPointsBecomePixels) {
   // A 480 x 300 point window drawn at 960 x 600 pixels: point 240 is the middle.
   const PictureRect picture = PlacePicture(960, 600, 320, 200);
-  const DriverPoint p =
-      PointerToDriver(WindowToDrawable(240, 480, 960), WindowToDrawable(150, 300, 600), picture);
+  const DriverPoint p = PointerToDriver(WindowToDrawable(240, 480, 960), WindowToDrawable(150, 300, 600), picture);
   EXPECT_EQ(p.x, 320);
   EXPECT_EQ(p.y, 100);
   EXPECT_DOUBLE_EQ(WindowToDrawable(7, 0, 0), 7);  // a window not yet sized maps one to one

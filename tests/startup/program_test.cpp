@@ -112,8 +112,8 @@ TEST(Program, BenchPlaysAWholeGameWithoutWaitingAndReportsItsSpeed) {
   const std::string line = run.out.substr(0, run.out.find('\n'));
   unsigned frames = 0;
   double seconds = 0, perSecond = 0, micro = 0;
-  EXPECT_EQ(std::sscanf(line.c_str(), "%u frames in %lf s: %lf frames per second, %lf us per frame", &frames,
-                        &seconds, &perSecond, &micro),
+  EXPECT_EQ(std::sscanf(line.c_str(), "%u frames in %lf s: %lf frames per second, %lf us per frame", &frames, &seconds,
+                        &perSecond, &micro),
             4)
       << line;
   EXPECT_NEAR(frames, 2700, 30);  // 90 seconds at the default step of 1/30 s
@@ -160,8 +160,8 @@ TEST(Program, ANameTypedAfterAWinningGameTakesItsPlaceInTheTable) {
   const auto dir = testing::ScratchDir("program_alice");
   testing::WriteTestSheet(dir, "TEST");
   { std::ofstream(dir / "s.txt") << script; }
-  const testing::ChildEnd run =
-      testing::RunToEnd({POPRANGE_EXE, "--headless", "--script", (dir / "s.txt").string(), "--data", dir.string(), "TEST"});
+  const testing::ChildEnd run = testing::RunToEnd(
+      {POPRANGE_EXE, "--headless", "--script", (dir / "s.txt").string(), "--data", dir.string(), "TEST"});
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   const std::string table = testing::ReadText(dir / "high" / "TEST.dat");
   EXPECT_EQ(table.rfind("ALICE\r\n ", 0), 0u) << table.substr(0, 30);

@@ -47,13 +47,20 @@ const SheetRegion& Region(SheetArray array, int slot) {
 const uint8_t* CutPicture(const Context& ctx, const SheetRegion& r) {
   const int s = r.slot;
   switch (r.array) {
-    case SheetArray::tileBank: return ctx.tileBank.Bytes() + 2 * 514 * s;
-    case SheetArray::targetBank: return ctx.targetBank.Bytes() + 2 * 514 * s;
-    case SheetArray::sparkBank: return ctx.sparkBank.Bytes() + 2 * 15 * s;
-    case SheetArray::shellBank: return ctx.shellBank.Bytes() + 2 * 65 * s;
-    case SheetArray::digitBank: return ctx.digitBank.Bytes() + 2 * 34 * s;
-    case SheetArray::ammoPanel: return ctx.ammoPanel.Bytes();
-    case SheetArray::scorePanel: return ctx.scorePanel.Bytes();
+    case SheetArray::tileBank:
+      return ctx.tileBank.Bytes() + 2 * 514 * s;
+    case SheetArray::targetBank:
+      return ctx.targetBank.Bytes() + 2 * 514 * s;
+    case SheetArray::sparkBank:
+      return ctx.sparkBank.Bytes() + 2 * 15 * s;
+    case SheetArray::shellBank:
+      return ctx.shellBank.Bytes() + 2 * 65 * s;
+    case SheetArray::digitBank:
+      return ctx.digitBank.Bytes() + 2 * 34 * s;
+    case SheetArray::ammoPanel:
+      return ctx.ammoPanel.Bytes();
+    case SheetArray::scorePanel:
+      return ctx.scorePanel.Bytes();
   }
   return nullptr;
 }
@@ -156,7 +163,9 @@ TEST(ThemeCheck, FindsEachFaultWhereItIs) {
     std::vector<Expected> found;
   } cases[] = {
       {"the test sheet as it is", [](std::vector<uint8_t>&) {}, {}},
-      {"an empty target frame", [&](auto& px) { clear(px, Region(A::targetBank, 3)); }, {{K::empty, A::targetBank, 3, 0}}},
+      {"an empty target frame",
+       [&](auto& px) { clear(px, Region(A::targetBank, 3)); },
+       {{K::empty, A::targetBank, 3, 0}}},
       {"an empty digit and an empty panel",
        [&](auto& px) {
          clear(px, Region(A::digitBank, 4));
@@ -171,10 +180,14 @@ TEST(ThemeCheck, FindsEachFaultWhereItIs) {
        },
        {{K::outsideHitShape, A::targetBank, 6, 14}}},
       {"a hole in a ground tile", [](auto& px) { Pixel(px, 33 + 5, 5) = 0; }, {{K::groundHoles, A::tileBank, 1, 1}}},
-      {"the swatch at colour 0", [](auto& px) { Pixel(px, kSwatchX, kSwatchY) = 0; }, {{K::swatchZero, A::tileBank, 0, 1}}},
+      {"the swatch at colour 0",
+       [](auto& px) { Pixel(px, kSwatchX, kSwatchY) = 0; },
+       {{K::swatchZero, A::tileBank, 0, 1}}},
       {"a crosshair in its tile's corner", crosshair(7, 0, 0, 9, 9), {{K::crosshairOffCentre, A::tileBank, 7, 100}}},
       {"a crosshair a pixel off is centred enough", crosshair(6, 3, 3, 31, 31), {}},
-      {"a crosshair a pixel and a half off", crosshair(8, 4, 1, 31, 31), {{K::crosshairOffCentre, A::tileBank, 8, 868}}},
+      {"a crosshair a pixel and a half off",
+       crosshair(8, 4, 1, 31, 31),
+       {{K::crosshairOffCentre, A::tileBank, 8, 868}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -220,8 +233,7 @@ TEST(ThemeCheck, ASheetOfAnotherSizeIsUsableWithAWarning) {
   // Larger: the game takes the top-left part, which here is the test sheet.
   const std::vector<uint8_t> sheet = testing::TestSheetPixels();
   std::vector<uint8_t> big(400 * 300, 5);
-  for (int y = 0; y < 200; ++y)
-    std::copy_n(sheet.begin() + y * 320, 320, big.begin() + y * 400);
+  for (int y = 0; y < 200; ++y) std::copy_n(sheet.begin() + y * 320, 320, big.begin() + y * 400);
   const ThemeCheck large = CheckThemeBytes(EncodeBmp(400, 300, big, testing::TestSheetPalette()));
   ASSERT_TRUE(large.usable);
   ASSERT_EQ(large.findings.size(), 1u);
@@ -234,8 +246,9 @@ TEST(ThemeCheck, ASheetOfAnotherSizeIsUsableWithAWarning) {
   const ThemeCheck small = CheckThemeBytes(EncodeBmp(200, 200, narrow, testing::TestSheetPalette()));
   ASSERT_TRUE(small.usable);
   EXPECT_EQ(small.findings.front().kind, FindingKind::sheetSize);
-  EXPECT_EQ(small.findings.back().text, "digitBank slot 9: empty (that digit is missing from the score, the multiplier "
-                                        "and the seconds left)");
+  EXPECT_EQ(small.findings.back().text,
+            "digitBank slot 9: empty (that digit is missing from the score, the multiplier "
+            "and the seconds left)");
 }
 
 std::string Capture(std::FILE* f) {
@@ -291,8 +304,9 @@ TEST(ThemeKitCommand, TheProgramWritesAndChecksATemplateWithoutStartingAGame) {
   const auto dir = ScratchDir("theme_kit_program");
   const std::filesystem::path t = dir / "t.bmp";
   // No --headless and no display: a game could not even open its window.
-  const CommandResult run = RunCommand("cd " + Quoted(dir) + " && DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=no-such-driver " +
-                                       POPRANGE_EXE + " --make-template t.bmp --check-theme t.bmp");
+  const CommandResult run =
+      RunCommand("cd " + Quoted(dir) + " && DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=no-such-driver " + POPRANGE_EXE +
+                 " --make-template t.bmp --check-theme t.bmp");
   ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
   EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
   EXPECT_NE(run.output.find("t.bmp: usable\n"), std::string::npos) << run.output;

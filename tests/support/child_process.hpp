@@ -181,7 +181,8 @@ inline ChildEnd ReadUntilEnd(int outFd, int errFd, pid_t pid, std::chrono::milli
   std::string* sinks[2] = {&end.out, &end.err};
   int open = 2;
   while (open > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       giveUp();
       break;
@@ -310,8 +311,8 @@ class VirtualDisplay {
       if (pipe2(fds, O_CLOEXEC) != 0) break;
       const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
       auto server = std::make_unique<ChildProcess>(
-          std::vector<std::string>{xvfb, ":" + std::to_string(number), "-nolisten", "tcp", "-noreset",
-                                   "-displayfd", "3", "-screen", "0", screen},
+          std::vector<std::string>{xvfb, ":" + std::to_string(number), "-nolisten", "tcp", "-noreset", "-displayfd",
+                                   "3", "-screen", "0", screen},
           EnvChanges{}, scratch / "xvfb.out", scratch / "xvfb.err", fds[1]);
       close(fds[1]);
       // The server writes its number to descriptor 3 once it takes clients;

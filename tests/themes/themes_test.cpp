@@ -256,21 +256,21 @@ struct Picture {
 
 // One of each kind, and the last of each kind where they differ.
 constexpr Picture kPictures[] = {
-    {"ground 0", 32, 32, 0, 0},      {"ground 1", 32, 32, 33, 0},      {"ground 2", 32, 32, 66, 0},
-    {"decoration 0", 32, 32, 99, 0}, {"decoration 1", 32, 32, 132, 0}, {"decoration 2", 32, 32, 165, 0},
-    {"crosshair 0", 32, 32, 198, 0}, {"crosshair 1", 32, 32, 231, 0},  {"crosshair 2", 32, 32, 264, 0},
-    {"target 0", 32, 32, 0, 33},     {"target 1", 32, 32, 33, 33},     {"target 2", 32, 32, 66, 33},
-    {"target 3", 32, 32, 99, 33},    {"target 4", 32, 32, 132, 33},    {"target 5", 32, 32, 165, 33},
-    {"target 6", 32, 32, 198, 33},   {"target 7", 32, 32, 231, 33},    {"target 8", 32, 32, 264, 33},
-    {"spark 0", 5, 5, 297, 0},       {"spark 1", 5, 5, 303, 0},        {"spark 2", 5, 5, 309, 0},
-    {"spark 3", 5, 5, 315, 0},       {"spark 4", 5, 5, 297, 6},        {"spark 5", 5, 5, 303, 6},
-    {"spark 6", 5, 5, 309, 6},       {"spark 7", 5, 5, 315, 6},        {"shell 0", 5, 25, 99, 66},
-    {"shell 1", 5, 25, 105, 66},     {"shell 2", 5, 25, 111, 66},      {"shell 3", 5, 25, 99, 92},
-    {"shell 4", 5, 25, 105, 92},     {"shell 5", 5, 25, 111, 92},      {"ammo-panel", 98, 48, 0, 66},
-    {"score-panel", 48, 48, 117, 66}, {"digit 0", 8, 8, 166, 66},      {"digit 1", 8, 8, 175, 66},
-    {"digit 2", 8, 8, 184, 66},      {"digit 3", 8, 8, 193, 66},       {"digit 4", 8, 8, 202, 66},
-    {"digit 5", 8, 8, 211, 66},      {"digit 6", 8, 8, 220, 66},       {"digit 7", 8, 8, 229, 66},
-    {"digit 8", 8, 8, 238, 66},      {"digit 9", 8, 8, 247, 66},
+    {"ground 0", 32, 32, 0, 0},       {"ground 1", 32, 32, 33, 0},      {"ground 2", 32, 32, 66, 0},
+    {"decoration 0", 32, 32, 99, 0},  {"decoration 1", 32, 32, 132, 0}, {"decoration 2", 32, 32, 165, 0},
+    {"crosshair 0", 32, 32, 198, 0},  {"crosshair 1", 32, 32, 231, 0},  {"crosshair 2", 32, 32, 264, 0},
+    {"target 0", 32, 32, 0, 33},      {"target 1", 32, 32, 33, 33},     {"target 2", 32, 32, 66, 33},
+    {"target 3", 32, 32, 99, 33},     {"target 4", 32, 32, 132, 33},    {"target 5", 32, 32, 165, 33},
+    {"target 6", 32, 32, 198, 33},    {"target 7", 32, 32, 231, 33},    {"target 8", 32, 32, 264, 33},
+    {"spark 0", 5, 5, 297, 0},        {"spark 1", 5, 5, 303, 0},        {"spark 2", 5, 5, 309, 0},
+    {"spark 3", 5, 5, 315, 0},        {"spark 4", 5, 5, 297, 6},        {"spark 5", 5, 5, 303, 6},
+    {"spark 6", 5, 5, 309, 6},        {"spark 7", 5, 5, 315, 6},        {"shell 0", 5, 25, 99, 66},
+    {"shell 1", 5, 25, 105, 66},      {"shell 2", 5, 25, 111, 66},      {"shell 3", 5, 25, 99, 92},
+    {"shell 4", 5, 25, 105, 92},      {"shell 5", 5, 25, 111, 92},      {"ammo-panel", 98, 48, 0, 66},
+    {"score-panel", 48, 48, 117, 66}, {"digit 0", 8, 8, 166, 66},       {"digit 1", 8, 8, 175, 66},
+    {"digit 2", 8, 8, 184, 66},       {"digit 3", 8, 8, 193, 66},       {"digit 4", 8, 8, 202, 66},
+    {"digit 5", 8, 8, 211, 66},       {"digit 6", 8, 8, 220, 66},       {"digit 7", 8, 8, 229, 66},
+    {"digit 8", 8, 8, 238, 66},       {"digit 9", 8, 8, 247, 66},
 };
 
 constexpr const char* kPalette =
@@ -283,7 +283,8 @@ constexpr const char* kPalette =
 // A picture filled with 'a', its top-left pixel 'b'.
 std::string Block(const Picture& p) {
   std::string art = "\n[" + std::string(p.label) + "] filled\n";
-  for (int y = 0; y < p.h; ++y) art += (y == 0 ? "b" : "a") + std::string(static_cast<std::size_t>(p.w - 1), 'a') + "\n";
+  for (int y = 0; y < p.h; ++y)
+    art += (y == 0 ? "b" : "a") + std::string(static_cast<std::size_t>(p.w - 1), 'a') + "\n";
   return art;
 }
 
@@ -348,8 +349,7 @@ TEST(ThemeCompiler, NamesTheFileAndTheProblemInBrokenSources) {
        "art.txt:4: row 0 of [ground 0] is 31 characters wide, it needs 32"},
       {"a missing row", kPalette, Replace(art, groundRow, ""), "art.txt:3: [ground 0] has 31 rows, it needs 32"},
       {"a picture left out", kPalette, ArtFor("digit 9"), "no art for digit 9"},
-      {"a picture drawn twice", kPalette, art + Block({"digit 3", 8, 8, 0, 0}),
-       "[digit 3] is drawn a second time"},
+      {"a picture drawn twice", kPalette, art + Block({"digit 3", 8, 8, 0, 0}), "[digit 3] is drawn a second time"},
       {"a picture that does not exist", kPalette, art + "\n[tree 0]\n", "no picture is called \"tree\""},
       {"a number out of range", kPalette, art + "\n[shell 6]\n", "[shell n] needs n from 0 to 5"},
       {"a transparent swatch", Replace(kPalette, "swatch b", "swatch ."), art, "the swatch is index 0"},

@@ -167,11 +167,16 @@ std::optional<int> KeyFromName(std::string_view name) {
 
 std::string KeyName(int key) {
   switch (key) {
-    case kKeyEscape: return "esc";
-    case kKeyEnter: return "enter";
-    case kKeyBackspace: return "backspace";
-    case ' ': return "space";
-    default: return std::string(1, static_cast<char>(key));
+    case kKeyEscape:
+      return "esc";
+    case kKeyEnter:
+      return "enter";
+    case kKeyBackspace:
+      return "backspace";
+    case ' ':
+      return "space";
+    default:
+      return std::string(1, static_cast<char>(key));
   }
 }
 

@@ -14,8 +14,8 @@ namespace poprange {
 
 struct ScriptMouse {
   uint64_t frame = 0;
-  std::optional<int16_t> x, y;         // set by "mouse"
-  std::optional<bool> left, right;     // set by "buttons"
+  std::optional<int16_t> x, y;      // set by "mouse"
+  std::optional<bool> left, right;  // set by "buttons"
 };
 
 struct ScriptKeys {
@@ -30,12 +30,12 @@ struct ScriptClock {
 
 struct Script {
   std::optional<uint32_t> seed;
-  std::optional<double> clock;  // virtual clock at start, seconds since midnight
-  std::optional<double> start;  // the reading the game's start takes
-  std::optional<double> step;   // virtual seconds per shown frame
-  std::vector<ScriptMouse> mouse;       // in frame order
-  std::vector<ScriptKeys> frameKeys;    // in frame order
-  std::vector<ScriptClock> clocks;      // in frame order
+  std::optional<double> clock;             // virtual clock at start, seconds since midnight
+  std::optional<double> start;             // the reading the game's start takes
+  std::optional<double> step;              // virtual seconds per shown frame
+  std::vector<ScriptMouse> mouse;          // in frame order
+  std::vector<ScriptKeys> frameKeys;       // in frame order
+  std::vector<ScriptClock> clocks;         // in frame order
   std::vector<std::vector<int>> thenKeys;  // one entry per "then" line
 };
 

@@ -32,8 +32,8 @@ inline PictureRect PlacePicture(int outWidth, int outHeight, int pictureWidth, i
     r.w = pictureWidth * scale;
     r.h = pictureHeight * scale;
   } else {
-    const double f = std::min(static_cast<double>(outWidth) / pictureWidth,
-                              static_cast<double>(outHeight) / pictureHeight);
+    const double f =
+        std::min(static_cast<double>(outWidth) / pictureWidth, static_cast<double>(outHeight) / pictureHeight);
     r.w = std::clamp(static_cast<int>(std::lround(pictureWidth * f)), 1, outWidth);
     r.h = std::clamp(static_cast<int>(std::lround(pictureHeight * f)), 1, outHeight);
   }

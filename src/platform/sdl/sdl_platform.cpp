@@ -249,8 +249,8 @@ bool SdlPlatform::Open(std::string& error) {
   SDL_RendererInfo info;
   targetsWork_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
   if (targetsWork_ && info.max_texture_width > 0 && info.max_texture_height > 0)
-    maxPrescale_ = std::min({kMaxPrescale, info.max_texture_width / kScreenWidth,
-                             info.max_texture_height / kScreenHeight});
+    maxPrescale_ =
+        std::min({kMaxPrescale, info.max_texture_width / kScreenWidth, info.max_texture_height / kScreenHeight});
 
   if (fullscreen_) SDL_SetWindowGrab(window_, SDL_TRUE);
   SDL_StartTextInput();
@@ -366,8 +366,7 @@ void SdlPlatform::WaitUntil(uint64_t tick) {
     const uint64_t now = Now();
     if (now >= tick) return;
     const uint64_t left = tick - now;
-    if (left > spin)
-      std::this_thread::sleep_for(std::chrono::microseconds((left - spin) * 1000000 / frequency_));
+    if (left > spin) std::this_thread::sleep_for(std::chrono::microseconds((left - spin) * 1000000 / frequency_));
   }
 }
 
@@ -520,8 +519,8 @@ void SdlPlatform::PointerMoved(int windowX, int windowY) {
   int ww = 0, wh = 0, dw = 0, dh = 0;
   SDL_GetWindowSize(window_, &ww, &wh);
   SDL_GetRendererOutputSize(renderer_, &dw, &dh);
-  ShowPointer(sdl::Inside(sdl::WindowToDrawable(windowX, ww, dw), sdl::WindowToDrawable(windowY, wh, dh),
-                          CurrentRect()));
+  ShowPointer(
+      sdl::Inside(sdl::WindowToDrawable(windowX, ww, dw), sdl::WindowToDrawable(windowY, wh, dh), CurrentRect()));
 }
 
 MouseState SdlPlatform::ReadMouseState() {

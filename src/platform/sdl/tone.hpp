@@ -21,8 +21,7 @@ inline void MakeBeep(int rate, float* out, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     const double phase = std::fmod(static_cast<double>(i) * kBeepHz / rate, 1.0);
     const double wave = phase < 0.5 ? 1.0 : -1.0;
-    const double envelope =
-        std::min({1.0, static_cast<double>(i) / ramp, static_cast<double>(n - 1 - i) / ramp});
+    const double envelope = std::min({1.0, static_cast<double>(i) / ramp, static_cast<double>(n - 1 - i) / ramp});
     out[i] = static_cast<float>(wave * envelope * kBeepLevel);
   }
 }
