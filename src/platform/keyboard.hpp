@@ -1,0 +1,46 @@
+// The keyboard buffer: keys in the order pressed, taken oldest first.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace poprange {
+
+// Key codes: printable ASCII as itself, plus these.
+inline constexpr int kKeyBackspace = 8;
+inline constexpr int kKeyEnter = 13;
+inline constexpr int kKeyEscape = 27;
+
+class KeyObserver {
+ public:
+  // Every key press, in order, even one a full buffer drops.
+  virtual void OnKeyPressed(int code) = 0;
+
+ protected:
+  ~KeyObserver() = default;
+};
+
+class Keyboard {
+ public:
+  // A port hands over each key press here.
+  void Push(int code);
+  // The oldest key, or nothing; never waits.
+  std::optional<int> Take();
+  bool Empty() const { return count_ == 0; }
+  // Every press ever pushed, so a wait can tell that a new one came.
+  uint64_t Presses() const { return presses_; }
+  // One observer at a time; null for none.
+  void SetObserver(KeyObserver* observer) { observer_ = observer; }
+
+  static constexpr std::size_t kCapacity = 64;  // far more than anyone types ahead
+
+ private:
+  std::array<int, kCapacity> keys_{};
+  std::size_t head_ = 0, count_ = 0;
+  uint64_t presses_ = 0;
+  KeyObserver* observer_ = nullptr;
+};
+
+}  // namespace poprange

@@ -1,0 +1,54 @@
+// The text screen of either mode: a grid of cells with a cursor, drawn with
+// the font into the display memory. Showing it is the machine's job.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/display.hpp"
+
+namespace poprange {
+
+class TextScreen {
+ public:
+  explicit TextScreen(Display& display) : display_(display) {}
+
+  int Rows() const;     // 25 or 30
+  int Columns() const;  // 40 or 80
+  int CursorRow() const { return cursorRow_; }
+  int CursorColumn() const { return cursorColumn_; }
+  // Row first, both from 1. False (and nothing moves) outside the grid.
+  bool PlaceCursor(int row, int column);
+  void SetTextColour(int index) { textColour_ = static_cast<uint8_t>(index); }
+  int TextColour() const { return textColour_; }
+  // Forgets every cell and homes the cursor (the pixels are the display's).
+  void Reset();
+
+  // Writes text at the cursor, then a line end. A text longer than the rest
+  // of the row starts on the next row unless the cursor is in column 1.
+  void WriteLine(std::string_view text);
+  // " 150 ", "-30 ": sign (blank when not negative), digits, one blank.
+  void WriteInteger(int value);
+  static std::string IntegerText(int value);
+
+  // Line editing: a character at the cursor, the last one rubbed out, a line end.
+  void Put(char c);
+  void RubOut();
+  void NewLine();
+
+  // Everything written on a row, trailing blanks cut ("" if none).
+  std::string Row(int row) const;
+
+ private:
+  void DrawGlyph(int row, int column, char c);
+  void ScrollUp();
+
+  Display& display_;
+  int cursorRow_ = 1, cursorColumn_ = 1;
+  uint8_t textColour_ = 15;
+  // What each cell holds; 80 x 30 covers both grids.
+  std::array<std::array<char, 80>, 30> cells_{};
+};
+
+}  // namespace poprange
