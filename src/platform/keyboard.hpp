@@ -12,6 +12,9 @@ namespace poprange {
 inline constexpr int kKeyBackspace = 8;
 inline constexpr int kKeyEnter = 13;
 inline constexpr int kKeyEscape = 27;
+// Any key with no character of its own (Tab, an arrow, F1, Delete): it still
+// ends a wait for a key, and line input ignores it.
+inline constexpr int kKeyOther = 0;
 
 class KeyObserver {
  public:

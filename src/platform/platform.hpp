@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/display.hpp"
 #include "platform/keyboard.hpp"
@@ -45,6 +46,8 @@ class Platform {
   virtual void Beep() = 0;
   // A folder the user may write (score tables, screenshots); empty if none.
   virtual std::filesystem::path UserFolder() = 0;
+  // The window's title, where there is one ("poprange — time's up: press a key").
+  virtual void SetTitle(std::string_view title) = 0;
   // Start-up is over: the next clock reading is the game's start time.
   virtual void BeginPlay() {}
 };
