@@ -1,0 +1,64 @@
+#include "app/bench.hpp"
+
+#include <chrono>
+
+#include "app/run.hpp"
+#include "game/loop.hpp"
+
+namespace poprange {
+
+namespace {
+
+// Enough sweep for a game at any --fps up to 120.
+constexpr uint64_t kSweepFrames = 120 * 90 + 60;
+
+// 0, 1, ... top, top - 1, ... 0 again: a back-and-forth across [0, top].
+int16_t Triangle(uint64_t frame, int top, int speed) {
+  const uint64_t period = static_cast<uint64_t>(2 * top);
+  const auto at = static_cast<int>((frame * static_cast<uint64_t>(speed)) % period);
+  return static_cast<int16_t>(at <= top ? at : 2 * top - at);
+}
+
+}  // namespace
+
+Script BenchScript() {
+  Script script;
+  script.mouse.reserve(kSweepFrames);
+  for (uint64_t f = 0; f < kSweepFrames; ++f) {
+    ScriptMouse m;
+    m.frame = f;
+    // Coprime speeds, so the path covers the screen instead of one diagonal.
+    m.x = Triangle(f, 639, 7);
+    m.y = Triangle(f, 199, 3);
+    if (f == 0) m.left = m.right = true;
+    script.mouse.push_back(m);
+  }
+  return script;
+}
+
+std::string BenchLine(const BenchResult& result) {
+  const double fps = result.seconds > 0 ? static_cast<double>(result.frames) / result.seconds : 0.0;
+  const double us = result.frames > 0 ? result.seconds * 1e6 / static_cast<double>(result.frames) : 0.0;
+  char line[160];
+  std::snprintf(line, sizeof line, "%llu frames in %.3f s: %.0f frames per second, %.1f us per frame",
+                static_cast<unsigned long long>(result.frames), result.seconds, fps, us);
+  return line;
+}
+
+int RunBench(const Options& options, Context& ctx, std::FILE* out) {
+  if (const std::optional<StartEnd> end = StartProgram(ctx, StartSettingsFrom(options)))
+    return ExitStatus({end->status, end->flow});
+  StartGame(ctx);
+  BenchResult result;
+  const auto begin = std::chrono::steady_clock::now();
+  FrameEnd end = FrameEnd::Continue;
+  while (end == FrameEnd::Continue) {
+    end = RunFrame(ctx);
+    ++result.frames;
+  }
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  std::fprintf(out, "%s\n", BenchLine(result).c_str());
+  return 0;
+}
+
+}  // namespace poprange

@@ -1,0 +1,126 @@
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/bench.hpp"
+#include "app/kit_command.hpp"
+#include "app/options.hpp"
+#include "app/run.hpp"
+#include "platform/console.hpp"
+#include "platform/headless/headless_platform.hpp"
+#include "platform/png.hpp"
+#include "poprange/version.hpp"
+#ifdef POPRANGE_HAVE_SDL
+#include "platform/sdl/sdl_platform.hpp"
+#endif
+
+using namespace poprange;
+
+namespace {
+
+// Far more than any game's script; a device or a stray file is refused
+// rather than read without end.
+constexpr std::size_t kMaxScriptBytes = 16u << 20;
+
+// Empty when read, else why not. Chunked reads, since a read error inside a
+// streambuf iterator (a folder, say) throws instead of setting badbit.
+std::string ReadScriptFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "cannot read the script " + path;
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    out.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (out.size() > kMaxScriptBytes) return "the script " + path + " is larger than 16 MB";
+  }
+  if (in.bad()) return "cannot read the script " + path;
+  return {};
+}
+
+void WriteScreenshot(const Display& display, const std::string& path) {
+  const Picture shown = display.Shown();
+  std::vector<uint8_t> rgb(static_cast<std::size_t>(shown.width) * static_cast<std::size_t>(shown.height) * 3);
+  PictureRgb(shown, rgb.data());
+  if (!WritePng(path, static_cast<std::size_t>(shown.width), static_cast<std::size_t>(shown.height), rgb.data()))
+    WriteErrorLine("poprange: cannot write the screenshot " + path);
+}
+
+std::unique_ptr<Platform> MakePlatform(Options& options, int& status) {
+  if (options.headless) {
+    Script script;
+    if (!options.script.empty()) {
+      std::string text;
+      if (const std::string problem = ReadScriptFile(options.script, text); !problem.empty()) {
+        WriteErrorLine("poprange: " + problem);
+        status = 2;
+        return nullptr;
+      }
+      ScriptParse parse = ParseScript(text);
+      if (parse.error) {
+        WriteErrorLine("poprange: " + options.script + " line " + std::to_string(parse.error->line) + ": " +
+                       parse.error->message);
+        status = 2;
+        return nullptr;
+      }
+      script = std::move(parse.script);
+      // A script may carry the seed of the game it replays.
+      if (!options.seed) options.seed = script.seed;
+    } else if (options.bench) {
+      script = BenchScript();
+    }
+    const double step = options.fps > 0 ? 1.0 / options.fps : 1.0 / 30.0;
+    return std::make_unique<HeadlessPlatform>(std::move(script), step);
+  }
+#ifdef POPRANGE_HAVE_SDL
+  SdlOptions sdl;
+  sdl.scale = options.scale;
+  sdl.fullscreen = options.fullscreen;
+  sdl.aspect = options.aspect;
+  sdl.fps = options.fps;
+  std::string error;
+  std::unique_ptr<Platform> platform = CreateSdlPlatform(sdl, error);
+  if (!platform) {
+    WriteErrorLine(error);
+    status = 1;
+  }
+  return platform;
+#else
+  WriteErrorLine("poprange: this build has no window; run with --headless");
+  status = 1;
+  return nullptr;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const OptionsParse parsed = ParseOptions(args);
+  if (!parsed.error.empty()) {
+    WriteErrorLine("poprange: " + parsed.error);
+    return 2;
+  }
+  Options options = parsed.options;
+  if (options.help) {
+    const std::filesystem::path dataDir = ResolveDataDir(options);
+    std::fputs(UsageText(dataDir, ThemesIn(dataDir)).c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("poprange %s\n", POPRANGE_VERSION);
+    return 0;
+  }
+  // The theme kit needs no window and starts no game.
+  if (const std::optional<int> kit = RunThemeKit(options)) return *kit;
+
+  int status = 0;
+  std::unique_ptr<Platform> platform = MakePlatform(options, status);
+  if (!platform) return status;
+  auto ctx = std::make_unique<Context>(*platform);
+  status = options.bench ? RunBench(options, *ctx) : ExitStatus(RunProgram(options, *ctx));
+  if (!options.screenshot.empty()) WriteScreenshot(ctx->machine.display, options.screenshot);
+  return status;
+}

@@ -1,0 +1,263 @@
+#include "script/script.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace poprange {
+
+namespace {
+
+// Frames past this are beyond any game (90 s at 100,000 frames a second).
+constexpr uint64_t kMaxFrame = 9'000'000;
+constexpr double kLeastStep = 90.0 / kMaxFrame;
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// Splits off the first blank-separated word.
+std::string_view NextWord(std::string_view& s) {
+  s = Trim(s);
+  std::size_t end = 0;
+  while (end < s.size() && s[end] != ' ' && s[end] != '\t') ++end;
+  std::string_view word = s.substr(0, end);
+  s.remove_prefix(end);
+  s = Trim(s);
+  return word;
+}
+
+template <typename T>
+bool ParseInt(std::string_view s, T& out) {
+  if (s.empty()) return false;
+  const char* end = s.data() + s.size();
+  auto [ptr, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+bool ParseReal(std::string_view s, double& out) {
+  if (s.empty() || s.size() > 40) return false;
+  // from_chars for doubles is not in every standard library yet.
+  char buffer[48];
+  std::copy(s.begin(), s.end(), buffer);
+  buffer[s.size()] = '\0';
+  char* end = nullptr;
+  out = std::strtod(buffer, &end);
+  return end == buffer + s.size() && std::isfinite(out);
+}
+
+struct LineResult {
+  bool ok = true;
+  std::string message;
+};
+
+LineResult Fail(std::string message) { return {false, std::move(message)}; }
+
+// Keys of "key NAME" or "type TEXT" into keys.
+LineResult ParseKeys(std::string_view verb, std::string_view rest, std::vector<int>& keys) {
+  if (verb == "key") {
+    std::string_view name = NextWord(rest);
+    if (name.empty() || !rest.empty()) return Fail("\"key\" takes one key name");
+    const std::optional<int> key = KeyFromName(name);
+    if (!key) return Fail("unknown key \"" + std::string(name) + "\"");
+    keys.push_back(*key);
+    return {};
+  }
+  if (verb == "type") {
+    if (rest.empty()) return Fail("\"type\" needs text");
+    for (char c : rest) {
+      if (c < 32 || c > 126) return Fail("\"type\" takes printable ASCII only");
+      keys.push_back(c);
+    }
+    return {};
+  }
+  return Fail("unknown word \"" + std::string(verb) + "\"");
+}
+
+LineResult ParseLine(std::string_view line, Script& script) {
+  std::string_view rest = line;
+  const std::string_view first = NextWord(rest);
+  if (first == "seed") {
+    uint32_t seed = 0;
+    if (!ParseInt(NextWord(rest), seed) || !rest.empty()) return Fail("\"seed\" takes a whole number 0 to 4294967295");
+    script.seed = seed;
+    return {};
+  }
+  if (first == "clock" || first == "step" || first == "start") {
+    double v = 0;
+    // A step too small to move the clock would never end the game.
+    const bool step = first == "step";
+    if (!ParseReal(NextWord(rest), v) || !rest.empty() || v < (step ? kLeastStep : 0) || v >= 86400)
+      return Fail("\"" + std::string(first) + "\" takes seconds from " + (step ? "0.00001" : "0") + " to 86399");
+    (first == "clock" ? script.clock : step ? script.step : script.start) = v;
+    return {};
+  }
+  if (first == "then") {
+    const std::string_view verb = NextWord(rest);
+    std::vector<int> keys;
+    LineResult r = ParseKeys(verb, rest, keys);
+    if (!r.ok) return r;
+    script.thenKeys.push_back(std::move(keys));
+    return {};
+  }
+  if (first != "at") return Fail("unknown word \"" + std::string(first) + "\"");
+
+  uint64_t frame = 0;
+  const std::string_view frameText = NextWord(rest);
+  if (!ParseInt(frameText, frame) || frame > kMaxFrame)
+    return Fail("\"at\" needs a frame number from 0 to " + std::to_string(kMaxFrame));
+  const std::string_view verb = NextWord(rest);
+  if (verb == "mouse") {
+    int16_t x = 0, y = 0;
+    if (!ParseInt(NextWord(rest), x) || !ParseInt(NextWord(rest), y) || !rest.empty() || x < 0 || x > 639 || y < 0 ||
+        y > 199)
+      return Fail("\"mouse\" takes x 0 to 639 and y 0 to 199");
+    ScriptMouse m;
+    m.frame = frame;
+    m.x = x;
+    m.y = y;
+    script.mouse.push_back(m);
+    return {};
+  }
+  if (verb == "buttons") {
+    const std::string_view which = NextWord(rest);
+    if (!rest.empty() || (which != "left" && which != "right" && which != "both" && which != "none"))
+      return Fail("\"buttons\" takes left, right, both or none");
+    ScriptMouse m;
+    m.frame = frame;
+    m.left = which == "left" || which == "both";
+    m.right = which == "right" || which == "both";
+    script.mouse.push_back(m);
+    return {};
+  }
+  if (verb == "clock") {
+    ScriptClock c;
+    c.frame = frame;
+    while (!rest.empty()) {
+      double v = 0;
+      if (!ParseReal(NextWord(rest), v) || v < 0 || v >= 86400) return Fail("\"clock\" takes seconds from 0 to 86399");
+      c.readings.push_back(v);
+    }
+    if (c.readings.empty()) return Fail("\"clock\" needs at least one reading");
+    script.clocks.push_back(std::move(c));
+    return {};
+  }
+  ScriptKeys k;
+  k.frame = frame;
+  LineResult r = ParseKeys(verb, rest, k.keys);
+  if (!r.ok) return r;
+  script.frameKeys.push_back(std::move(k));
+  return {};
+}
+
+}  // namespace
+
+std::optional<int> KeyFromName(std::string_view name) {
+  if (name == "esc") return kKeyEscape;
+  if (name == "enter") return kKeyEnter;
+  if (name == "backspace") return kKeyBackspace;
+  if (name == "space") return ' ';
+  if (name.size() == 1 && name[0] > 32 && name[0] < 127) return name[0];
+  return std::nullopt;
+}
+
+std::string KeyName(int key) {
+  switch (key) {
+    case kKeyEscape:
+      return "esc";
+    case kKeyEnter:
+      return "enter";
+    case kKeyBackspace:
+      return "backspace";
+    case ' ':
+      return "space";
+    default:
+      return std::string(1, static_cast<char>(key));
+  }
+}
+
+ScriptParse ParseScript(std::string_view text) {
+  ScriptParse result;
+  int lineNumber = 0;
+  while (!text.empty()) {
+    ++lineNumber;
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.size() > 4096) {
+      result.error = ScriptError{lineNumber, "the line is longer than 4096 characters"};
+      return result;
+    }
+    line = Trim(line);
+    // Whole-line comments only, so "key #" stays a key.
+    if (line.empty() || line.front() == '#') continue;
+    const LineResult r = ParseLine(line, result.script);
+    if (!r.ok) {
+      result.error = ScriptError{lineNumber, r.message};
+      return result;
+    }
+  }
+  Script& s = result.script;
+  // Lines may come in any order; frames replay in order.
+  auto byFrame = [](const auto& a, const auto& b) { return a.frame < b.frame; };
+  std::stable_sort(s.mouse.begin(), s.mouse.end(), byFrame);
+  std::stable_sort(s.frameKeys.begin(), s.frameKeys.end(), byFrame);
+  std::stable_sort(s.clocks.begin(), s.clocks.end(), byFrame);
+  return result;
+}
+
+std::string FormatScript(const Script& s) {
+  std::string out;
+  char buffer[64];
+  auto real = [&](double v) {
+    std::snprintf(buffer, sizeof buffer, "%.17g", v);
+    return std::string(buffer);
+  };
+  if (s.seed) out += "seed " + std::to_string(*s.seed) + "\n";
+  if (s.clock) out += "clock " + real(*s.clock) + "\n";
+  if (s.step) out += "step " + real(*s.step) + "\n";
+  if (s.start) out += "start " + real(*s.start) + "\n";
+  // Merge the three frame-ordered lists so the file reads frame by frame.
+  std::size_t m = 0, k = 0, c = 0;
+  while (m < s.mouse.size() || k < s.frameKeys.size() || c < s.clocks.size()) {
+    const uint64_t inf = std::numeric_limits<uint64_t>::max();
+    const uint64_t fm = m < s.mouse.size() ? s.mouse[m].frame : inf;
+    const uint64_t fk = k < s.frameKeys.size() ? s.frameKeys[k].frame : inf;
+    const uint64_t fc = c < s.clocks.size() ? s.clocks[c].frame : inf;
+    const uint64_t f = std::min({fm, fk, fc});
+    const std::string at = "at " + std::to_string(f) + " ";
+    if (fc == f) {
+      out += at + "clock";
+      for (double v : s.clocks[c].readings) out += " " + real(v);
+      out += "\n";
+      ++c;
+    } else if (fm == f) {
+      const ScriptMouse& e = s.mouse[m++];
+      if (e.x && e.y) out += at + "mouse " + std::to_string(*e.x) + " " + std::to_string(*e.y) + "\n";
+      if (e.left && e.right) {
+        const char* which = *e.left ? (*e.right ? "both" : "left") : (*e.right ? "right" : "none");
+        out += at + "buttons " + which + "\n";
+      }
+    } else {
+      for (int key : s.frameKeys[k].keys) out += at + "key " + KeyName(key) + "\n";
+      ++k;
+    }
+  }
+  // One line per wait: a wait takes all the keys of its line at once.
+  for (const auto& keys : s.thenKeys) {
+    if (keys.size() == 1) {
+      out += "then key " + KeyName(keys[0]) + "\n";
+    } else {
+      out += "then type ";
+      for (int key : keys) out += static_cast<char>(key);
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+}  // namespace poprange

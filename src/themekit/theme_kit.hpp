@@ -1,0 +1,54 @@
+// The theme kit: a template sheet for an artist to paint over, and a checker
+// that loads a sheet as the game does and says, region by region, what a
+// player would miss. Both run from the command line before any window opens.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "graphics/bmp_writer.hpp"
+#include "startup/sheet_regions.hpp"
+
+namespace poprange {
+
+enum class FindingKind : uint8_t {
+  sheetSize,           // not 320 x 200: part of it is ignored or missing
+  empty,               // a picture the game draws is all colour 0
+  outsideHitShape,     // a target frame shows pixels where slot 0 has none
+  groundHoles,         // a ground tile lets colour 0 through
+  crosshairOffCentre,  // the crosshair's pixels do not centre on (16, 16)
+  swatchZero,          // the text colour is the transparent colour
+};
+
+// A warning: the sheet loads, but a player sees something wrong.
+struct ThemeFinding {
+  FindingKind kind;
+  const SheetRegion* region = nullptr;  // none for the sheet size and the swatch
+  int pixels = 0;                       // the pixels concerned, where they are counted
+  std::string text;                     // the line the checker prints
+};
+
+struct ThemeCheck {
+  bool usable = false;
+  std::string reason;  // when not usable; completes "the file "
+  std::vector<ThemeFinding> findings;
+};
+
+// Loads the file's bytes with the game's loader and examines what it cut.
+ThemeCheck CheckThemeBytes(std::span<const uint8_t> file);
+ThemeCheck CheckThemeFile(const std::filesystem::path& path);
+// One line per finding, then "NAME: usable" or "NAME: not usable: ...".
+std::vector<std::string> CheckLines(const ThemeCheck& check, const std::string& name);
+
+// The template: every region outlined and labelled, the swatch marked, a
+// legend below row 117. Pixels top row first.
+std::vector<uint8_t> TemplatePixels();
+std::array<uint8_t, kBmpPaletteBytes> TemplatePalette();
+
+}  // namespace poprange

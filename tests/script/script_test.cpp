@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "platform/headless/headless_platform.hpp"
+#include "platform/machine.hpp"
+#include "script/script.hpp"
+
+namespace poprange {
+namespace {
+
+TEST(Script, ReadsEveryKindOfLine) {
+  const ScriptParse p = ParseScript(
+      "# a comment\n"
+      "seed 42\nclock 100.5\nstep 0.02\n"
+      "at 3 mouse 640 10\n");
+  ASSERT_TRUE(p.error);  // 640 is past the driver's range
+  EXPECT_EQ(p.error->line, 5);
+
+  const ScriptParse q = ParseScript(
+      "seed 42\nclock 100.5\nstep 0.02\n"
+      "at 5 buttons both\n"
+      "at 3 mouse 639 199\n"
+      "at 7 key esc\nat 7 type Hi, you\n"
+      "at 9 clock 1.5 1.75\n"
+      "then key enter\nthen type ALICE\n");
+  ASSERT_FALSE(q.error) << q.error->message;
+  const Script& s = q.script;
+  EXPECT_EQ(s.seed, 42u);
+  EXPECT_DOUBLE_EQ(*s.clock, 100.5);
+  EXPECT_DOUBLE_EQ(*s.step, 0.02);
+  ASSERT_EQ(s.mouse.size(), 2u);
+  EXPECT_EQ(s.mouse[0].frame, 3u);  // put in frame order
+  EXPECT_EQ(*s.mouse[0].x, 639);
+  EXPECT_TRUE(*s.mouse[1].left && *s.mouse[1].right);
+  ASSERT_EQ(s.frameKeys.size(), 2u);
+  EXPECT_EQ(s.frameKeys[0].keys, std::vector<int>{kKeyEscape});
+  EXPECT_EQ(s.frameKeys[1].keys, (std::vector<int>{'H', 'i', ',', ' ', 'y', 'o', 'u'}));
+  ASSERT_EQ(s.clocks.size(), 1u);
+  EXPECT_EQ(s.clocks[0].readings, (std::vector<double>{1.5, 1.75}));
+  ASSERT_EQ(s.thenKeys.size(), 2u);
+  EXPECT_EQ(s.thenKeys[1].size(), 5u);
+}
+
+TEST(Script, RefusesBadLinesWithTheirNumber) {
+  const struct {
+    const char* line;
+    const char* why;
+  } cases[] = {
+      {"at -1 key esc", "negative frame"},
+      {"at 99999999999999999999 key esc", "frame too large to hold"},
+      {"at 1 mouse 10", "mouse without y"},
+      {"at 1 mouse 10 20 30", "extra word"},
+      {"at 1 buttons middle", "no such button"},
+      {"at 1 key F1", "unknown key"},
+      {"at 1 type", "type without text"},
+      {"at 1 jump", "unknown verb"},
+      {"seed -3", "negative seed"},
+      {"seed 4294967296", "seed past 32 bits"},
+      {"clock 1e400", "clock not finite"},
+      {"step nan", "step not a number"},
+      {"hello", "unknown word"},
+      {"then wait", "then without key or type"},
+  };
+  for (const auto& c : cases) {
+    const ScriptParse p = ParseScript(std::string("seed 1\n\n") + c.line + "\n");
+    ASSERT_TRUE(p.error) << c.why;
+    EXPECT_EQ(p.error->line, 3) << c.why;
+    EXPECT_FALSE(p.error->message.empty()) << c.why;
+  }
+}
+
+TEST(Script, FormatReadsBackAsTheSameScript) {
+  const char* text =
+      "seed 7\nclock 3600.25\nstep 0.033333333333333333\n"
+      "at 0 mouse 320 100\nat 2 buttons left\nat 4 key space\nat 4 clock 3600.5 3600.5\n"
+      "then key enter\n";
+  const ScriptParse a = ParseScript(text);
+  ASSERT_FALSE(a.error);
+  const std::string formatted = FormatScript(a.script);
+  const ScriptParse b = ParseScript(formatted);
+  ASSERT_FALSE(b.error) << formatted;
+  EXPECT_EQ(FormatScript(b.script), formatted);
+  EXPECT_EQ(b.script.seed, 7u);
+  EXPECT_EQ(b.script.clocks[0].readings.size(), 2u);
+}
+
+TEST(HeadlessPlatform, ClockTicksUntilTheFirstFrameThenStepsPerFrame) {
+  Script s;
+  s.clock = 100.0;
+  s.step = 0.5;
+  HeadlessPlatform port(s);
+  Machine p{port};
+  EXPECT_FLOAT_EQ(port.Clock(), 100.0f);
+  EXPECT_NEAR(port.Clock(), 100.055, 1e-4);  // a busy wait sees time pass
+  const double before = port.Now();
+  p.PresentFrame();
+  const float a = port.Clock(), b = port.Clock();
+  EXPECT_EQ(a, b);  // during play only frames move it
+  MouseRegisters r{3, 0, 0, 0};
+  p.mouse.Call(r);  // the next frame begins
+  EXPECT_NEAR(port.Now(), before + 0.5, 1e-9);
+}
+
+TEST(HeadlessPlatform, FrameEventsArriveWhenTheirFrameBegins) {
+  const ScriptParse parse = ParseScript("at 0 mouse 100 50\nat 2 mouse 200 60\nat 2 buttons right\nat 1 key x\n");
+  ASSERT_FALSE(parse.error);
+  HeadlessPlatform port(parse.script);
+  Machine p{port};
+  MouseRegisters r{3, 0, 0, 0};
+  p.mouse.Call(r);
+  EXPECT_EQ(r.cx, 100);
+  EXPECT_EQ(r.bx, 0);
+  p.PresentFrame();  // frame 0 shown
+  EXPECT_FALSE(p.PollKey());
+  p.PresentFrame();  // frame 1 shown: its key is there for its poll
+  EXPECT_EQ(p.PollKey(), 'x');
+  p.PresentFrame();  // frame 1 shown, frame 2 reads the mouse
+  r = {3, 0, 0, 0};
+  p.mouse.Call(r);
+  EXPECT_EQ(r.cx, 200);
+  EXPECT_EQ(r.dx, 60);
+  EXPECT_EQ(r.bx, 2);
+}
+
+TEST(HeadlessPlatform, AWaitNeedsANewKeyAndLeavesIt) {
+  HeadlessPlatform port;
+  Machine p{port};
+  p.keys.Push('a');  // already waiting: does not end the wait
+  port.AddThenKeys({'b'});
+  p.WaitForKey();
+  EXPECT_EQ(p.PollKey(), 'a');
+  EXPECT_EQ(p.PollKey(), 'b');
+  EXPECT_EQ(p.WaitForKey(), Flow::InputEnded);
+  EXPECT_TRUE(port.RanOutOfKeys());
+}
+
+}  // namespace
+}  // namespace poprange

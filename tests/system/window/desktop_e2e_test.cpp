@@ -1,0 +1,322 @@
+// The game in a real window on a private X server: the pointer moved and
+// clicked by xdotool, the window read back with ImageMagick's import.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/run.hpp"
+#include "graphics/sheet_loader.hpp"
+#include "platform/headless/headless_platform.hpp"
+#include "support/child_process.hpp"
+#include "test_support.hpp"
+
+namespace poprange {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::EnvChanges;
+using testing::RunToEnd;
+
+constexpr int kScale = 2;
+constexpr int kWindowWidth = 320 * kScale, kWindowHeight = 200 * kScale;
+
+struct Rgb {
+  uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  Rgb At(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+};
+
+// Binary PPM with 8-bit samples, as `import -depth 8 x.ppm` writes it.
+std::optional<Shot> ReadPpm(const std::filesystem::path& path) {
+  const std::string data = testing::ReadText(path);
+  std::size_t pos = 0;
+  auto token = [&]() {
+    for (;;) {
+      while (pos < data.size() && std::isspace(static_cast<unsigned char>(data[pos]))) ++pos;
+      if (pos < data.size() && data[pos] == '#') {
+        while (pos < data.size() && data[pos] != '\n') ++pos;
+        continue;
+      }
+      break;
+    }
+    const std::size_t start = pos;
+    while (pos < data.size() && !std::isspace(static_cast<unsigned char>(data[pos]))) ++pos;
+    return data.substr(start, pos - start);
+  };
+  if (token() != "P6") return std::nullopt;
+  Shot shot;
+  shot.width = std::atoi(token().c_str());
+  shot.height = std::atoi(token().c_str());
+  if (token() != "255" || shot.width <= 0 || shot.height <= 0) return std::nullopt;
+  ++pos;  // the one blank after the header
+  const std::size_t bytes = static_cast<std::size_t>(shot.width) * shot.height * 3;
+  if (data.size() < pos + bytes) return std::nullopt;
+  const auto from = data.begin() + static_cast<std::ptrdiff_t>(pos);
+  shot.rgb.assign(from, from + static_cast<std::ptrdiff_t>(bytes));
+  return shot;
+}
+
+// A picture of palette indices, 0 transparent.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> index;
+  uint8_t At(int x, int y) const { return index[static_cast<std::size_t>(y * width + x)]; }
+};
+
+// What the window should show, worked out here from the sheet itself: the
+// pictures cut by their places on it, and the backdrop the same seed composes.
+struct Expected {
+  std::array<Rgb, 256> colour{};
+  Picture crosshair;  // at rest
+  Picture shotMark;
+  Picture backdrop;
+};
+
+Picture Cut(const ScreenImage& sheet, int left, int top, int w, int h) {
+  Picture p{w, h, {}};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) p.index.push_back(sheet.Bytes()[kScreenPixelOffset + (top + y) * 320 + left + x]);
+  return p;
+}
+
+std::optional<Expected> WorkOutExpected(const std::filesystem::path& dataDir, const std::string& theme,
+                                        std::string& problem) {
+  Expected e;
+  {
+    Display display;
+    auto sheet = std::make_unique<ScreenImage>();
+    const SheetReport report = LoadSheet(display, *sheet, dataDir / "gfx" / (theme + ".bmp"), 0.0f, 0.0f);
+    if (!report.usable) {
+      problem = "the sheet cannot be read: " + report.reason;
+      return std::nullopt;
+    }
+    for (std::size_t k = 0; k < 256; ++k) {
+      const Rgb6 c = display.palette[k];
+      e.colour[k] = {Expand6(c.r), Expand6(c.g), Expand6(c.b)};
+    }
+    e.crosshair = Cut(*sheet, 33 * 6, 0, 32, 32);
+    e.shotMark = Cut(*sheet, 297, 0, 5, 5);
+  }
+  HeadlessPlatform platform;
+  auto ctx = std::make_unique<Context>(platform);
+  if (StartProgram(*ctx, StartSettings{1, theme, dataDir})) {
+    problem = "the headless start-up failed";
+    return std::nullopt;
+  }
+  e.backdrop = Cut(ctx->backdrop, 0, 0, 320, 200);
+  return e;
+}
+
+// Game pixel (x, y) as the window shows it: a kScale square of one colour.
+bool ShowsColour(const Shot& shot, int x, int y, Rgb want) {
+  if (x < 0 || y < 0 || x >= 320 || y >= 200) return true;  // clipped away, nothing to see
+  for (int dy = 0; dy < kScale; ++dy)
+    for (int dx = 0; dx < kScale; ++dx)
+      if (!(shot.At(x * kScale + dx, y * kScale + dy) == want)) return false;
+  return true;
+}
+
+// Every opaque pixel of the picture is in the shot with its top-left corner at (left, top).
+bool ShowsPicture(const Shot& shot, const Expected& e, const Picture& p, int left, int top) {
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      if (p.At(x, y) != 0 && !ShowsColour(shot, left + x, top + y, e.colour[p.At(x, y)])) return false;
+  return true;
+}
+
+// The backdrop as the shot mark leaves it, over the mark's square; where the
+// resting crosshair centred on the aim point is opaque, when given, the
+// crosshair instead.
+bool ShowsMark(const Shot& shot, const Expected& e, int mouseX, int mouseY, const Picture* crosshair) {
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 5; ++x) {
+      const int gx = mouseX - 2 + x, gy = mouseY - 2 + y;
+      uint8_t want = e.shotMark.At(x, y) != 0 ? e.shotMark.At(x, y) : e.backdrop.At(gx, gy);
+      if (crosshair != nullptr && crosshair->At(x + 14, y + 14) != 0) want = crosshair->At(x + 14, y + 14);
+      if (!ShowsColour(shot, gx, gy, e.colour[want])) return false;
+    }
+  return true;
+}
+
+// Nothing but the backdrop and the resting crosshair near the aim point: no
+// target that a shot there could hit, no spark.
+bool ClearAround(const Shot& shot, const Expected& e, int mouseX, int mouseY) {
+  for (int y = -8; y <= 8; ++y)
+    for (int x = -8; x <= 8; ++x) {
+      const int gx = mouseX + x, gy = mouseY + y;
+      const uint8_t over = e.crosshair.At(16 + x, 16 + y);
+      if (gx < 0 || gy < 0 || gx >= 320 || gy >= 200) continue;
+      if (!ShowsColour(shot, gx, gy, e.colour[over != 0 ? over : e.backdrop.At(gx, gy)])) return false;
+    }
+  return true;
+}
+
+class DesktopGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool", "import"}) {
+      tools_[tool] = testing::FindOnPath(tool);
+      if (tools_[tool].empty())
+        GTEST_SKIP() << tool << " is not installed; the desktop test needs Xvfb, xdotool "
+                     << "and ImageMagick's import";
+    }
+    // The process id too: two runs of one build's tests may meet.
+    scratch_ =
+        testing::ScratchDir(std::string("desktop_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                            "_" + std::to_string(getpid()));
+    display_ = std::make_unique<testing::VirtualDisplay>(tools_["Xvfb"], scratch_, 1024, 768);
+    if (display_->Display().empty()) GTEST_SKIP() << "Xvfb does not start: " << display_->Problem();
+  }
+
+  void TearDown() override {
+    display_.reset();
+    // A failed run keeps its screenshots to look at.
+    std::error_code ec;
+    if (!scratch_.empty() && !HasFailure()) std::filesystem::remove_all(scratch_, ec);
+  }
+
+  EnvChanges XEnv() const { return {{"DISPLAY", display_->Display()}}; }
+
+  // xdotool with its arguments; its output, or empty after a failure.
+  std::string Xdotool(const std::vector<std::string>& args, std::chrono::milliseconds timeout = 3s) {
+    std::vector<std::string> argv{tools_["xdotool"]};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const testing::ChildEnd run = RunToEnd(argv, {.env = XEnv(), .timeout = timeout});
+    EXPECT_EQ(run.exitStatus, 0) << "xdotool " << args.front() << ": " << run.err;
+    return run.exitStatus == 0 ? run.out : std::string();
+  }
+
+  std::optional<Shot> Screenshot(const std::string& window, const std::string& name) {
+    const std::filesystem::path file = scratch_ / (name + ".ppm");
+    const testing::ChildEnd run =
+        RunToEnd({tools_["import"], "-window", window, "-depth", "8", file.string()}, {.env = XEnv(), .timeout = 5s});
+    if (run.exitStatus != 0) return std::nullopt;
+    return ReadPpm(file);
+  }
+
+  // Screenshots until `seen` holds for one, for at most `timeout`. The last
+  // one stays as <name>.ppm in the scratch folder for a look after a failure.
+  template <typename Test>
+  bool Await(const std::string& window, const std::string& name, std::chrono::milliseconds timeout, Test seen) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+      if (const std::optional<Shot> shot = Screenshot(window, name); shot && seen(*shot)) return true;
+      std::this_thread::sleep_for(20ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+  }
+
+  std::map<std::string, std::string> tools_;
+  std::filesystem::path scratch_;
+  std::unique_ptr<testing::VirtualDisplay> display_;
+};
+
+TEST_F(DesktopGame, TheCrosshairFollowsThePointerAClickLeavesItsMarkAndEscapeEnds) {
+  const std::filesystem::path data = scratch_ / "data";
+  const std::filesystem::path shipped = std::filesystem::path(POPRANGE_SOURCE_DIR) / "gfx" / "RANGE.bmp";
+  if (std::filesystem::exists(shipped)) {
+    std::filesystem::create_directories(data / "gfx");
+    std::filesystem::copy_file(shipped, data / "gfx" / "RANGE.bmp");
+  } else {
+    testing::WriteTestSheet(data, "RANGE");
+  }
+  std::string problem;
+  const std::optional<Expected> expected = WorkOutExpected(data, "RANGE", problem);
+  ASSERT_TRUE(expected) << problem;
+  const Expected& e = *expected;
+
+  EnvChanges env = XEnv();
+  env["XDG_DATA_HOME"] = (scratch_ / "user").string();  // screenshots and the like stay in the scratch folder
+  env["SDL_AUDIODRIVER"] = "dummy";
+  ChildProcess game({POPRANGE_EXE, "--data", data.string(), "--scale", std::to_string(kScale), "--seed", "1", "RANGE"},
+                    env, scratch_ / "game.out", scratch_ / "game.err");
+  ASSERT_TRUE(game.Started());
+  auto gameOutput = [&] { return "game's standard error:\n" + testing::ReadText(scratch_ / "game.err"); };
+
+  const std::string found = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^poprange$"}, 10s);
+  ASSERT_FALSE(found.empty()) << "no window named poprange\n" << gameOutput();
+  const std::string window = found.substr(0, found.find('\n'));
+
+  // Two aim points clear of the panels' corners: the mark goes at the first,
+  // the second moves the crosshair off it. Window pixels, then game pixels.
+  struct Point {
+    int windowX, windowY;
+    int GameX() const { return windowX / kScale; }
+    int GameY() const { return windowY / kScale; }
+  };
+  const Point aim{261, 151}, aside{480, 260};
+  auto crosshairAt = [&e](const Point& p) {
+    return [&e, p](const Shot& shot) { return ShowsPicture(shot, e, e.crosshair, p.GameX() - 16, p.GameY() - 16); };
+  };
+  auto moveTo = [&](const Point& p) {
+    Xdotool({"mousemove", "--window", window, std::to_string(p.windowX), std::to_string(p.windowY)});
+  };
+
+  moveTo(aside);
+  // The loading screen comes first; the game is on once the crosshair is.
+  std::optional<Shot> first = Screenshot(window, "first");
+  ASSERT_TRUE(first) << "import cannot read the window";
+  ASSERT_EQ(first->width, kWindowWidth);
+  ASSERT_EQ(first->height, kWindowHeight);
+  ASSERT_TRUE(Await(window, "aside", 15s, crosshairAt(aside)))
+      << "no resting crosshair centred on game pixel (" << aside.GameX() << ", " << aside.GameY() << "); see "
+      << (scratch_ / "aside.ppm") << "\n"
+      << gameOutput();
+  // Else the mark could not be told from the ground it lands on.
+  ASSERT_TRUE(Await(window, "before", 3s, [&](const Shot& s) {
+    return !ShowsMark(s, e, aim.GameX(), aim.GameY(), nullptr);
+  })) << "the mark is there before the shot";
+
+  moveTo(aim);
+  ASSERT_TRUE(Await(window, "aim", 3s, crosshairAt(aim)))
+      << "the crosshair does not follow the pointer to game pixel (" << aim.GameX() << ", " << aim.GameY() << "); see "
+      << (scratch_ / "aim.ppm");
+  // A hit would throw sparks that may land on the mark; shoot at bare ground.
+  ASSERT_TRUE(Await(window, "clear", 10s,
+                    [&](const Shot& s) { return crosshairAt(aim)(s) && ClearAround(s, e, aim.GameX(), aim.GameY()); }))
+      << "the aim point never clears; see " << (scratch_ / "clear.ppm");
+
+  Xdotool({"click", "1"});
+  // Once the recoil is over the crosshair rests on the aim point again, and
+  // the mark shows wherever the crosshair lets it through (with the shipped
+  // sheet nowhere: the resting crosshair covers the whole mark).
+  EXPECT_TRUE(Await(
+      window, "after", 3s,
+      [&](const Shot& s) { return crosshairAt(aim)(s) && ShowsMark(s, e, aim.GameX(), aim.GameY(), &e.crosshair); }))
+      << "see " << (scratch_ / "after.ppm");
+
+  moveTo(aside);
+  EXPECT_TRUE(
+      Await(window, "mark", 3s,
+            [&](const Shot& s) { return crosshairAt(aside)(s) && ShowsMark(s, e, aim.GameX(), aim.GameY(), nullptr); }))
+      << "no shot mark centred on game pixel (" << aim.GameX() << ", " << aim.GameY() << "); see "
+      << (scratch_ / "mark.ppm");
+
+  Xdotool({"key", "--window", window, "Escape"});
+  const std::optional<int> status = game.Wait(5s);
+  ASSERT_TRUE(status) << "Escape does not end the program\n" << gameOutput();
+  EXPECT_EQ(*status, 0) << gameOutput();
+}
+
+}  // namespace
+}  // namespace poprange

@@ -1,0 +1,37 @@
+// A whole game played in the window under Xvfb, recorded, and replayed
+// headless to the same trace, last picture and table (record_replay_xvfb.py).
+// Takes the game's real 90 seconds; skipped without Xvfb, xdotool, python3 or
+// a window in this build, or when POPRANGE_SKIP_XVFB is set.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "system/replay/replay_support.hpp"
+#include "test_support.hpp"
+
+namespace poprange {
+namespace {
+
+TEST(ReplayWindow, AGameRecordedInTheWindowReplaysHeadlessByteForByte) {
+  if (std::getenv("POPRANGE_SKIP_XVFB")) GTEST_SKIP() << "POPRANGE_SKIP_XVFB is set";
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+  const auto dir = testing::ScratchDir("replay_xvfb");
+  testing::WriteTestSheet(dir / "window", "TEST");
+  testing::WriteTestSheet(dir / "headless", "TEST");
+  const std::filesystem::path script =
+      std::filesystem::path(POPRANGE_SOURCE_DIR) / "tests" / "system" / "window" / "record_replay_xvfb.py";
+  // The script bounds each of its own waits; this bounds the whole.
+  const std::string command = "timeout -k 5 280 python3 '" + script.string() + "' '" + POPRANGE_EXE + "' '" +
+                              dir.string() + "' TEST >'" + (dir / "log.txt").string() + "' 2>&1";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  const int status = WEXITSTATUS(raw);
+  const std::string log = testing::ReadText(dir / "log.txt");
+  if (status == 77) GTEST_SKIP() << log;
+  EXPECT_EQ(status, 0) << log;
+}
+
+}  // namespace
+}  // namespace poprange
