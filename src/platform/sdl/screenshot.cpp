@@ -2,11 +2,11 @@
 
 #include <SDL.h>
 
-#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "platform/console.hpp"
 #include "platform/png.hpp"
 #include "platform/sdl/local_time.hpp"
 
@@ -15,7 +15,7 @@ namespace poprange::sdl {
 void SaveScreenshot(const std::filesystem::path& userFolder, const Picture& picture) {
   if (picture.pixels == nullptr) return;  // nothing shown yet
   if (userFolder.empty()) {
-    std::fprintf(stderr, "poprange: no folder for screenshots (SDL: %s)\n", SDL_GetError());
+    WriteErrorLine(std::string("poprange: no folder for screenshots (SDL: ") + SDL_GetError() + ")");
     return;
   }
   const std::filesystem::path dir = userFolder / "screenshots";
@@ -33,9 +33,9 @@ void SaveScreenshot(const std::filesystem::path& userFolder, const Picture& pict
   std::vector<uint8_t> rgb(w * h * 3);
   PictureRgb(picture, rgb.data());
   if (WritePng(path, w, h, rgb.data())) {
-    std::fprintf(stderr, "poprange: screenshot saved to %s\n", path.string().c_str());
+    WriteErrorLine("poprange: screenshot saved to " + path.string());
   } else {
-    std::fprintf(stderr, "poprange: cannot write the screenshot %s\n", path.string().c_str());
+    WriteErrorLine("poprange: cannot write the screenshot " + path.string());
   }
 }
 

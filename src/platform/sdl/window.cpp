@@ -1,10 +1,10 @@
 #include "platform/sdl/window.hpp"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
+#include <string>
 #include <vector>
 
+#include "platform/console.hpp"
 #include "platform/sdl/convert.hpp"
 #include "platform/sdl/icon_art.hpp"
 
@@ -29,7 +29,8 @@ int OpeningScale(const SdlOptions& options) {
   const int scale = WindowScale(options.scale, room.w - kFrameAllowanceWidth, room.h - kFrameAllowanceHeight,
                                 kScreenWidth, ShapeHeight(options.aspect));
   if (options.scale > scale)
-    std::fprintf(stderr, "poprange: --scale %d does not fit this screen; using %d\n", options.scale, scale);
+    WriteErrorLine("poprange: --scale " + std::to_string(options.scale) + " does not fit this screen; using " +
+                   std::to_string(scale));
   return scale;
 }
 
