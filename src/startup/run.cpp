@@ -9,22 +9,14 @@
 #include "game/state_init.hpp"
 #include "graphics/sheet_loader.hpp"
 #include "input/mouse.hpp"
+#include "startup/data_dir.hpp"
 #include "startup/record.hpp"
 #include "startup/startup.hpp"
 #include "text/text_effects.hpp"
 
-#ifndef POPRANGE_INSTALLED_DATA
-#define POPRANGE_INSTALLED_DATA "/usr/local/share/poprange"
-#endif
-
 namespace poprange {
 
-std::filesystem::path ResolveDataDir(const Options& options) {
-  if (!options.dataDir.empty()) return options.dataDir;
-  std::error_code ec;
-  if (std::filesystem::is_directory("gfx", ec)) return std::filesystem::current_path(ec);
-  return POPRANGE_INSTALLED_DATA;
-}
+std::filesystem::path ResolveDataDir(const Options& options) { return ChooseDataDir(options.dataDir).dir; }
 
 namespace {
 
@@ -66,7 +58,8 @@ std::optional<int> StartProgram(const Options& options, Context& ctx) {
   const std::optional<std::filesystem::path> sheet = SheetPath(ctx.dataDir, ctx.themeName);
   const std::string fileName = ctx.themeName + ".bmp";
   if (!CheckSheet(sheet)) {
-    ReportSheetProblem(ctx, "The file " + fileName + " doesn't exist.");
+    ReportSheetProblem(ctx, "The file " + fileName + " doesn't exist.",
+                       MissingSheetNotes(options.dataDir, ctx.themeName));
     return 1;
   }
   const SheetReport report = LoadSheet(platform, "OffScreen", ctx.offScreen, *sheet, 0.0f, 0.0f);

@@ -9,7 +9,8 @@
 
 namespace poprange {
 
-// --data, else the current folder when it has gfx/, else the installed data.
+// --data, else the current folder when it has gfx/, else the installed data
+// (ChooseDataDir).
 std::filesystem::path ResolveDataDir(const Options& options);
 // high/ beside gfx/ when it can be written, else high/ in the user's folder.
 std::filesystem::path ResolveScoresDir(const std::filesystem::path& dataDir, const std::string& userFolder);
