@@ -20,10 +20,13 @@ set(CPACK_PACKAGE_NAME poprange)
 set(CPACK_PACKAGE_VENDOR "${POPRANGE_MAINTAINER}")
 set(CPACK_PACKAGE_CONTACT "${POPRANGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "target-shooting game after a 1990s DOS game")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Targets pop up on a tiled ground and sink back if nobody hits them. Aim with the mouse, shoot with the left \
-button and chase the multiplier; after 90 seconds the theme's table of the ten best scores asks for your name. \
-Three themes come with the game, and a theme of your own is one picture to paint.")
+# Debian shows the long description as it is written: lines of under 80.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Targets pop up on a tiled ground and sink back if nobody hits them. Aim"
+  "with the mouse, shoot with the left button and chase the multiplier; after"
+  "90 seconds the theme's table of the ten best scores asks for your name."
+  "Three themes come with the game, and a theme of your own is one picture"
+  "to paint.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${POPRANGE_HOMEPAGE}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
