@@ -3,26 +3,22 @@
 #include <cstdio>
 #include <system_error>
 
+#include "app/data_dir.hpp"
 #include "game/loop.hpp"
 #include "platform/console.hpp"
 #include "replay/record.hpp"
 #include "scores/high_scores.hpp"
 
-#ifndef POPRANGE_INSTALLED_DATA
-#define POPRANGE_INSTALLED_DATA "/usr/local/share/poprange"
-#endif
-
 namespace poprange {
 
-std::filesystem::path ResolveDataDir(const Options& options) {
-  if (!options.dataDir.empty()) return options.dataDir;
-  std::error_code ec;
-  if (std::filesystem::is_directory("gfx", ec)) return std::filesystem::current_path(ec);
-  return POPRANGE_INSTALLED_DATA;
-}
+std::filesystem::path ResolveDataDir(const Options& options) { return ChooseDataDir(options.dataDir).dir; }
 
 StartSettings StartSettingsFrom(const Options& options) {
-  return StartSettings{options.seed, options.themeWords, ResolveDataDir(options)};
+  StartSettings settings{options.seed, options.themeWords, ResolveDataDir(options), {}};
+  settings.missingSheetNotes = [given = options.dataDir](const std::string& theme) {
+    return MissingSheetNotes(given, theme);
+  };
+  return settings;
 }
 
 int ExitStatus(const RunEnd& end) {

@@ -26,8 +26,8 @@ bool CanWriteInto(const std::filesystem::path& dir) {
   return ok;
 }
 
-StartEnd SheetProblem(Machine& machine, const std::string& message) {
-  return StartEnd{1, ReportSheetProblem(machine, message)};
+StartEnd SheetProblem(Machine& machine, const std::string& message, const std::vector<std::string>& notes = {}) {
+  return StartEnd{1, ReportSheetProblem(machine, message, notes)};
 }
 
 }  // namespace
@@ -53,7 +53,11 @@ std::optional<StartEnd> StartProgram(Context& ctx, const StartSettings& settings
   ctx.dataDir = settings.dataDir;
   const std::optional<std::filesystem::path> sheet = SheetPath(ctx.dataDir, ctx.themeName);
   const std::string fileName = ctx.themeName + ".bmp";
-  if (!CheckSheet(sheet)) return SheetProblem(machine, "The file " + fileName + " doesn't exist.");
+  if (!CheckSheet(sheet)) {
+    const std::vector<std::string> notes =
+        settings.missingSheetNotes ? settings.missingSheetNotes(ctx.themeName) : std::vector<std::string>{};
+    return SheetProblem(machine, "The file " + fileName + " doesn't exist.", notes);
+  }
   const SheetReport report = LoadSheet(machine.display, ctx.offScreen, *sheet, 0.0f, 0.0f);
   if (!report.usable) return SheetProblem(machine, "The file " + fileName + " " + report.reason);
 
