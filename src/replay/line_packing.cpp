@@ -58,7 +58,8 @@ bool SplitAt(std::string_view line, int64_t& frame, std::string_view& rest) {
   if (line.substr(0, 3) != "at ") return false;
   line.remove_prefix(3);
   const std::size_t space = line.find(' ');
-  if (space == std::string_view::npos || space == 0 || (line[0] == '0' && space > 1)) return false;
+  if (space == std::string_view::npos || space == 0 || line[0] < '0' || line[0] > '9') return false;
+  if (line[0] == '0' && space > 1) return false;
   const auto [ptr, ec] = std::from_chars(line.data(), line.data() + space, frame);
   if (ec != std::errc() || ptr != line.data() + space || frame < 0) return false;
   rest = line.substr(space + 1);

@@ -43,7 +43,8 @@ TEST(LinePacking, AnyTextUnpacksToItselfByteForByte) {
       "seed 1",  // no line end at the end
       "seed 1\r\nat 0 mouse 1 2\r\nat 1 clock 1.5 1.5\r\n",
       // Numbers the recorder would not have written so stay as they are.
-      "at 05 mouse 1 2\nat 5  clock 1 1\nat 6 clock 1.50 1\nat 7 clock 1e3\nat 8 clock -0 -1\n",
+      "at 05 mouse 1 2\nat -0 key a\nat +1 key b\nat 5  clock 1 1\nat 6 clock 1.50 1\nat 7 clock 1e3\nat 8 clock -0 "
+      "-1\n",
       "at 9 clock nan inf\nat 10 clock 0.1\nat 11 clock 1 \nat 12 clock\nat 13 clock \nat\nat 14\nat x y\n",
       "at 18446744073709551615 key x\nat 9223372036854775807 key y\nat 0 key z\nat 3 clock 3.4028234663852886e+38\n",
       "at 40 key a\nat 2 key b\nat 1 clock 100 1\n",  // frames and readings going back
