@@ -26,13 +26,9 @@ constexpr std::string_view kKeywords[] = {"seed", "clock", "step", "start", "at"
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::string Named(std::string_view name, std::string_view problem) {
-  return std::string(name) + " " + std::string(problem);
-}
-
 RecordingText Failed(std::string_view name, std::string_view problem) {
   RecordingText result;
-  result.error = Named(name, problem);
+  result.error = std::string(name) + " " + std::string(problem);
   return result;
 }
 
