@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/options.hpp"
+#include "platform/files.hpp"
 
 #ifndef POPRANGE_INSTALLED_DATA
 #define POPRANGE_INSTALLED_DATA "/usr/local/share/poprange"
@@ -21,7 +22,7 @@ namespace {
 
 bool HasSheetsFolder(const fs::path& dir) {
   std::error_code ec;
-  return fs::is_directory(dir / "gfx", ec);
+  return fs::is_directory(EntryIgnoringCase(dir, "gfx"), ec);
 }
 
 // Beside this program, or empty.
@@ -56,7 +57,7 @@ DataDirChoice ChooseDataDir(const std::string& given) {
 
 std::vector<std::string> MissingSheetNotes(const std::string& given, const std::string& themeName) {
   const DataDirChoice choice = ChooseDataDir(given);
-  const fs::path gfx = choice.dir / "gfx";
+  const fs::path gfx = EntryIgnoringCase(choice.dir, "gfx");
   std::string looked = "poprange: looked for " + (gfx / (themeName + ".bmp")).string() + " (" + choice.why;
   looked += given.empty() ? "; --data DIR names another folder)" : ")";
   const std::string again = given.empty() ? "poprange " : "poprange --data " + given + " ";

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "app/option_docs.hpp"
+#include "platform/files.hpp"
 
 namespace poprange {
 
@@ -172,7 +173,8 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
 std::vector<std::string> ThemesIn(const std::filesystem::path& dataDir) {
   std::vector<std::string> themes;
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(dataDir / "gfx", ec), end; !ec && it != end; it.increment(ec)) {
+  for (std::filesystem::directory_iterator it(EntryIgnoringCase(dataDir, "gfx"), ec), end; !ec && it != end;
+       it.increment(ec)) {
     std::string extension = it->path().extension().string();
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::error_code fileError;
@@ -206,9 +208,9 @@ std::string UsageText(const std::filesystem::path& dataDir, const std::vector<st
     text += head + doc.summary + "\n";
   }
   if (themes.empty()) {
-    text += "\nNo themes in " + (dataDir / "gfx").string() + " (a theme is a sheet NAME.bmp there).\n";
+    text += "\nNo themes in " + EntryIgnoringCase(dataDir, "gfx").string() + " (a theme is a sheet NAME.bmp there).\n";
   } else {
-    text += "\nThemes in " + (dataDir / "gfx").string() + ":";
+    text += "\nThemes in " + EntryIgnoringCase(dataDir, "gfx").string() + ":";
     for (const std::string& t : themes) text += " " + t;
     text += "\n";
   }

@@ -28,12 +28,14 @@ struct StartEnd {
   Flow flow = Flow::Go;
 };
 
-// Start-up alone, from the mouse reset to the composed backdrop; nothing
-// when the game can begin.
+// Start-up in two steps, so that the program can check what it must before
+// the loading screen: OpenTheme from the mouse reset to the sheet in
+// offScreen, LoadTheme from "Loading....." to the composed backdrop. Each
+// gives nothing when start-up may go on.
+std::optional<StartEnd> OpenTheme(Context& ctx, const StartSettings& settings);
+std::optional<StartEnd> LoadTheme(Context& ctx);
+// Both steps.
 std::optional<StartEnd> StartProgram(Context& ctx, const StartSettings& settings);
-
-// high/ beside gfx/ when it can be written, else high/ in the user's folder.
-std::filesystem::path ResolveScoresDir(const std::filesystem::path& dataDir, const std::filesystem::path& userFolder);
 
 // Leading blanks skipped, a-z upper-cased, trailing blanks cut.
 std::string ReadThemeName(std::string_view commandLine);
