@@ -28,6 +28,7 @@ constexpr Flag kFlags[] = {
     {"--help", 'h', &Options::help},       {"--version", 'V', &Options::version},
     {"--headless", 0, &Options::headless}, {"--fullscreen", 0, &Options::fullscreen},
     {"--aspect", 0, &Options::aspect},     {"--bench", 0, &Options::bench},
+    {"--force", 0, &Options::force},
 };
 struct TextOption {
   const char* name;

@@ -25,6 +25,7 @@ struct Options {
   bool bench = false;
   std::string makeTemplate;
   std::string checkTheme;
+  bool force = false;  // --make-template may replace a file that is there
   bool help = false;
   bool version = false;
   std::string themeWords;  // joined with single spaces
