@@ -185,6 +185,16 @@ TEST(NothingLost, TablesAndFoldersAreFoundWhateverTheirCase) {
 
 // --- the table's place, as the program finds it ------------------------------
 
+// The end of a game of 55 points, the name ME typed, on the table as checked.
+ScoresOutcome EndWith55ForMe(const TableCheck& check) {
+  HeadlessPlatform port;
+  Machine machine{port};
+  port.AddThenText("ME\r");
+  port.AddThenKeys({' '});
+  HighScoreTable table;
+  return ShowHighScores(machine, TableGame{check.place, check.table, 55, 15}, table);
+}
+
 class TablePlaces : public ::testing::Test {
  protected:
   TablePlaces()
@@ -208,12 +218,7 @@ TEST_F(TablePlaces, AnUnwritableInstallPlaysIntoThePlayersOwnTableStartingFromIt
   EXPECT_EQ(check.place.file, User() / "high" / "T.dat") << "not doubled: user/high, not user/poprange/high";
   EXPECT_EQ(check.place.seedFrom, Data() / "high" / "T.dat");
 
-  HeadlessPlatform port;
-  Machine machine{port};
-  port.AddThenText("ME\r");
-  port.AddThenKeys({' '});
-  HighScoreTable table;
-  const ScoresOutcome out = ShowHighScores(machine, TableGame{check.place, check.table, 55, 15}, table);
+  const ScoresOutcome out = EndWith55ForMe(check);
   EXPECT_EQ(out.status, 0) << out.message;
   const TableLoad mine = LoadScoreFile(User() / "high" / "T.dat");
   ASSERT_EQ(mine.kind, TableLoad::Kind::Table);
@@ -239,12 +244,7 @@ TEST_F(TablePlaces, ATableThatBreaksDuringTheGameIsSavedBesideItAndTheOldOneKept
   const std::string broken = "garbage\x01\r\n";
   WriteBytes(Data() / "high" / "T.dat", broken);  // meanwhile, something wrote over it
 
-  HeadlessPlatform port;
-  Machine machine{port};
-  port.AddThenText("ME\r");
-  port.AddThenKeys({' '});
-  HighScoreTable table;
-  const ScoresOutcome out = ShowHighScores(machine, TableGame{check.place, check.table, 55, 15}, table);
+  const ScoresOutcome out = EndWith55ForMe(check);
   EXPECT_EQ(out.status, 1);
   const fs::path saved = Data() / "high" / "T-saved.dat";
   EXPECT_NE(out.message.find("The new table is in " + saved.string()), std::string::npos) << out.message;
