@@ -9,7 +9,7 @@ build="$here/build"
 what=${1:-play}
 [ $# -gt 0 ] && shift
 
-packages="cmake g++ make pkg-config libsdl2-dev zlib1g-dev libgtest-dev libbenchmark-dev"
+packages="cmake g++ make pkg-config libsdl2-dev zlib1g-dev libpng-dev libgtest-dev libbenchmark-dev"
 if [ "$what" = test ]; then
   packages="$packages xvfb xdotool x11-apps imagemagick python3-pil clang libclang-rt-14-dev"
 fi
@@ -29,7 +29,7 @@ install_missing() {
       DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $(echo "$missing" | sed 's/libclang-rt-14-dev//')
   else
     echo "Not a Debian-like system: install CMake (3.20+), a C++20 compiler, SDL2 (development files),"
-    echo "zlib, GoogleTest and Google Benchmark with your package manager, then run this again."
+    echo "zlib, libpng, GoogleTest and Google Benchmark with your package manager, then run this again."
     command -v cmake >/dev/null 2>&1 || exit 1
   fi
 }

@@ -1,5 +1,6 @@
 #include "startup/run.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -64,14 +65,17 @@ std::optional<int> StartProgram(const Options& options, Context& ctx) {
   ctx.themeName = ReadThemeName(options.themeWords);
   ctx.dataDir = ResolveDataDir(options);
   const std::optional<std::filesystem::path> sheet = SheetPath(ctx.dataDir, ctx.themeName);
-  const std::string fileName = ctx.themeName + ".bmp";
+  const std::string fileName = SheetFileName(ctx.themeName, sheet);
   if (!CheckSheet(sheet)) {
     ReportSheetProblem(ctx, "The file " + fileName + " doesn't exist.");
     return 1;
   }
   const SheetReport report = LoadSheet(platform, "OffScreen", ctx.offScreen, *sheet, 0.0f, 0.0f);
   if (!report.usable) {
-    ReportSheetProblem(ctx, "The file " + fileName + " " + report.reason);
+    // The reason's first line is the problem; the rest, if any, how to mend it.
+    const std::size_t end = std::min(report.reason.find('\n'), report.reason.size());
+    ReportSheetProblem(ctx, "The file " + fileName + " " + report.reason.substr(0, end),
+                       std::string_view(report.reason).substr(std::min(end + 1, report.reason.size())));
     return 1;
   }
 

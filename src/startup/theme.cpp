@@ -28,13 +28,8 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-}  // namespace
-
-std::optional<std::filesystem::path> SheetPath(const std::filesystem::path& dataDir, const std::string& themeName) {
-  // A name with a separator or a NUL could reach outside gfx/.
-  if (themeName.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) return std::nullopt;
-  const std::string fileName = themeName + ".bmp";
-  const std::filesystem::path gfx = dataDir / "gfx";
+// gfx/fileName, or a file there of that name in other capitals.
+std::optional<std::filesystem::path> FindInGfx(const std::filesystem::path& gfx, const std::string& fileName) {
   const std::filesystem::path exact = gfx / fileName;
   std::error_code ec;
   if (std::filesystem::is_regular_file(exact, ec)) return exact;
@@ -42,7 +37,24 @@ std::optional<std::filesystem::path> SheetPath(const std::filesystem::path& data
   for (const auto& entry : std::filesystem::directory_iterator(gfx, ec)) {
     if (SameIgnoringCase(entry.path().filename().string(), fileName)) return entry.path();
   }
-  return exact;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> SheetPath(const std::filesystem::path& dataDir, const std::string& themeName) {
+  // A name with a separator or a NUL could reach outside gfx/.
+  if (themeName.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) return std::nullopt;
+  const std::filesystem::path gfx = dataDir / "gfx";
+  if (auto bmp = FindInGfx(gfx, themeName + ".bmp")) return bmp;
+  // Most pixel-art tools save PNG first; a BMP of the theme wins.
+  if (auto png = FindInGfx(gfx, themeName + ".png")) return png;
+  return gfx / (themeName + ".bmp");
+}
+
+std::string SheetFileName(const std::string& themeName, const std::optional<std::filesystem::path>& sheet) {
+  const bool png = sheet && SameIgnoringCase(sheet->extension().string(), ".png");
+  return themeName + (png ? ".png" : ".bmp");
 }
 
 bool CheckSheet(const std::optional<std::filesystem::path>& path) {

@@ -279,10 +279,15 @@ TEST(ThemeKitCommand, VerdictsAndExitStatus) {
     const char* verdict;
   } cases[] = {
       {"good.bmp", 0, "usable"},
-      {"deep.bmp", 1, "not usable: the file is not an uncompressed picture with 256 colours."},
-      {"rle.bmp", 1, "not usable: the file is not an uncompressed picture with 256 colours."},
+      {"deep.bmp", 1,
+       "not usable: the file is a 24-bit picture: the game needs palette colours.\n"
+       "To make a copy with 256 colours:\n"
+       "convert IN.bmp -alpha off -colors 256 -compress none BMP3:OUT.bmp\n"
+       "then see that colour 0 is the one meant to be transparent."},
+      // Plain pixels read as run-length codes.
+      {"rle.bmp", 1, "not usable: the file has a run in the space above its top row."},
       {"cut.bmp", 1, "not usable: the file is shorter than its header says."},
-      {"text.bmp", 1, "not usable: the file is not a BMP picture."},
+      {"text.bmp", 1, "not usable: the file is not a BMP or PNG picture."},
       {"empty.bmp", 1, "not usable: the file is empty, and the game takes it for a missing sheet."},
       {"none.bmp", 1, "not usable: the file does not exist."},
       {"folder.bmp", 1, "not usable: the file is not a plain file."},
