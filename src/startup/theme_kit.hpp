@@ -25,6 +25,9 @@ enum class FindingKind : uint8_t {
   groundHoles,         // a ground tile lets colour 0 through
   crosshairOffCentre,  // the crosshair's pixels do not centre on (16, 16)
   swatchZero,          // the text colour is the transparent colour
+  noTransparent,       // a target, decoration or crosshair is a solid box
+  pastPalette,         // pixels (or the swatch) use colours the palette lacks: black
+  templatePlate,       // the template's label plate is left in a decoration or crosshair
 };
 
 // A warning: the sheet loads, but a player sees something wrong.
@@ -37,24 +40,30 @@ struct ThemeFinding {
 
 struct ThemeCheck {
   bool usable = false;
-  std::string reason;  // when not usable; completes "the file "
+  // When not usable its first line completes "the file "; any further
+  // lines say how to mend the file.
+  std::string reason;
   std::vector<ThemeFinding> findings;
 };
 
 // Loads the file's bytes with the game's loader and examines what it cut.
 ThemeCheck CheckThemeBytes(std::span<const uint8_t> file);
 ThemeCheck CheckThemeFile(const std::filesystem::path& path);
-// One line per finding, then "NAME: usable" or "NAME: not usable: ...".
+// One line per finding, then "NAME: usable" or "NAME: not usable: ..." and
+// the lines of advice that come with the reason.
 std::vector<std::string> CheckLines(const ThemeCheck& check, const std::string& name);
 
 // The template: every region outlined and labelled, the swatch marked, a
 // legend below row 117. Pixels top row first.
 std::vector<uint8_t> TemplatePixels();
 std::array<uint8_t, kBmpPaletteBytes> TemplatePalette();
+// Where in each 32 x 32 picture the template puts its label plate.
+inline constexpr SheetRect kTemplatePlate = {7, 22, 18, 10};
 
 // --make-template FILE and --check-theme FILE (both may be given: the
 // template is written first). Nothing when neither is asked for; otherwise
-// the exit status: 0 written and usable, 1 not.
+// the exit status: 0 usable with no finding, 1 usable with findings, 2 not
+// usable or the template not written.
 std::optional<int> RunThemeKit(const Options& options, std::FILE* out = stdout, std::FILE* err = stderr);
 
 }  // namespace poprange
