@@ -122,7 +122,7 @@ TEST_P(ShippedTheme, PlaysTheSameGameFromImageMagicksRle8) {
   if (!testing::HaveImageMagick()) GTEST_SKIP() << "ImageMagick's convert is not installed";
   const std::string theme = GetParam();
   const fs::path shipped = fs::path(POPRANGE_SOURCE_DIR) / "gfx" / (theme + ".bmp");
-  const fs::path dir = testing::ScratchDir("sheet_formats_" + theme + "_convert");
+  const fs::path dir = testing::ScratchDir("sheet_formats_" + theme + "_imagemagick");
   // What convert writes left to itself: RLE8, keeping every index.
   const auto run =
       testing::RunCommand("convert " + testing::Quoted(shipped) + " BMP3:" + testing::Quoted(dir / "c.bmp"));
@@ -130,7 +130,8 @@ TEST_P(ShippedTheme, PlaysTheSameGameFromImageMagicksRle8) {
   const std::vector<uint8_t> converted = testing::ReadAll(dir / "c.bmp");
   ASSERT_GT(converted.size(), 34u);
   EXPECT_EQ(converted[30], 1) << "convert wrote no RLE8";
-  ExpectSameGame(Play(theme, theme + ".bmp", testing::ReadAll(shipped), "bmp"),
+  // Folders of its own: the other test plays its BMP at the same time.
+  ExpectSameGame(Play(theme, theme + ".bmp", testing::ReadAll(shipped), "bmp_beside_convert"),
                  Play(theme, theme + ".bmp", converted, "convert"));
 }
 

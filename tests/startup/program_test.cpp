@@ -87,7 +87,10 @@ TEST(Program, AnUnusableSheetEndsStartUpWithItsReasonAndAdvice) {
   { std::ofstream(dir / "gfx" / "DEEP.bmp", std::ios::binary) << deep; }
   const std::vector<uint8_t> rgb(320 * 200 * 3, 90);
   const std::vector<uint8_t> flat = EncodePng(320, 200, rgb.data());
-  { std::ofstream(dir / "gfx" / "FLAT.png", std::ios::binary).write(reinterpret_cast<const char*>(flat.data()), 1000); }
+  {
+    std::ofstream(dir / "gfx" / "FLAT.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(flat.data()), static_cast<std::streamsize>(flat.size() - 20));
+  }
   const struct {
     const char* theme;
     std::vector<std::string> rows;

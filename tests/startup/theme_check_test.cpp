@@ -221,6 +221,16 @@ TEST(ThemeCheck, ASheetOfAnotherSizeIsUsableWithAWarning) {
             "and the seconds left)");
 }
 
+TEST(ThemeCheck, TheShippedThemesHaveNoFinding) {
+  for (const char* theme : {"RANGE", "NIGHT", "WINTER"}) {
+    SCOPED_TRACE(theme);
+    const ThemeCheck check =
+        CheckThemeFile(std::filesystem::path(POPRANGE_SOURCE_DIR) / "gfx" / (std::string(theme) + ".bmp"));
+    ASSERT_TRUE(check.usable) << check.reason;
+    for (const ThemeFinding& f : check.findings) ADD_FAILURE() << f.text;
+  }
+}
+
 // The two sheets from the issue that played wrong with no finding, made as
 // the artist made them: a shipped theme quantized to 16 colours by Pillow,
 // and a sheet given a short palette with Pillow's putpalette.
