@@ -33,8 +33,10 @@ inline std::string CheckDecoded(const DecodedSheet& sheet) {
   if (sheet.pixels.size() != static_cast<std::size_t>(sheet.width) * static_cast<std::size_t>(sheet.height))
     return "decoded pixels of the wrong number";
   if (sheet.coloursUsed < 0 || sheet.coloursUsed > 256) return "decoded with " + std::to_string(sheet.coloursUsed);
-  for (const uint8_t v : sheet.pixels)
-    if (v >> bits != 0) return "an index wider than its depth";
+  // One pass that vectorizes: huge pictures are common among fuzzed inputs.
+  uint8_t all = 0;
+  for (const uint8_t v : sheet.pixels) all = static_cast<uint8_t>(all | v);
+  if (all >> bits != 0) return "an index wider than its depth";
   return {};
 }
 

@@ -26,14 +26,18 @@ SheetReport Refuse(SheetReport report, std::string_view why) {
   return report;
 }
 
-// Screen coordinate of picture position p from a real edge; nothing when it
-// falls outside [0, limit). Checked before the 16-bit conversion so that far
-// positions cannot wrap back onto the screen.
-bool OnScreen(float edge, int64_t p, int limit, int16_t& out) {
+enum class Place : uint8_t { off, on, beyond };
+
+// Screen coordinate of picture position p from a real edge, when it falls in
+// [0, limit); beyond when it lies past limit, where every later position
+// lies too. Checked before the 16-bit conversion so that far positions
+// cannot wrap back onto the screen.
+Place OnScreen(float edge, int64_t p, int limit, int16_t& out) {
   const float v = std::nearbyint(edge + static_cast<float>(p));
-  if (!(v >= 0.0f && v < static_cast<float>(limit))) return false;
+  if (v >= static_cast<float>(limit)) return Place::beyond;
+  if (!(v >= 0.0f)) return Place::off;
   out = static_cast<int16_t>(v);
-  return true;
+  return Place::on;
 }
 
 }  // namespace
@@ -62,11 +66,13 @@ SheetReport LoadSheetBytes(Platform& platform, DestinationName name, ScreenImage
   for (int64_t s = 0; s < rows; ++s) {
     const int64_t r = sheet.topDown ? s : rows - 1 - s;
     int16_t y = 0;
-    if (!OnScreen(top, r, kScreenHeight, y)) continue;
+    if (OnScreen(top, r, kScreenHeight, y) != Place::on) continue;
     const uint8_t* row = sheet.pixels.data() + static_cast<uint64_t>(r * width);
     for (int64_t c = 0; c < width; ++c) {
       int16_t x = 0;
-      if (OnScreen(left, c, kScreenWidth, x)) PlotPixel(platform, name, target, x, y, row[c]);
+      const Place place = OnScreen(left, c, kScreenWidth, x);
+      if (place == Place::beyond) break;  // a wide picture's far columns cost nothing
+      if (place == Place::on) PlotPixel(platform, name, target, x, y, row[c]);
     }
   }
   return report;
