@@ -37,105 +37,110 @@ std::vector<uint8_t> SheetFile(const std::vector<uint8_t>& px, uint32_t colours 
   return file;
 }
 
-TEST(ThemeCheck, FindsEachFaultWhereItIs) {
-  using K = FindingKind;
-  using A = SheetArray;
-  auto clear = [](std::vector<uint8_t>& px, const SheetRegion& r) {
+using Fault = std::function<void(std::vector<uint8_t>&)>;
+using K = FindingKind;
+using A = SheetArray;
+
+Fault Fill(SheetArray array, int slot, uint8_t colour) {
+  return [=](std::vector<uint8_t>& px) {
+    const SheetRegion& r = Region(array, slot);
     for (int y = 0; y < r.rect.h; ++y)
-      for (int x = 0; x < r.rect.w; ++x) Pixel(px, r.rect.x + x, r.rect.y + y) = 0;
+      for (int x = 0; x < r.rect.w; ++x) Pixel(px, r.rect.x + x, r.rect.y + y) = colour;
   };
-  // A crosshair of one filled box, corners relative to the tile.
-  auto crosshair = [&](int slot, int x1, int y1, int x2, int y2) {
-    return [=](std::vector<uint8_t>& px) {
-      const SheetRegion& r = Region(A::tileBank, slot);
-      clear(px, r);
-      for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) Pixel(px, r.rect.x + x, r.rect.y + y) = 9;
-    };
+}
+
+Fault Clear(SheetArray array, int slot) { return Fill(array, slot, 0); }
+
+// A crosshair of one filled box, corners relative to the tile.
+Fault Crosshair(int slot, int x1, int y1, int x2, int y2) {
+  return [=](std::vector<uint8_t>& px) {
+    const SheetRegion& r = Region(A::tileBank, slot);
+    Clear(A::tileBank, slot)(px);
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) Pixel(px, r.rect.x + x, r.rect.y + y) = 9;
   };
-  auto fill = [](SheetArray array, int slot, uint8_t colour) {
-    return [=](std::vector<uint8_t>& px) {
-      const SheetRegion& r = Region(array, slot);
-      for (int y = 0; y < r.rect.h; ++y)
-        for (int x = 0; x < r.rect.w; ++x) Pixel(px, r.rect.x + x, r.rect.y + y) = colour;
-    };
+}
+
+// The template's label plate, the first pixels of it painted over.
+Fault Plate(int slot, int painted) {
+  return [=](std::vector<uint8_t>& px) {
+    const std::vector<uint8_t> t = TemplatePixels();
+    const SheetRect& r = Region(A::tileBank, slot).rect;
+    const SheetRect& p = kTemplatePlate;
+    for (int i = 0; i < p.w * p.h; ++i) {
+      const int x = r.x + p.x + i % p.w, y = r.y + p.y + i / p.w;
+      Pixel(px, x, y) = i < painted ? 26 : t[static_cast<std::size_t>(y * kSheetWidth + x)];
+    }
   };
-  // The template's label plate, n of its pixels painted over.
-  auto plate = [](int slot, int painted) {
-    return [=](std::vector<uint8_t>& px) {
-      const std::vector<uint8_t> t = TemplatePixels();
-      const SheetRect& r = Region(A::tileBank, slot).rect;
-      const SheetRect& p = kTemplatePlate;
-      for (int i = 0; i < p.w * p.h; ++i) {
-        const int x = r.x + p.x + i % p.w, y = r.y + p.y + i / p.w;
-        Pixel(px, x, y) = i < painted ? 26 : t[static_cast<std::size_t>(y * kSheetWidth + x)];
-      }
-    };
+}
+
+Fault SetPixel(int x, int y, uint8_t colour) {
+  return [=](std::vector<uint8_t>& px) { Pixel(px, x, y) = colour; };
+}
+
+Fault Both(Fault a, Fault b) {
+  return [=](std::vector<uint8_t>& px) {
+    a(px);
+    b(px);
   };
-  const struct {
-    const char* what;
-    std::function<void(std::vector<uint8_t>&)> fault;
-    std::vector<Expected> found;
-    uint32_t colours = 256;  // the palette's length
-  } cases[] = {
-      {"the test sheet as it is", [](std::vector<uint8_t>&) {}, {}},
-      {"an empty target frame",
-       [&](auto& px) { clear(px, Region(A::targetBank, 3)); },
-       {{K::empty, A::targetBank, 3, 0}}},
-      {"an empty digit and an empty panel",
-       [&](auto& px) {
-         clear(px, Region(A::digitBank, 4));
-         clear(px, Region(A::scorePanel, -1));
-       },
-       {{K::empty, A::scorePanel, -1, 0}, {K::empty, A::digitBank, 4, 0}}},
-      {"the unused spark may be empty", [&](auto& px) { clear(px, Region(A::sparkBank, 7)); }, {}},
-      {"a hit frame reaching past slot 0",
-       [](auto& px) {
-         // The test sheet's targets leave their border transparent.
-         for (int x = 0; x < 14; ++x) Pixel(px, 6 * 33 + x, 33) = 7;
-       },
-       {{K::outsideHitShape, A::targetBank, 6, 14}}},
-      {"a hole in a ground tile", [](auto& px) { Pixel(px, 33 + 5, 5) = 0; }, {{K::groundHoles, A::tileBank, 1, 1}}},
-      {"the swatch at colour 0",
-       [](auto& px) { Pixel(px, kSwatchX, kSwatchY) = 0; },
-       {{K::swatchZero, A::tileBank, kWholeSheet, 1}}},
-      {"a crosshair in its tile's corner", crosshair(7, 0, 0, 9, 9), {{K::crosshairOffCentre, A::tileBank, 7, 100}}},
-      {"a crosshair a pixel off is centred enough", crosshair(6, 3, 3, 31, 31), {}},
-      {"a crosshair a pixel and a half off",
-       crosshair(8, 4, 1, 31, 31),
-       {{K::crosshairOffCentre, A::tileBank, 8, 868}}},
-      {"a solid first target", fill(A::targetBank, 0, 40), {{K::noTransparent, A::targetBank, 0, 1024}}},
-      {"a solid decoration", fill(A::tileBank, 4, 24), {{K::noTransparent, A::tileBank, 4, 1024}}},
-      {"a solid crosshair", fill(A::tileBank, 6, 26), {{K::noTransparent, A::tileBank, 6, 1024}}},
-      {"solid ground and panels are as they should be",
-       [&](auto& px) {
-         fill(A::scorePanel, -1, 81)(px);
-         fill(A::shellBank, 2, 72)(px);
-       },
-       {}},
-      {"pixels past a palette of 100",
-       [](auto& px) {
-         for (int x = 5; x < 10; ++x) Pixel(px, 99 + x, 40) = 200;
-       },
-       {{K::pastPalette, A::targetBank, 3, 5}},
-       100},
-      {"the swatch past a palette of 100",
-       [](auto& px) { Pixel(px, kSwatchX, kSwatchY) = 150; },
-       {{K::pastPalette, A::tileBank, kWholeSheet, 1}},
-       100},
-      {"a palette of 100 that the sheet keeps to", [](std::vector<uint8_t>&) {}, {}, 100},
-      {"the template's plate left under the crosshair", plate(7, 0), {{K::templatePlate, A::tileBank, 7, 180}}},
-      {"the template's plate left on a decoration", plate(3, 50), {{K::templatePlate, A::tileBank, 3, 130}}},
-      {"a plate mostly painted over", plate(6, 91), {}},
-      {"a field of the plate's colour is no plate",
-       [](auto& px) {
-         const SheetRect& r = Region(A::tileBank, 6).rect;
-         for (int y = 22; y < 32; ++y)
-           for (int x = 7; x < 25; ++x) Pixel(px, r.x + x, r.y + y) = 3;
-       },
-       {}},
-  };
-  for (const auto& c : cases) {
+}
+
+const Fault kNoFault = [](std::vector<uint8_t>&) {};
+
+struct FaultCase {
+  const char* what;
+  Fault fault;
+  std::vector<Expected> found;
+  uint32_t colours = 256;  // the palette's length
+};
+
+const FaultCase kFaults[] = {
+    {"the test sheet as it is", kNoFault, {}},
+    {"an empty target frame", Clear(A::targetBank, 3), {{K::empty, A::targetBank, 3, 0}}},
+    {"an empty digit and an empty panel",
+     Both(Clear(A::digitBank, 4), Clear(A::scorePanel, -1)),
+     {{K::empty, A::scorePanel, -1, 0}, {K::empty, A::digitBank, 4, 0}}},
+    {"the unused spark may be empty", Clear(A::sparkBank, 7), {}},
+    {"a hit frame reaching past slot 0",
+     [](std::vector<uint8_t>& px) {
+       // The test sheet's targets leave their border transparent.
+       for (int x = 0; x < 14; ++x) Pixel(px, 6 * 33 + x, 33) = 7;
+     },
+     {{K::outsideHitShape, A::targetBank, 6, 14}}},
+    {"a hole in a ground tile", SetPixel(33 + 5, 5, 0), {{K::groundHoles, A::tileBank, 1, 1}}},
+    {"the swatch at colour 0", SetPixel(kSwatchX, kSwatchY, 0), {{K::swatchZero, A::tileBank, kWholeSheet, 1}}},
+    {"a crosshair in its tile's corner", Crosshair(7, 0, 0, 9, 9), {{K::crosshairOffCentre, A::tileBank, 7, 100}}},
+    {"a crosshair a pixel off is centred enough", Crosshair(6, 3, 3, 31, 31), {}},
+    {"a crosshair a pixel and a half off", Crosshair(8, 4, 1, 31, 31), {{K::crosshairOffCentre, A::tileBank, 8, 868}}},
+    {"a solid first target", Fill(A::targetBank, 0, 40), {{K::noTransparent, A::targetBank, 0, 1024}}},
+    {"a solid decoration", Fill(A::tileBank, 4, 24), {{K::noTransparent, A::tileBank, 4, 1024}}},
+    {"a solid crosshair", Fill(A::tileBank, 6, 26), {{K::noTransparent, A::tileBank, 6, 1024}}},
+    {"solid panels and shells are as they should be", Both(Fill(A::scorePanel, -1, 81), Fill(A::shellBank, 2, 72)), {}},
+    {"pixels past a palette of 100",
+     [](std::vector<uint8_t>& px) {
+       for (int x = 5; x < 10; ++x) Pixel(px, 99 + x, 40) = 200;
+     },
+     {{K::pastPalette, A::targetBank, 3, 5}},
+     100},
+    {"the swatch past a palette of 100",
+     SetPixel(kSwatchX, kSwatchY, 150),
+     {{K::pastPalette, A::tileBank, kWholeSheet, 1}},
+     100},
+    {"a palette of 100 that the sheet keeps to", kNoFault, {}, 100},
+    {"the template's plate left under the crosshair", Plate(7, 0), {{K::templatePlate, A::tileBank, 7, 180}}},
+    {"the template's plate left on a decoration", Plate(3, 50), {{K::templatePlate, A::tileBank, 3, 130}}},
+    {"a plate mostly painted over", Plate(6, 91), {}},
+    {"a field of the plate's colour is no plate",
+     [](std::vector<uint8_t>& px) {
+       const SheetRect& r = Region(A::tileBank, 6).rect;
+       for (int y = 22; y < 32; ++y)
+         for (int x = 7; x < 25; ++x) Pixel(px, r.x + x, r.y + y) = 3;
+     },
+     {}},
+};
+
+TEST(ThemeCheck, FindsEachFaultWhereItIs) {
+  for (const FaultCase& c : kFaults) {
     SCOPED_TRACE(c.what);
     std::vector<uint8_t> px = TestSheetPixels();
     c.fault(px);
