@@ -35,8 +35,8 @@ struct OptionsParse {
 };
 
 OptionsParse ParseOptions(const std::vector<std::string>& args);
-// The themes a data folder offers: the sheets in its gfx/, by the names that
-// start them (upper case), sorted.
+// The themes a data folder offers: the sheets (BMP or PNG) in its gfx/, by
+// the names that start them (upper case), sorted.
 std::vector<std::string> ThemesIn(const std::filesystem::path& dataDir);
 // --help: the options, then the themes found in dataDir.
 std::string UsageText(const std::filesystem::path& dataDir, const std::vector<std::string>& themes);
