@@ -26,7 +26,7 @@ build="$here/build"
 
 # What the game needs to build, then what the tests, the package and the
 # desktop checks add.
-packages="cmake g++ make pkg-config libsdl2-dev zlib1g-dev"
+packages="cmake g++ make pkg-config libsdl2-dev zlib1g-dev libpng-dev"
 if [ "$what" = test ]; then
   packages="$packages libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils imagemagick python3-pil clang libclang-rt-14-dev"
   packages="$packages appstream desktop-file-utils dpkg-dev file man-db"

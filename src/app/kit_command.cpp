@@ -20,7 +20,7 @@ std::optional<int> RunThemeKit(const Options& options, std::FILE* out) {
     const std::vector<uint8_t> pixels = TemplatePixels();
     if (!WriteBmp(options.makeTemplate, kSheetWidth, kSheetHeight, pixels, TemplatePalette())) {
       WriteErrorLine("poprange: cannot write the template " + options.makeTemplate);
-      return 1;
+      return 2;
     }
     std::fprintf(out, "wrote %s: paint over it, then run poprange --check-theme %s\n", options.makeTemplate.c_str(),
                  options.makeTemplate.c_str());
@@ -28,7 +28,8 @@ std::optional<int> RunThemeKit(const Options& options, std::FILE* out) {
   if (options.checkTheme.empty()) return 0;
   const ThemeCheck check = CheckThemeFile(options.checkTheme);
   for (const std::string& line : CheckLines(check, options.checkTheme)) std::fprintf(out, "%s\n", line.c_str());
-  return check.usable ? 0 : 1;
+  if (!check.usable) return 2;
+  return check.findings.empty() ? 0 : 1;
 }
 
 }  // namespace poprange

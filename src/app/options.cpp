@@ -179,7 +179,8 @@ std::vector<std::string> ThemesIn(const std::filesystem::path& dataDir) {
     std::string extension = it->path().extension().string();
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::error_code fileError;
-    if (extension != ".bmp" || !it->is_regular_file(fileError) || it->file_size(fileError) == 0) continue;
+    const bool sheet = extension == ".bmp" || extension == ".png";
+    if (!sheet || !it->is_regular_file(fileError) || it->file_size(fileError) == 0) continue;
     std::string name = it->path().stem().string();
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     themes.push_back(name);
@@ -209,7 +210,8 @@ std::string UsageText(const std::filesystem::path& dataDir, const std::vector<st
     text += head + doc.summary + "\n";
   }
   if (themes.empty()) {
-    text += "\nNo themes in " + EntryIgnoringCase(dataDir, "gfx").string() + " (a theme is a sheet NAME.bmp there).\n";
+    text += "\nNo themes in " + EntryIgnoringCase(dataDir, "gfx").string() +
+            " (a theme is a sheet NAME.bmp or NAME.png there).\n";
   } else {
     text += "\nThemes in " + EntryIgnoringCase(dataDir, "gfx").string() + ":";
     for (const std::string& t : themes) text += " " + t;
