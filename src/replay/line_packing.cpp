@@ -144,9 +144,10 @@ bool UnpackClock(std::string_view body, Steps& last, std::size_t limit, std::str
   while (NextPart(rest, part) && out.size() <= limit) {
     int64_t step = 0;
     if (!ReadInt(part, step)) return false;
-    const int64_t bits = int64_t{last.bits} + step;
-    if (bits < 0 || bits >= kInfinityBits) return false;
-    last.bits = static_cast<uint32_t>(bits);
+    // Checked before adding, so a step near the ends of int64_t cannot wrap.
+    const int64_t from = int64_t{last.bits};
+    if (step < -from || step >= int64_t{kInfinityBits} - from) return false;
+    last.bits = static_cast<uint32_t>(from + step);
     char digits[32];
     out += ' ';
     out += RealText(last.bits, digits);
