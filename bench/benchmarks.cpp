@@ -23,7 +23,7 @@ BusyWorld* world = nullptr;
 void DrawImageAt(benchmark::State& st, int16_t x, int16_t y) {
   Context& ctx = world->ctx;
   for (auto _ : st) {
-    DrawImage(ctx.platform, ctx.targetBank, 0, "OffScreen", ctx.offScreen, x, y, 0);
+    DrawImage(ctx.targetBank, 0, ctx.offScreen, x, y, 0);
     benchmark::ClobberMemory();
   }
 }
@@ -36,15 +36,19 @@ void DrawImageClipped(benchmark::State& st) { DrawImageAt(st, 300, -10); }
 void CopyScreenOff(benchmark::State& st) {
   Context& ctx = world->ctx;
   for (auto _ : st) {
-    CopyScreen(ctx.platform, ctx.backdrop, "OffScreen", ctx.offScreen);
+    CopyScreen(ctx.backdrop, ctx.offScreen);
     benchmark::ClobberMemory();
   }
 }
 
-// Nothing in DrawFrame changes the state, so no restore is needed.
+// Nothing in drawing changes the state, so no restore is needed. The frame
+// is drawn and put on the display, as the game does every frame.
 void DrawFrameBusiest(benchmark::State& st) {
   world->Restore();
-  for (auto _ : st) DrawFrame(world->ctx);
+  for (auto _ : st) {
+    DrawFrame(world->ctx);
+    PresentFrame(world->ctx);
+  }
 }
 
 // The rules change their tables: each iteration puts the busiest ones back
@@ -90,9 +94,9 @@ void ConvertIndexedFrame(benchmark::State& st) {
   world->Restore();
   DrawFrame(ctx);
   std::vector<uint32_t> lut(256), texture(kScreenPixels);
-  sdl::BuildArgbTable(ctx.platform.Colours(), lut.data());
+  sdl::BuildArgbTable(ctx.machine.display.palette, lut.data());
   for (auto _ : st) {
-    sdl::ConvertIndexed(ctx.platform.Frame().data(), kScreenPixels, lut.data(), texture.data());
+    sdl::ConvertIndexed(ctx.machine.display.frame.data(), kScreenPixels, lut.data(), texture.data());
     benchmark::DoNotOptimize(texture.data());
     benchmark::ClobberMemory();
   }

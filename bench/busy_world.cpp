@@ -5,8 +5,8 @@
 #include <memory>
 #include <string_view>
 
+#include "app/run.hpp"
 #include "game/loop.hpp"
-#include "startup/run.hpp"
 
 namespace poprange::bench {
 
@@ -44,16 +44,16 @@ void MakeBusiest(BusyWorld& w) {
     // A mix of every life stage, a few of them ending in this frame.
     switch (i % 4) {
       case 0:
-        t.state = kTargetUp, t.frame = static_cast<int16_t>(i % 5), t.frameStep = 1;
+        t.state = TargetState::Up, t.frame = static_cast<int16_t>(i % 5), t.frameStep = 1;
         break;
       case 1:
-        t.state = kTargetUp, t.frame = static_cast<int16_t>(i % 5), t.frameStep = -1;
+        t.state = TargetState::Up, t.frame = static_cast<int16_t>(i % 5), t.frameStep = -1;
         break;
       case 2:
-        t.state = kTargetHit, t.frame = static_cast<int16_t>(5 + i % 4);
+        t.state = TargetState::Hit, t.frame = static_cast<int16_t>(5 + i % 4);
         break;
       default:
-        t.state = kTargetLifting, t.frame = 8;
+        t.state = TargetState::Lifting, t.frame = 8;
         break;
     }
   }
@@ -65,17 +65,17 @@ void MakeBusiest(BusyWorld& w) {
     p.image = static_cast<int16_t>(1 + i % 6);
     p.dx = static_cast<int16_t>(r.Below(15) - 7);
     p.dy = static_cast<int16_t>(r.Below(13) - 8);  // -8..4: those at 4 die this frame
-    p.dead = 0;
+    p.dead = false;
   }
 
   s.score = 32767;
   s.multiplier = 12345;
-  s.startTime = std::floor(ReadClock(ctx)) + 12345 - 90;  // 12345 seconds left
+  s.startTime = std::floor(ctx.machine.ReadClock()) + 12345 - 90;  // 12345 seconds left
   s.ammo = 6;
   for (std::size_t i = 0; i < kAmmoSlots; ++i) ctx.ammoSlots[i] = static_cast<int16_t>(i < 6 ? 0 : i - 5);
 
   // Crosshair in the middle, both buttons down; the panels rest in their corners.
-  w.platform.SetMouse(MouseState{320, 100, true, true});
+  w.platform.SetMouse(MouseReading{320, 100, true, true});
   s.mouseX = 160;
   s.mouseY = 100;
   s.ammoPanelX = s.ammoPanelTargetX = 0;
@@ -102,15 +102,13 @@ std::size_t BusyWorld::FrameBytes() const {
   const GameState& s = savedState;
   std::size_t bytes = ScreenImage::ByteSize() + kScreenPixels;
   for (int i = 0; i < s.targetCount; ++i)
-    bytes += static_cast<std::size_t>(
-        PixelsOf(&ctx.targetBank.words[514u * savedTargets[static_cast<std::size_t>(i)].frame]));
+    bytes += static_cast<std::size_t>(PixelsOf(ctx.targetBank.Slot(savedTargets[static_cast<std::size_t>(i)].frame)));
   for (int i = 0; i < s.sparkCount; ++i)
-    bytes +=
-        static_cast<std::size_t>(PixelsOf(&ctx.sparkBank.words[15u * savedSparks[static_cast<std::size_t>(i)].image]));
-  bytes += static_cast<std::size_t>(PixelsOf(&ctx.tileBank.words[514u * 6]));
+    bytes += static_cast<std::size_t>(PixelsOf(ctx.sparkBank.Slot(savedSparks[static_cast<std::size_t>(i)].image)));
+  bytes += static_cast<std::size_t>(PixelsOf(ctx.tileBank.Slot(6)));
   bytes += static_cast<std::size_t>(PixelsOf(ctx.ammoPanel.words.data()) + PixelsOf(ctx.scorePanel.words.data()));
   for (std::size_t i = 0; i < kAmmoSlots; ++i)
-    bytes += static_cast<std::size_t>(PixelsOf(&ctx.shellBank.words[65u * static_cast<std::size_t>(savedAmmo[i])]));
+    bytes += static_cast<std::size_t>(PixelsOf(ctx.shellBank.Slot(savedAmmo[i])));
   bytes += 15u * static_cast<std::size_t>(PixelsOf(ctx.digitBank.words.data()));  // three five-digit numbers
   return bytes;
 }
@@ -124,18 +122,10 @@ BusyWorld* World(std::string& problem) {
       why = std::string("no gfx/") + kTheme + ".bmp under " + POPRANGE_BENCH_DATA_DIRS + " (build the themes first)";
     } else {
       auto w = std::make_unique<BusyWorld>();
-      Options options;
-      options.dataDir = data.string();
-      options.themeWords = kTheme;
-      options.seed = 1;
-      std::optional<int> status;
-      try {
-        status = StartProgram(options, w->ctx);
-      } catch (const ProgramEnd& end) {
-        status = end.status;
-      }
-      if (status) {
-        why = "start-up with " + (data / "gfx" / kTheme).string() + ".bmp ended with status " + std::to_string(*status);
+      const StartSettings settings{1, kTheme, data};
+      if (const std::optional<StartEnd> end = StartProgram(w->ctx, settings)) {
+        why = "start-up with " + (data / "gfx" / kTheme).string() + ".bmp ended with status " +
+              std::to_string(end->status);
       } else {
         StartGame(w->ctx);
         MakeBusiest(*w);

@@ -13,8 +13,8 @@
 
 #include "graphics/sheet_loader.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "platform/headless/script.hpp"
 #include "scores/score_file.hpp"
+#include "script/script.hpp"
 
 namespace poprange::fuzzcheck {
 
@@ -22,21 +22,21 @@ namespace poprange::fuzzcheck {
 // they were, or loaded with every colour a 6-bit one and the picture's
 // header words untouched.
 inline std::string CheckSheet(std::span<const uint8_t> file) {
-  static HeadlessPlatform platform;
+  static Display display;
   static ScreenImage target, before;
   // A pattern no loaded picture matches everywhere, so a stray write shows.
   for (std::size_t i = 0; i < ScreenImage::kWords; ++i) target.words[i] = static_cast<uint16_t>(0xA55A ^ i);
   before = target;
-  const Palette palette = platform.Colours();
+  const Palette palette = display.palette;
   auto samePalette = [&] {
     for (std::size_t k = 0; k < palette.size(); ++k) {
-      const Rgb6 a = palette[k], b = platform.Colours()[k];
+      const Rgb6 a = palette[k], b = display.palette[k];
       if (a.r != b.r || a.g != b.g || a.b != b.b) return false;
     }
     return true;
   };
 
-  const SheetReport report = LoadSheetBytes(platform, "OffScreen", target, file, 0.0f, 0.0f);
+  const SheetReport report = LoadSheetBytes(display, target, file, 0.0f, 0.0f);
   if (!report.usable) {
     if (report.reason.empty()) return "refused without a reason";
     if (target.words != before.words) return "refused, but the picture changed";
@@ -44,7 +44,7 @@ inline std::string CheckSheet(std::span<const uint8_t> file) {
     return {};
   }
   if (target.words[0] != before.words[0] || target.words[1] != before.words[1]) return "header words written";
-  for (const Rgb6& c : platform.Colours())
+  for (const Rgb6& c : display.palette)
     if (c.r > 63 || c.g > 63 || c.b > 63) return "a colour beyond 6 bits";
   return {};
 }

@@ -11,18 +11,13 @@
 #include "game/random.hpp"
 #include "game/state.hpp"
 #include "graphics/image.hpp"
-#include "platform/platform.hpp"
+#include "platform/machine.hpp"
 
 namespace poprange {
 
-struct HighScoreTable {
-  std::array<std::string, 10> highNames;
-  std::array<int16_t, 10> highScores{};
-};
-
 // What one frame read from the outside, for traces and replays.
 struct FrameInputs {
-  MouseRegisters mouse;    // as function 3 returned it
+  MouseReading mouse;      // as function 3 returned it
   std::optional<int> key;  // the key the Escape test took, if any
   double clockDraw = 0;    // the reading DrawFrame made
   double clockTest = 0;    // the reading the time test made
@@ -37,44 +32,35 @@ class FrameObserver {
 };
 
 struct Context {
-  explicit Context(Platform& p) : platform(p) {}
+  explicit Context(Platform& port) : machine(port) {}
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 
-  Platform& platform;
+  Machine machine;
 
   GameState state;
   std::array<TargetRecord, kTableSize> targets{};
   std::array<SparkRecord, kTableSize> sparks{};
   std::array<int16_t, kAmmoSlots> ammoSlots{};
 
-  // Sizes in words: slots x record size (the spark bank has room for 20).
-  ImageBank<9 * RecordWords(32, 32)> tileBank;
-  ImageBank<9 * RecordWords(32, 32)> targetBank;
-  ImageBank<20 * RecordWords(5, 5)> sparkBank;
-  ImageBank<6 * RecordWords(5, 25)> shellBank;
-  ImageBank<10 * RecordWords(8, 8)> digitBank;
-  ImageBank<RecordWords(98, 48)> ammoPanel;
-  ImageBank<RecordWords(48, 48)> scorePanel;
+  ImageBank<9, 32, 32> tileBank;    // ground 0-2, decorations 3-5, crosshair 6-8
+  ImageBank<9, 32, 32> targetBank;  // popping up 0-4, hit 5-8
+  ImageBank<20, 5, 5> sparkBank;    // shot mark 0, shot sparks 1-3, hit sparks 4-6 (7 is cut, never drawn)
+  ImageBank<6, 5, 25> shellBank;    // loaded 0, then the stages of a spent shell 1-5
+  ImageBank<10, 8, 8> digitBank;
+  ImageBank<1, 98, 48> ammoPanel;
+  ImageBank<1, 48, 48> scorePanel;
   ScreenImage offScreen;
   ScreenImage backdrop;
 
-  HighScoreTable highScoreTable;
   std::string themeName;
   std::filesystem::path dataDir;    // holds gfx/
   std::filesystem::path scoresDir;  // the high/ folder the table lives in
 
   Random random;
 
-  // The platform's clock restarts at midnight; the game's never does.
-  float lastClockReading = -1;
-  double clockDays = 0;
-
   FrameInputs frameInputs;
   FrameObserver* observer = nullptr;
 };
-
-// Seconds since midnight of the day the run started, never going back.
-double ReadClock(Context& ctx);
 
 }  // namespace poprange

@@ -20,39 +20,41 @@ std::string_view NumberText(int value, char (&buffer)[8]) {
 }  // namespace
 
 void DrawFrame(Context& ctx) {
-  Platform& p = ctx.platform;
   GameState& s = ctx.state;
-  CopyScreen(p, ctx.backdrop, "OffScreen", ctx.offScreen);
+  CopyScreen(ctx.backdrop, ctx.offScreen);
   for (int i = 0; i < s.targetCount; ++i) {
     const TargetRecord& t = ctx.targets[static_cast<std::size_t>(i)];
-    DrawImage(p, ctx.targetBank, static_cast<int16_t>(514 * t.frame), "OffScreen", ctx.offScreen, t.x, t.y, 0);
+    DrawImage(ctx.targetBank, t.frame, ctx.offScreen, t.x, t.y, 0);
   }
   for (int i = 0; i < s.sparkCount; ++i) {
     const SparkRecord& k = ctx.sparks[static_cast<std::size_t>(i)];
-    DrawImage(p, ctx.sparkBank, static_cast<int16_t>(15 * k.image), "OffScreen", ctx.offScreen, k.x, k.y, 0);
+    DrawImage(ctx.sparkBank, k.image, ctx.offScreen, k.x, k.y, 0);
   }
-  DrawImage(p, ctx.tileBank, static_cast<int16_t>(514 * (6 + s.recoilFrame)), "OffScreen", ctx.offScreen,
-            static_cast<int16_t>(s.mouseX - 16), static_cast<int16_t>(s.mouseY - 16), 0);
-  DrawImage(p, ctx.ammoPanel, 0, "OffScreen", ctx.offScreen, s.ammoPanelX, s.ammoPanelY, 0);
-  DrawImage(p, ctx.scorePanel, 0, "OffScreen", ctx.offScreen, s.scorePanelX, s.scorePanelY, 0);
+  // The crosshair is tile 6, its recoil pictures 7 and 8.
+  DrawImage(ctx.tileBank, 6 + s.recoilFrame, ctx.offScreen, static_cast<int16_t>(s.mouseX - 16),
+            static_cast<int16_t>(s.mouseY - 16), 0);
+  DrawImage(ctx.ammoPanel, 0, ctx.offScreen, s.ammoPanelX, s.ammoPanelY, 0);
+  DrawImage(ctx.scorePanel, 0, ctx.offScreen, s.scorePanelX, s.scorePanelY, 0);
   for (int i = 0; i < s.ammoCapacity; ++i)
-    DrawImage(p, ctx.shellBank, static_cast<int16_t>(65 * ctx.ammoSlots[static_cast<std::size_t>(i)]), "OffScreen",
-              ctx.offScreen, static_cast<int16_t>(s.ammoPanelX + 27 + 6 * i), static_cast<int16_t>(s.ammoPanelY + 15),
-              0);
+    DrawImage(ctx.shellBank, ctx.ammoSlots[static_cast<std::size_t>(i)], ctx.offScreen,
+              static_cast<int16_t>(s.ammoPanelX + 27 + 6 * i), static_cast<int16_t>(s.ammoPanelY + 15), 0);
 
   char buffer[8];
-  DrawDigits(p, ctx.digitBank, ctx.offScreen, NumberText(s.multiplier, buffer),
-             static_cast<int16_t>(s.scorePanelX + 24), static_cast<int16_t>(s.scorePanelY + 35));
-  DrawDigits(p, ctx.digitBank, ctx.offScreen, NumberText(s.score, buffer), static_cast<int16_t>(s.scorePanelX - 8),
+  DrawDigits(ctx.digitBank, ctx.offScreen, NumberText(s.multiplier, buffer), static_cast<int16_t>(s.scorePanelX + 24),
+             static_cast<int16_t>(s.scorePanelY + 35));
+  DrawDigits(ctx.digitBank, ctx.offScreen, NumberText(s.score, buffer), static_cast<int16_t>(s.scorePanelX - 8),
              static_cast<int16_t>(s.scorePanelY + 14));
-  const double clock = ReadClock(ctx);
+  const double clock = ctx.machine.ReadClock();
   const auto secondsLeft = static_cast<int16_t>(std::floor(90.0 - (std::floor(clock) - s.startTime)));
   ctx.frameInputs.clockDraw = clock;
   ctx.frameInputs.secondsLeft = secondsLeft;
-  DrawDigits(p, ctx.digitBank, ctx.offScreen, NumberText(secondsLeft, buffer), static_cast<int16_t>(s.ammoPanelX - 2),
+  DrawDigits(ctx.digitBank, ctx.offScreen, NumberText(secondsLeft, buffer), static_cast<int16_t>(s.ammoPanelX - 2),
              static_cast<int16_t>(s.ammoPanelY + 8));
+}
 
-  CopyScreen(p, ctx.offScreen, "OnScreen", ctx.offScreen);
+void PresentFrame(Context& ctx) {
+  CopyScreen(ctx.offScreen, ctx.machine.display.frame);
+  ctx.machine.PresentFrame();
 }
 
 }  // namespace poprange

@@ -5,20 +5,39 @@
 #include "game/draw_frame.hpp"
 #include "game/player.hpp"
 #include "game/targets.hpp"
-#include "platform/console.hpp"
-#include "scores/high_scores.hpp"
 
 namespace poprange {
 
+namespace {
+
+// After the frame is shown: the time test, then (while there is time) the
+// key poll in which Escape ends the game.
+FrameEnd EndOfFrame(Context& ctx) {
+  const double clock = ctx.machine.ReadClock();
+  ctx.frameInputs.clockTest = clock;
+  const bool timeUp = std::floor(clock) > std::floor(ctx.state.startTime + 89);
+  // When the time is up the end sequence follows at once; no key is taken.
+  ctx.frameInputs.key = timeUp ? std::nullopt : ctx.machine.PollKey();
+  // A frame the machine cut short is not a whole frame of the game.
+  if (ctx.machine.Status() != Flow::Go) return FrameEnd::Quit;
+  if (ctx.observer) ctx.observer->OnFrame(ctx, ctx.machine.FramesShown() - 1);
+  if (timeUp) return FrameEnd::TimeUp;
+  if (ctx.frameInputs.key == kKeyEscape) return FrameEnd::Escape;
+  return FrameEnd::Continue;
+}
+
+}  // namespace
+
 void StartGame(Context& ctx) {
-  ctx.platform.BeginPlay();
-  ctx.state.startTime = std::floor(ReadClock(ctx));
+  ctx.machine.port.BeginPlay();
+  ctx.state.startTime = std::floor(ctx.machine.ReadClock());
   ctx.state.scorePanelTargetX = 271;
   ctx.state.scorePanelTargetY = 151;
 }
 
 FrameEnd RunFrame(Context& ctx) {
   ReadAim(ctx);
+
   MovePanels(ctx);
   UpdateRecoil(ctx);
   TryReload(ctx);
@@ -27,31 +46,17 @@ FrameEnd RunFrame(Context& ctx) {
   TrySpawnTarget(ctx);
   UpdateSparks(ctx);
   UpdateTargets(ctx);
-  DrawFrame(ctx);
 
-  const double clock = ReadClock(ctx);
-  ctx.frameInputs.clockTest = clock;
-  const bool timeUp = std::floor(clock) > std::floor(ctx.state.startTime + 89);
-  // When the time is up the end sequence follows at once; no key is taken.
-  ctx.frameInputs.key = timeUp ? std::nullopt : ctx.platform.PollKey();
-  if (ctx.observer) ctx.observer->OnFrame(ctx, ctx.platform.FramesShown() - 1);
-  if (timeUp) return FrameEnd::TimeUp;
-  if (ctx.frameInputs.key == kKeyEscape) return FrameEnd::Escape;
-  return FrameEnd::Continue;
+  DrawFrame(ctx);
+  PresentFrame(ctx);
+  return EndOfFrame(ctx);
 }
 
-int RunGame(Context& ctx) {
+FrameEnd PlayGame(Context& ctx) {
   StartGame(ctx);
   for (;;) {
-    const FrameEnd end = RunFrame(ctx);
-    if (end == FrameEnd::Escape) return 0;
-    if (end == FrameEnd::TimeUp) break;
+    if (const FrameEnd end = RunFrame(ctx); end != FrameEnd::Continue) return end;
   }
-  ctx.platform.Beep();
-  ctx.platform.WaitForKey();
-  const ScoresOutcome outcome = ShowHighScores(ctx);
-  if (!outcome.message.empty()) WriteErrorLine(outcome.message);
-  return outcome.status;
 }
 
 }  // namespace poprange

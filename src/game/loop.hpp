@@ -1,16 +1,23 @@
+// The game's frames, from the start time to the time test that ends them.
 #pragma once
 
 #include "game/context.hpp"
 
 namespace poprange {
 
-enum class FrameEnd { Continue, TimeUp, Escape };
+enum class FrameEnd {
+  Continue,
+  TimeUp,  // the 90 seconds are over
+  Escape,  // the player pressed Escape
+  Quit,    // the machine asked the program to end (a closed window)
+};
 
 // Starts the clock and the score panel's glide.
 void StartGame(Context& ctx);
-// One frame: the rules, the drawing, the time test and the Escape test.
+// One frame: read input, the rules, draw, present; then the time test and
+// the key poll.
 FrameEnd RunFrame(Context& ctx);
-// The whole game and what follows it; returns the program's exit status.
-int RunGame(Context& ctx);
+// Frames back to back until one ends the game; returns how it ended.
+FrameEnd PlayGame(Context& ctx);
 
 }  // namespace poprange

@@ -21,14 +21,13 @@ int16_t Glide(int16_t at, int16_t target) { return static_cast<int16_t>(at + (ta
 
 void ReadAim(Context& ctx) {
   GameState& s = ctx.state;
-  int16_t x = 0, y = 0;
-  ReadMouse(ctx.platform, s.leftButton, s.rightButton, x, y);
-  // Traces and recordings show the reading as the driver gave it.
-  const auto buttons = static_cast<int16_t>((s.leftButton ? 1 : 0) | (s.rightButton ? 2 : 0));
-  ctx.frameInputs.mouse = MouseRegisters{3, buttons, x, y};
+  const MouseReading m = ReadMouse(ctx.machine.mouse);
+  ctx.frameInputs.mouse = m;  // traces and recordings show it as the driver gave it
+  s.leftButton = m.left;
+  s.rightButton = m.right;
   // The driver counts two units per pixel across in this mode.
-  s.mouseX = static_cast<int16_t>(x / 2);
-  s.mouseY = y;
+  s.mouseX = static_cast<int16_t>(m.x / 2);
+  s.mouseY = m.y;
 }
 
 void MovePanels(Context& ctx) {
@@ -56,24 +55,24 @@ void MovePanels(Context& ctx) {
 void UpdateRecoil(Context& ctx) {
   GameState& s = ctx.state;
   if (s.recoilFrame == 0) return;
-  if (s.recoilReturning == 0) {
+  if (!s.recoilReturning) {
     ++s.recoilFrame;
     if (s.recoilFrame == 3) {
       s.recoilFrame = 1;
-      s.recoilReturning = 1;
+      s.recoilReturning = true;
     }
   } else {
     --s.recoilFrame;
     if (s.recoilFrame == 0) {
-      s.recoilReturning = 0;
-      s.shotInProgress = 0;
+      s.recoilReturning = false;
+      s.shotInProgress = false;
     }
   }
 }
 
 void TryReload(Context& ctx) {
   GameState& s = ctx.state;
-  if (s.rightButton != -1 || s.ammo != 0) return;
+  if (!s.rightButton || s.ammo != 0) return;
   s.ammo = s.ammoCapacity;
   for (int i = 0; i < s.ammoCapacity; ++i) ctx.ammoSlots[i] = 0;
   s.multiplier = 1;
@@ -89,14 +88,12 @@ void AdvanceShells(Context& ctx) {
 
 void TryFire(Context& ctx) {
   GameState& s = ctx.state;
-  if (s.leftButton != -1 || s.recoilFrame != 0 || s.recoilReturning != 0 || s.shotInProgress != 0 || s.ammo <= 0)
-    return;
+  if (!s.leftButton || s.recoilFrame != 0 || s.recoilReturning || s.shotInProgress || s.ammo <= 0) return;
   --s.ammo;
   ctx.ammoSlots[s.ammo] = 1;
   s.recoilFrame = 1;
-  s.shotInProgress = 1;
-  DrawImage(ctx.platform, ctx.sparkBank, 0, "OffScreen", ctx.backdrop, static_cast<int16_t>(s.mouseX - 2),
-            static_cast<int16_t>(s.mouseY - 2), 0);
+  s.shotInProgress = true;
+  DrawImage(ctx.sparkBank, 0, ctx.backdrop, static_cast<int16_t>(s.mouseX - 2), static_cast<int16_t>(s.mouseY - 2), 0);
   const int k = ctx.random.Below(4) + 1;
   for (int a = 0; a < k + 1; ++a) AddSpark(ctx, s.mouseX, s.mouseY, SparkKind::Shot);
   TestHits(ctx);
@@ -107,7 +104,7 @@ void TestHits(Context& ctx) {
   // Every target is tested against the pixels of the first target picture,
   // whatever it shows and whatever its state.
   const uint8_t* picture = ctx.targetBank.Bytes() + 4;
-  s.shotHit = 0;
+  s.shotHit = false;
   for (int i = 0; i < s.targetCount; ++i) {
     TargetRecord& t = ctx.targets[i];
     const int col = s.mouseX - t.x, row = s.mouseY - t.y;
@@ -116,15 +113,15 @@ void TestHits(Context& ctx) {
       s.multiplier = 1;
       continue;
     }
-    t.state = kTargetHit;
+    t.state = TargetState::Hit;
     // The score is 16 bits: it stops at the top instead of wrapping negative.
     s.score = static_cast<int16_t>(std::min(s.score + kPointsPerHit * s.multiplier, int{kScoreCeiling}));
     ++s.multiplier;
     const int k = ctx.random.Below(8) + 1;
     for (int a = 0; a < k + 1; ++a)
-      if (AddSpark(ctx, s.mouseX, s.mouseY, SparkKind::Hit)) s.shotHit = 1;
+      if (AddSpark(ctx, s.mouseX, s.mouseY, SparkKind::Hit)) s.shotHit = true;
   }
-  if (s.shotHit == 0) s.multiplier = 1;
+  if (!s.shotHit) s.multiplier = 1;
 }
 
 }  // namespace poprange

@@ -6,11 +6,19 @@
 
 namespace poprange {
 
+// The numbers are the game's own, as traces show them.
+enum class TargetState : int16_t {
+  Up = 100,      // popping up or sinking back
+  Hit = -2,      // playing its hit pictures
+  Lifting = -1,  // flying off the top
+  Free = 0,      // gone; compacted away
+};
+
 struct TargetRecord {
   int16_t x = 0;          // left edge, 0..294, fixed at spawn
   int16_t y = 0;          // top edge, 0..174; falls below 0 while lifting away
   int16_t frame = 0;      // targetBank slot shown, 0..8
-  int16_t state = 0;      // kTargetUp, kTargetHit, kTargetLifting or kTargetFree
+  TargetState state = TargetState::Free;
   int16_t liftSpeed = 0;  // upward speed while lifting away
   int16_t frameStep = 0;  // +1 popping up, -1 sinking back
 };
@@ -19,13 +27,9 @@ struct SparkRecord {
   int16_t x = 0, y = 0;    // top-left of the 5 x 5 picture
   int16_t dx = 0, dy = 0;  // dy grows by 1 a frame; the spark dies at 5
   int16_t image = 0;       // sparkBank slot: 1..3 shot sparks, 4..6 hit sparks
-  int16_t dead = 0;        // -1 once dead, until compacted away
+  bool dead = false;       // until compacted away
 };
 
-inline constexpr int16_t kTargetUp = 100;
-inline constexpr int16_t kTargetHit = -2;
-inline constexpr int16_t kTargetLifting = -1;
-inline constexpr int16_t kTargetFree = 0;
 
 enum class SparkKind { Shot, Hit };
 
@@ -43,18 +47,18 @@ struct GameState {
   int16_t ammo = 0;
   int16_t score = 0;
   int16_t multiplier = 0;
-  int16_t leftButton = 0;   // -1 while down at the last read
-  int16_t rightButton = 0;  // -1 while down at the last read
+  bool leftButton = false;  // down at the last read
+  bool rightButton = false;
   int16_t mouseX = 0, mouseY = 0;
   int16_t ammoPanelX = 0, ammoPanelY = 0;
   int16_t ammoPanelTargetX = 0, ammoPanelTargetY = 0;
   int16_t scorePanelX = 0, scorePanelY = 0;
   int16_t scorePanelTargetX = 0, scorePanelTargetY = 0;
   int16_t recoilFrame = 0;
-  int16_t recoilReturning = 0;
-  int16_t shotInProgress = 0;
-  int16_t frameToggle = 0;
-  int16_t shotHit = 0;
+  bool recoilReturning = false;
+  bool shotInProgress = false;
+  int16_t frameToggle = 0;  // 1 and -1 in turn: targets animate every other frame
+  bool shotHit = false;
   double startTime = 0;  // whole seconds, on the game's unwrapped clock
   int16_t textColour = 0;
 };

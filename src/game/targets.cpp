@@ -8,7 +8,6 @@ namespace poprange {
 
 namespace {
 
-constexpr int16_t kSparkStride = 15;
 constexpr int16_t kSparkDies = 5;      // a spark dies in the frame its dy reaches this
 constexpr int16_t kLastShotImage = 3;  // images above this are hit sparks, which leave marks
 constexpr int16_t kLiftGone = -30;     // a lifting target above this line is gone
@@ -43,7 +42,7 @@ bool AddSpark(Context& ctx, int16_t x, int16_t y, SparkKind kind) {
     p.dx = static_cast<int16_t>(ctx.random.Below(15) - 7);
     p.dy = static_cast<int16_t>(ctx.random.Below(7) - 8);
   }
-  p.dead = 0;
+  p.dead = false;
   ++s.sparkCount;
   return true;
 }
@@ -57,7 +56,7 @@ void TrySpawnTarget(Context& ctx) {
   t.x = ctx.random.Below(295);
   t.y = ctx.random.Below(175);
   t.frame = 0;
-  t.state = kTargetUp;
+  t.state = TargetState::Up;
   t.liftSpeed = 8;
   t.frameStep = 1;
   ++s.targetCount;
@@ -73,10 +72,8 @@ void UpdateSparks(Context& ctx) {
     p.y = static_cast<int16_t>(p.y + p.dy);
     p.dy = static_cast<int16_t>(p.dy + 1);
     if (p.dy != kSparkDies) continue;
-    if (p.image > kLastShotImage)
-      DrawImage(ctx.platform, ctx.sparkBank, static_cast<int16_t>(p.image * kSparkStride), "OffScreen", ctx.backdrop,
-                p.x, p.y, 0);
-    p.dead = -1;
+    if (p.image > kLastShotImage) DrawImage(ctx.sparkBank, p.image, ctx.backdrop, p.x, p.y, 0);
+    p.dead = true;
     CompactSparks(ctx);
   }
 }
@@ -87,27 +84,27 @@ void UpdateTargets(Context& ctx) {
   const int n = s.targetCount;
   for (int i = 0; i < n; ++i) {
     TargetRecord& t = ctx.targets[i];
-    if (t.state > 0) {
+    if (t.state == TargetState::Up) {
       if (s.frameToggle == 1) t.frame = static_cast<int16_t>(t.frame + t.frameStep);
       if (t.frame == 5) {
         t.frame = 4;
         t.frameStep = -1;
       }
       if (t.frame == -1) {
-        t.state = kTargetFree;
+        t.state = TargetState::Free;
         CompactTargets(ctx);
       }
-    } else if (t.state == kTargetHit) {
+    } else if (t.state == TargetState::Hit) {
       t.frame = static_cast<int16_t>(t.frame + 1);
       if (t.frame == 9) {
         t.frame = 8;
-        t.state = kTargetLifting;
+        t.state = TargetState::Lifting;
       }
-    } else if (t.state == kTargetLifting) {
+    } else if (t.state == TargetState::Lifting) {
       t.y = static_cast<int16_t>(t.y - t.liftSpeed);
       t.liftSpeed = static_cast<int16_t>(t.liftSpeed + t.y / 20);
       if (t.y < kLiftGone) {
-        t.state = kTargetFree;
+        t.state = TargetState::Free;
         CompactTargets(ctx);
       }
     }
@@ -115,11 +112,11 @@ void UpdateTargets(Context& ctx) {
 }
 
 void CompactSparks(Context& ctx) {
-  Compact(ctx.sparks, ctx.state.sparkCount, [](const SparkRecord& p) { return p.dead == -1; });
+  Compact(ctx.sparks, ctx.state.sparkCount, [](const SparkRecord& p) { return p.dead; });
 }
 
 void CompactTargets(Context& ctx) {
-  Compact(ctx.targets, ctx.state.targetCount, [](const TargetRecord& t) { return t.state == kTargetFree; });
+  Compact(ctx.targets, ctx.state.targetCount, [](const TargetRecord& t) { return t.state == TargetState::Free; });
 }
 
 }  // namespace poprange

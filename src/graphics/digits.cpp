@@ -4,13 +4,11 @@
 
 namespace poprange {
 
-void DrawDigits(Platform& platform, const ImageBank<340>& digitBank, ScreenImage& offScreen, std::string_view text,
-                int16_t x, int16_t y) {
+void DrawDigits(ConstBankRef digitBank, Canvas target, std::string_view text, int16_t x, int16_t y) {
   for (std::size_t k = 1; k <= text.size(); ++k) {
     const char c = text[k - 1];
     const int d = (c >= '0' && c <= '9') ? c - '0' : 0;
-    DrawImage(platform, digitBank, static_cast<int16_t>(34 * d), "OffScreen", offScreen,
-              static_cast<int16_t>(x + 9 * static_cast<int>(k)), y, 0);
+    DrawImage(digitBank, d, target, static_cast<int16_t>(x + 9 * static_cast<int>(k)), y, 0);
   }
 }
 

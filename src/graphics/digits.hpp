@@ -5,12 +5,10 @@
 #include <string_view>
 
 #include "graphics/image.hpp"
-#include "platform/platform.hpp"
 
 namespace poprange {
 
 // Character k (from 1) lands at x + 9k; anything but 0-9 draws the 0.
-void DrawDigits(Platform& platform, const ImageBank<340>& digitBank, ScreenImage& offScreen, std::string_view text,
-                int16_t x, int16_t y);
+void DrawDigits(ConstBankRef digitBank, Canvas target, std::string_view text, int16_t x, int16_t y);
 
 }  // namespace poprange

@@ -13,12 +13,6 @@ namespace poprange {
 
 namespace {
 
-inline uint8_t* PixelsOf(Platform& platform, DestinationName name, ScreenImage& target) {
-  // "OffScreen", the name of nearly every call, is told by its length alone.
-  const bool display = name.size() == 8 && NamesDisplay(name);
-  return display ? platform.Frame().data() : target.Bytes() + kScreenPixelOffset;
-}
-
 // Pixels of a row drawn over what the screen holds, the transparent colour
 // left out: out[k] = from[k], or under[k] where from[k] is transparent.
 // Blocks of 16 let the compiler turn the select into vector code even at
@@ -141,42 +135,40 @@ inline Span ClipRun(int origin, int length, int limit) {
 
 }  // namespace
 
-void CopyScreen(Platform& platform, ScreenImage& source, DestinationName name, ScreenImage& target) {
-  if (NamesDisplay(name)) {
-    source.words[0] = 2560;
-    source.words[1] = 200;
-    platform.PutImage(source.Bytes() + kScreenPixelOffset);
-    return;
-  }
+void CopyScreen(const ScreenImage& source, ScreenImage& target) {
   if (&source != &target) std::memcpy(target.Bytes(), source.Bytes(), ScreenImage::ByteSize());
 }
 
-void CaptureImage(Platform& platform, BankRef bank, int16_t slotOffset, DestinationName name, const ScreenImage& source,
-                  int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  const int n = slotOffset;
-  bank.words[n] = static_cast<uint16_t>(static_cast<int16_t>((x2 - x1) * 8 + 8));
-  bank.words[n + 1] = static_cast<uint16_t>(static_cast<int16_t>(y2 - y1 + 1));
+void CopyScreen(ScreenImage& source, DisplayFrame& display) {
+  source.words[0] = 2560;
+  source.words[1] = 200;
+  std::memcpy(display.data(), source.Bytes() + kScreenPixelOffset, kScreenPixels);
+}
+
+void CaptureImage(BankRef bank, int slot, ConstCanvas source, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  uint16_t* record = bank.Slot(slot);
+  record[0] = static_cast<uint16_t>(static_cast<int16_t>((x2 - x1) * 8 + 8));
+  record[1] = static_cast<uint16_t>(static_cast<int16_t>(y2 - y1 + 1));
   const int w = x2 - x1 + 1;
   const Span columns = ClipRun(x1, w, kScreenWidth);
   const Span rows = ClipRun(y1, y2 - y1 + 1, kScreenHeight);
   if (columns.Empty() || rows.Empty()) return;
-  const uint8_t* from = NamesDisplay(name) ? platform.Frame().data() : source.Bytes() + kScreenPixelOffset;
-  uint8_t* to = bank.Bytes() + 2 * n + 4;
+  const uint8_t* from = source.Pixels();
+  uint8_t* to = reinterpret_cast<uint8_t*>(record) + 4;
   for (int j = rows.first; j < rows.last; ++j)
     std::memcpy(to + w * j + columns.first, from + kScreenWidth * (y1 + j) + (x1 + columns.first),
                 static_cast<std::size_t>(columns.last - columns.first));
 }
 
-void DrawImage(Platform& platform, ConstBankRef bank, int16_t slotOffset, DestinationName name, ScreenImage& target,
-               int16_t x, int16_t y, int16_t transparent) {
-  const int n = slotOffset;
-  const int w = static_cast<int16_t>(bank.words[n]) / 8;
-  const int h = static_cast<int16_t>(bank.words[n + 1]);
+void DrawImage(ConstBankRef bank, int slot, Canvas target, int16_t x, int16_t y, int16_t transparent) {
+  const uint16_t* record = bank.Slot(slot);
+  const int w = static_cast<int16_t>(record[0]) / 8;
+  const int h = static_cast<int16_t>(record[1]);
   const Span columns = ClipRun(x, w, kScreenWidth);
   const Span rows = ClipRun(y, h, kScreenHeight);
   if (columns.Empty() || rows.Empty()) return;
-  const uint8_t* from = bank.Bytes() + 2 * n + 4 + columns.first;
-  uint8_t* to = PixelsOf(platform, name, target) + (x + columns.first);
+  const uint8_t* from = reinterpret_cast<const uint8_t*>(record) + 4 + columns.first;
+  uint8_t* to = target.Pixels() + (x + columns.first);
   const int count = columns.last - columns.first;
   const uint8_t* firstFrom = from + w * rows.first;
   uint8_t* firstTo = to + kScreenWidth * (y + rows.first);
@@ -189,9 +181,9 @@ void DrawImage(Platform& platform, ConstBankRef bank, int16_t slotOffset, Destin
     DrawRows(firstTo, firstFrom, w, rowCount, count, static_cast<uint8_t>(transparent));
 }
 
-void PlotPixel(Platform& platform, DestinationName name, ScreenImage& target, int16_t x, int16_t y, int16_t colour) {
+void PlotPixel(Canvas target, int16_t x, int16_t y, int16_t colour) {
   if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
-  PixelsOf(platform, name, target)[kScreenWidth * y + x] = static_cast<uint8_t>(colour & 0xFF);
+  target.Pixels()[kScreenWidth * y + x] = static_cast<uint8_t>(colour & 0xFF);
 }
 
 }  // namespace poprange

@@ -136,8 +136,7 @@ bool OnScreen(float edge, int64_t p, int limit, int16_t& out) {
 
 }  // namespace
 
-SheetReport LoadSheetBytes(Platform& platform, DestinationName name, ScreenImage& target, std::span<const uint8_t> file,
-                           float left, float top) {
+SheetReport LoadSheetBytes(Display& display, Canvas target, std::span<const uint8_t> file, float left, float top) {
   Layout layout;
   SheetReport report = Examine(file, layout);
   if (!report.usable) return report;
@@ -151,7 +150,7 @@ SheetReport LoadSheetBytes(Platform& platform, DestinationName name, ScreenImage
       green = file[at + 1] / 4;
       red = file[at + 2] / 4;
     }
-    platform.SetPaletteEntry(static_cast<int>(k), red, green, blue);
+    display.SetPaletteEntry(static_cast<int>(k), red, green, blue);
   }
 
   // Rows in the order they are stored, so that if two ever land on the same
@@ -163,14 +162,13 @@ SheetReport LoadSheetBytes(Platform& platform, DestinationName name, ScreenImage
     const uint8_t* row = file.data() + layout.pixelsAt + static_cast<uint64_t>(s) * layout.stride;
     for (int64_t c = 0; c < layout.width; ++c) {
       int16_t x = 0;
-      if (OnScreen(left, c, kScreenWidth, x)) PlotPixel(platform, name, target, x, y, row[c]);
+      if (OnScreen(left, c, kScreenWidth, x)) PlotPixel(target, x, y, row[c]);
     }
   }
   return report;
 }
 
-SheetReport LoadSheet(Platform& platform, DestinationName name, ScreenImage& target, const std::filesystem::path& path,
-                      float left, float top) {
+SheetReport LoadSheet(Display& display, Canvas target, const std::filesystem::path& path, float left, float top) {
   SheetReport report;
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
@@ -181,7 +179,7 @@ SheetReport LoadSheet(Platform& platform, DestinationName name, ScreenImage& tar
   std::ifstream in(path, std::ios::binary);
   if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
     return Refuse(report, reason::kCannotRead);
-  return LoadSheetBytes(platform, name, target, bytes, left, top);
+  return LoadSheetBytes(display, target, bytes, left, top);
 }
 
 }  // namespace poprange

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "graphics/image.hpp"
-#include "platform/platform.hpp"
+#include "platform/display.hpp"
 
 namespace poprange {
 
@@ -19,13 +19,11 @@ struct SheetReport {
   std::string reason;
 };
 
-// Loads the file at path into target at (left, top). Nothing is plotted and
+// Loads the file at path into target at (left, top) and sets the display's palette. Nothing is plotted and
 // no palette entry changes unless the whole picture can be read.
-SheetReport LoadSheet(Platform& platform, DestinationName name, ScreenImage& target, const std::filesystem::path& path,
-                      float left, float top);
+SheetReport LoadSheet(Display& display, Canvas target, const std::filesystem::path& path, float left, float top);
 
 // The same, from bytes already in memory (tests, fuzzing, the theme checker).
-SheetReport LoadSheetBytes(Platform& platform, DestinationName name, ScreenImage& target, std::span<const uint8_t> file,
-                           float left, float top);
+SheetReport LoadSheetBytes(Display& display, Canvas target, std::span<const uint8_t> file, float left, float top);
 
 }  // namespace poprange

@@ -18,11 +18,43 @@ std::optional<std::string> LineItem(std::string_view line) {
   return std::string(line.substr(i, last - i + 1));
 }
 
-std::string InputItem(Platform& platform, std::string_view prompt, std::size_t maxLength) {
+Flow ReadLine(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& line) {
+  TextScreen& text = machine.text;
+  for (char c : prompt) text.Put(c);
+  machine.ShowText();
+  line.clear();
   for (;;) {
-    std::optional<std::string> item = LineItem(platform.ReadLine(prompt, maxLength));
-    if (item) return *item;
-    platform.WriteLine(kAskAgain);
+    const std::optional<int> key = machine.PollKey();
+    if (machine.Status() != Flow::Go) return machine.Status();
+    if (!key) {
+      if (machine.WaitInput() != Flow::Go) return machine.Status();
+      continue;
+    }
+    if (*key == kKeyEnter) break;
+    if (*key == kKeyBackspace) {
+      if (line.empty()) continue;
+      line.pop_back();
+      text.RubOut();
+    } else if (*key >= 32 && *key < 127 && line.size() < maxLength) {
+      line.push_back(static_cast<char>(*key));
+      text.Put(static_cast<char>(*key));
+    }
+    machine.ShowText();
+  }
+  text.NewLine();
+  machine.ShowText();
+  return Flow::Go;
+}
+
+Flow InputItem(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& item) {
+  for (;;) {
+    std::string line;
+    if (const Flow f = ReadLine(machine, prompt, maxLength, line); f != Flow::Go) return f;
+    if (std::optional<std::string> one = LineItem(line)) {
+      item = std::move(*one);
+      return Flow::Go;
+    }
+    machine.WriteLine(kAskAgain);
   }
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.hpp"
+#include "platform/machine.hpp"
 
 namespace poprange {
 
@@ -20,8 +20,11 @@ std::optional<std::string> LineItem(std::string_view line);
 // Shown before asking again, on a row of its own.
 inline constexpr std::string_view kAskAgain = "One answer only (put commas in quotes).";
 
-// Writes the prompt as it is, reads a line of at most maxLength characters,
-// and repeats message and prompt until the line holds one item.
-std::string InputItem(Platform& platform, std::string_view prompt, std::size_t maxLength);
+// Writes the prompt as it is, then reads one line at the cursor: echoed in the
+// text colour, Backspace edits, Enter ends, at most maxLength characters.
+Flow ReadLine(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& line);
+
+// Reads lines, repeating message and prompt, until one holds a single item.
+Flow InputItem(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& item);
 
 }  // namespace poprange

@@ -53,6 +53,8 @@ class Machine {
   Flow Serve();
   // Waits for the next key press and leaves it in the buffer.
   Flow WaitForKey();
+  // Waits until some input may have arrived.
+  Flow WaitInput();
   // Go until the port has asked the program to end; then why.
   Flow Status() const { return flow_; }
 

@@ -13,16 +13,16 @@ namespace {
 constexpr std::size_t kNameLength = 25;  // what fits between column 16 and the edge
 
 // Breaks a message at blanks so that no word is cut at the row's end.
-void WriteWrapped(Platform& platform, std::string_view text) {
-  const std::size_t width = static_cast<std::size_t>(platform.Columns());
+void WriteWrapped(Machine& machine, std::string_view text) {
+  const std::size_t width = static_cast<std::size_t>(machine.text.Columns());
   while (text.size() > width) {
     std::size_t cut = text.rfind(' ', width);
     if (cut == std::string_view::npos || cut == 0) cut = width;
-    platform.WriteLine(text.substr(0, cut));
+    machine.WriteLine(text.substr(0, cut));
     text.remove_prefix(cut);
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   }
-  platform.WriteLine(text);
+  machine.WriteLine(text);
 }
 
 void SortTable(HighScoreTable& table) {
@@ -40,24 +40,21 @@ void SortTable(HighScoreTable& table) {
 
 }  // namespace
 
-ScoresOutcome ShowHighScores(Context& ctx) {
-  Platform& platform = ctx.platform;
-  HighScoreTable& table = ctx.highScoreTable;
-  platform.SetTextColour(ctx.state.textColour);
+ScoresOutcome ShowHighScores(Machine& machine, const std::filesystem::path& file, int16_t score, int textColour,
+                             HighScoreTable& table) {
+  machine.text.SetTextColour(textColour);
 
   // A missing folder is made; if that fails, the save below says so.
   std::error_code ec;
-  std::filesystem::create_directories(ctx.scoresDir, ec);
-  const std::filesystem::path file = ctx.scoresDir / (ctx.themeName + ".dat");
+  std::filesystem::create_directories(file.parent_path(), ec);
 
   TableLoad load = LoadScoreFile(file);
   switch (load.kind) {
     case TableLoad::Kind::Broken:
-      platform.ClearScreen();
-      WriteWrapped(platform, load.message);
-      platform.Beep();
-      platform.WaitForKey();
-      return {1, load.message};
+      machine.ClearScreen();
+      WriteWrapped(machine, load.message);
+      machine.port.Beep();
+      return {1, load.message, machine.WaitForKey()};
     case TableLoad::Kind::Missing:
       table = DefaultScoreTable();
       // The file exists from here on even if the program ends during the name
@@ -69,34 +66,35 @@ ScoresOutcome ShowHighScores(Context& ctx) {
       break;
   }
 
-  platform.ClearScreen();
-  if (table.highScores[9] < ctx.state.score) {
-    table.highScores[9] = ctx.state.score;
-    platform.WriteLine("You got a place in the highscore table.");
-    table.highNames[9] = InputItem(platform, "You name?...", kNameLength);
+  machine.ClearScreen();
+  if (table.highScores[9] < score) {
+    table.highScores[9] = score;
+    machine.WriteLine("You got a place in the highscore table.");
+    if (const Flow f = InputItem(machine, "You name?...", kNameLength, table.highNames[9]); f != Flow::Go)
+      return {0, {}, f};
   }
   SortTable(table);
 
-  platform.WriteLine("");
-  platform.WriteLine("HIGHSCORE TABLE");
-  platform.WriteLine("");
+  machine.WriteLine("");
+  machine.WriteLine("HIGHSCORE TABLE");
+  machine.WriteLine("");
   for (int k = 0; k < 10; ++k) {
     const auto i = static_cast<std::size_t>(k);
-    platform.PlaceCursor(k + 7, 3);
-    platform.WriteInteger(table.highScores[i]);
-    platform.PlaceCursor(k + 7, 16);
-    platform.WriteLine(table.highNames[i]);
+    machine.text.PlaceCursor(k + 7, 3);
+    machine.WriteInteger(table.highScores[i]);
+    machine.text.PlaceCursor(k + 7, 16);
+    machine.WriteLine(table.highNames[i]);
   }
 
   ScoresOutcome outcome;
   const std::string problem = SaveScoreFile(file, table);
   if (!problem.empty()) {
-    platform.WriteLine("");
-    WriteWrapped(platform, problem);
+    machine.WriteLine("");
+    WriteWrapped(machine, problem);
     outcome = {1, problem};
   }
-  platform.Beep();
-  platform.WaitForKey();
+  machine.port.Beep();
+  outcome.flow = machine.WaitForKey();
   return outcome;
 }
 

@@ -1,5 +1,7 @@
 #include "scores/score_file.hpp"
 
+#include "platform/text_screen.hpp"
+
 #include "platform/files.hpp"
 
 #include <fstream>
@@ -189,7 +191,7 @@ std::string FormatScoreTable(const HighScoreTable& table) {
       out += name;
     }
     out += "\r\n";
-    out += Platform::IntegerText(table.highScores[k]);
+    out += TextScreen::IntegerText(table.highScores[k]);
     out += "\r\n";
   }
   return out;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/context.hpp"
+#include "scores/score_table.hpp"
 
 namespace poprange {
 

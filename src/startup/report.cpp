@@ -6,12 +6,12 @@
 
 namespace poprange {
 
-void ReportSheetProblem(Context& ctx, const std::string& message) {
-  ctx.platform.SetMode(VideoMode::Vga640x480);
-  ctx.platform.SetTextColour(7);
-  PrintCentred(ctx, message);
+Flow ReportSheetProblem(Machine& machine, const std::string& message) {
+  machine.SetMode(VideoMode::Vga640x480);
+  machine.text.SetTextColour(7);
+  PrintCentred(machine, message);
   WriteErrorLine(message);
-  ctx.platform.WaitForKey();
+  return machine.WaitForKey();
 }
 
 }  // namespace poprange

@@ -2,30 +2,32 @@
 
 namespace poprange {
 
-void PrintCentred(Context& ctx, std::string_view text) {
-  const int row = ctx.platform.CursorRow();
+void PrintCentred(Machine& machine, std::string_view text) {
+  const int row = machine.text.CursorRow();
   int column = 40 - static_cast<int>(text.size()) / 2;
   if (column < 1) column = 1;  // too long to centre: show it from the left rather than fail
-  ctx.platform.PlaceCursor(row, column);
-  ctx.platform.WriteLine(text);
+  machine.text.PlaceCursor(row, column);
+  machine.WriteLine(text);
 }
 
-void WaitTenths(Context& ctx, double n) {
-  // The game's clock never goes back at midnight, so the wait always ends.
-  const double start = ReadClock(ctx);
+Flow WaitTenths(Machine& machine, double n) {
+  // The machine's clock never goes back at midnight, so the wait always ends.
+  const double start = machine.ReadClock();
   const double deadline = n / 10.0 + start;
-  while (ReadClock(ctx) < deadline) {
-  }
+  while (machine.ReadClock() < deadline)
+    if (machine.Serve() != Flow::Go) return machine.Status();
+  return Flow::Go;
 }
 
-void TypeText(Context& ctx, std::string_view text, double n) {
-  const int row = ctx.platform.CursorRow();
+Flow TypeText(Machine& machine, std::string_view text, double n) {
+  const int row = machine.text.CursorRow();
   for (std::size_t i = 1; i <= text.size(); ++i) {
     // A letter beyond the row's end has nowhere to go: stop typing there.
-    if (!ctx.platform.PlaceCursor(row, static_cast<int>(i))) return;
-    ctx.platform.WriteLine(text.substr(i - 1, 1));
-    WaitTenths(ctx, n);
+    if (!machine.text.PlaceCursor(row, static_cast<int>(i))) return Flow::Go;
+    machine.WriteLine(text.substr(i - 1, 1));
+    if (WaitTenths(machine, n) != Flow::Go) return machine.Status();
   }
+  return Flow::Go;
 }
 
 }  // namespace poprange

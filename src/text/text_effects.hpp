@@ -3,15 +3,15 @@
 
 #include <string_view>
 
-#include "game/context.hpp"
+#include "platform/machine.hpp"
 
 namespace poprange {
 
 // Centres on an 80-column row; a text too long to centre starts at column 1.
-void PrintCentred(Context& ctx, std::string_view text);
-// Busy-waits n tenths of a second on the game's clock.
-void WaitTenths(Context& ctx, double n);
+void PrintCentred(Machine& machine, std::string_view text);
+// Busy-waits n tenths of a second on the machine's clock, serving the port.
+Flow WaitTenths(Machine& machine, double n);
 // Letter by letter from column 1 of the cursor's row, a pause after each.
-void TypeText(Context& ctx, std::string_view text, double n);
+Flow TypeText(Machine& machine, std::string_view text, double n);
 
 }  // namespace poprange

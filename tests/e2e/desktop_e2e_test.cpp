@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/run.hpp"
 #include "graphics/sheet_loader.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "startup/run.hpp"
 #include "support/child_process.hpp"
 #include "test_support.hpp"
 
@@ -103,15 +103,15 @@ std::optional<Expected> WorkOutExpected(const std::filesystem::path& dataDir, co
                                         std::string& problem) {
   Expected e;
   {
-    HeadlessPlatform platform;
+    Display display;
     auto sheet = std::make_unique<ScreenImage>();
-    const SheetReport report = LoadSheet(platform, "OffScreen", *sheet, dataDir / "gfx" / (theme + ".bmp"), 0.0f, 0.0f);
+    const SheetReport report = LoadSheet(display, *sheet, dataDir / "gfx" / (theme + ".bmp"), 0.0f, 0.0f);
     if (!report.usable) {
       problem = "the sheet cannot be read: " + report.reason;
       return std::nullopt;
     }
     for (std::size_t k = 0; k < 256; ++k) {
-      const Rgb6 c = platform.Colours()[k];
+      const Rgb6 c = display.palette[k];
       e.colour[k] = {Expand6(c.r), Expand6(c.g), Expand6(c.b)};
     }
     e.crosshair = Cut(*sheet, 33 * 6, 0, 32, 32);
@@ -119,11 +119,7 @@ std::optional<Expected> WorkOutExpected(const std::filesystem::path& dataDir, co
   }
   HeadlessPlatform platform;
   auto ctx = std::make_unique<Context>(platform);
-  Options options;
-  options.dataDir = dataDir.string();
-  options.themeWords = theme;
-  options.seed = 1;
-  if (StartProgram(options, *ctx)) {
+  if (StartProgram(*ctx, StartSettings{1, theme, dataDir})) {
     problem = "the headless start-up failed";
     return std::nullopt;
   }

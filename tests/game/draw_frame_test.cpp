@@ -10,12 +10,12 @@
 namespace poprange {
 namespace {
 
-// A w x h record of one colour at word offset n.
-template <std::size_t N>
-void Solid(ImageBank<N>& bank, int n, int w, int h, uint8_t colour) {
-  bank.words[static_cast<std::size_t>(n)] = static_cast<uint16_t>(w * 8);
-  bank.words[static_cast<std::size_t>(n) + 1] = static_cast<uint16_t>(h);
-  for (int i = 0; i < w * h; ++i) bank.Bytes()[2 * n + 4 + i] = colour;
+// A w x h record of one colour in the bank's slot.
+void Solid(BankRef bank, int slot, int w, int h, uint8_t colour) {
+  uint16_t* record = bank.Slot(slot);
+  record[0] = static_cast<uint16_t>(w * 8);
+  record[1] = static_cast<uint16_t>(h);
+  for (int i = 0; i < w * h; ++i) reinterpret_cast<uint8_t*>(record)[4 + i] = colour;
 }
 
 constexpr uint8_t kBackdrop = 1, kTarget = 40, kSpark = 60, kCrosshair = 26, kAmmoPanel = 80, kScorePanel = 81;
@@ -29,12 +29,12 @@ struct Frame {
     InitGameState(c);
     for (int i = 0; i < 64000; ++i) c.backdrop.Bytes()[4 + i] = kBackdrop;
     for (int s = 0; s <= 8; ++s) {
-      Solid(c.targetBank, 514 * s, 32, 32, static_cast<uint8_t>(kTarget + s));
-      Solid(c.tileBank, 514 * s, 32, 32, static_cast<uint8_t>(20 + s));
+      Solid(c.targetBank, s, 32, 32, static_cast<uint8_t>(kTarget + s));
+      Solid(c.tileBank, s, 32, 32, static_cast<uint8_t>(20 + s));
     }
-    for (int s = 0; s <= 6; ++s) Solid(c.sparkBank, 15 * s, 5, 5, static_cast<uint8_t>(kSpark + s));
-    for (int s = 0; s <= 5; ++s) Solid(c.shellBank, 65 * s, 5, 25, static_cast<uint8_t>(70 + s));
-    for (int d = 0; d <= 9; ++d) Solid(c.digitBank, 34 * d, 8, 8, static_cast<uint8_t>(100 + d));
+    for (int s = 0; s <= 6; ++s) Solid(c.sparkBank, s, 5, 5, static_cast<uint8_t>(kSpark + s));
+    for (int s = 0; s <= 5; ++s) Solid(c.shellBank, s, 5, 25, static_cast<uint8_t>(70 + s));
+    for (int d = 0; d <= 9; ++d) Solid(c.digitBank, d, 8, 8, static_cast<uint8_t>(100 + d));
     Solid(c.ammoPanel, 0, 98, 48, kAmmoPanel);
     Solid(c.scorePanel, 0, 48, 48, kScorePanel);
     // Panels out of the way unless a case puts them somewhere.
@@ -65,7 +65,7 @@ TEST(DrawFrame, LaterItemsCoverEarlierOnes) {
     s.mouseX = 300;  // crosshair elsewhere unless asked for
     s.mouseY = 30;
     if (c.target) {
-      f.ctx->targets[0] = TargetRecord{140, 90, 3, kTargetUp, 8, 1};
+      f.ctx->targets[0] = TargetRecord{140, 90, 3, TargetState::Up, 8, 1};
       s.targetCount = 1;
     }
     if (c.spark) {
@@ -115,14 +115,15 @@ TEST(DrawFrame, ShellsAndNumbersSitWhereThePanelsHoldThem) {
 
 TEST(DrawFrame, ShowsTheWholeFrameAndLeavesTheBackdropAlone) {
   Frame f;
-  f.ctx->targets[0] = TargetRecord{300, 190, 0, kTargetUp, 8, 1};  // clipped at two edges
+  f.ctx->targets[0] = TargetRecord{300, 190, 0, TargetState::Up, 8, 1};  // clipped at two edges
   f.ctx->state.targetCount = 1;
   DrawFrame(*f.ctx);
+  PresentFrame(*f.ctx);
   EXPECT_EQ(f.platform.FramesShown(), 1u);
   EXPECT_EQ(f.ctx->offScreen.words[0], 2560);
   EXPECT_EQ(f.ctx->offScreen.words[1], 200);
   for (int i = 0; i < 64000; ++i) {
-    ASSERT_EQ(f.platform.Frame()[static_cast<std::size_t>(i)], f.ctx->offScreen.Bytes()[4 + i]) << i;
+    ASSERT_EQ(f.ctx->machine.display.frame[static_cast<std::size_t>(i)], f.ctx->offScreen.Bytes()[4 + i]) << i;
     ASSERT_EQ(f.ctx->backdrop.Bytes()[4 + i], kBackdrop) << i;
   }
   EXPECT_EQ(f.At(319, 199), kTarget);

@@ -37,7 +37,7 @@ class PlayerRules : public ::testing::Test {
       for (int col = 0; col < 32; ++col) ctx->targetBank.Bytes()[2 * n + 4 + 32 * row + col] = f(col, row);
   }
 
-  TargetRecord& PutTarget(int16_t x, int16_t y, int16_t frame = 0, int16_t state = kTargetUp) {
+  TargetRecord& PutTarget(int16_t x, int16_t y, int16_t frame = 0, TargetState state = TargetState::Up) {
     TargetRecord& t = ctx->targets[ctx->state.targetCount++];
     t = TargetRecord{x, y, frame, state, 8, 1};
     return t;
@@ -71,13 +71,14 @@ uint8_t RightHalf(int col, int) { return col >= 16 ? kOpaque : 0; }
 
 TEST_F(PlayerRules, ReadAimHalvesTheDriversX) {
   struct Case {
-    MouseState mouse;
-    int16_t left, right, x, y;
+    MouseReading mouse;
+    bool left, right;
+    int16_t x, y;
   };
   const Case cases[] = {
-      {{639, 199, true, false}, -1, 0, 319, 199},
-      {{0, 0, false, true}, 0, -1, 0, 0},
-      {{201, 7, true, true}, -1, -1, 100, 7},
+      {{639, 199, true, false}, true, false, 319, 199},
+      {{0, 0, false, true}, false, true, 0, 0},
+      {{201, 7, true, true}, true, true, 100, 7},
   };
   for (const Case& c : cases) {
     platform.SetMouse(c.mouse);
@@ -113,8 +114,8 @@ TEST_F(PlayerRules, HitBoxIsStrictOnAllFourSides) {
     TestHits(*ctx);
     EXPECT_EQ(ctx->state.score, c.hit ? 30 : 0);
     EXPECT_EQ(ctx->state.multiplier, c.hit ? 4 : 1);
-    EXPECT_EQ(ctx->targets[0].state, c.hit ? kTargetHit : kTargetUp);
-    EXPECT_EQ(ctx->state.shotHit, c.hit ? 1 : 0);
+    EXPECT_EQ(ctx->targets[0].state, c.hit ? TargetState::Hit : TargetState::Up);
+    EXPECT_EQ(ctx->state.shotHit, c.hit);
     EXPECT_EQ(ctx->state.sparkCount > 0, c.hit);
   }
 }
@@ -129,7 +130,7 @@ TEST_F(PlayerRules, FirstPictureDecidesWhateverFrameIsShown) {
     InitGameState(*ctx);
     TargetPicture(0, [&](int, int) { return c.first; });
     TargetPicture(5, [&](int, int) { return c.shown; });
-    PutTarget(100, 50, 5, kTargetHit);
+    PutTarget(100, 50, 5, TargetState::Hit);
     ctx->state.multiplier = 3;
     Aim(110, 60);
     TestHits(*ctx);
@@ -145,13 +146,13 @@ TEST_F(PlayerRules, OneShotMeetsOverlappingTargetsInTableOrder) {
   struct Case {
     std::vector<int16_t> xs;
     int16_t score, multiplier;
-    std::vector<int16_t> states;
+    std::vector<TargetState> states;
     const char* why;
   };
   const Case cases[] = {
-      {{100, 95}, 70, 5, {kTargetHit, kTargetHit}, "30 then 40"},
-      {{110, 100}, 10, 2, {kTargetUp, kTargetHit}, "transparent first drops the multiplier to 1"},
-      {{100, 110}, 30, 1, {kTargetHit, kTargetUp}, "transparent last drops it after scoring"},
+      {{100, 95}, 70, 5, {TargetState::Hit, TargetState::Hit}, "30 then 40"},
+      {{110, 100}, 10, 2, {TargetState::Up, TargetState::Hit}, "transparent first drops the multiplier to 1"},
+      {{100, 110}, 30, 1, {TargetState::Hit, TargetState::Up}, "transparent last drops it after scoring"},
   };
   TargetPicture(0, RightHalf);
   for (const Case& c : cases) {
@@ -193,7 +194,7 @@ TEST_F(PlayerRules, HitWithoutRoomForSparks) {
     EXPECT_EQ(ctx->state.multiplier, c.multiplier);
     EXPECT_EQ(ctx->state.sparkCount, 99);
     for (int i = 0; i < c.targets; ++i) {
-      EXPECT_EQ(ctx->targets[i].state, kTargetHit);
+      EXPECT_EQ(ctx->targets[i].state, TargetState::Hit);
       mirror.Below(8);
       if (i == 0)
         for (int d = 0; d < 3 * c.storedByFirst; ++d) mirror.Next();
@@ -227,15 +228,15 @@ TEST_F(PlayerRules, ScoreStopsAtTheCeiling) {
 
 TEST_F(PlayerRules, HitWhileLiftingAwayHoldsTheLiftOneFrame) {
   TargetPicture(0, AllOpaque);
-  TargetRecord& t = PutTarget(100, 100, 8, kTargetLifting);
+  TargetRecord& t = PutTarget(100, 100, 8, TargetState::Lifting);
   t.liftSpeed = 20;
   ctx->state.multiplier = 2;
   Aim(110, 110);
   TestHits(*ctx);
   EXPECT_EQ(ctx->state.score, 20);
-  EXPECT_EQ(t.state, kTargetHit);
+  EXPECT_EQ(t.state, TargetState::Hit);
   UpdateTargets(*ctx);
-  EXPECT_EQ(t.state, kTargetLifting);
+  EXPECT_EQ(t.state, TargetState::Lifting);
   EXPECT_EQ(t.frame, 8);
   EXPECT_EQ(t.y, 100);
   EXPECT_EQ(t.liftSpeed, 20);
@@ -246,7 +247,7 @@ TEST_F(PlayerRules, HitWhileLiftingAwayHoldsTheLiftOneFrame) {
 
 TEST_F(PlayerRules, ShotMarksSpendsAndThrowsSparks) {
   ctx->backdrop.words.fill(0);
-  ctx->state.leftButton = -1;
+  ctx->state.leftButton = true;
   Aim(50, 60);
   Random mirror = ctx->random;
   TryFire(*ctx);
@@ -254,7 +255,7 @@ TEST_F(PlayerRules, ShotMarksSpendsAndThrowsSparks) {
   EXPECT_EQ(ctx->ammoSlots[10], 1) << "shells are spent from the right";
   for (int i = 0; i < 10; ++i) EXPECT_EQ(ctx->ammoSlots[i], 0);
   EXPECT_EQ(ctx->state.recoilFrame, 1);
-  EXPECT_EQ(ctx->state.shotInProgress, 1);
+  EXPECT_TRUE(ctx->state.shotInProgress);
   for (int p = 0; p < 25; ++p)
     EXPECT_EQ(ctx->backdrop.Bytes()[4 + 320 * (58 + p / 5) + 48 + p % 5], p + 1) << "mark centred on the aim";
 
@@ -273,13 +274,16 @@ TEST_F(PlayerRules, ShotMarksSpendsAndThrowsSparks) {
 
 TEST_F(PlayerRules, NoShotUnlessIdleLoadedAndPressed) {
   struct Case {
-    int16_t left, recoilFrame, recoilReturning, shotInProgress, ammo;
+    bool left;
+    int16_t recoilFrame;
+    bool recoilReturning, shotInProgress;
+    int16_t ammo;
     const char* why;
   };
   const Case cases[] = {
-      {0, 0, 0, 0, 11, "button up"},           {-1, 1, 0, 1, 11, "recoil starting"},
-      {-1, 2, 0, 1, 11, "recoil at its peak"}, {-1, 1, 1, 1, 11, "recoil returning"},
-      {-1, 0, 0, 1, 11, "shot in progress"},   {-1, 0, 0, 0, 0, "magazine empty"},
+      {false, 0, false, false, 11, "button up"},        {true, 1, false, true, 11, "recoil starting"},
+      {true, 2, false, true, 11, "recoil at its peak"}, {true, 1, true, true, 11, "recoil returning"},
+      {true, 0, false, true, 11, "shot in progress"},   {true, 0, false, false, 0, "magazine empty"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

@@ -31,11 +31,11 @@ class TargetsAndSparks : public ::testing::Test {
 
   SparkRecord& PutSpark(int16_t x, int16_t y, int16_t dx, int16_t dy, int16_t image) {
     SparkRecord& p = ctx->sparks[ctx->state.sparkCount++];
-    p = SparkRecord{x, y, dx, dy, image, 0};
+    p = SparkRecord{x, y, dx, dy, image, false};
     return p;
   }
 
-  TargetRecord& PutTarget(int16_t x, int16_t y, int16_t frame, int16_t state, int16_t liftSpeed = 8) {
+  TargetRecord& PutTarget(int16_t x, int16_t y, int16_t frame, TargetState state, int16_t liftSpeed = 8) {
     TargetRecord& t = ctx->targets[ctx->state.targetCount++];
     t = TargetRecord{x, y, frame, state, liftSpeed, 1};
     return t;
@@ -57,7 +57,7 @@ TEST_F(TargetsAndSparks, StartValues) {
   // Leave junk behind to show the start clears everything, not only the settings.
   ctx->state.score = 500;
   ctx->state.scorePanelX = 200;
-  ctx->targets[40].state = kTargetUp;
+  ctx->targets[40].state = TargetState::Up;
   ctx->sparks[7].dy = 3;
   ctx->ammoSlots[4] = 5;
   InitGameState(*ctx);
@@ -77,7 +77,7 @@ TEST_F(TargetsAndSparks, StartValues) {
   EXPECT_EQ(s.scorePanelX, 0);
   EXPECT_EQ(s.scorePanelY, 0);
   EXPECT_EQ(s.scorePanelTargetX, 0);  // set when the game starts, not here
-  EXPECT_EQ(ctx->targets[40].state, 0);
+  EXPECT_EQ(ctx->targets[40].state, TargetState::Free);
   EXPECT_EQ(ctx->sparks[7].dy, 0);
   for (int16_t slot : ctx->ammoSlots) EXPECT_EQ(slot, 0);
 }
@@ -101,7 +101,7 @@ TEST_F(TargetsAndSparks, AddSparkDrawsImageThenDxThenDy) {
       EXPECT_EQ(p.image, mirror.Below(c.images) + c.imageBase);
       EXPECT_EQ(p.dx, mirror.Below(c.dxs) + c.dxBase);
       EXPECT_EQ(p.dy, mirror.Below(c.dys) + c.dyBase);
-      EXPECT_EQ(p.dead, 0);
+      EXPECT_FALSE(p.dead);
       EXPECT_EQ(ctx->random.Next(), mirror.Next()) << "three draws per spark";
     }
   }
@@ -135,7 +135,7 @@ TEST_F(TargetsAndSparks, SpawnDrawsItsChanceEveryFrameEvenWhenFull) {
       EXPECT_EQ(t.x, mirror.Below(295));
       EXPECT_EQ(t.y, mirror.Below(175));
       EXPECT_EQ(t.frame, 0);
-      EXPECT_EQ(t.state, kTargetUp);
+      EXPECT_EQ(t.state, TargetState::Up);
       EXPECT_EQ(t.liftSpeed, 8);
       EXPECT_EQ(t.frameStep, 1);
     } else {
@@ -146,7 +146,7 @@ TEST_F(TargetsAndSparks, SpawnDrawsItsChanceEveryFrameEvenWhenFull) {
   }
   EXPECT_EQ(spawned, 2);
   EXPECT_GT(framesFull, 100);
-  EXPECT_EQ(ctx->targets[29].state, 0);
+  EXPECT_EQ(ctx->targets[29].state, TargetState::Free);
 }
 
 TEST_F(TargetsAndSparks, SparkMarksWhereItLands) {
@@ -207,18 +207,18 @@ TEST_F(TargetsAndSparks, DyingSparkLeavesTheMovedOneStillForAFrame) {
                            {51, "moved into 4, then visited"}};
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(ctx->sparks[i].x, expect[i].x) << expect[i].why;
-    EXPECT_EQ(ctx->sparks[i].dead, 0);
+    EXPECT_FALSE(ctx->sparks[i].dead);
   }
-  EXPECT_EQ(ctx->sparks[5].dead, -1);
+  EXPECT_TRUE(ctx->sparks[5].dead);
   UpdateSparks(*ctx);
   EXPECT_EQ(ctx->sparks[3].x, 41);
 }
 
 TEST_F(TargetsAndSparks, CompactTargetsKeepsOrder) {
-  PutTarget(1, 0, 0, kTargetUp);
-  PutTarget(2, 0, 0, kTargetFree);
-  PutTarget(3, 0, 0, kTargetHit);
-  PutTarget(4, 0, 0, kTargetLifting);
+  PutTarget(1, 0, 0, TargetState::Up);
+  PutTarget(2, 0, 0, TargetState::Free);
+  PutTarget(3, 0, 0, TargetState::Hit);
+  PutTarget(4, 0, 0, TargetState::Lifting);
   CompactTargets(*ctx);
   ASSERT_EQ(ctx->state.targetCount, 3);
   EXPECT_EQ(ctx->targets[0].x, 1);
@@ -240,7 +240,7 @@ TEST_F(TargetsAndSparks, UnhitTargetPopsUpAndSinks) {
     SCOPED_TRACE(c.toggleBefore);
     InitGameState(*ctx);
     ctx->state.frameToggle = c.toggleBefore;
-    PutTarget(40, 40, 0, kTargetUp);
+    PutTarget(40, 40, 0, TargetState::Up);
     for (std::size_t f = 0; f < c.frames.size(); ++f) {
       UpdateTargets(*ctx);
       ASSERT_EQ(ctx->state.targetCount, 1) << "update " << f;
@@ -252,15 +252,15 @@ TEST_F(TargetsAndSparks, UnhitTargetPopsUpAndSinks) {
 }
 
 TEST_F(TargetsAndSparks, HitTargetPlaysHitFramesThenLiftsAway) {
-  PutTarget(100, 174, 3, kTargetHit);
+  PutTarget(100, 174, 3, TargetState::Hit);
   for (int16_t frame = 4; frame <= 8; ++frame) {
     UpdateTargets(*ctx);
     EXPECT_EQ(ctx->targets[0].frame, frame);
-    EXPECT_EQ(ctx->targets[0].state, kTargetHit);
+    EXPECT_EQ(ctx->targets[0].state, TargetState::Hit);
   }
   UpdateTargets(*ctx);  // would show 9: back to 8, and lifting from here
   EXPECT_EQ(ctx->targets[0].frame, 8);
-  EXPECT_EQ(ctx->targets[0].state, kTargetLifting);
+  EXPECT_EQ(ctx->targets[0].state, TargetState::Lifting);
   EXPECT_EQ(ctx->targets[0].y, 174);
 
   const int16_t ys[] = {166, 150, 127, 98, 65, 29, -8};
@@ -278,7 +278,7 @@ TEST_F(TargetsAndSparks, HitTargetPlaysHitFramesThenLiftsAway) {
 
 TEST_F(TargetsAndSparks, LiftNearTheTopKeepsItsSpeedThenSlows) {
   // y \ 20 truncates toward zero: 0 from -19 to 19, then negative.
-  PutTarget(0, 20, 8, kTargetLifting);
+  PutTarget(0, 20, 8, TargetState::Lifting);
   const int16_t ys[] = {12, 4, -4, -12, -20};
   const int16_t speeds[] = {8, 8, 8, 8, 7};
   for (int f = 0; f < 5; ++f) {
@@ -293,8 +293,8 @@ TEST_F(TargetsAndSparks, LiftNearTheTopKeepsItsSpeedThenSlows) {
 }
 
 TEST_F(TargetsAndSparks, RemovedTargetLeavesTheMovedOneStillForAFrame) {
-  PutTarget(0, -25, 8, kTargetLifting, 10);   // leaves in this update
-  PutTarget(50, 100, 8, kTargetLifting, 10);  // moved into 0: waits a frame
+  PutTarget(0, -25, 8, TargetState::Lifting, 10);   // leaves in this update
+  PutTarget(50, 100, 8, TargetState::Lifting, 10);  // moved into 0: waits a frame
   UpdateTargets(*ctx);
   ASSERT_EQ(ctx->state.targetCount, 1);
   EXPECT_EQ(ctx->targets[0].x, 50);

@@ -11,7 +11,7 @@
 
 #include "graphics/bmp_tools.hpp"
 #include "graphics/sheet_loader.hpp"
-#include "platform/headless/headless_platform.hpp"
+#include "platform/display.hpp"
 #include "test_support.hpp"
 
 namespace poprange {
@@ -79,10 +79,10 @@ class BmpSuiteTest : public ::testing::Test {
   }
   SheetReport Load(const std::filesystem::path& file) {
     std::memset(target->Bytes(), kUntouched, ScreenImage::ByteSize());
-    for (int k = 0; k < 256; ++k) platform.SetPaletteEntry(k, 63, 0, 63);
-    return LoadSheetBytes(platform, "OffScreen", *target, ReadAll(file), 0, 0);
+    for (int k = 0; k < 256; ++k) display.SetPaletteEntry(k, 63, 0, 63);
+    return LoadSheetBytes(display, *target, ReadAll(file), 0, 0);
   }
-  HeadlessPlatform platform;
+  Display display;
   std::unique_ptr<ScreenImage> target = std::make_unique<ScreenImage>();
 };
 
@@ -102,7 +102,7 @@ TEST_F(BmpSuiteTest, EveryFileLoadsOrIsRefusedWithAReason) {
       EXPECT_GT(report.height, 0);
     } else {
       EXPECT_FALSE(report.reason.empty());
-      const Palette& p = platform.Colours();
+      const Palette& p = display.palette;
       EXPECT_TRUE(std::all_of(p.begin(), p.end(), [](Rgb6 c) { return c.r == 63 && c.g == 0 && c.b == 63; }))
           << "a refused file changed the palette";
       const uint8_t* b = target->Bytes();
@@ -147,7 +147,7 @@ TEST_F(BmpSuiteTest, LoadedFilesMatchPillow) {
     if (name == "b/pal8badindex.bmp") agree.colours = false;
     EXPECT_EQ(report.width, expected->width);
     EXPECT_EQ(report.height, expected->height);
-    ASSERT_NO_FATAL_FAILURE(ExpectSameAsPillow(*expected, platform.Colours(), *target, kUntouched, agree));
+    ASSERT_NO_FATAL_FAILURE(ExpectSameAsPillow(*expected, display.palette, *target, kUntouched, agree));
   }
 }
 

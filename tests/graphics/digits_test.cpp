@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless/headless_platform.hpp"
-
 namespace poprange {
 namespace {
 
@@ -33,8 +31,7 @@ class DigitsTest : public ::testing::Test {
     }
     std::memset(offScreen->Bytes(), kGround, ScreenImage::ByteSize());
   }
-  HeadlessPlatform platform;
-  ImageBank<340> digitBank;
+  ImageBank<10, 8, 8> digitBank;
   std::unique_ptr<ScreenImage> offScreen = std::make_unique<ScreenImage>();
 };
 
@@ -63,7 +60,7 @@ TEST_F(DigitsTest, EachCharacterDrawsItsDigitNinePixelsOn) {
           const uint8_t v = DigitPixel(d, i, j);
           if (v != 0 && x >= 0 && x < 320 && y >= 0 && y < 200) want[4 + 320 * y + x] = v;
         }
-    DrawDigits(platform, digitBank, *offScreen, c.text, c.x, c.y);
+    DrawDigits(digitBank, *offScreen, c.text, c.x, c.y);
     ASSERT_EQ(std::vector<uint8_t>(offScreen->Bytes(), offScreen->Bytes() + ScreenImage::ByteSize()), want);
   }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/headless/headless_platform.hpp"
+#include "platform/machine.hpp"
 
 namespace poprange {
 namespace {
@@ -24,13 +25,16 @@ void Scramble(uint8_t* bytes, std::size_t n, uint32_t seed) {
   }
 }
 
-// A record of w x h at word offset n, its pixels scrambled but with plenty
-// of 0s and some 44s (300's low 8 bits).
-template <std::size_t N>
-void FillRecord(ImageBank<N>& bank, int n, int w, int h, uint32_t seed) {
-  bank.words[n] = static_cast<uint16_t>(w * 8);
-  bank.words[n + 1] = static_cast<uint16_t>(h);
-  uint8_t* px = bank.Bytes() + 2 * n + 4;
+// Nine 32 x 32 slots, as the target and tile banks have.
+using Bank = ImageBank<9, 32, 32>;
+
+// A record of w x h in slot n, its pixels scrambled but with plenty of 0s
+// and some 44s (300's low 8 bits).
+void FillRecord(Bank& bank, int n, int w, int h, uint32_t seed) {
+  uint16_t* record = bank.Slot(n);
+  record[0] = static_cast<uint16_t>(w * 8);
+  record[1] = static_cast<uint16_t>(h);
+  uint8_t* px = reinterpret_cast<uint8_t*>(record) + 4;
   Scramble(px, static_cast<std::size_t>(w * h), seed);
   for (int i = 0; i < w * h; ++i) {
     if (px[i] % 3 == 0) px[i] = 0;
@@ -57,9 +61,11 @@ class DrawingTest : public ::testing::Test {
   void SetUp() override {
     Scramble(offScreen->Bytes(), ScreenImage::ByteSize(), 11);
     Scramble(backdrop->Bytes(), ScreenImage::ByteSize(), 12);
-    Scramble(platform.Frame().data(), kScreenPixels, 13);
+    Scramble(display().data(), kScreenPixels, 13);
   }
+  DisplayFrame& display() { return machine.display.frame; }
   HeadlessPlatform platform;
+  Machine machine{platform};
   std::unique_ptr<ScreenImage> offScreen = std::make_unique<ScreenImage>();
   std::unique_ptr<ScreenImage> backdrop = std::make_unique<ScreenImage>();
 };
@@ -74,9 +80,9 @@ TEST_F(DrawingTest, DrawImageMatchesPixelByPixelDrawingAtEveryEdge) {
                                {320, 0},   {0, 200},    {0, -48},   {-97, 100}, {310, 5},   {150, 198}, {-1, -1},
                                {222, 152}, {-32768, 0}, {32767, 0}, {0, 32767}, {0, -32768}};
   const int16_t transparents[] = {0, 44, 255, 300, -1, -256};
-  ImageBank<4626> bank;
+  Bank bank;
   for (const Size& s : sizes) {
-    FillRecord(bank, 514, s.w, s.h, static_cast<uint32_t>(s.w * 100 + s.h));
+    FillRecord(bank, 1, s.w, s.h, static_cast<uint32_t>(s.w * 100 + s.h));
     for (const auto& at : places)
       for (const int16_t t : transparents) {
         SCOPED_TRACE(::testing::Message()
@@ -84,7 +90,7 @@ TEST_F(DrawingTest, DrawImageMatchesPixelByPixelDrawingAtEveryEdge) {
         Screen want = PixelsOf(*offScreen);
         DrawByPixel(bank.Bytes() + 2 * 514, at[0], at[1], t, want);
         const uint16_t header[2] = {offScreen->words[0], offScreen->words[1]};
-        DrawImage(platform, bank, 514, "OffScreen", *offScreen, at[0], at[1], t);
+        DrawImage(bank, 1, *offScreen, at[0], at[1], t);
         ASSERT_EQ(PixelsOf(*offScreen), want);
         ASSERT_EQ(offScreen->words[0], header[0]);  // drawing never touches the header words
         ASSERT_EQ(offScreen->words[1], header[1]);
@@ -94,13 +100,13 @@ TEST_F(DrawingTest, DrawImageMatchesPixelByPixelDrawingAtEveryEdge) {
 
 TEST_F(DrawingTest, DrawImageClipsTheCornerCaseExactly) {
   // 32 x 32 at (300, -10): columns 0-19 and rows 10-31 land at x 300-319, y 0-21.
-  ImageBank<4626> bank;
+  Bank bank;
   bank.words[0] = 256;
   bank.words[1] = 32;
   for (int j = 0; j < 32; ++j)
     for (int i = 0; i < 32; ++i) bank.Bytes()[4 + 32 * j + i] = static_cast<uint8_t>(1 + i + 32 * (j % 2));
   std::memset(offScreen->Bytes() + 4, 0, kScreenPixels);
-  DrawImage(platform, bank, 0, "OffScreen", *offScreen, 300, -10, 0);
+  DrawImage(bank, 0, *offScreen, 300, -10, 0);
   int drawn = 0;
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) {
@@ -116,7 +122,7 @@ TEST_F(DrawingTest, DrawImageClipsTheCornerCaseExactly) {
 }
 
 TEST_F(DrawingTest, DrawImageTransparency) {
-  ImageBank<34> bank;
+  ImageBank<1, 8, 8> bank;
   bank.words[0] = 24;  // 3 x 1: the pixels 0, 255, 44
   bank.words[1] = 1;
   bank.Bytes()[4] = 0;
@@ -134,7 +140,7 @@ TEST_F(DrawingTest, DrawImageTransparency) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.transparent);
     std::memset(offScreen->Bytes() + 4, 9, 3);
-    DrawImage(platform, bank, 0, "OffScreen", *offScreen, 0, 0, c.transparent);
+    DrawImage(bank, 0, *offScreen, 0, 0, c.transparent);
     EXPECT_EQ(offScreen->Bytes()[4], c.want[0]);
     EXPECT_EQ(offScreen->Bytes()[5], c.want[1]);
     EXPECT_EQ(offScreen->Bytes()[6], c.want[2]);
@@ -142,8 +148,8 @@ TEST_F(DrawingTest, DrawImageTransparency) {
 }
 
 TEST_F(DrawingTest, DrawImageReadsItsHeaderAsSignedWordsWithWidthTruncated) {
-  ImageBank<4626> bank;
-  Scramble(bank.Bytes(), ImageBank<4626>::ByteSize(), 5);
+  Bank bank;
+  Scramble(bank.Bytes(), Bank::ByteSize(), 5);
   const struct {
     uint16_t widthWord, height;
     int w, h;  // what must be drawn
@@ -162,19 +168,19 @@ TEST_F(DrawingTest, DrawImageReadsItsHeaderAsSignedWordsWithWidthTruncated) {
     Screen want = PixelsOf(*offScreen);
     for (int j = 0; j < c.h; ++j)
       for (int i = 0; i < c.w; ++i) want[320 * (50 + j) + 60 + i] = bank.Bytes()[4 + c.w * j + i];
-    DrawImage(platform, bank, 0, "OffScreen", *offScreen, 60, 50, -1);  // every pixel opaque
+    DrawImage(bank, 0, *offScreen, 60, 50, -1);  // every pixel opaque
     EXPECT_EQ(PixelsOf(*offScreen), want);
   }
 }
 
 TEST_F(DrawingTest, DrawImageOntoTheDisplayLeavesTheTargetAlone) {
-  ImageBank<4626> bank;
+  Bank bank;
   FillRecord(bank, 0, 32, 32, 3);
-  Screen want = PixelsOf(platform.Frame());
+  Screen want = PixelsOf(display());
   DrawByPixel(bank.Bytes(), 295, 180, 0, want);
   const Screen targetBefore(offScreen->Bytes(), offScreen->Bytes() + ScreenImage::ByteSize());
-  DrawImage(platform, bank, 0, "onscreen", *offScreen, 295, 180, 0);
-  EXPECT_EQ(PixelsOf(platform.Frame()), want);
+  DrawImage(bank, 0, display(), 295, 180, 0);
+  EXPECT_EQ(PixelsOf(display()), want);
   EXPECT_EQ(Screen(offScreen->Bytes(), offScreen->Bytes() + ScreenImage::ByteSize()), targetBefore);
 }
 
@@ -191,14 +197,14 @@ TEST_F(DrawingTest, CaptureImageWritesTheHeaderAndOnlyTheOnScreenPart) {
       {400, 0, 431, 31, 256, 32},                            // wholly off screen
   };
   for (const bool fromDisplay : {false, true}) {
-    const uint8_t* screen = fromDisplay ? platform.Frame().data() : offScreen->Bytes() + 4;
+    const uint8_t* screen = fromDisplay ? display().data() : offScreen->Bytes() + 4;
     for (const Case& c : cases) {
       SCOPED_TRACE(::testing::Message() << (fromDisplay ? "display " : "image ") << c.x1 << "," << c.y1 << "-" << c.x2
                                         << "," << c.y2);
-      ImageBank<4626> bank;
-      Scramble(bank.Bytes(), ImageBank<4626>::ByteSize(), 77);
-      std::vector<uint8_t> want(bank.Bytes(), bank.Bytes() + ImageBank<4626>::ByteSize());
-      const int n = 514;
+      Bank bank;
+      Scramble(bank.Bytes(), Bank::ByteSize(), 77);
+      std::vector<uint8_t> want(bank.Bytes(), bank.Bytes() + Bank::ByteSize());
+      const int n = 514;  // slot 1
       want[2 * n] = static_cast<uint8_t>(c.header0);
       want[2 * n + 1] = static_cast<uint8_t>(c.header0 >> 8);
       want[2 * n + 2] = static_cast<uint8_t>(c.header1);
@@ -209,17 +215,17 @@ TEST_F(DrawingTest, CaptureImageWritesTheHeaderAndOnlyTheOnScreenPart) {
           const int x = c.x1 + i, y = c.y1 + j;
           if (x >= 0 && x < 320 && y >= 0 && y < 200) want[2 * n + 4 + w * j + i] = screen[320 * y + x];
         }
-      CaptureImage(platform, bank, n, fromDisplay ? "OnScreen" : "OffScreen", *offScreen, c.x1, c.y1, c.x2, c.y2);
-      ASSERT_EQ(std::vector<uint8_t>(bank.Bytes(), bank.Bytes() + ImageBank<4626>::ByteSize()), want);
+      CaptureImage(bank, 1, fromDisplay ? ConstCanvas(display()) : ConstCanvas(*offScreen), c.x1, c.y1, c.x2, c.y2);
+      ASSERT_EQ(std::vector<uint8_t>(bank.Bytes(), bank.Bytes() + Bank::ByteSize()), want);
     }
   }
 }
 
 TEST_F(DrawingTest, CaptureImageOfThePartlyOffScreenSlot) {
   // (310, 0)-(341, 31): slot columns 0-9 from screen columns 310-319, 10-31 as they were.
-  ImageBank<4626> bank;
-  std::memset(bank.Bytes(), 0x5A, ImageBank<4626>::ByteSize());
-  CaptureImage(platform, bank, 0, "OffScreen", *offScreen, 310, 0, 341, 31);
+  Bank bank;
+  std::memset(bank.Bytes(), 0x5A, Bank::ByteSize());
+  CaptureImage(bank, 0, *offScreen, 310, 0, 341, 31);
   EXPECT_EQ(bank.words[0], 256);
   EXPECT_EQ(bank.words[1], 32);
   for (int j = 0; j < 32; ++j)
@@ -231,13 +237,13 @@ TEST_F(DrawingTest, CaptureImageOfThePartlyOffScreenSlot) {
 TEST_F(DrawingTest, CopyScreenBetweenImagesCarriesTheHeader) {
   backdrop->words[0] = 1234;
   backdrop->words[1] = 5678;
-  const Screen frameBefore = PixelsOf(platform.Frame());
-  CopyScreen(platform, *backdrop, "OffScreen", *offScreen);
+  const Screen frameBefore = PixelsOf(display());
+  CopyScreen(*backdrop, *offScreen);
   EXPECT_EQ(0, std::memcmp(offScreen->Bytes(), backdrop->Bytes(), ScreenImage::ByteSize()));
   EXPECT_EQ(offScreen->words[0], 1234);
-  EXPECT_EQ(PixelsOf(platform.Frame()), frameBefore);
+  EXPECT_EQ(PixelsOf(display()), frameBefore);
   EXPECT_EQ(platform.FramesShown(), 0u);
-  CopyScreen(platform, *offScreen, "OffScreen", *offScreen);  // onto itself: unchanged
+  CopyScreen(*offScreen, *offScreen);  // onto itself: unchanged
   EXPECT_EQ(0, std::memcmp(offScreen->Bytes(), backdrop->Bytes(), ScreenImage::ByteSize()));
 }
 
@@ -245,10 +251,11 @@ TEST_F(DrawingTest, CopyScreenToTheDisplayStampsTheHeaderAndShowsThePixels) {
   offScreen->words[0] = 1;
   offScreen->words[1] = 2;
   const Screen backdropBefore(backdrop->Bytes(), backdrop->Bytes() + ScreenImage::ByteSize());
-  CopyScreen(platform, *offScreen, "OnScreen", *backdrop);  // the third argument plays no part
+  CopyScreen(*offScreen, display());
+  machine.PresentFrame();
   EXPECT_EQ(offScreen->words[0], 2560);
   EXPECT_EQ(offScreen->words[1], 200);
-  EXPECT_EQ(PixelsOf(platform.Frame()), PixelsOf(*offScreen));
+  EXPECT_EQ(PixelsOf(display()), PixelsOf(*offScreen));
   EXPECT_EQ(platform.FramesShown(), 1u);
   EXPECT_EQ(Screen(backdrop->Bytes(), backdrop->Bytes() + ScreenImage::ByteSize()), backdropBefore);
 }
@@ -262,27 +269,21 @@ TEST_F(DrawingTest, PlotPixelClipsAndKeepsTheLowEightBits) {
       {320, 5, 1, -1, 0},      {-1, 5, 1, -1, 0},  {5, 200, 1, -1, 0},    {5, -1, 1, -1, 0},
       {319, 199, 7, 63999, 7}, {0, 0, 300, 0, 44}, {10, 1, -1, 330, 255}, {10, 1, 256, 330, 0},
   };
-  for (const bool display : {false, true}) {
+  for (const bool onDisplay : {false, true}) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(::testing::Message() << (display ? "display " : "image ") << c.x << "," << c.y << " colour "
+      SCOPED_TRACE(::testing::Message() << (onDisplay ? "display " : "image ") << c.x << "," << c.y << " colour "
                                         << c.colour);
-      Screen want = display ? PixelsOf(platform.Frame()) : PixelsOf(*offScreen);
+      Screen want = onDisplay ? PixelsOf(display()) : PixelsOf(*offScreen);
       if (c.byte >= 0) want[static_cast<std::size_t>(c.byte)] = c.value;
       const uint16_t header[2] = {offScreen->words[0], offScreen->words[1]};
-      PlotPixel(platform, display ? "ONSCREEN" : "OffScreen", *offScreen, c.x, c.y, c.colour);
-      EXPECT_EQ(display ? PixelsOf(platform.Frame()) : PixelsOf(*offScreen), want);
+      PlotPixel(onDisplay ? Canvas(display()) : Canvas(*offScreen), c.x, c.y, c.colour);
+      EXPECT_EQ(onDisplay ? PixelsOf(display()) : PixelsOf(*offScreen), want);
       EXPECT_EQ(offScreen->words[0], header[0]);
       EXPECT_EQ(offScreen->words[1], header[1]);
     }
   }
-  PlotPixel(platform, "OffScreen", *offScreen, 319, 199, 99);
+  PlotPixel(*offScreen, 319, 199, 99);
   EXPECT_EQ(offScreen->Bytes()[64003], 99);  // the last byte of the array
-}
-
-TEST(DestinationNameTest, OnlyOnscreenInAnyCaseNamesTheDisplay) {
-  for (const char* name : {"OnScreen", "onscreen", "ONSCREEN", "oNsCrEeN"}) EXPECT_TRUE(NamesDisplay(name)) << name;
-  for (const char* name : {"OffScreen", "", "onscreen ", " onscreen", "on screen", "onscree", "onscreens", "0nscreen"})
-    EXPECT_FALSE(NamesDisplay(name)) << name;
 }
 
 TEST(ImageLayoutTest, RecordsTakeWholeWords) {

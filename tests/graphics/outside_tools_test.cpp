@@ -7,13 +7,14 @@
 
 #include "graphics/bmp_tools.hpp"
 #include "graphics/sheet_loader.hpp"
-#include "platform/headless/headless_platform.hpp"
+#include "platform/display.hpp"
 #include "test_support.hpp"
 
 namespace poprange {
 namespace {
 
 using namespace poprange::testing;
+using poprange::testing::Picture;
 
 constexpr uint8_t kUntouched = 0xEE;
 
@@ -38,9 +39,9 @@ class OutsideToolsTest : public ::testing::Test {
  protected:
   SheetReport Load(const std::filesystem::path& file) {
     std::memset(target->Bytes(), kUntouched, ScreenImage::ByteSize());
-    return LoadSheetBytes(platform, "OffScreen", *target, ReadAll(file), 0, 0);
+    return LoadSheetBytes(display, *target, ReadAll(file), 0, 0);
   }
-  HeadlessPlatform platform;
+  Display display;
   std::unique_ptr<ScreenImage> target = std::make_unique<ScreenImage>();
   const Picture picture = PatternPicture(320, 200, 2024);
 };
@@ -68,7 +69,7 @@ TEST_F(OutsideToolsTest, ImageMagickConversionsLoadToTheSameColours) {
     ASSERT_TRUE(report.usable) << report.reason;
     // convert may renumber or shorten the palette, so the pixels are held to
     // their colours, not their indices.
-    ExpectSameAsPillow(AsPillowSees(picture), platform.Colours(), *target, kUntouched,
+    ExpectSameAsPillow(AsPillowSees(picture), display.palette, *target, kUntouched,
                        {.indices = false, .palette = false});
   }
 }
@@ -112,7 +113,7 @@ TEST_F(OutsideToolsTest, PillowWritesSheetsThatLoadAndReadsOursTheSame) {
   ASSERT_EQ(run.status, 0) << run.output;
   const SheetReport report = Load(dir / "pillow.bmp");
   ASSERT_TRUE(report.usable) << report.reason;
-  ExpectSameAsPillow(AsPillowSees(picture), platform.Colours(), *target, kUntouched, {});
+  ExpectSameAsPillow(AsPillowSees(picture), display.palette, *target, kUntouched, {});
 
   // ...and reads the test's own writer as the loader does, so the other
   // tests' fixtures are what they claim to be.

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "graphics/bmp_tools.hpp"
-#include "platform/headless/headless_platform.hpp"
+#include "platform/display.hpp"
 #include "test_support.hpp"
 
 namespace poprange {
@@ -28,12 +28,12 @@ class SheetLoaderTest : public ::testing::Test {
   void SetUp() override {
     std::memset(target->Bytes(), kUntouched, ScreenImage::ByteSize());
     // A palette no file in these tests has, to see whether a load touched it.
-    for (int k = 0; k < 256; ++k) platform.SetPaletteEntry(k, k % 64, 63 - k % 64, 7);
-    before = platform.Colours();
+    for (int k = 0; k < 256; ++k) display.SetPaletteEntry(k, k % 64, 63 - k % 64, 7);
+    before = display.palette;
   }
 
   SheetReport Load(const std::vector<uint8_t>& file, float left = 0, float top = 0) {
-    return LoadSheetBytes(platform, "OffScreen", *target, file, left, top);
+    return LoadSheetBytes(display, *target, file, left, top);
   }
   uint8_t Pixel(int x, int y) const { return target->Bytes()[4 + 320 * y + x]; }
 
@@ -52,7 +52,7 @@ class SheetLoaderTest : public ::testing::Test {
   void ExpectPalette(const std::vector<Colour>& table) const {
     for (std::size_t k = 0; k < 256; ++k) {
       const Colour c = k < table.size() ? table[k] : Colour{};
-      const Rgb6 got = platform.Colours()[k];
+      const Rgb6 got = display.palette[k];
       ASSERT_EQ((std::array{got.r, got.g, got.b}),
                 (std::array<uint8_t, 3>{uint8_t(c.r / 4), uint8_t(c.g / 4), uint8_t(c.b / 4)}))
           << "entry " << k;
@@ -66,12 +66,12 @@ class SheetLoaderTest : public ::testing::Test {
   void ExpectNothingChanged() const {
     ExpectTargetUntouched();
     for (int k = 0; k < 256; ++k) {
-      const Rgb6 now = platform.Colours()[k], was = before[k];
+      const Rgb6 now = display.palette[k], was = before[k];
       ASSERT_TRUE(now.r == was.r && now.g == was.g && now.b == was.b) << "palette entry " << k << " changed";
     }
   }
 
-  HeadlessPlatform platform;
+  Display display;
   std::unique_ptr<ScreenImage> target = std::make_unique<ScreenImage>();
   Palette before{};
 };
@@ -99,7 +99,7 @@ TEST_F(SheetLoaderTest, ColourTableBytesBecomeSixBitsDroppingTheFourthByte) {
   p.palette[1] = {255, 255, 255};
   p.palette[2] = {7, 4, 3};
   ASSERT_TRUE(Load(EncodeBmp(p)).usable);
-  const Palette& got = platform.Colours();
+  const Palette& got = display.palette;
   EXPECT_EQ((std::array{got[0].r, got[0].g, got[0].b}), (std::array<uint8_t, 3>{0, 32, 63}));
   EXPECT_EQ((std::array{got[1].r, got[1].g, got[1].b}), (std::array<uint8_t, 3>{63, 63, 63}));
   EXPECT_EQ((std::array{got[2].r, got[2].g, got[2].b}), (std::array<uint8_t, 3>{1, 1, 0}));
@@ -289,7 +289,7 @@ TEST_F(SheetLoaderTest, ReadsTheFileAtAPath) {
   const auto dir = testing::ScratchDir("sheet_loader_path");
   const Picture p = PatternPicture(320, 200, 5);
   testing::WriteAll(dir / "FOREST.BMP", EncodeBmp(p));
-  const SheetReport report = LoadSheet(platform, "OffScreen", *target, dir / "FOREST.BMP", 0, 0);
+  const SheetReport report = LoadSheet(display, *target, dir / "FOREST.BMP", 0, 0);
   ASSERT_TRUE(report.usable) << report.reason;
   ExpectShown(p);
   ExpectPalette(p.palette);
@@ -309,7 +309,7 @@ TEST_F(SheetLoaderTest, FilesThatCannotBeReadOrAreHugeAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.string());
-    const SheetReport report = LoadSheet(platform, "OffScreen", *target, c.path, 0, 0);
+    const SheetReport report = LoadSheet(display, *target, c.path, 0, 0);
     EXPECT_FALSE(report.usable);
     EXPECT_EQ(report.reason, c.reason);
     ExpectNothingChanged();
@@ -318,8 +318,8 @@ TEST_F(SheetLoaderTest, FilesThatCannotBeReadOrAreHugeAreRefused) {
 
 TEST_F(SheetLoaderTest, LoadsOntoTheDisplayWhenNamed) {
   const Picture p = PatternPicture(320, 200, 9);
-  ASSERT_TRUE(LoadSheetBytes(platform, "onSCREEN", *target, EncodeBmp(p), 0, 0).usable);
-  EXPECT_EQ(0, std::memcmp(platform.Frame().data(), p.pixels.data(), kScreenPixels));
+  ASSERT_TRUE(LoadSheetBytes(display, display.frame, EncodeBmp(p), 0, 0).usable);
+  EXPECT_EQ(0, std::memcmp(display.frame.data(), p.pixels.data(), kScreenPixels));
   ExpectTargetUntouched();
 }
 

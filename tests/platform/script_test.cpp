@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless_platform.hpp"
-#include "platform/headless/script.hpp"
+#include "platform/machine.hpp"
+#include "script/script.hpp"
 
 namespace poprange {
 namespace {
@@ -86,49 +87,50 @@ TEST(HeadlessPlatform, ClockTicksUntilTheFirstFrameThenStepsPerFrame) {
   Script s;
   s.clock = 100.0;
   s.step = 0.5;
-  HeadlessPlatform p(s);
-  EXPECT_FLOAT_EQ(p.Clock(), 100.0f);
-  EXPECT_NEAR(p.Clock(), 100.055, 1e-4);  // a busy wait sees time pass
-  const double before = p.Now();
-  DisplayFrame frame{};
-  p.PutImage(frame.data());
-  const float a = p.Clock(), b = p.Clock();
+  HeadlessPlatform port(s);
+  Machine p{port};
+  EXPECT_FLOAT_EQ(port.Clock(), 100.0f);
+  EXPECT_NEAR(port.Clock(), 100.055, 1e-4);  // a busy wait sees time pass
+  const double before = port.Now();
+  p.PresentFrame();
+  const float a = port.Clock(), b = port.Clock();
   EXPECT_EQ(a, b);  // during play only frames move it
   MouseRegisters r{3, 0, 0, 0};
-  p.MouseCall(r);  // the next frame begins
-  EXPECT_NEAR(p.Now(), before + 0.5, 1e-9);
+  p.mouse.Call(r);  // the next frame begins
+  EXPECT_NEAR(port.Now(), before + 0.5, 1e-9);
 }
 
 TEST(HeadlessPlatform, FrameEventsArriveWhenTheirFrameBegins) {
   const ScriptParse parse = ParseScript("at 0 mouse 100 50\nat 2 mouse 200 60\nat 2 buttons right\nat 1 key x\n");
   ASSERT_FALSE(parse.error);
-  HeadlessPlatform p(parse.script);
-  DisplayFrame frame{};
+  HeadlessPlatform port(parse.script);
+  Machine p{port};
   MouseRegisters r{3, 0, 0, 0};
-  p.MouseCall(r);
+  p.mouse.Call(r);
   EXPECT_EQ(r.cx, 100);
   EXPECT_EQ(r.bx, 0);
-  p.PutImage(frame.data());  // frame 0 shown
+  p.PresentFrame();  // frame 0 shown
   EXPECT_FALSE(p.PollKey());
-  p.PutImage(frame.data());  // frame 1 shown: its key is there for its poll
+  p.PresentFrame();  // frame 1 shown: its key is there for its poll
   EXPECT_EQ(p.PollKey(), 'x');
-  p.PutImage(frame.data());  // frame 1 shown, frame 2 reads the mouse
+  p.PresentFrame();  // frame 1 shown, frame 2 reads the mouse
   r = {3, 0, 0, 0};
-  p.MouseCall(r);
+  p.mouse.Call(r);
   EXPECT_EQ(r.cx, 200);
   EXPECT_EQ(r.dx, 60);
   EXPECT_EQ(r.bx, 2);
 }
 
 TEST(HeadlessPlatform, AWaitNeedsANewKeyAndLeavesIt) {
-  HeadlessPlatform p;
-  p.PushKey('a');  // already waiting: does not end the wait
-  p.AddThenKeys({'b'});
+  HeadlessPlatform port;
+  Machine p{port};
+  p.keys.Push('a');  // already waiting: does not end the wait
+  port.AddThenKeys({'b'});
   p.WaitForKey();
   EXPECT_EQ(p.PollKey(), 'a');
   EXPECT_EQ(p.PollKey(), 'b');
-  EXPECT_THROW(p.WaitForKey(), ProgramEnd);
-  EXPECT_TRUE(p.RanOutOfKeys());
+  EXPECT_EQ(p.WaitForKey(), Flow::InputEnded);
+  EXPECT_TRUE(port.RanOutOfKeys());
 }
 
 }  // namespace

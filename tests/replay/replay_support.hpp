@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/run.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "startup/run.hpp"
 #include "test_support.hpp"
 
 namespace poprange::replaytest {
@@ -36,8 +36,9 @@ struct GameRun {
 
   // CRC-32 of the last picture as a screenshot would hold it (8-bit RGB).
   uint32_t PictureCrc() const {
-    std::string rgb(platform->ShownWidth() * platform->ShownHeight() * 3, '\0');
-    platform->ShownRgb(reinterpret_cast<uint8_t*>(rgb.data()));
+    const Picture shown = ctx->machine.display.Shown();
+    std::string rgb(static_cast<std::size_t>(shown.width * shown.height) * 3, '\0');
+    PictureRgb(shown, reinterpret_cast<uint8_t*>(rgb.data()));
     return Crc(rgb);
   }
 };
@@ -57,11 +58,7 @@ inline GameRun PlayScript(const std::filesystem::path& dataDir, const std::strin
   options.record = record;
   run.platform = std::make_unique<HeadlessPlatform>(parse.script);
   run.ctx = std::make_unique<Context>(*run.platform);
-  try {
-    run.status = RunProgram(options, *run.ctx);
-  } catch (const ProgramEnd& end) {
-    run.status = end.status;
-  }
+  run.status = ExitStatus(RunProgram(options, *run.ctx));
   return run;
 }
 

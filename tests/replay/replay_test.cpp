@@ -115,39 +115,35 @@ TEST(Replay, TheHeadlessClockGivesEachFrameItsOwnReadings) {
   const ScriptParse parse = ParseScript("clock 100\nstart 200.5\nstep 0.5\nat 0 clock 201 202\nat 1 clock 203.25\n");
   ASSERT_FALSE(parse.error);
   HeadlessPlatform p(parse.script);
-  DisplayFrame frame{};
-  MouseRegisters r{3, 0, 0, 0};
   // The loading screen: time passes with every reading, untouched by frame 0's list.
   EXPECT_FLOAT_EQ(p.Clock(), 100.0f);
   EXPECT_NEAR(p.Clock(), 100.055, 1e-4);
   p.BeginPlay();
   EXPECT_EQ(p.Clock(), 200.5f);  // the game's start
   EXPECT_EQ(p.Clock(), 200.5f);  // and no more loading ticks
-  p.MouseCall(r);                // frame 0 begins
+  p.ReadPointer();               // frame 0 begins
   EXPECT_EQ(p.Clock(), 201.0f);  // its drawing
-  p.PutImage(frame.data());
+  p.PresentFrame(Picture{});
   EXPECT_EQ(p.Clock(), 202.0f);  // its time test, after it is shown
-  p.MouseCall(r);                // frame 1
+  p.ReadPointer();               // frame 1
   EXPECT_EQ(p.Clock(), 203.25f);
   EXPECT_EQ(p.Clock(), 203.25f) << "past the list the clock carries on from its last reading";
-  p.PutImage(frame.data());
-  p.MouseCall(r);  // frame 2 has no list: one step on
+  p.PresentFrame(Picture{});
+  p.ReadPointer();  // frame 2 has no list: one step on
   EXPECT_EQ(p.Clock(), 203.75f);
 }
 
-// A window closed in the middle of a frame, during its drawing's clock reading.
+// A window closed in the middle of a frame, while it was shown.
 class ClosingPlatform : public HeadlessPlatform {
  public:
   ClosingPlatform(Script s, uint64_t frame) : HeadlessPlatform(std::move(s)), frame_(frame) {}
-  float Clock() override {
-    if (FramesShown() == frame_ && began_ > frame_) throw ProgramEnd{0};
-    return HeadlessPlatform::Clock();
+  Flow PollInput(Keyboard& keys) override {
+    if (FramesShown() == frame_ + 1 && began_ > frame_) return Flow::Quit;
+    return HeadlessPlatform::PollInput(keys);
   }
-
- protected:
-  MouseState ReadMouseState() override {
+  MouseReading ReadPointer() override {
     ++began_;
-    return HeadlessPlatform::ReadMouseState();
+    return HeadlessPlatform::ReadPointer();
   }
 
  private:
@@ -168,7 +164,7 @@ TEST(Replay, ARunEndedFromOutsideReplaysToWhereItEnded) {
     options.themeWords = "TEST";
     options.seed = 4;
     options.record = (dir / "closed.txt").string();
-    EXPECT_THROW(RunProgram(options, *ctx), ProgramEnd);
+    EXPECT_EQ(RunProgram(options, *ctx).flow, Flow::Quit);
   }
   const auto lines = ReadLines(dir / "closed.txt");
   EXPECT_EQ(LinesStartingWith(lines, "at 5 key "), std::vector<std::string>{"at 5 key esc"});

@@ -8,8 +8,9 @@
 #include <map>
 #include <memory>
 
-#include "game/trace.hpp"
+#include "poprange/version.hpp"
 #include "replay/replay_support.hpp"
+#include "replay/trace.hpp"
 #include "test_support.hpp"
 
 namespace poprange {

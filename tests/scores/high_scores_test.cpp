@@ -73,27 +73,23 @@ Entries Numbered(std::vector<int16_t> scores) {
 
 constexpr int kTextColour = 14;
 
-// One end of a game: a fresh platform and context around the table's folder.
+// One end of a game: a fresh machine around the table's folder.
 struct Ending {
-  Ending(const fs::path& scoresDir, int16_t score) {
-    ctx.themeName = "RANGE";
-    ctx.scoresDir = scoresDir;
-    ctx.state.score = score;
-    ctx.state.textColour = kTextColour;
-    platform.Frame().fill(77);  // the game's last frame
+  Ending(const fs::path& scoresDir, int16_t score) : file(scoresDir / "RANGE.dat"), score(score) {
+    machine.display.frame.fill(77);  // the game's last frame
   }
   // `typed` answers the name prompt, if any; one more key ends the last wait.
   ScoresOutcome Play(const std::string& typed = "") {
     if (!typed.empty()) platform.AddThenText(typed);
     platform.AddThenKeys({' '});
-    ScoresOutcome out = ShowHighScores(ctx);
+    ScoresOutcome out = ShowHighScores(machine, file, score, kTextColour, table);
     EXPECT_FALSE(platform.RanOutOfKeys());
     EXPECT_EQ(platform.Beeps(), 1);
     return out;
   }
   bool ShowsOnlyText() const {
     bool lit = false;
-    for (uint8_t p : platform.Frame()) {
+    for (uint8_t p : machine.display.frame) {
       if (p != 0 && p != kTextColour) return false;
       lit = lit || p == kTextColour;
     }
@@ -101,11 +97,14 @@ struct Ending {
   }
   bool ShowsTable() const {
     for (int row = 1; row <= 6; ++row)
-      if (platform.TextRow(row) == "HIGHSCORE TABLE") return true;
+      if (machine.text.Row(row) == "HIGHSCORE TABLE") return true;
     return false;
   }
   HeadlessPlatform platform;
-  Context ctx{platform};
+  Machine machine{platform};
+  fs::path file;
+  int16_t score;
+  HighScoreTable table;
 };
 
 class HighScores : public ::testing::Test {
@@ -123,7 +122,7 @@ class HighScores : public ::testing::Test {
     Ending later(high_, -32768);
     EXPECT_EQ(later.Play().status, 0);
     EXPECT_EQ(ReadBytes(File()), before);
-    return EntriesOf(later.ctx.highScoreTable);
+    return EntriesOf(later.table);
   }
 
   fs::path high_;  // not made yet
@@ -140,10 +139,10 @@ TEST_F(HighScores, MissingOrEmptyFileGetsTheDefaultTable) {
     EXPECT_TRUE(fs::is_directory(high_)) << "the missing folder is made";
     EXPECT_EQ(ReadBytes(File()), defaultFile) << (emptyFile ? "empty file" : "no file");
     EXPECT_FALSE(fs::exists(ScoreTempPath(File())));
-    EXPECT_EQ(EntriesOf(end.ctx.highScoreTable), Defaults());
-    EXPECT_EQ(end.platform.TextRow(1), "");
-    EXPECT_EQ(end.platform.TextRow(2), "HIGHSCORE TABLE");
-    for (int k = 0; k < 10; ++k) EXPECT_EQ(end.platform.TextRow(k + 7), "   0           XXXXXXXX");
+    EXPECT_EQ(EntriesOf(end.table), Defaults());
+    EXPECT_EQ(end.machine.text.Row(1), "");
+    EXPECT_EQ(end.machine.text.Row(2), "HIGHSCORE TABLE");
+    for (int k = 0; k < 10; ++k) EXPECT_EQ(end.machine.text.Row(k + 7), "   0           XXXXXXXX");
   }
 }
 
@@ -207,20 +206,20 @@ TEST_F(HighScores, PlaceSortScreenAndSave) {
     if (!c.file.empty()) WriteBytes(File(), FileOf(c.file));
     Ending end(high_, c.score);
     EXPECT_EQ(end.Play(c.place ? "NEW\r" : "").status, 0);
-    EXPECT_EQ(EntriesOf(end.ctx.highScoreTable), c.table);
+    EXPECT_EQ(EntriesOf(end.table), c.table);
     EXPECT_EQ(ReadBytes(File()), FileOf(c.table));
-    EXPECT_EQ(end.platform.TextColour(), kTextColour);
+    EXPECT_EQ(end.machine.text.TextColour(), kTextColour);
     EXPECT_TRUE(end.ShowsOnlyText()) << "the screen is cleared and written in the text colour";
     const int heading = c.place ? 4 : 2;
     if (c.place) {
-      EXPECT_EQ(end.platform.TextRow(1), "You got a place in the highscore table.");
-      EXPECT_EQ(end.platform.TextRow(2), "You name?...NEW");
+      EXPECT_EQ(end.machine.text.Row(1), "You got a place in the highscore table.");
+      EXPECT_EQ(end.machine.text.Row(2), "You name?...NEW");
     }
-    EXPECT_EQ(end.platform.TextRow(heading - 1), "");
-    EXPECT_EQ(end.platform.TextRow(heading), "HIGHSCORE TABLE");
-    EXPECT_EQ(end.platform.TextRow(heading + 1), "");
+    EXPECT_EQ(end.machine.text.Row(heading - 1), "");
+    EXPECT_EQ(end.machine.text.Row(heading), "HIGHSCORE TABLE");
+    EXPECT_EQ(end.machine.text.Row(heading + 1), "");
     for (int k = 0; k < 10; ++k)
-      EXPECT_EQ(end.platform.TextRow(k + 7), RowOf(c.table[static_cast<std::size_t>(k)])) << "row " << k + 7;
+      EXPECT_EQ(end.machine.text.Row(k + 7), RowOf(c.table[static_cast<std::size_t>(k)])) << "row " << k + 7;
   }
   // The last case shows a negative score as the file has it.
   EXPECT_NE(ReadBytes(File()).find("\r\n-30 \r\n"), std::string::npos);
@@ -238,9 +237,9 @@ TEST_F(HighScores, KeyThatEndedTheGamesWaitStartsTheName) {
   for (const Case& c : cases) {
     fs::remove_all(high_);
     Ending end(high_, 5);
-    end.platform.PushKey(c.pushed);
+    end.machine.keys.Push(c.pushed);
     EXPECT_EQ(end.Play(c.typed).status, 0);
-    EXPECT_EQ(end.platform.TextRow(2), "You name?..." + c.name);
+    EXPECT_EQ(end.machine.text.Row(2), "You name?..." + c.name);
     const Entries expected = [&] {
       Entries e = Defaults();
       e.insert(e.begin(), Entry{c.name, 5});
@@ -255,11 +254,11 @@ TEST_F(HighScores, KeyThatEndedTheGamesWaitStartsTheName) {
 TEST_F(HighScores, NameWithACommaIsAskedAgainOrQuoted) {
   Ending end(high_, 5);
   EXPECT_EQ(end.Play("Smith, J\r\"Smith, J\"\r").status, 0);
-  EXPECT_EQ(end.platform.TextRow(2), "You name?...Smith, J");
-  EXPECT_EQ(end.platform.TextRow(3), kAskAgain);
-  EXPECT_EQ(end.platform.TextRow(4), "You name?...\"Smith, J\"");
-  EXPECT_EQ(end.platform.TextRow(6), "HIGHSCORE TABLE");
-  EXPECT_EQ(end.platform.TextRow(7), RowOf({"Smith, J", 5}));
+  EXPECT_EQ(end.machine.text.Row(2), "You name?...Smith, J");
+  EXPECT_EQ(end.machine.text.Row(3), kAskAgain);
+  EXPECT_EQ(end.machine.text.Row(4), "You name?...\"Smith, J\"");
+  EXPECT_EQ(end.machine.text.Row(6), "HIGHSCORE TABLE");
+  EXPECT_EQ(end.machine.text.Row(7), RowOf({"Smith, J", 5}));
   EXPECT_EQ(ReadBytes(File()).substr(0, 17), "\"Smith, J\"\r\n 5 \r\n");
   EXPECT_EQ(ReadBack()[0], (Entry{"Smith, J", 5}));
 }
@@ -301,7 +300,7 @@ TEST_F(HighScores, UnreadableFileIsShownAndLeftAlone) {
     EXPECT_EQ(out.message, "The file " + File().string() + " cannot be read: " + c.problem + ".");
     EXPECT_EQ(ReadBytes(File()), c.bytes);
     EXPECT_FALSE(fs::exists(ScoreTempPath(File())));
-    EXPECT_EQ(end.platform.TextRow(1).rfind("The file", 0), 0u);
+    EXPECT_EQ(end.machine.text.Row(1).rfind("The file", 0), 0u);
     EXPECT_TRUE(end.ShowsOnlyText());
     EXPECT_FALSE(end.ShowsTable());
   }
@@ -337,9 +336,9 @@ TEST_F(HighScores, UnwritableFileKeepsItsOldTable) {
   EXPECT_EQ(out.message.rfind("The file " + File().string() + " cannot be written: ", 0), 0u) << out.message;
   EXPECT_EQ(ReadBytes(File()), FileOf(old));
   EXPECT_TRUE(end.ShowsTable());
-  EXPECT_EQ(end.platform.TextRow(12), RowOf({"NEW", 55}));
-  EXPECT_EQ(end.platform.TextRow(17), "");
-  EXPECT_EQ(end.platform.TextRow(18).rfind("The file", 0), 0u) << "the message is below the table";
+  EXPECT_EQ(end.machine.text.Row(12), RowOf({"NEW", 55}));
+  EXPECT_EQ(end.machine.text.Row(17), "");
+  EXPECT_EQ(end.machine.text.Row(18).rfind("The file", 0), 0u) << "the message is below the table";
 }
 
 }  // namespace

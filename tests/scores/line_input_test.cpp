@@ -33,15 +33,18 @@ TEST(LineItem, TakesOneItemOrRefusesTheLine) {
 }
 
 TEST(InputItem, AsksAgainUntilTheLineHoldsOneItem) {
-  HeadlessPlatform platform;
-  platform.AddThenText("a,b\r\"a,b\" c\rab\r");
-  EXPECT_EQ(InputItem(platform, "Name?", 25), "ab");
-  EXPECT_EQ(platform.TextRow(1), "Name?a,b");
-  EXPECT_EQ(platform.TextRow(2), kAskAgain);
-  EXPECT_EQ(platform.TextRow(3), "Name?\"a,b\" c");
-  EXPECT_EQ(platform.TextRow(4), kAskAgain);
-  EXPECT_EQ(platform.TextRow(5), "Name?ab");
-  EXPECT_EQ(platform.CursorRow(), 6);
+  HeadlessPlatform port;
+  Machine platform{port};
+  port.AddThenText("a,b\r\"a,b\" c\rab\r");
+  std::string item;
+  EXPECT_EQ(InputItem(platform, "Name?", 25, item), Flow::Go);
+  EXPECT_EQ(item, "ab");
+  EXPECT_EQ(platform.text.Row(1), "Name?a,b");
+  EXPECT_EQ(platform.text.Row(2), kAskAgain);
+  EXPECT_EQ(platform.text.Row(3), "Name?\"a,b\" c");
+  EXPECT_EQ(platform.text.Row(4), kAskAgain);
+  EXPECT_EQ(platform.text.Row(5), "Name?ab");
+  EXPECT_EQ(platform.text.CursorRow(), 6);
 }
 
 }  // namespace

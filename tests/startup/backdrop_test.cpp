@@ -11,18 +11,18 @@
 namespace poprange {
 namespace {
 
-template <std::size_t N>
-void Solid(ImageBank<N>& bank, int n, uint8_t colour, int w = 32, int h = 32) {
-  bank.words[static_cast<std::size_t>(n)] = static_cast<uint16_t>(w * 8);
-  bank.words[static_cast<std::size_t>(n) + 1] = static_cast<uint16_t>(h);
-  for (int i = 0; i < w * h; ++i) bank.Bytes()[2 * n + 4 + i] = colour;
+void Solid(BankRef bank, int slot, uint8_t colour, int w = 32, int h = 32) {
+  uint16_t* record = bank.Slot(slot);
+  record[0] = static_cast<uint16_t>(w * 8);
+  record[1] = static_cast<uint16_t>(h);
+  for (int i = 0; i < w * h; ++i) reinterpret_cast<uint8_t*>(record)[4 + i] = colour;
 }
 
 struct Fixture {
   HeadlessPlatform platform;
   std::unique_ptr<Context> ctx = std::make_unique<Context>(platform);
   Fixture() {
-    for (int s = 0; s <= 2; ++s) Solid(ctx->tileBank, 514 * s, static_cast<uint8_t>(20 + s));
+    for (int s = 0; s <= 2; ++s) Solid(ctx->tileBank, s, static_cast<uint8_t>(20 + s));
     ctx->random.Seed(77);
   }
   uint8_t At(int x, int y) const { return ctx->backdrop.Bytes()[4 + 320 * y + x]; }
@@ -45,16 +45,17 @@ TEST(ComposeBackdrop, TilesGoColumnByColumnThenDecorationsOnTop) {
 
 TEST(ComposeBackdrop, CountsDownInTenLines) {
   Fixture f;
-  f.platform.PlaceCursor(2, 1);
+  f.ctx->machine.text.PlaceCursor(2, 1);
   ComposeBackdrop(*f.ctx);
   for (int k = 0; k < 10; ++k)
-    EXPECT_EQ(f.platform.TextRow(2 + k), std::string(static_cast<std::size_t>(10 - k), '.') + std::to_string(10 - k));
-  EXPECT_EQ(f.platform.TextRow(12), "");
+    EXPECT_EQ(f.ctx->machine.text.Row(2 + k),
+              std::string(static_cast<std::size_t>(10 - k), '.') + std::to_string(10 - k));
+  EXPECT_EQ(f.ctx->machine.text.Row(12), "");
 }
 
 TEST(ComposeBackdrop, DecorationsCoverTheGroundAndReachEveryEdge) {
   Fixture f;
-  for (int s = 3; s <= 5; ++s) Solid(f.ctx->tileBank, 514 * s, static_cast<uint8_t>(50 + s));
+  for (int s = 3; s <= 5; ++s) Solid(f.ctx->tileBank, s, static_cast<uint8_t>(50 + s));
   ComposeBackdrop(*f.ctx);
   // A thousand opaque 32 x 32 decorations leave no ground in sight, corners included.
   for (auto [x, y] : {std::pair{0, 0}, {319, 0}, {0, 199}, {319, 199}, {160, 100}}) {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <set>
 
+#include "app/run.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "startup/run.hpp"
 #include "support/child_process.hpp"
 #include "test_support.hpp"
 
@@ -36,11 +36,7 @@ ProgramRun RunHeadless(const std::filesystem::path& dataDir, const std::string& 
   options.dataDir = dataDir.string();
   options.themeWords = theme;
   options.seed = 1;
-  try {
-    run.status = RunProgram(options, *run.ctx);
-  } catch (const ProgramEnd& end) {
-    run.status = end.status;
-  }
+  run.status = ExitStatus(RunProgram(options, *run.ctx));
   return run;
 }
 
@@ -61,8 +57,8 @@ TEST(Program, AMissingOrUnusableSheetIsReportedCentredAndCreatesNothing) {
     const auto before = FilesUnder(dir);
     ProgramRun run = RunHeadless(dir, c.theme, "then key space\n");
     EXPECT_EQ(run.status, 1) << c.theme;
-    EXPECT_EQ(run.platform->Mode(), VideoMode::Vga640x480);
-    const std::string row = run.platform->TextRow(1);
+    EXPECT_EQ(run.ctx->machine.display.mode, VideoMode::Vga640x480);
+    const std::string row = run.ctx->machine.text.Row(1);
     const std::size_t length = std::string(c.message).size();
     EXPECT_EQ(row, std::string(static_cast<std::size_t>(40 - static_cast<int>(length) / 2 - 1), ' ') + c.message);
     EXPECT_FALSE(run.platform->RanOutOfKeys()) << "it waits for one key";
@@ -88,7 +84,7 @@ TEST(Program, AnUnusableSheetEndsStartUpWithItsReason) {
   for (const auto& c : cases) {
     ProgramRun run = RunHeadless(dir, c.theme, "then key space\n");
     EXPECT_EQ(run.status, 1) << c.theme;
-    EXPECT_NE(run.platform->TextRow(1).find(c.message), std::string::npos) << run.platform->TextRow(1);
+    EXPECT_NE(run.ctx->machine.text.Row(1).find(c.message), std::string::npos) << run.ctx->machine.text.Row(1);
   }
 }
 
@@ -179,7 +175,7 @@ TEST(Program, AGameLastsNinetySecondsThenBeepsAndWaits) {
   EXPECT_EQ(run.ctx->frameInputs.secondsLeft, 0);
   // About 89.5 s of frames at 0.1 s (the loading ticks start the clock a little later).
   EXPECT_NEAR(static_cast<double>(run.platform->FramesShown()), 895.0, 15.0);
-  EXPECT_EQ(run.platform->TextRow(2), "HIGHSCORE TABLE");
+  EXPECT_EQ(run.ctx->machine.text.Row(2), "HIGHSCORE TABLE");
 }
 
 TEST(Program, AGameAcrossMidnightStillLastsItsNinetySeconds) {
@@ -208,10 +204,10 @@ TEST(Program, TheLoadingScreenCountsDownWhileTheBackdropIsComposed) {
   testing::WriteTestSheet(dir, "TEST");
   ProgramRun run = RunHeadless(dir, "TEST", "at 0 key esc\n");
   // The first frame has overwritten the display, but the text grid remembers.
-  EXPECT_EQ(run.platform->TextRow(1), "Loading.....");
-  EXPECT_EQ(run.platform->TextRow(2), "..........10");
-  EXPECT_EQ(run.platform->TextRow(11), ".1");
-  EXPECT_EQ(run.platform->TextRow(12), "");
+  EXPECT_EQ(run.ctx->machine.text.Row(1), "Loading.....");
+  EXPECT_EQ(run.ctx->machine.text.Row(2), "..........10");
+  EXPECT_EQ(run.ctx->machine.text.Row(11), ".1");
+  EXPECT_EQ(run.ctx->machine.text.Row(12), "");
   EXPECT_EQ(run.ctx->state.textColour, 15);
 }
 

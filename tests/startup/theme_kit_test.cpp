@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "app/kit_command.hpp"
 #include "game/context.hpp"
 #include "graphics/bmp_tools.hpp"
 #include "graphics/sheet_loader.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "startup/startup.hpp"
-#include "startup/theme_kit.hpp"
 #include "test_support.hpp"
+#include "themekit/theme_kit.hpp"
 
 namespace poprange {
 namespace {
@@ -127,9 +128,9 @@ TEST(ThemeTemplate, SurvivesImageMagick) {
   ASSERT_TRUE(check.usable) << check.reason;
   EXPECT_TRUE(check.findings.empty());
   // The same indices, so colour 0 is still the transparent one.
-  HeadlessPlatform platform;
+  Display display;
   auto image = std::make_unique<ScreenImage>();
-  ASSERT_TRUE(LoadSheetBytes(platform, "OffScreen", *image, file, 0, 0).usable);
+  ASSERT_TRUE(LoadSheetBytes(display, *image, file, 0, 0).usable);
   const std::vector<uint8_t> px = TemplatePixels();
   EXPECT_TRUE(std::equal(px.begin(), px.end(), image->Bytes() + kScreenPixelOffset));
 }
@@ -293,7 +294,7 @@ TEST(ThemeKitCommand, VerdictsAndExitStatus) {
     options.checkTheme = (dir / c.file).string();
     std::FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(RunThemeKit(options, out, out), c.status);
+    EXPECT_EQ(RunThemeKit(options, out), c.status);
     EXPECT_EQ(Capture(out), options.checkTheme + ": " + c.verdict + "\n");
     std::fclose(out);
   }

@@ -16,7 +16,7 @@
 
 #include "graphics/image.hpp"
 #include "graphics/sheet_loader.hpp"
-#include "platform/headless/headless_platform.hpp"
+#include "platform/display.hpp"
 #include "test_support.hpp"
 
 namespace poprange {
@@ -92,16 +92,16 @@ std::optional<Sheet> ReadSheet(const fs::path& path, std::string& why) {
     why = "is not an uncompressed 320 x 200 BMP with 8 bits per pixel, the 40-byte header and 256 colours";
     return std::nullopt;
   }
-  HeadlessPlatform platform;
+  Display display;
   auto screen = std::make_unique<ScreenImage>();
-  const SheetReport report = LoadSheetBytes(platform, "OffScreen", *screen, b, 0, 0);
+  const SheetReport report = LoadSheetBytes(display, *screen, b, 0, 0);
   if (!report.usable) {
     why = report.reason;
     return std::nullopt;
   }
   Sheet s;
   s.pixels.assign(screen->Bytes() + kScreenPixelOffset, screen->Bytes() + kScreenPixelOffset + 64000);
-  s.palette = platform.Colours();
+  s.palette = display.palette;
   return s;
 }
 

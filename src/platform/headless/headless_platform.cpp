@@ -8,6 +8,7 @@ HeadlessPlatform::HeadlessPlatform(Script script, double defaultStep) : script_(
   if (script_.clock) now_ = *script_.clock;
   step_ = script_.step ? *script_.step : defaultStep;
   for (auto& keys : script_.thenKeys) thenKeys_.push_back(keys);
+  pending_.reserve(64);  // so play allocates nothing
   EnterFrame(0);
 }
 
@@ -31,13 +32,20 @@ void HeadlessPlatform::BeginPlay() {
   if (script_.start) now_ = *script_.start;
 }
 
-void HeadlessPlatform::ShowFrame() {
+void HeadlessPlatform::PresentFrame(const Picture&) {
+  ++framesShown_;
   stepPending_ = true;
   // Frame N has just been shown: its keys are pressed before its key poll.
   const uint64_t shown = framesShown_ - 1;
   while (nextKeys_ < script_.frameKeys.size() && script_.frameKeys[nextKeys_].frame <= shown)
-    for (int key : script_.frameKeys[nextKeys_++].keys) PushKey(key);
+    for (int key : script_.frameKeys[nextKeys_++].keys) pending_.push_back(key);
   EnterFrame(framesShown_);
+}
+
+Flow HeadlessPlatform::PollInput(Keyboard& keys) {
+  for (int key : pending_) keys.Push(key);
+  pending_.clear();
+  return Flow::Go;
 }
 
 // Frame N's mouse and clock take effect once N frames have been shown.
@@ -62,18 +70,20 @@ void HeadlessPlatform::SelectFrameClock(uint64_t frame) {
   }
 }
 
-void HeadlessPlatform::WaitEvent() {
+Flow HeadlessPlatform::WaitInput(Keyboard& keys) {
+  PollInput(keys);
   if (thenKeys_.empty()) {
     ranOut_ = true;
-    throw ProgramEnd{3};
+    return Flow::InputEnded;
   }
-  for (int key : thenKeys_.front()) PushKey(key);
+  for (int key : thenKeys_.front()) keys.Push(key);
   thenKeys_.pop_front();
+  return Flow::Go;
 }
 
 // A frame begins with its mouse reading: that is when its time has come, so
 // that the drawing and the time test of one frame read the same clock.
-MouseState HeadlessPlatform::ReadMouseState() {
+MouseReading HeadlessPlatform::ReadPointer() {
   if (stepPending_) {
     stepPending_ = false;
     now_ += step_;

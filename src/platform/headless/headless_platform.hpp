@@ -1,5 +1,5 @@
-// A platform with nothing but memory: the display, palette and text screen as
-// the base keeps them, input from a script, and a virtual clock.
+// A port with nothing but memory: input from a script, a virtual clock, and
+// frames counted rather than shown.
 //
 // The clock: it starts at the script's "clock" (default 36000, ten in the
 // morning). Until the game starts, every reading moves it on by one PC timer
@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/script.hpp"
 #include "platform/platform.hpp"
+#include "script/script.hpp"
 
 namespace poprange {
 
@@ -26,29 +26,32 @@ class HeadlessPlatform : public Platform {
   HeadlessPlatform();
   explicit HeadlessPlatform(Script script, double defaultStep = 1.0 / 30.0);
 
+  void PresentFrame(const Picture& frame) override;
+  void ShowText(const Picture&) override {}
+  Flow PollInput(Keyboard& keys) override;
+  Flow WaitInput(Keyboard& keys) override;
+  MouseReading ReadPointer() override;
   float Clock() override;
-  void BeginPlay() override;
   void Beep() override { ++beeps_; }
+  std::filesystem::path UserFolder() override { return {}; }
+  void SetTitle(std::string_view title) override { title_ = title; }
+  void BeginPlay() override;
 
   // Direct control, for tests.
-  void SetMouse(MouseState m) { mouse_ = m; }
+  void SetMouse(MouseReading m) { mouse_ = m; }
   void SetClock(double seconds) { now_ = seconds; }
   void SetStep(double seconds) { step_ = seconds; }
   void AddThenKeys(std::vector<int> keys) { thenKeys_.push_back(std::move(keys)); }
   void AddThenText(const std::string& text);
 
   int Beeps() const { return beeps_; }
+  const std::string& Title() const { return title_; }
+  uint64_t FramesShown() const { return framesShown_; }
   double Now() const { return now_; }
   // Set when a wait found no key left in the script.
   bool RanOutOfKeys() const { return ranOut_; }
 
   static constexpr double kTick = 0.055;
-
- protected:
-  void ShowFrame() override;
-  void PumpEvents() override {}
-  void WaitEvent() override;
-  MouseState ReadMouseState() override;
 
  private:
   void EnterFrame(uint64_t frame);
@@ -57,7 +60,10 @@ class HeadlessPlatform : public Platform {
   Script script_;
   double now_ = 36000.0;
   double step_ = 1.0 / 30.0;
-  MouseState mouse_;
+  MouseReading mouse_;
+  uint64_t framesShown_ = 0;
+  std::vector<int> pending_;  // keys of the frame just shown, for the next poll
+  std::string title_;
   std::size_t nextMouse_ = 0, nextKeys_ = 0, nextClock_ = 0;
   const std::vector<double>* frameClock_ = nullptr;  // readings given for this frame
   std::size_t frameClockNext_ = 0;

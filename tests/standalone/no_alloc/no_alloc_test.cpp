@@ -9,10 +9,10 @@
 #include <new>
 #include <vector>
 
+#include "app/bench.hpp"
+#include "app/run.hpp"
 #include "game/loop.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "startup/bench.hpp"
-#include "startup/run.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -99,11 +99,7 @@ TEST(NoAllocation, ABusyGamePlaysThousandsOfFramesWithoutAllocating) {
   script.step = 1.0 / 50.0;  // 4,500 frames in the 90 seconds
   HeadlessPlatform platform(script);
   auto ctx = std::make_unique<Context>(platform);
-  Options options;
-  options.dataDir = dir.string();
-  options.themeWords = "busy";
-  options.seed = 7;
-  ASSERT_EQ(StartProgram(options, *ctx), std::nullopt);
+  ASSERT_FALSE(StartProgram(*ctx, StartSettings{7, "busy", dir}).has_value());
   StartGame(*ctx);
 
   long frames = 0, shots = 0;

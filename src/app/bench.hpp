@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
+#include "app/options.hpp"
 #include "game/context.hpp"
-#include "platform/headless/script.hpp"
-#include "startup/options.hpp"
+#include "script/script.hpp"
 
 namespace poprange {
 

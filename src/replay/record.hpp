@@ -19,8 +19,7 @@
 #include <vector>
 
 #include "game/context.hpp"
-#include "game/trace.hpp"
-#include "startup/options.hpp"
+#include "replay/trace.hpp"
 
 namespace poprange {
 
@@ -31,9 +30,9 @@ class GameLog final : public FrameObserver, public InputObserver {
   GameLog(const GameLog&) = delete;
   GameLog& operator=(const GameLog&) = delete;
 
-  // Opens the files options.record and options.trace name and installs the
-  // log; false with a message naming the file when one cannot be written.
-  bool Open(const Options& options, std::string& error);
+  // Opens the recording and the trace (an empty path for none) and installs
+  // the log; false with a message naming the file when one cannot be written.
+  bool Open(const std::filesystem::path& record, const std::filesystem::path& trace, std::string& error);
   // Once the run is over: finishes both files and puts them in place.
   // cutShort: the run was ended from outside (a closed window), so the
   // replay ends where it did.
@@ -41,7 +40,7 @@ class GameLog final : public FrameObserver, public InputObserver {
 
   void OnFrame(const Context& ctx, uint64_t frame) override;
   void OnKeyPressed(int code) override;
-  void OnMouseRead(const MouseRegisters& regs) override;
+  void OnMouseRead(const MouseReading& reading) override;
 
  private:
   void Uninstall();
@@ -67,7 +66,7 @@ class GameLog final : public FrameObserver, public InputObserver {
 
   uint64_t framesBegun_ = 0;  // mouse readings: a frame begins with its own
   uint64_t framesDone_ = 0;
-  MouseRegisters lastMouse_{};
+  MouseReading lastMouse_{};
   std::vector<int> keysBeforePlay_;
   std::vector<int> keysAfterPlay_;
 };

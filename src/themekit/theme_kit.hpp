@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "graphics/bmp_writer.hpp"
-#include "startup/options.hpp"
 #include "startup/sheet_regions.hpp"
 
 namespace poprange {
@@ -51,10 +50,5 @@ std::vector<std::string> CheckLines(const ThemeCheck& check, const std::string& 
 // legend below row 117. Pixels top row first.
 std::vector<uint8_t> TemplatePixels();
 std::array<uint8_t, kBmpPaletteBytes> TemplatePalette();
-
-// --make-template FILE and --check-theme FILE (both may be given: the
-// template is written first). Nothing when neither is asked for; otherwise
-// the exit status: 0 written and usable, 1 not.
-std::optional<int> RunThemeKit(const Options& options, std::FILE* out = stdout, std::FILE* err = stderr);
 
 }  // namespace poprange

@@ -1,4 +1,5 @@
-#include "game/trace.hpp"
+#include "replay/trace.hpp"
+#include "poprange/version.hpp"
 
 #include <zlib.h>
 
@@ -116,7 +117,7 @@ std::string_view TraceFormatter::Frame(const Context& ctx, uint64_t frame) {
   Key("frame");
   Int(static_cast<long long>(frame));
   Key("mouse");
-  list({in.mouse.cx, in.mouse.dx, (in.mouse.bx & 1) ? 1 : 0, (in.mouse.bx & 2) ? 1 : 0});
+  list({in.mouse.x, in.mouse.y, in.mouse.left ? 1 : 0, in.mouse.right ? 1 : 0});
   Key("key");
   if (in.key) {
     Int(*in.key);
@@ -143,7 +144,7 @@ std::string_view TraceFormatter::Frame(const Context& ctx, uint64_t frame) {
   }
   Put(']');
   Key("recoil");
-  list({s.recoilFrame, s.recoilReturning, s.shotInProgress});
+  list({s.recoilFrame, s.recoilReturning ? 1 : 0, s.shotInProgress ? 1 : 0});
   Key("ammoPanel");
   list({s.ammoPanelX, s.ammoPanelY, s.ammoPanelTargetX, s.ammoPanelTargetY});
   Key("scorePanel");
@@ -156,7 +157,7 @@ std::string_view TraceFormatter::Frame(const Context& ctx, uint64_t frame) {
   for (int i = 0; i < targets; ++i) {
     const TargetRecord& t = ctx.targets[static_cast<std::size_t>(i)];
     if (i > 0) Put(',');
-    list({t.x, t.y, t.frame, t.state, t.liftSpeed, t.frameStep});
+    list({t.x, t.y, t.frame, static_cast<int16_t>(t.state), t.liftSpeed, t.frameStep});
   }
   Put(']');
   Key("sparks");
@@ -165,7 +166,7 @@ std::string_view TraceFormatter::Frame(const Context& ctx, uint64_t frame) {
   for (int i = 0; i < sparks; ++i) {
     const SparkRecord& k = ctx.sparks[static_cast<std::size_t>(i)];
     if (i > 0) Put(',');
-    list({k.x, k.y, k.dx, k.dy, k.image, k.dead});
+    list({k.x, k.y, k.dx, k.dy, k.image, k.dead ? -1 : 0});
   }
   Put(']');
   Key("screenCrc");

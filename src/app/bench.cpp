@@ -1,9 +1,9 @@
-#include "startup/bench.hpp"
+#include "app/bench.hpp"
 
 #include <chrono>
 
+#include "app/run.hpp"
 #include "game/loop.hpp"
-#include "startup/run.hpp"
 
 namespace poprange {
 
@@ -46,7 +46,8 @@ std::string BenchLine(const BenchResult& result) {
 }
 
 int RunBench(const Options& options, Context& ctx, std::FILE* out) {
-  if (const std::optional<int> status = StartProgram(options, ctx)) return *status;
+  if (const std::optional<StartEnd> end = StartProgram(ctx, StartSettingsFrom(options)))
+    return ExitStatus({end->status, end->flow});
   StartGame(ctx);
   BenchResult result;
   const auto begin = std::chrono::steady_clock::now();

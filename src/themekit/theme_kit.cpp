@@ -1,4 +1,4 @@
-#include "startup/theme_kit.hpp"
+#include "themekit/theme_kit.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -7,8 +7,8 @@
 
 #include "graphics/image.hpp"
 #include "graphics/sheet_loader.hpp"
+#include "platform/display.hpp"
 #include "platform/font.hpp"
-#include "platform/headless/headless_platform.hpp"
 
 namespace poprange {
 
@@ -186,9 +186,9 @@ consteval bool LegendFits() {
 }
 static_assert(LegendFits(), "the legend must fit in the free rows");
 
-class Canvas {
+class Sketch {
  public:
-  Canvas() : px_(static_cast<std::size_t>(kSheetWidth) * kSheetHeight, 0) {}
+  Sketch() : px_(static_cast<std::size_t>(kSheetWidth) * kSheetHeight, 0) {}
 
   void Set(int x, int y, uint8_t c) {
     if (x >= 0 && x < kSheetWidth && y >= 0 && y < kSheetHeight) px_[static_cast<std::size_t>(y * kSheetWidth + x)] = c;
@@ -239,12 +239,12 @@ SheetRect OutlineRect(const SheetRegion& region) {
 // A 32 x 32 picture's label sits on a plate along its bottom edge: the same
 // place in every slot, so the target frames stay inside slot 0's plate, and
 // low enough that a crosshair's marks still centre on (16, 16).
-void DrawPlate(Canvas& canvas, const SheetRegion& r) {
+void DrawPlate(Sketch& canvas, const SheetRegion& r) {
   canvas.Fill({r.rect.x + 7, r.rect.y + 22, 18, 10}, ink::kPlate);
   canvas.Text(r.rect.x + 8, r.rect.y + 23, RegionLabel(r), ink::kLabel);
 }
 
-void DrawAimPoint(Canvas& canvas, const SheetRegion& r) {
+void DrawAimPoint(Sketch& canvas, const SheetRegion& r) {
   const int cx = r.rect.x + 16, cy = r.rect.y + 16;
   for (int d = -4; d <= 4; ++d) {
     canvas.Set(cx + d, cy, ink::kMark);
@@ -254,14 +254,14 @@ void DrawAimPoint(Canvas& canvas, const SheetRegion& r) {
 }
 
 // Where the game puts the numbers and the shells on each panel.
-void DrawAmmoPanelMarks(Canvas& canvas, const SheetRegion& r) {
+void DrawAmmoPanelMarks(Sketch& canvas, const SheetRegion& r) {
   const int x = r.rect.x, y = r.rect.y;
   for (int k = 0; k < 2; ++k) canvas.Frame({x + 7 + 9 * k, y + 8, 8, 8}, ink::kMark);
   for (int i = 0; i < 11; ++i) canvas.Frame({x + 27 + 6 * i, y + 15, 5, 25}, ink::kMark);
   canvas.Text(x + 60, y + 4, RegionLabel(r), ink::kLabel);
 }
 
-void DrawScorePanelMarks(Canvas& canvas, const SheetRegion& r) {
+void DrawScorePanelMarks(Sketch& canvas, const SheetRegion& r) {
   const int x = r.rect.x, y = r.rect.y;
   for (int k = 0; k < 5; ++k) canvas.Frame({x + 1 + 9 * k, y + 14, 8, 8}, ink::kMark);
   // The multiplier's second digit runs past the panel's edge.
@@ -270,7 +270,7 @@ void DrawScorePanelMarks(Canvas& canvas, const SheetRegion& r) {
   canvas.Text(x + 4, y + 3, RegionLabel(r), ink::kLabel);
 }
 
-void DrawContents(Canvas& canvas, const SheetRegion& r) {
+void DrawContents(Sketch& canvas, const SheetRegion& r) {
   switch (r.array) {
     case SheetArray::tileBank:
       DrawPlate(canvas, r);
@@ -297,7 +297,7 @@ void DrawContents(Canvas& canvas, const SheetRegion& r) {
   }
 }
 
-void DrawSwatch(Canvas& canvas) {
+void DrawSwatch(Sketch& canvas) {
   canvas.Set(kSwatchX, kSwatchY, ink::kText);
   // A leader down from the swatch to its name, written in the text colour.
   for (int y = kSwatchY + 2; y <= kSwatchY + 7; ++y) canvas.Set(kSwatchX, y, ink::kOutline);
@@ -305,7 +305,7 @@ void DrawSwatch(Canvas& canvas) {
   canvas.Text(kSwatchX + 4, kSwatchY + 4, "text colour", ink::kText);
 }
 
-void DrawFreeArea(Canvas& canvas) {
+void DrawFreeArea(Sketch& canvas) {
   // The small pictures are named beside their blocks.
   canvas.Text(304, 14, "S", ink::kLabel);
   canvas.Text(87, 119, "H0-H5", ink::kLabel);
@@ -317,7 +317,7 @@ void DrawFreeArea(Canvas& canvas) {
 }  // namespace
 
 std::vector<uint8_t> TemplatePixels() {
-  Canvas canvas;
+  Sketch canvas;
   for (const SheetRegion& r : SheetRegions())
     if (r.array == SheetArray::tileBank && r.slot <= 2) canvas.Fill(r.rect, ink::kGround);
   for (const SheetRegion& r : SheetRegions()) canvas.Frame(OutlineRect(r), ink::kOutline);
@@ -346,9 +346,9 @@ std::array<uint8_t, kBmpPaletteBytes> TemplatePalette() {
 }
 
 ThemeCheck CheckThemeBytes(std::span<const uint8_t> file) {
-  auto platform = std::make_unique<HeadlessPlatform>();
+  auto display = std::make_unique<Display>();
   auto image = std::make_unique<ScreenImage>();
-  const SheetReport report = LoadSheetBytes(*platform, "OffScreen", *image, file, 0.0f, 0.0f);
+  const SheetReport report = LoadSheetBytes(*display, *image, file, 0.0f, 0.0f);
   if (!report.usable) return NotUsable(report.reason);
   return Examine(LoadedSheet(*image), report);
 }
@@ -359,9 +359,9 @@ ThemeCheck CheckThemeFile(const std::filesystem::path& path) {
   if (!std::filesystem::is_regular_file(path, ec)) return NotUsable("is not a plain file.");
   const auto size = std::filesystem::file_size(path, ec);
   if (!ec && size == 0) return NotUsable("is empty, and the game takes it for a missing sheet.");
-  auto platform = std::make_unique<HeadlessPlatform>();
+  auto display = std::make_unique<Display>();
   auto image = std::make_unique<ScreenImage>();
-  const SheetReport report = LoadSheet(*platform, "OffScreen", *image, path, 0.0f, 0.0f);
+  const SheetReport report = LoadSheet(*display, *image, path, 0.0f, 0.0f);
   if (!report.usable) return NotUsable(report.reason);
   return Examine(LoadedSheet(*image), report);
 }
@@ -371,23 +371,6 @@ std::vector<std::string> CheckLines(const ThemeCheck& check, const std::string& 
   for (const ThemeFinding& f : check.findings) lines.push_back(f.text);
   lines.push_back(check.usable ? name + ": usable" : name + ": not usable: the file " + check.reason);
   return lines;
-}
-
-std::optional<int> RunThemeKit(const Options& options, std::FILE* out, std::FILE* err) {
-  if (options.makeTemplate.empty() && options.checkTheme.empty()) return std::nullopt;
-  if (!options.makeTemplate.empty()) {
-    const std::vector<uint8_t> pixels = TemplatePixels();
-    if (!WriteBmp(options.makeTemplate, kSheetWidth, kSheetHeight, pixels, TemplatePalette())) {
-      std::fprintf(err, "poprange: cannot write the template %s\n", options.makeTemplate.c_str());
-      return 1;
-    }
-    std::fprintf(out, "wrote %s: paint over it, then run poprange --check-theme %s\n", options.makeTemplate.c_str(),
-                 options.makeTemplate.c_str());
-  }
-  if (options.checkTheme.empty()) return 0;
-  const ThemeCheck check = CheckThemeFile(options.checkTheme);
-  for (const std::string& line : CheckLines(check, options.checkTheme)) std::fprintf(out, "%s\n", line.c_str());
-  return check.usable ? 0 : 1;
 }
 
 }  // namespace poprange

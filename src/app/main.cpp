@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "app/bench.hpp"
+#include "app/kit_command.hpp"
+#include "app/options.hpp"
+#include "app/run.hpp"
 #include "platform/console.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/png.hpp"
-#include "startup/bench.hpp"
-#include "startup/options.hpp"
-#include "startup/run.hpp"
-#include "startup/theme_kit.hpp"
+#include "poprange/version.hpp"
 #ifdef POPRANGE_HAVE_SDL
 #include "platform/sdl/sdl_platform.hpp"
 #endif
@@ -39,11 +40,12 @@ std::string ReadScriptFile(const std::string& path, std::string& out) {
   return {};
 }
 
-void WriteScreenshot(const Platform& platform, const std::string& path) {
-  std::vector<uint8_t> rgb(platform.ShownWidth() * platform.ShownHeight() * 3);
-  platform.ShownRgb(rgb.data());
-  if (!WritePng(path, platform.ShownWidth(), platform.ShownHeight(), rgb.data()))
-    std::fprintf(stderr, "poprange: cannot write the screenshot %s\n", path.c_str());
+void WriteScreenshot(const Display& display, const std::string& path) {
+  const Picture shown = display.Shown();
+  std::vector<uint8_t> rgb(static_cast<std::size_t>(shown.width) * static_cast<std::size_t>(shown.height) * 3);
+  PictureRgb(shown, rgb.data());
+  if (!WritePng(path, static_cast<std::size_t>(shown.width), static_cast<std::size_t>(shown.height), rgb.data()))
+    WriteErrorLine("poprange: cannot write the screenshot " + path);
 }
 
 std::unique_ptr<Platform> MakePlatform(Options& options, int& status) {
@@ -52,7 +54,7 @@ std::unique_ptr<Platform> MakePlatform(Options& options, int& status) {
     if (!options.script.empty()) {
       std::string text;
       if (const std::string problem = ReadScriptFile(options.script, text); !problem.empty()) {
-        std::fprintf(stderr, "poprange: %s\n", problem.c_str());
+        WriteErrorLine("poprange: " + problem);
         status = 2;
         return nullptr;
       }
@@ -81,12 +83,12 @@ std::unique_ptr<Platform> MakePlatform(Options& options, int& status) {
   std::string error;
   std::unique_ptr<Platform> platform = CreateSdlPlatform(sdl, error);
   if (!platform) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    WriteErrorLine(error);
     status = 1;
   }
   return platform;
 #else
-  std::fprintf(stderr, "poprange: this build has no window; run with --headless\n");
+  WriteErrorLine("poprange: this build has no window; run with --headless");
   status = 1;
   return nullptr;
 #endif
@@ -98,7 +100,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const OptionsParse parsed = ParseOptions(args);
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "poprange: %s\n", parsed.error.c_str());
+    WriteErrorLine("poprange: " + parsed.error);
     return 2;
   }
   Options options = parsed.options;
@@ -118,12 +120,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<Platform> platform = MakePlatform(options, status);
   if (!platform) return status;
   auto ctx = std::make_unique<Context>(*platform);
-  try {
-    status = options.bench ? RunBench(options, *ctx) : RunProgram(options, *ctx);
-  } catch (const ProgramEnd& end) {
-    status = end.status;
-    if (status == 3) std::fprintf(stderr, "poprange: the script has no key left for a wait\n");
-  }
-  if (!options.screenshot.empty()) WriteScreenshot(*platform, options.screenshot);
+  status = options.bench ? RunBench(options, *ctx) : ExitStatus(RunProgram(options, *ctx));
+  if (!options.screenshot.empty()) WriteScreenshot(ctx->machine.display, options.screenshot);
   return status;
 }

@@ -1,4 +1,4 @@
-#include "platform/headless/script.hpp"
+#include "script/script.hpp"
 
 #include <algorithm>
 #include <charconv>

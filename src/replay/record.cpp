@@ -1,4 +1,5 @@
-#include "startup/record.hpp"
+#include "replay/record.hpp"
+#include "poprange/version.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -52,28 +53,28 @@ void GameLog::Uninstall() {
   if (!installed_) return;
   installed_ = false;
   if (ctx_.observer == this) ctx_.observer = nullptr;
-  ctx_.platform.SetInputObserver(nullptr);
+  ctx_.machine.SetInputObserver(nullptr);
 }
 
-bool GameLog::Open(const Options& options, std::string& error) {
-  if (!options.trace.empty()) {
+bool GameLog::Open(const std::filesystem::path& record, const std::filesystem::path& trace, std::string& error) {
+  if (!trace.empty()) {
     trace_ = std::make_unique<TraceWriter>();
-    if (!trace_->Open(options.trace, error)) return false;
+    if (!trace_->Open(trace, error)) return false;
   }
-  if (!options.record.empty()) {
-    scriptPath_ = options.record;
+  if (!record.empty()) {
+    scriptPath_ = record;
     scriptTemporary_ = scriptPath_;
     scriptTemporary_ += ".tmp";
     script_ = std::fopen(scriptTemporary_.string().c_str(), "wb");
     if (!script_) {
-      error = "cannot write the recording " + options.record + " (" + std::generic_category().message(errno) + ")";
+      error = "cannot write the recording " + record.string() + " (" + std::generic_category().message(errno) + ")";
       return false;
     }
     Begin("# poprange " POPRANGE_VERSION " game; replay: poprange --headless --script FILE THEME");
     End();
   }
   ctx_.observer = this;
-  ctx_.platform.SetInputObserver(this);
+  ctx_.machine.SetInputObserver(this);
   installed_ = true;
   return true;
 }
@@ -130,19 +131,19 @@ void GameLog::StartLines() {
   // The start reading is the last the game made before its first frame. A
   // reading of 86400 (a float rounded up to midnight) counts as 0 of the next
   // day on the game's clock, and reads back as that.
-  const double start = std::fmod(static_cast<double>(ctx_.lastClockReading), kDay);
+  const double start = std::fmod(static_cast<double>(ctx_.machine.LastClockReading()), kDay);
   Begin("seed ");
   AddNumber(ctx_.random.SeedValue());
   End();
   Begin("clock ");
-  AddReal(LoadingClock(start, ctx_.clockDays));
+  AddReal(LoadingClock(start, ctx_.machine.ClockDays()));
   End();
   Begin("start ");
   AddReal(start);
   End();
 }
 
-void GameLog::OnMouseRead(const MouseRegisters& regs) {
+void GameLog::OnMouseRead(const MouseReading& m) {
   const uint64_t frame = framesBegun_++;
   if (!script_) return;
   if (frame == 0) {
@@ -150,17 +151,17 @@ void GameLog::OnMouseRead(const MouseRegisters& regs) {
     for (int key : keysBeforePlay_) KeyLine(0, key);
     keysBeforePlay_.clear();
   }
-  if (frame == 0 || regs.cx != lastMouse_.cx || regs.dx != lastMouse_.dx) {
+  if (frame == 0 || m.x != lastMouse_.x || m.y != lastMouse_.y) {
     Begin("at ");
     AddNumber(frame);
     Add(" mouse ");
-    AddNumber(static_cast<uint64_t>(regs.cx));
+    AddNumber(static_cast<uint64_t>(m.x));
     Add(" ");
-    AddNumber(static_cast<uint64_t>(regs.dx));
+    AddNumber(static_cast<uint64_t>(m.y));
     End();
   }
-  const int buttons = regs.bx & 3;
-  if (frame == 0 || buttons != (lastMouse_.bx & 3)) {
+  const int buttons = (m.left ? 1 : 0) | (m.right ? 2 : 0);
+  if (frame == 0 || m.left != lastMouse_.left || m.right != lastMouse_.right) {
     static constexpr const char* kButtons[] = {"none", "left", "right", "both"};
     Begin("at ");
     AddNumber(frame);
@@ -168,7 +169,7 @@ void GameLog::OnMouseRead(const MouseRegisters& regs) {
     Add(kButtons[buttons]);
     End();
   }
-  lastMouse_ = regs;
+  lastMouse_ = m;
 }
 
 void GameLog::OnKeyPressed(int code) {

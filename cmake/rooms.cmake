@@ -1,0 +1,44 @@
+# poprange_room(NAME [FOLDER dir] [EXCLUDE file...] [ROOMS room...] [EXTERNAL target...])
+# makes the library poprange_NAME from src/<dir>/*.cpp (dir defaults to NAME),
+# linked to the rooms it may use and nothing else, and notes those rooms for
+# the layer check.
+function(poprange_room name)
+  cmake_parse_arguments(R "" "FOLDER" "EXCLUDE;ROOMS;EXTERNAL" ${ARGN})
+  if(NOT R_FOLDER)
+    set(R_FOLDER ${name})
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${R_FOLDER}/*.cpp)
+  foreach(excluded ${R_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/src/${R_FOLDER}/${excluded})
+  endforeach()
+  add_library(poprange_${name} STATIC ${sources})
+  target_include_directories(poprange_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+  foreach(room ${R_ROOMS})
+    target_link_libraries(poprange_${name} PUBLIC poprange_${room})
+  endforeach()
+  target_link_libraries(poprange_${name} PUBLIC ${R_EXTERNAL})
+  string(REPLACE ";" "," deps "${R_ROOMS}")
+  set_property(GLOBAL APPEND PROPERTY POPRANGE_ROOMS "${name}=${R_FOLDER}=${deps}")
+endfunction()
+
+# Every include of "room/..." in a room's files must name the room itself or
+# one it links (directly or through another). Checked on every build.
+function(poprange_layer_check)
+  get_property(rooms GLOBAL PROPERTY POPRANGE_ROOMS)
+  set(stamp ${CMAKE_BINARY_DIR}/layer_check.stamp)
+  set(all_sources "")
+  foreach(entry ${rooms})
+    string(REPLACE "=" ";" parts "${entry}")
+    list(GET parts 1 folder)
+    file(GLOB files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/src/${folder}/*.hpp)
+    list(APPEND all_sources ${files})
+  endforeach()
+  string(REPLACE ";" "|" rooms_arg "${rooms}")
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} "-DROOMS=${rooms_arg}" -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DSTAMP=${stamp}
+            -P ${CMAKE_SOURCE_DIR}/cmake/check_layers.cmake
+    DEPENDS ${all_sources} ${CMAKE_SOURCE_DIR}/cmake/check_layers.cmake
+    COMMENT "Checking that every include stays within the rooms it may use"
+    VERBATIM)
+  add_custom_target(layer_check ALL DEPENDS ${stamp})
+endfunction()

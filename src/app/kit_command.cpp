@@ -1,0 +1,25 @@
+#include "app/kit_command.hpp"
+
+#include "platform/console.hpp"
+#include "themekit/theme_kit.hpp"
+
+namespace poprange {
+
+std::optional<int> RunThemeKit(const Options& options, std::FILE* out) {
+  if (options.makeTemplate.empty() && options.checkTheme.empty()) return std::nullopt;
+  if (!options.makeTemplate.empty()) {
+    const std::vector<uint8_t> pixels = TemplatePixels();
+    if (!WriteBmp(options.makeTemplate, kSheetWidth, kSheetHeight, pixels, TemplatePalette())) {
+      WriteErrorLine("poprange: cannot write the template " + options.makeTemplate);
+      return 1;
+    }
+    std::fprintf(out, "wrote %s: paint over it, then run poprange --check-theme %s\n", options.makeTemplate.c_str(),
+                 options.makeTemplate.c_str());
+  }
+  if (options.checkTheme.empty()) return 0;
+  const ThemeCheck check = CheckThemeFile(options.checkTheme);
+  for (const std::string& line : CheckLines(check, options.checkTheme)) std::fprintf(out, "%s\n", line.c_str());
+  return check.usable ? 0 : 1;
+}
+
+}  // namespace poprange

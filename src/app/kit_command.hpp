@@ -1,0 +1,16 @@
+// --make-template FILE and --check-theme FILE: the theme kit from the command
+// line, before any window opens.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+
+#include "app/options.hpp"
+
+namespace poprange {
+
+// Both may be given: the template is written first. Nothing when neither is
+// asked for; otherwise the exit status: 0 written and usable, 1 not.
+std::optional<int> RunThemeKit(const Options& options, std::FILE* out = stdout);
+
+}  // namespace poprange

@@ -1,0 +1,93 @@
+#include "app/run.hpp"
+
+#include <cstdio>
+#include <system_error>
+
+#include "game/loop.hpp"
+#include "platform/console.hpp"
+#include "replay/record.hpp"
+#include "scores/high_scores.hpp"
+
+#ifndef POPRANGE_INSTALLED_DATA
+#define POPRANGE_INSTALLED_DATA "/usr/local/share/poprange"
+#endif
+
+namespace poprange {
+
+std::filesystem::path ResolveDataDir(const Options& options) {
+  if (!options.dataDir.empty()) return options.dataDir;
+  std::error_code ec;
+  if (std::filesystem::is_directory("gfx", ec)) return std::filesystem::current_path(ec);
+  return POPRANGE_INSTALLED_DATA;
+}
+
+StartSettings StartSettingsFrom(const Options& options) {
+  return StartSettings{options.seed, options.themeWords, ResolveDataDir(options)};
+}
+
+int ExitStatus(const RunEnd& end) {
+  switch (end.flow) {
+    case Flow::Go:
+      return end.status;
+    case Flow::Quit:
+      return 0;
+    case Flow::InputEnded:
+      WriteErrorLine("poprange: the script has no key left for a wait");
+      return 3;
+  }
+  return end.status;
+}
+
+namespace {
+
+// When the time is up: the beep, a wait for a key, then the table.
+RunEnd EndOfGame(Context& ctx) {
+  Machine& machine = ctx.machine;
+  machine.port.Beep();
+  // A frozen picture with the timer at 1 would look like a hang.
+  machine.port.SetTitle("poprange \xE2\x80\x94 time's up: press a key");
+  const Flow waited = machine.WaitForKey();
+  machine.port.SetTitle("poprange");
+  if (waited != Flow::Go) return {0, waited};
+  HighScoreTable table;
+  const ScoresOutcome outcome =
+      ShowHighScores(machine, ctx.scoresDir / (ctx.themeName + ".dat"), ctx.state.score, ctx.state.textColour, table);
+  if (!outcome.message.empty() && outcome.flow == Flow::Go) WriteErrorLine(outcome.message);
+  return {outcome.status, outcome.flow};
+}
+
+RunEnd RunStartAndGame(const Options& options, Context& ctx) {
+  if (const std::optional<StartEnd> end = StartProgram(ctx, StartSettingsFrom(options)))
+    return {end->status, end->flow};
+  switch (PlayGame(ctx)) {
+    case FrameEnd::TimeUp:
+      return EndOfGame(ctx);
+    case FrameEnd::Quit:
+      return {0, ctx.machine.Status()};
+    case FrameEnd::Escape:
+    case FrameEnd::Continue:
+      break;
+  }
+  return {0, Flow::Go};
+}
+
+}  // namespace
+
+RunEnd RunProgram(const Options& options, Context& ctx) {
+  if (options.record.empty() && options.trace.empty()) return RunStartAndGame(options, ctx);
+  // The files are finished however the run ends, even by a closed window.
+  GameLog log(ctx);
+  std::string error;
+  if (!log.Open(options.record, options.trace, error)) {
+    WriteErrorLine("poprange: " + error);
+    return {2, Flow::Go};
+  }
+  RunEnd end = RunStartAndGame(options, ctx);
+  if (!log.Close(error, end.flow != Flow::Go)) {
+    WriteErrorLine("poprange: " + error);
+    if (end.flow == Flow::Go && end.status == 0) end.status = 1;
+  }
+  return end;
+}
+
+}  // namespace poprange

@@ -1,0 +1,72 @@
+#include "platform/machine.hpp"
+
+namespace poprange {
+
+Flow Machine::Note(Flow f) {
+  // The first request to end sticks: everything after it unwinds.
+  if (flow_ == Flow::Go) flow_ = f;
+  return flow_;
+}
+
+void Machine::SetMode(VideoMode mode) {
+  display.SetMode(mode);
+  text.Reset();
+  ShowText();
+}
+
+void Machine::ClearScreen() {
+  display.frame.fill(0);
+  display.vga.fill(0);
+  text.Reset();
+  ShowText();
+}
+
+void Machine::WriteLine(std::string_view line) {
+  text.WriteLine(line);
+  ShowText();
+}
+
+void Machine::WriteInteger(int value) {
+  text.WriteInteger(value);
+  ShowText();
+}
+
+void Machine::ShowText() { port.ShowText(display.Shown()); }
+
+void Machine::PresentFrame() {
+  ++framesShown_;
+  port.PresentFrame(Picture{display.frame.data(), kScreenWidth, kScreenHeight, &display.palette});
+  // Keys that came while the frame was shown count for this frame's poll.
+  Note(port.PollInput(keys));
+}
+
+std::optional<int> Machine::PollKey() {
+  if (keys.Empty()) Note(port.PollInput(keys));
+  return keys.Take();
+}
+
+Flow Machine::Serve() { return Note(port.PollInput(keys)); }
+
+Flow Machine::WaitInput() { return Note(port.WaitInput(keys)); }
+
+Flow Machine::WaitForKey() {
+  const uint64_t before = keys.Presses();
+  Note(port.PollInput(keys));
+  while (keys.Presses() == before && flow_ == Flow::Go) Note(port.WaitInput(keys));
+  return flow_;
+}
+
+double Machine::ReadClock() {
+  const float now = port.Clock();
+  // A reading far below the last one means midnight has passed.
+  if (lastReading_ >= 0 && now + 43200.0f < lastReading_) days_ += 86400.0;
+  lastReading_ = now;
+  return days_ + static_cast<double>(now);
+}
+
+void Machine::SetInputObserver(InputObserver* observer) {
+  keys.SetObserver(observer);
+  mouse.SetObserver(observer);
+}
+
+}  // namespace poprange
