@@ -78,14 +78,17 @@
     m.addRunDependency('user folder');
     FS.syncfs(true, (error) => {
       if (error) say('The scores cannot be kept in this browser: ' + error);
-      else m.userFolderMounted = true;
+      else {
+        m.userFolder = USER;
+        m.userFolderMounted = true;
+      }
       m.removeRunDependency('user folder');
     });
   }
 
   function argumentsFor(run) {
     const args = ['--data', DATA];
-    if (run.replay) args.push('--script', GAME + '/replay.txt');
+    if (run.replay) args.push('--headless', '--script', GAME + '/replay.txt');
     else args.push('--record', GAME + '/recording.txt');
     if (run.replay || params.get('trace') === '1') args.push('--trace', GAME + '/trace.jsonl');
     if (params.get('seed')) args.push('--seed', params.get('seed'));

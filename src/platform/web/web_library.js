@@ -91,6 +91,14 @@ mergeInto(LibraryManager.library, {
     return Module['stopAsked'] ? 1 : 0;
   },
 
+  // The folder the page mounted in the browser's storage, if it did.
+  poprange_web_user_folder: function(out, size) {
+    var folder = Module['userFolderMounted'] ? Module['userFolder'] : '';
+    if (!folder || lengthBytesUTF8(folder) >= size) return 0;
+    stringToUTF8(folder, out, size);
+    return 1;
+  },
+
   poprange_web_set_title: function(text) {
     document.title = UTF8ToString(text);
   },

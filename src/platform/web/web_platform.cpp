@@ -21,6 +21,7 @@ void poprange_web_beep();
 void poprange_web_sync();
 int poprange_web_stop_asked();
 void poprange_web_set_title(const char* text);
+int poprange_web_user_folder(char* out, int size);
 }
 
 namespace poprange {
@@ -252,7 +253,8 @@ void WebPlatform::Beep() {
 
 std::filesystem::path WebPlatform::UserFolder() {
   if (options_.replay) return options_.replay->UserFolder();
-  return options_.userFolder;
+  char folder[256];
+  return poprange_web_user_folder(folder, sizeof folder) ? std::filesystem::path(folder) : std::filesystem::path();
 }
 
 void WebPlatform::SetTitle(std::string_view title) {

@@ -5,7 +5,6 @@
 // its turn; nothing of the game changes for it. docs/web.md tells the rest.
 #pragma once
 
-#include <filesystem>
 #include <memory>
 
 #include "platform/platform.hpp"
@@ -14,8 +13,6 @@ namespace poprange {
 
 struct WebOptions {
   int fps = 30;  // 0: no pace, one turn for the browser a frame
-  // The folder the page keeps in the browser's storage; empty if none.
-  std::filesystem::path userFolder;
   // A replay: a port that plays a script (the headless one) gives the input
   // and the clock, and the page shows its frames at the pace.
   std::unique_ptr<Platform> replay;
