@@ -82,7 +82,7 @@ for target in sheet score_table script; do
     -artifact_prefix="$findings/"
   [ -f "$here/fuzz/$target.dict" ] && set -- "$@" -dict="$here/fuzz/$target.dict"
   set -- "$@" "$work" "$here/fuzz/corpus/$target"
-  [ -d "$here/tests/hostile/data/findings/$target" ] && set -- "$@" "$here/tests/hostile/data/findings/$target"
+  [ -d "$here/tests/system/hostile/data/findings/$target" ] && set -- "$@" "$here/tests/system/hostile/data/findings/$target"
   say "fuzzing $target for $seconds s"
   if "$fuzz/fuzz/fuzz_$target" "$@" >"$log" 2>&1; then status=0; else status=$?; fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
@@ -95,7 +95,7 @@ for target in sheet score_table script; do
     say "  $target FOUND A FAULT (exit $status); inputs in $findings:"
     ls -l "$findings" || true
     grep -E 'ERROR|SUMMARY|Check[A-Za-z]*:|runtime error' "$log" | head -20 || true
-    say "  reproduce: $fuzz/fuzz/fuzz_$target <input>; then add the input under tests/hostile/data/findings/$target/"
+    say "  reproduce: $fuzz/fuzz/fuzz_$target <input>; then add the input under tests/system/hostile/data/findings/$target/"
   fi
 done
 say "fuzzers ran in $(elapsed "$phase")"

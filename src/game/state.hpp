@@ -15,9 +15,9 @@ enum class TargetState : int16_t {
 };
 
 struct TargetRecord {
-  int16_t x = 0;          // left edge, 0..294, fixed at spawn
-  int16_t y = 0;          // top edge, 0..174; falls below 0 while lifting away
-  int16_t frame = 0;      // targetBank slot shown, 0..8
+  int16_t x = 0;      // left edge, 0..294, fixed at spawn
+  int16_t y = 0;      // top edge, 0..174; falls below 0 while lifting away
+  int16_t frame = 0;  // targetBank slot shown, 0..8
   TargetState state = TargetState::Free;
   int16_t liftSpeed = 0;  // upward speed while lifting away
   int16_t frameStep = 0;  // +1 popping up, -1 sinking back
@@ -29,7 +29,6 @@ struct SparkRecord {
   int16_t image = 0;       // sparkBank slot: 1..3 shot sparks, 4..6 hit sparks
   bool dead = false;       // until compacted away
 };
-
 
 enum class SparkKind { Shot, Hit };
 

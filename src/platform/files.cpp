@@ -1,34 +1,62 @@
 #include "platform/files.hpp"
 
-#include <fstream>
+#include <cerrno>
 #include <system_error>
 
 namespace poprange {
 
-std::string ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::path temp = path;
-  temp += ".tmp";
+ReplacementFile::~ReplacementFile() {
+  if (file_) std::fclose(file_);
+}
+
+FileFault ReplacementFile::Open(const std::filesystem::path& path) {
+  path_ = path;
+  temporary_ = path;
+  temporary_ += ".tmp";
+  failed_ = false;
+  file_ = std::fopen(temporary_.string().c_str(), "wb");
+  if (!file_) return {FileFault::Kind::Create, std::generic_category().message(errno)};
+  return {};
+}
+
+void ReplacementFile::Write(std::string_view bytes) {
+  if (file_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+}
+
+FileFault ReplacementFile::Commit() {
+  if (!file_) return {FileFault::Kind::Create, "not open"};
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
   std::error_code ec;
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    // Nothing was made, so there is nothing to remove.
-    if (!out) return temp.string() + " cannot be created beside it";
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    const bool written = static_cast<bool>(out);
-    out.close();
-    if (!written || out.fail()) {
-      std::filesystem::remove(temp, ec);
-      return "writing " + temp.string() + " failed";
-    }
+  if (failed_ || !closed) {
+    std::filesystem::remove(temporary_, ec);
+    return {FileFault::Kind::Write, "the disk may be full"};
   }
-  std::filesystem::rename(temp, path, ec);
+  std::filesystem::rename(temporary_, path_, ec);
   if (ec) {
-    const std::string why = ec.message();
-    std::filesystem::remove(temp, ec);
-    return temp.string() + " cannot replace it (" + why + ")";
+    FileFault fault{FileFault::Kind::Rename, ec.message()};
+    std::filesystem::remove(temporary_, ec);
+    return fault;
   }
   return {};
+}
+
+std::string ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes) {
+  ReplacementFile file;
+  // Nothing was made, so there is nothing to remove.
+  if (file.Open(path)) return file.Temporary().string() + " cannot be created beside it";
+  file.Write(bytes);
+  const FileFault fault = file.Commit();
+  switch (fault.kind) {
+    case FileFault::Kind::None:
+      return {};
+    case FileFault::Kind::Rename:
+      return file.Temporary().string() + " cannot replace it (" + fault.why + ")";
+    case FileFault::Kind::Create:
+    case FileFault::Kind::Write:
+      break;
+  }
+  return "writing " + file.Temporary().string() + " failed";
 }
 
 }  // namespace poprange

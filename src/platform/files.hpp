@@ -1,15 +1,49 @@
-// The file operations the game needs beyond reading.
+// Files replaced whole: written to a temporary beside the file (path +
+// ".tmp") and renamed over it, so a failure at any point leaves the old file
+// whole. Tables, pictures, recordings and traces are all written this way.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace poprange {
 
-// Writes bytes to a temporary beside path (path + ".tmp") and renames it
-// over path, so a failure at any point leaves the old file whole. Returns
-// an empty string, or what went wrong, worded to follow the file's name.
+// What went wrong, for the caller to word; `why` is the system's own text.
+struct FileFault {
+  enum class Kind { None, Create, Write, Rename };
+  Kind kind = Kind::None;
+  std::string why;
+  explicit operator bool() const { return kind != Kind::None; }
+};
+
+class ReplacementFile {
+ public:
+  ReplacementFile() = default;
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+  // One dropped without Commit leaves its temporary for a post-mortem.
+  ~ReplacementFile();
+
+  FileFault Open(const std::filesystem::path& path);
+  bool IsOpen() const { return file_ != nullptr; }
+  // A failed write is remembered and reported by Commit.
+  void Write(std::string_view bytes);
+  // Puts the file in place; on a fault the temporary is removed.
+  FileFault Commit();
+
+  const std::filesystem::path& Path() const { return path_; }
+  const std::filesystem::path& Temporary() const { return temporary_; }
+
+ private:
+  std::filesystem::path path_, temporary_;
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+};
+
+// The whole of bytes in place of path. Returns an empty string, or what went
+// wrong, worded to follow the file's name.
 std::string ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace poprange

@@ -1,5 +1,7 @@
 #include "replay/record.hpp"
+
 #include "poprange/version.hpp"
+#include "script/script.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,29 +27,9 @@ double LoadingClock(double startReading, double days) {
 
 }  // namespace
 
-std::string_view ScriptKeyName(int key, char (&one)[2]) {
-  switch (key) {
-    case kKeyEscape:
-      return "esc";
-    case kKeyEnter:
-      return "enter";
-    case kKeyBackspace:
-      return "backspace";
-    case ' ':
-      return "space";
-    default:
-      one[0] = static_cast<char>(key);
-      one[1] = '\0';
-      return std::string_view(one, 1);
-  }
-}
-
 GameLog::GameLog(Context& ctx) : ctx_(ctx) {}
 
-GameLog::~GameLog() {
-  Uninstall();
-  if (script_) std::fclose(script_);
-}
+GameLog::~GameLog() { Uninstall(); }
 
 void GameLog::Uninstall() {
   if (!installed_) return;
@@ -62,12 +44,8 @@ bool GameLog::Open(const std::filesystem::path& record, const std::filesystem::p
     if (!trace_->Open(trace, error)) return false;
   }
   if (!record.empty()) {
-    scriptPath_ = record;
-    scriptTemporary_ = scriptPath_;
-    scriptTemporary_ += ".tmp";
-    script_ = std::fopen(scriptTemporary_.string().c_str(), "wb");
-    if (!script_) {
-      error = "cannot write the recording " + record.string() + " (" + std::generic_category().message(errno) + ")";
+    if (const FileFault fault = script_.Open(record)) {
+      error = "cannot write the recording " + record.string() + " (" + fault.why + ")";
       return false;
     }
     Begin("# poprange " POPRANGE_VERSION " game; replay: poprange --headless --script FILE THEME");
@@ -101,29 +79,25 @@ void GameLog::AddReal(double value) {
   // Readings are floats; the shortest double text reads back as exactly the
   // same float, whatever the reader rounds through.
   char digits[32];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-  (void)ec;
-  Add(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  Add(RealText(value, digits));
 }
 
 void GameLog::End() {
   Add("\n");
-  if (script_ && std::fwrite(line_.data(), 1, lineUsed_, script_) != lineUsed_) scriptFailed_ = true;
+  script_.Write(std::string_view(line_.data(), lineUsed_));
 }
 
 void GameLog::KeyLine(uint64_t frame, int key) {
-  char one[2];
   Begin("at ");
   AddNumber(frame);
   Add(" key ");
-  Add(ScriptKeyName(key, one));
+  Add(KeyName(key));
   End();
 }
 
 void GameLog::ThenLine(int key) {
-  char one[2];
   Begin("then key ");
-  Add(ScriptKeyName(key, one));
+  Add(KeyName(key));
   End();
 }
 
@@ -145,7 +119,7 @@ void GameLog::StartLines() {
 
 void GameLog::OnMouseRead(const MouseReading& m) {
   const uint64_t frame = framesBegun_++;
-  if (!script_) return;
+  if (!script_.IsOpen()) return;
   if (frame == 0) {
     StartLines();
     for (int key : keysBeforePlay_) KeyLine(0, key);
@@ -185,7 +159,7 @@ void GameLog::OnKeyPressed(int code) {
 void GameLog::OnFrame(const Context& ctx, uint64_t frame) {
   if (trace_) trace_->OnFrame(ctx, frame);
   ++framesDone_;
-  if (!script_) return;
+  if (!script_.IsOpen()) return;
   // The readings as the platform gave them, before the game's own count of days.
   Begin("at ");
   AddNumber(frame);
@@ -207,7 +181,7 @@ bool GameLog::Close(std::string& error, bool cutShort) {
     }
     trace_.reset();
   }
-  if (!script_) return ok;
+  if (!script_.IsOpen()) return ok;
 
   if (framesBegun_ == 0) {
     // No game was played (the sheet was missing): its keys went to the waits.
@@ -220,18 +194,13 @@ bool GameLog::Close(std::string& error, bool cutShort) {
   if (cutShort && (framesBegun_ > framesDone_ || framesBegun_ == 0)) KeyLine(framesDone_, kKeyEscape);
   for (int key : keysAfterPlay_) ThenLine(key);
 
-  const bool closed = std::fclose(script_) == 0;
-  script_ = nullptr;
-  std::error_code ec;
-  if (scriptFailed_ || !closed) {
-    if (ok) error = "cannot write the recording " + scriptPath_.string() + " (the disk may be full)";
-    std::filesystem::remove(scriptTemporary_, ec);
+  const FileFault fault = script_.Commit();
+  if (fault.kind == FileFault::Kind::Rename) {
+    if (ok) error = "cannot put the recording in place at " + script_.Path().string() + " (" + fault.why + ")";
     return false;
   }
-  std::filesystem::rename(scriptTemporary_, scriptPath_, ec);
-  if (ec) {
-    if (ok) error = "cannot put the recording in place at " + scriptPath_.string() + " (" + ec.message() + ")";
-    std::filesystem::remove(scriptTemporary_, ec);
+  if (fault) {
+    if (ok) error = "cannot write the recording " + script_.Path().string() + " (the disk may be full)";
     return false;
   }
   return ok;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "game/context.hpp"
+#include "platform/files.hpp"
 #include "replay/trace.hpp"
 
 namespace poprange {
@@ -58,9 +59,7 @@ class GameLog final : public FrameObserver, public InputObserver {
   bool installed_ = false;
   std::unique_ptr<TraceWriter> trace_;
 
-  std::filesystem::path scriptPath_, scriptTemporary_;
-  std::FILE* script_ = nullptr;
-  bool scriptFailed_ = false;
+  ReplacementFile script_;
   std::array<char, 128> line_{};
   std::size_t lineUsed_ = 0;
 
@@ -70,8 +69,5 @@ class GameLog final : public FrameObserver, public InputObserver {
   std::vector<int> keysBeforePlay_;
   std::vector<int> keysAfterPlay_;
 };
-
-// The text a key has in a script ("esc", "space", "a"), without allocating.
-std::string_view ScriptKeyName(int key, char (&one)[2]);
 
 }  // namespace poprange

@@ -176,26 +176,15 @@ std::string_view TraceFormatter::Frame(const Context& ctx, uint64_t frame) {
   return Finish();
 }
 
-TraceWriter::~TraceWriter() {
-  // A writer dropped without Close leaves its temporary for a post-mortem.
-  if (file_) std::fclose(file_);
-}
-
 bool TraceWriter::Open(const std::filesystem::path& path, std::string& error) {
-  path_ = path;
-  temporary_ = path;
-  temporary_ += ".tmp";
-  file_ = std::fopen(temporary_.string().c_str(), "wb");
-  if (!file_) {
-    error = "cannot write the trace " + path.string() + " (" + std::generic_category().message(errno) + ")";
+  if (const FileFault fault = file_.Open(path)) {
+    error = "cannot write the trace " + path.string() + " (" + fault.why + ")";
     return false;
   }
   return true;
 }
 
-void TraceWriter::Write(std::string_view line) {
-  if (file_ && std::fwrite(line.data(), 1, line.size(), file_) != line.size()) failed_ = true;
-}
+void TraceWriter::Write(std::string_view line) { file_.Write(line); }
 
 void TraceWriter::OnFrame(const Context& ctx, uint64_t frame) {
   if (!headerWritten_) {
@@ -206,24 +195,16 @@ void TraceWriter::OnFrame(const Context& ctx, uint64_t frame) {
 }
 
 bool TraceWriter::Close(const Context& ctx, std::string& error) {
-  if (!file_) return true;
+  if (!file_.IsOpen()) return true;
   if (!headerWritten_) Write(format_.Header(ctx, -1));
   headerWritten_ = true;
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  std::error_code ec;
-  if (failed_ || !closed) {
-    error = "cannot write the trace " + path_.string() + " (the disk may be full)";
-    std::filesystem::remove(temporary_, ec);
-    return false;
+  const FileFault fault = file_.Commit();
+  if (fault.kind == FileFault::Kind::Rename) {
+    error = "cannot put the trace in place at " + file_.Path().string() + " (" + fault.why + ")";
+  } else if (fault) {
+    error = "cannot write the trace " + file_.Path().string() + " (the disk may be full)";
   }
-  std::filesystem::rename(temporary_, path_, ec);
-  if (ec) {
-    error = "cannot put the trace in place at " + path_.string() + " (" + ec.message() + ")";
-    std::filesystem::remove(temporary_, ec);
-    return false;
-  }
-  return true;
+  return !fault;
 }
 
 }  // namespace poprange

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "game/context.hpp"
+#include "platform/files.hpp"
 
 namespace poprange {
 
@@ -47,7 +48,6 @@ class TraceFormatter {
 class TraceWriter final : public FrameObserver {
  public:
   TraceWriter() = default;
-  ~TraceWriter() override;
   TraceWriter(const TraceWriter&) = delete;
   TraceWriter& operator=(const TraceWriter&) = delete;
 
@@ -60,10 +60,8 @@ class TraceWriter final : public FrameObserver {
  private:
   void Write(std::string_view line);
 
-  std::filesystem::path path_, temporary_;
-  std::FILE* file_ = nullptr;
+  ReplacementFile file_;
   bool headerWritten_ = false;
-  bool failed_ = false;
   TraceFormatter format_;
 };
 

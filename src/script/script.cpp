@@ -1,6 +1,7 @@
 #include "script/script.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -165,7 +166,7 @@ std::optional<int> KeyFromName(std::string_view name) {
   return std::nullopt;
 }
 
-std::string KeyName(int key) {
+std::string_view KeyName(int key) {
   switch (key) {
     case kKeyEscape:
       return "esc";
@@ -176,8 +177,21 @@ std::string KeyName(int key) {
     case ' ':
       return "space";
     default:
-      return std::string(1, static_cast<char>(key));
+      break;
   }
+  // Every character's own text, made once, so naming a key never allocates.
+  static const auto kChars = [] {
+    std::array<char, 256> chars{};
+    for (std::size_t i = 0; i < chars.size(); ++i) chars[i] = static_cast<char>(i);
+    return chars;
+  }();
+  return std::string_view(&kChars[static_cast<unsigned char>(key)], 1);
+}
+
+std::string_view RealText(double v, char (&buffer)[32]) {
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+  (void)ec;
+  return std::string_view(buffer, static_cast<std::size_t>(end - buffer));
 }
 
 ScriptParse ParseScript(std::string_view text) {
@@ -212,11 +226,8 @@ ScriptParse ParseScript(std::string_view text) {
 
 std::string FormatScript(const Script& s) {
   std::string out;
-  char buffer[64];
-  auto real = [&](double v) {
-    std::snprintf(buffer, sizeof buffer, "%.17g", v);
-    return std::string(buffer);
-  };
+  char buffer[32];
+  auto real = [&](double v) { return std::string(RealText(v, buffer)); };
   if (s.seed) out += "seed " + std::to_string(*s.seed) + "\n";
   if (s.clock) out += "clock " + real(*s.clock) + "\n";
   if (s.step) out += "step " + real(*s.step) + "\n";
@@ -243,14 +254,14 @@ std::string FormatScript(const Script& s) {
         out += at + "buttons " + which + "\n";
       }
     } else {
-      for (int key : s.frameKeys[k].keys) out += at + "key " + KeyName(key) + "\n";
+      for (int key : s.frameKeys[k].keys) out += at + "key " + std::string(KeyName(key)) + "\n";
       ++k;
     }
   }
   // One line per wait: a wait takes all the keys of its line at once.
   for (const auto& keys : s.thenKeys) {
     if (keys.size() == 1) {
-      out += "then key " + KeyName(keys[0]) + "\n";
+      out += "then key " + std::string(KeyName(keys[0])) + "\n";
     } else {
       out += "then type ";
       for (int key : keys) out += static_cast<char>(key);

@@ -56,6 +56,10 @@ std::string FormatScript(const Script& script);
 
 // "esc", "enter", "backspace", "space" or one printable character.
 std::optional<int> KeyFromName(std::string_view name);
-std::string KeyName(int key);
+// The name a key has in a script; the text lasts as long as the program.
+std::string_view KeyName(int key);
+// The shortest text that reads back as exactly v, into the caller's buffer
+// (no allocation: recordings are written during play).
+std::string_view RealText(double v, char (&buffer)[32]);
 
 }  // namespace poprange

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "poprange/version.hpp"
-#include "replay/replay_support.hpp"
 #include "replay/trace.hpp"
+#include "system/replay/replay_support.hpp"
 #include "test_support.hpp"
 
 namespace poprange {

@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-#include "replay/replay_support.hpp"
+#include "system/replay/replay_support.hpp"
 #include "test_support.hpp"
 
 namespace poprange {
@@ -21,7 +21,7 @@ TEST(ReplayWindow, AGameRecordedInTheWindowReplaysHeadlessByteForByte) {
   testing::WriteTestSheet(dir / "window", "TEST");
   testing::WriteTestSheet(dir / "headless", "TEST");
   const std::filesystem::path script =
-      std::filesystem::path(POPRANGE_SOURCE_DIR) / "tests" / "replay" / "record_replay_xvfb.py";
+      std::filesystem::path(POPRANGE_SOURCE_DIR) / "tests" / "system" / "window" / "record_replay_xvfb.py";
   // The script bounds each of its own waits; this bounds the whole.
   const std::string command = "timeout -k 5 280 python3 '" + script.string() + "' '" + POPRANGE_EXE + "' '" +
                               dir.string() + "' TEST >'" + (dir / "log.txt").string() + "' 2>&1";

@@ -30,8 +30,8 @@ TEST(FuzzFindings, EveryCorpusAndFindingPassesItsReadersCheck) {
   const fs::path source = POPRANGE_SOURCE_DIR;
   for (const Reader& r : readers) {
     int files = 0;
-    for (const fs::path& dir :
-         {source / "fuzz" / "corpus" / r.name, source / "tests" / "hostile" / "data" / "findings" / r.name}) {
+    for (const fs::path& dir : {source / "fuzz" / "corpus" / r.name,
+                                source / "tests" / "system" / "hostile" / "data" / "findings" / r.name}) {
       if (!fs::is_directory(dir)) continue;
       for (const auto& entry : fs::directory_iterator(dir)) {
         EXPECT_EQ(r.check(testing::ReadText(entry.path())), "") << entry.path();

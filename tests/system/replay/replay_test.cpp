@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "replay/replay_support.hpp"
+#include "system/replay/replay_support.hpp"
 #include "test_support.hpp"
 
 namespace poprange {
@@ -196,7 +196,9 @@ TEST(Replay, ARecordingThatCannotBeWrittenStopsTheRunBeforeItStarts) {
 // of the last picture (8-bit RGB) and of the table file. Set
 // POPRANGE_UPDATE_GOLDEN=1 to write the expectations afresh.
 
-std::filesystem::path GoldenDir() { return std::filesystem::path(POPRANGE_SOURCE_DIR) / "tests" / "replay" / "golden"; }
+std::filesystem::path GoldenDir() {
+  return std::filesystem::path(POPRANGE_SOURCE_DIR) / "tests" / "system" / "replay" / "golden";
+}
 
 struct Expected {
   std::string status, frames, picture, table, last;

@@ -3,7 +3,7 @@
 a pointer move to the crosshair on screen, and the frame timing the game
 reports itself (POPRANGE_SDL_TIMING).
 
-    tests/e2e/measure_desktop.py BUILD/poprange [--fps 30] [--seconds 20] [--moves 60]
+    tests/system/window/measure_desktop.py BUILD/poprange [--fps 30] [--seconds 20] [--moves 60]
 
 Needs Xvfb and libX11; nothing else beyond Python's standard library.
 """
