@@ -18,7 +18,9 @@ function(poprange_room name)
   endforeach()
   target_link_libraries(poprange_${name} PUBLIC ${R_EXTERNAL})
   string(REPLACE ";" "," deps "${R_ROOMS}")
-  set_property(GLOBAL APPEND PROPERTY POPRANGE_ROOMS "${name}=${R_FOLDER}=${deps}")
+  # Excluded files belong to an executable, which links what it includes.
+  string(REPLACE ";" "," excluded "${R_EXCLUDE}")
+  set_property(GLOBAL APPEND PROPERTY POPRANGE_ROOMS "${name}=${R_FOLDER}=${deps}=${excluded}")
 endfunction()
 
 # Every include of "room/..." in a room's files must name the room itself or
