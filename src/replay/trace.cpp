@@ -1,5 +1,6 @@
 #include "replay/trace.hpp"
 #include "poprange/version.hpp"
+#include "script/script.hpp"
 
 #include <zlib.h>
 
@@ -42,9 +43,7 @@ void TraceFormatter::Real(double value) {
     return;
   }
   char digits[32];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-  (void)ec;
-  Put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  Put(RealText(value, digits));
 }
 
 void TraceFormatter::Key(const char* name) {
