@@ -145,7 +145,10 @@
     }
     state.game = m;
     state.run = run;
+    // For tools and tests: the running game's module, its theme, its end.
     window.poprange.game = m;
+    window.poprange.theme = run.theme;
+    window.poprange.replaying = Boolean(run.replay);
     window.poprange.exited = state.exited;
     try {
       const status = await runMain(await createPoprange(m), argumentsFor(run));

@@ -56,6 +56,11 @@ void PointerLatch::Release(Button b) { down_[Index(b)] = false; }
 
 void PointerLatch::ReleaseAll() { down_ = {}; }
 
+void PointerLatch::Withdraw(Button b) {
+  down_[Index(b)] = false;
+  pressed_[Index(b)] = false;
+}
+
 MouseReading PointerLatch::Read() {
   MouseReading r = at_;
   r.left = down_[Index(Button::Left)] || pressed_[Index(Button::Left)];
@@ -79,7 +84,7 @@ void TouchPad::Change(PointerLatch& latch, int fingers, const MouseReading& firs
   } else if (fingers == 1 && fingers_ == 1) {
     latch.Move(first.x, first.y);
   } else if (fingers >= 2 && fingers_ < 2) {
-    latch.Release(Button::Left);
+    latch.Withdraw(Button::Left);
     latch.Press(Button::Right);
   } else if (fingers == 1) {
     latch.Release(Button::Right);

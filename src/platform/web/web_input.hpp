@@ -35,6 +35,8 @@ class PointerLatch {
   void Press(Button b);
   void Release(Button b);
   void ReleaseAll();
+  // As if the button had never been pressed since the last reading.
+  void Withdraw(Button b);
   // Down now or pressed since the last reading.
   MouseReading Read();
   // A press has come since the last call (a wait for input ends on it).
@@ -49,8 +51,9 @@ class PointerLatch {
 };
 
 // Touch: a finger that lands on an empty glass aims there and holds the left
-// button; a second finger lets go of it and presses the right one, so a
-// two-finger tap reloads and fires nothing. Lifting every finger releases both.
+// button; a second finger withdraws that press (two fingers seldom land in
+// the same event) and presses the right one, so a two-finger tap reloads and
+// fires nothing. Lifting every finger releases both.
 class TouchPad {
  public:
   // After each touch event: how many fingers are down, and where the first is.

@@ -5,8 +5,9 @@ mergeInto(LibraryManager.library, {
   $poprangeWeb: {image: null, context: null, syncing: false, again: false},
 
   // The picture, RGBA, into the canvas; the canvas takes the picture's size.
+  // Game frames are counted in Module.framesShown (the tests wait on it).
   poprange_web_show__deps: ['$poprangeWeb'],
-  poprange_web_show: function(rgba, width, height) {
+  poprange_web_show: function(rgba, width, height, isFrame) {
     var canvas = Module['canvas'];
     if (!canvas) return;
     var w = poprangeWeb;
@@ -24,6 +25,7 @@ mergeInto(LibraryManager.library, {
       w.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, bytes), width, height);
     }
     w.context.putImageData(w.image, 0, 0);
+    if (isFrame) Module['framesShown'] = (Module['framesShown'] || 0) + 1;
     if (Module['onPictureShown']) Module['onPictureShown']();
   },
 

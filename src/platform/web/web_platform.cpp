@@ -14,7 +14,7 @@
 #include "platform/web/web_pacer.hpp"
 
 extern "C" {
-void poprange_web_show(const uint32_t* rgba, int width, int height);
+void poprange_web_show(const uint32_t* rgba, int width, int height, int isFrame);
 double poprange_web_local_seconds();
 void poprange_web_screen_rect(double* out);
 void poprange_web_beep();
@@ -64,7 +64,7 @@ class WebPlatform final : public Platform {
   // A point of the page's client area over the picture, in driver units.
   static MouseReading PointerAt(long clientX, long clientY);
 
-  void Show(const Picture& picture);
+  void Show(const Picture& picture, bool isFrame);
   void ShowPendingText();
   void Sleep(int ms);
   void YieldNow() { Sleep(0); }
@@ -164,7 +164,7 @@ void WebPlatform::Sleep(int ms) {
   lastYield_ = emscripten_get_now();
 }
 
-void WebPlatform::Show(const Picture& picture) {
+void WebPlatform::Show(const Picture& picture, bool isFrame) {
   if (picture.pixels == nullptr || picture.palette == nullptr) return;
   if (!lutValid_ || lutPalette_ != *picture.palette) {
     lutPalette_ = *picture.palette;
@@ -178,12 +178,12 @@ void WebPlatform::Show(const Picture& picture) {
   const std::size_t n = static_cast<std::size_t>(picture.width) * picture.height;
   if (n > rgba_.size()) return;
   for (std::size_t i = 0; i < n; ++i) rgba_[i] = lut_[picture.pixels[i]];
-  poprange_web_show(rgba_.data(), picture.width, picture.height);
+  poprange_web_show(rgba_.data(), picture.width, picture.height, isFrame ? 1 : 0);
 }
 
 void WebPlatform::PresentFrame(const Picture& frame) {
   pendingText_ = {};
-  Show(frame);
+  Show(frame, true);
   if (options_.replay) options_.replay->PresentFrame(frame);
   const double now = emscripten_get_now();
   const double due = pacer_.Schedule(now);
@@ -199,7 +199,7 @@ void WebPlatform::ShowText(const Picture& screen) {
 
 void WebPlatform::ShowPendingText() {
   if (pendingText_.pixels == nullptr) return;
-  Show(pendingText_);
+  Show(pendingText_, false);
   pendingText_ = {};
   lastText_ = emscripten_get_now();
 }
