@@ -193,12 +193,24 @@ export function readMagazine(frame, sheet) {
   return null;
 }
 
-// Targets that stand fully up (their G4 picture) anywhere on the frame.
+// Whether every opaque pixel of the picture shows at (x, y); stops at the first
+// that does not, so a whole frame can be searched.
+function showsAt(frame, picture, x, y) {
+  for (const [px, py, rgb] of picture.opaque) {
+    const fx = x + px, fy = y + py;
+    if (fx < 0 || fy < 0 || fx >= frame.width || fy >= frame.height) return false;
+    const at = 4 * (fy * frame.width + fx);
+    if (frame.rgba[at] !== rgb[0] || frame.rgba[at + 1] !== rgb[1] || frame.rgba[at + 2] !== rgb[2]) return false;
+  }
+  return true;
+}
+
+// Targets seen whole in their higher pictures (G2 to G4) anywhere on the frame.
 export function findTargets(frame, sheet) {
-  const up = sheet.target(4);
+  const pictures = [4, 3, 2].map((i) => sheet.target(i));
   const found = [];
-  for (let y = -8; y < 200 - 24; ++y)
-    for (let x = -8; x < 320 - 24; ++x) if (match(frame, up, x, y) === 1) found.push({ x, y });
+  for (let y = -32; y < 200; ++y)
+    for (let x = -32; x < 320; ++x) if (pictures.some((p) => showsAt(frame, p, x, y))) found.push({ x, y });
   return found;
 }
 
