@@ -65,7 +65,7 @@ void MakeBusiest(BusyWorld& w) {
     p.image = static_cast<int16_t>(1 + i % 6);
     p.dx = static_cast<int16_t>(r.Below(15) - 7);
     p.dy = static_cast<int16_t>(r.Below(13) - 8);  // -8..4: those at 4 die this frame
-    p.dead = false;
+    p.life = SparkLife::Alive;
   }
 
   s.score = 32767;

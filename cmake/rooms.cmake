@@ -18,7 +18,8 @@ function(poprange_room name)
   endforeach()
   target_link_libraries(poprange_${name} PUBLIC ${R_EXTERNAL})
   string(REPLACE ";" "," deps "${R_ROOMS}")
-  # Excluded files belong to an executable, which links what it includes.
+  # Excluded files are not the room's (main.cpp is the program's, which
+  # links every port), so the layer check leaves them out.
   string(REPLACE ";" "," excluded "${R_EXCLUDE}")
   set_property(GLOBAL APPEND PROPERTY POPRANGE_ROOMS "${name}=${R_FOLDER}=${deps}=${excluded}")
 endfunction()

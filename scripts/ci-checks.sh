@@ -20,7 +20,8 @@ elapsed() { echo "$(( $(date +%s) - $1 )) s"; }
 
 # --- Sanitizers -------------------------------------------------------------
 
-if command -v clang++ >/dev/null 2>&1; then cxx=clang++; else cxx=g++; fi
+# GCC here (the fuzzers below are clang's), so the house builds with both.
+if command -v g++ >/dev/null 2>&1; then cxx=g++; else cxx=clang++; fi
 san="$root/sanitize"
 phase=$(date +%s)
 say "building the test suite with AddressSanitizer and UBSan ($cxx) in $san"

@@ -23,11 +23,15 @@ struct TargetRecord {
   int16_t frameStep = 0;  // +1 popping up, -1 sinking back
 };
 
+// Dead until compacted away. 16 bits like the rest, so a record is moved
+// whole in one go when the table is compacted.
+enum class SparkLife : int16_t { Alive = 0, Dead = -1 };
+
 struct SparkRecord {
   int16_t x = 0, y = 0;    // top-left of the 5 x 5 picture
   int16_t dx = 0, dy = 0;  // dy grows by 1 a frame; the spark dies at 5
   int16_t image = 0;       // sparkBank slot: 1..3 shot sparks, 4..6 hit sparks
-  bool dead = false;       // until compacted away
+  SparkLife life = SparkLife::Alive;
 };
 
 enum class SparkKind { Shot, Hit };

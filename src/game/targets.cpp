@@ -42,7 +42,7 @@ bool AddSpark(Context& ctx, int16_t x, int16_t y, SparkKind kind) {
     p.dx = static_cast<int16_t>(ctx.random.Below(15) - 7);
     p.dy = static_cast<int16_t>(ctx.random.Below(7) - 8);
   }
-  p.dead = false;
+  p.life = SparkLife::Alive;
   ++s.sparkCount;
   return true;
 }
@@ -73,7 +73,7 @@ void UpdateSparks(Context& ctx) {
     p.dy = static_cast<int16_t>(p.dy + 1);
     if (p.dy != kSparkDies) continue;
     if (p.image > kLastShotImage) DrawImage(ctx.sparkBank, p.image, ctx.backdrop, p.x, p.y, 0);
-    p.dead = true;
+    p.life = SparkLife::Dead;
     CompactSparks(ctx);
   }
 }
@@ -112,7 +112,7 @@ void UpdateTargets(Context& ctx) {
 }
 
 void CompactSparks(Context& ctx) {
-  Compact(ctx.sparks, ctx.state.sparkCount, [](const SparkRecord& p) { return p.dead; });
+  Compact(ctx.sparks, ctx.state.sparkCount, [](const SparkRecord& p) { return p.life == SparkLife::Dead; });
 }
 
 void CompactTargets(Context& ctx) {

@@ -38,21 +38,20 @@ struct ImageBank : WordArray<Slots * RecordWords(Width, Height)> {
 };
 
 // A non-owning view of any bank, so one function serves banks of every size.
+// Two words wide, so it travels in registers.
 struct BankRef {
   uint16_t* words;
-  std::size_t count;
   std::size_t stride;
   template <std::size_t S, std::size_t W, std::size_t H>
-  BankRef(ImageBank<S, W, H>& b) : words(b.words.data()), count(b.kWords), stride(b.kStride) {}  // NOLINT: on purpose
+  BankRef(ImageBank<S, W, H>& b) : words(b.words.data()), stride(b.kStride) {}  // NOLINT: on purpose
   uint16_t* Slot(int slot) const { return words + static_cast<std::size_t>(slot) * stride; }
 };
 struct ConstBankRef {
   const uint16_t* words;
-  std::size_t count;
   std::size_t stride;
   template <std::size_t S, std::size_t W, std::size_t H>
-  ConstBankRef(const ImageBank<S, W, H>& b) : words(b.words.data()), count(b.kWords), stride(b.kStride) {}  // NOLINT
-  ConstBankRef(BankRef b) : words(b.words), count(b.count), stride(b.stride) {}                             // NOLINT
+  ConstBankRef(const ImageBank<S, W, H>& b) : words(b.words.data()), stride(b.kStride) {}  // NOLINT
+  ConstBankRef(BankRef b) : words(b.words), stride(b.stride) {}                            // NOLINT
   const uint16_t* Slot(int slot) const { return words + static_cast<std::size_t>(slot) * stride; }
 };
 

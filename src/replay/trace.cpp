@@ -165,7 +165,7 @@ std::string_view TraceFormatter::Frame(const Context& ctx, uint64_t frame) {
   for (int i = 0; i < sparks; ++i) {
     const SparkRecord& k = ctx.sparks[static_cast<std::size_t>(i)];
     if (i > 0) Put(',');
-    list({k.x, k.y, k.dx, k.dy, k.image, k.dead ? -1 : 0});
+    list({k.x, k.y, k.dx, k.dy, k.image, static_cast<int16_t>(k.life)});
   }
   Put(']');
   Key("screenCrc");

@@ -69,7 +69,7 @@ TEST(DrawFrame, LaterItemsCoverEarlierOnes) {
       s.targetCount = 1;
     }
     if (c.spark) {
-      f.ctx->sparks[0] = SparkRecord{148, 98, 0, 0, 5, 0};
+      f.ctx->sparks[0] = SparkRecord{148, 98, 0, 0, 5, SparkLife::Alive};
       s.sparkCount = 1;
     }
     if (c.crosshair) {

@@ -31,7 +31,7 @@ class TargetsAndSparks : public ::testing::Test {
 
   SparkRecord& PutSpark(int16_t x, int16_t y, int16_t dx, int16_t dy, int16_t image) {
     SparkRecord& p = ctx->sparks[ctx->state.sparkCount++];
-    p = SparkRecord{x, y, dx, dy, image, false};
+    p = SparkRecord{x, y, dx, dy, image, SparkLife::Alive};
     return p;
   }
 
@@ -101,7 +101,7 @@ TEST_F(TargetsAndSparks, AddSparkDrawsImageThenDxThenDy) {
       EXPECT_EQ(p.image, mirror.Below(c.images) + c.imageBase);
       EXPECT_EQ(p.dx, mirror.Below(c.dxs) + c.dxBase);
       EXPECT_EQ(p.dy, mirror.Below(c.dys) + c.dyBase);
-      EXPECT_FALSE(p.dead);
+      EXPECT_EQ(p.life, SparkLife::Alive);
       EXPECT_EQ(ctx->random.Next(), mirror.Next()) << "three draws per spark";
     }
   }
@@ -207,9 +207,9 @@ TEST_F(TargetsAndSparks, DyingSparkLeavesTheMovedOneStillForAFrame) {
                            {51, "moved into 4, then visited"}};
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(ctx->sparks[i].x, expect[i].x) << expect[i].why;
-    EXPECT_FALSE(ctx->sparks[i].dead);
+    EXPECT_EQ(ctx->sparks[i].life, SparkLife::Alive);
   }
-  EXPECT_TRUE(ctx->sparks[5].dead);
+  EXPECT_EQ(ctx->sparks[5].life, SparkLife::Dead);
   UpdateSparks(*ctx);
   EXPECT_EQ(ctx->sparks[3].x, 41);
 }

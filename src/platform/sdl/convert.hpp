@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/platform.hpp"
+#include "platform/display.hpp"
 
 namespace poprange::sdl {
 

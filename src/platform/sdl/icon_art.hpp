@@ -71,11 +71,19 @@ constexpr const IconColour* FindIconColour(char key) {
   return nullptr;
 }
 
+// Compares keys, not pointers: GCC's UBSan makes a pointer's test against
+// null no constant expression.
+constexpr bool IsIconKey(char key) {
+  for (const IconColour& c : kIconColours)
+    if (c.key == key) return true;
+  return false;
+}
+
 constexpr bool IconArtIsWhole() {
   for (std::string_view row : kIconArt) {
     if (row.size() != kIconArtSize) return false;
     for (char key : row)
-      if (FindIconColour(key) == nullptr) return false;
+      if (!IsIconKey(key)) return false;
   }
   return true;
 }

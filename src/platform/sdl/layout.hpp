@@ -13,12 +13,13 @@ struct PictureRect {
   int x = 0, y = 0, w = 0, h = 0;
 };
 
-// The window's scale at start: the one asked for, else the largest whole
-// multiple of the picture that fits the room; never below 1.
+// The window's scale at start: the largest whole multiple of the picture
+// that fits the room, or the one asked for if that is no larger; never
+// below 1. A scale asked for that does not fit would open a window larger
+// than the screen.
 constexpr int WindowScale(int requested, int roomWidth, int roomHeight, int pictureWidth, int pictureHeight) {
-  if (requested > 0) return requested;
-  const int fits = std::min(roomWidth / pictureWidth, roomHeight / pictureHeight);
-  return std::max(fits, 1);
+  const int fits = std::max(std::min(roomWidth / pictureWidth, roomHeight / pictureHeight), 1);
+  return requested > 0 ? std::min(requested, fits) : fits;
 }
 
 // The largest whole multiple of the picture that fits the output, centred,

@@ -1,7 +1,7 @@
-// The desktop backend. This header names no SDL type, so main() can include it.
+// The desktop port. This header names no SDL type, so main() can include it.
 //
 // Keys: F11 or Alt+Enter switch full screen, F12 saves a screenshot into
-// <UserDataFolder()>/screenshots. Setting POPRANGE_SDL_TIMING in the
+// <UserFolder()>/screenshots. Setting POPRANGE_SDL_TIMING in the
 // environment prints the frame intervals every 300 frames on standard error.
 #pragma once
 

@@ -6,13 +6,16 @@
 namespace poprange::sdl {
 namespace {
 
-TEST(WindowScale, AskedForOrLargestThatFits) {
+TEST(WindowScale, LargestThatFitsOrSmallerIfAskedFor) {
   struct Case {
     const char* why;
     int requested, roomW, roomH, picW, picH, scale;
   };
   const Case cases[] = {
-      {"asked for wins even when too big", 9, 1280, 720, 320, 200, 9},
+      {"asked for and fits", 2, 1904, 1040, 320, 200, 2},
+      {"asked for the largest that fits", 5, 1904, 1040, 320, 200, 5},
+      {"asked for too big is lowered to what fits", 9, 1280, 720, 320, 200, 3},
+      {"asked for on a desktop smaller than the picture", 2, 300, 180, 320, 200, 1},
       {"a 1080p desktop less the title bar", 0, 1904, 1040, 320, 200, 5},
       {"height decides", 0, 3000, 599, 320, 200, 2},
       {"4:3 view is taller", 0, 1904, 1040, 320, 240, 4},

@@ -1,0 +1,42 @@
+#include "platform/sdl/screenshot.hpp"
+
+#include <SDL.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/console.hpp"
+#include "platform/png.hpp"
+#include "platform/sdl/local_time.hpp"
+
+namespace poprange::sdl {
+
+void SaveScreenshot(const std::filesystem::path& userFolder, const Picture& picture) {
+  if (picture.pixels == nullptr) return;  // nothing shown yet
+  if (userFolder.empty()) {
+    WriteErrorLine(std::string("poprange: no folder for screenshots (SDL: ") + SDL_GetError() + ")");
+    return;
+  }
+  const std::filesystem::path dir = userFolder / "screenshots";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+
+  const std::tm local = LocalTime(std::time(nullptr));
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::filesystem::path path = dir / (std::string("poprange-") + stamp + ".png");
+  for (int n = 2; std::filesystem::exists(path, ec); ++n)
+    path = dir / (std::string("poprange-") + stamp + "-" + std::to_string(n) + ".png");
+
+  const auto w = static_cast<std::size_t>(picture.width), h = static_cast<std::size_t>(picture.height);
+  std::vector<uint8_t> rgb(w * h * 3);
+  PictureRgb(picture, rgb.data());
+  if (WritePng(path, w, h, rgb.data())) {
+    WriteErrorLine("poprange: screenshot saved to " + path.string());
+  } else {
+    WriteErrorLine("poprange: cannot write the screenshot " + path.string());
+  }
+}
+
+}  // namespace poprange::sdl

@@ -1,0 +1,126 @@
+// The port's input: SDL's events into the keyboard buffer, the window's own
+// keys, and the pointer.
+#include "platform/sdl/screenshot.hpp"
+#include "platform/sdl/sdl_port.hpp"
+
+namespace poprange::sdl {
+namespace {
+
+// A wait for input sleeps in slices this long.
+constexpr int kWaitSliceMs = 50;
+// The game's busy waits poll in a tight loop; the queue needs no more than this.
+constexpr uint64_t kPumpsPerSecond = 1000;
+
+static_assert(kSdlkBackspace == SDLK_BACKSPACE && kSdlkReturn == SDLK_RETURN && kSdlkEscape == SDLK_ESCAPE);
+static_assert(kSdlkCapsLock == SDLK_CAPSLOCK && kSdlkScrollLock == SDLK_SCROLLLOCK &&
+              kSdlkNumLock == SDLK_NUMLOCKCLEAR);
+static_assert(kSdlkF11 == SDLK_F11 && kSdlkF12 == SDLK_F12 && kSdlkKeypadEnter == SDLK_KP_ENTER);
+static_assert(kSdlkLeftCtrl == SDLK_LCTRL && kSdlkRightGui == SDLK_RGUI && kSdlkAltGr == SDLK_MODE);
+static_assert(kSdlModAlt == KMOD_ALT && KeyFromScancode(SDL_SCANCODE_UP) == SDLK_UP);
+
+}  // namespace
+
+Flow SdlPort::PollInput(Keyboard& keys) {
+  if (quit_) return Flow::Quit;
+  const uint64_t now = clock_->Now();
+  if (textPending_ && TextDue()) ShowNow();
+  if (now - lastPump_ >= clock_->TicksPerSecond() / kPumpsPerSecond) {
+    lastPump_ = now;
+    HandleQueued(keys);
+    if (redraw_ || (textPending_ && TextDue())) ShowNow();
+  }
+  return Status();
+}
+
+Flow SdlPort::WaitInput(Keyboard& keys) {
+  if (quit_) return Flow::Quit;
+  // Whatever was written last is on screen before the wait begins.
+  if (textPending_ || redraw_) ShowNow();
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, kWaitSliceMs) != 0) HandleEvent(event, keys);
+  HandleQueued(keys);
+  lastPump_ = clock_->Now();
+  if (redraw_ && !quit_) ShowNow();
+  return Status();
+}
+
+void SdlPort::HandleQueued(Keyboard& keys) {
+  SDL_Event event;
+  while (!quit_ && SDL_PollEvent(&event) != 0) HandleEvent(event, keys);
+  typing_.Settle(keys);
+}
+
+void SdlPort::HandleEvent(const SDL_Event& event, Keyboard& keys) {
+  switch (event.type) {
+    case SDL_QUIT:
+      quit_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(event.window);
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      // The textures went with the device.
+      window_.RemakeTextures();
+      redraw_ = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      redraw_ = true;
+      break;
+    case SDL_TEXTINPUT:
+      typing_.Text(event.text.text, keys);
+      break;
+    case SDL_KEYDOWN:
+      HandleKey(event.key, keys);
+      break;
+    case SDL_MOUSEMOTION:
+      window_.Pointer(event.motion.x, event.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      pressedSinceRead_ |= SDL_BUTTON(event.button.button);
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlPort::HandleWindowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      quit_ = true;
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+      redraw_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlPort::HandleKey(const SDL_KeyboardEvent& key, Keyboard& keys) {
+  const KeyMeaning meaning = typing_.KeyDown(key.keysym.sym, key.keysym.mod, keys);
+  if (key.repeat != 0) return;
+  if (meaning == KeyMeaning::ToggleFullscreen && window_.ToggleFullscreen()) redraw_ = true;
+  if (meaning == KeyMeaning::Screenshot) SaveScreenshot(UserFolder(), window_.Shown());
+}
+
+MouseReading SdlPort::ReadPointer() {
+  SDL_PumpEvents();
+  // Presses still in the queue count now; nothing else wants them.
+  SDL_Event presses[16];
+  for (int n; (n = SDL_PeepEvents(presses, 16, SDL_GETEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONDOWN)) > 0;)
+    for (int i = 0; i < n; ++i) pressedSinceRead_ |= SDL_BUTTON(presses[i].button.button);
+  int wx = 0, wy = 0;
+  const Uint32 buttons = SDL_GetMouseState(&wx, &wy) | pressedSinceRead_;
+  pressedSinceRead_ = 0;
+  const DriverPoint p = window_.Pointer(wx, wy);
+  MouseReading m;
+  m.x = p.x;
+  m.y = p.y;
+  m.left = (buttons & SDL_BUTTON_LMASK) != 0;
+  m.right = (buttons & SDL_BUTTON_RMASK) != 0;
+  return m;
+}
+
+}  // namespace poprange::sdl

@@ -1,0 +1,79 @@
+// The desktop port: the contract of platform.hpp over one SDL window.
+// sdl_platform.cpp opens, shows and keeps time; sdl_input.cpp takes the input.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/platform.hpp"
+#include "platform/sdl/beep_device.hpp"
+#include "platform/sdl/frame_clock.hpp"
+#include "platform/sdl/key_map.hpp"
+#include "platform/sdl/sdl_platform.hpp"
+#include "platform/sdl/window.hpp"
+
+namespace poprange::sdl {
+
+// SDL itself, shut down after everything else the port holds.
+struct SdlSession {
+  bool started = false;
+  SdlSession() = default;
+  SdlSession(const SdlSession&) = delete;
+  SdlSession& operator=(const SdlSession&) = delete;
+  ~SdlSession() {
+    if (started) SDL_Quit();
+  }
+};
+
+class SdlPort final : public Platform {
+ public:
+  explicit SdlPort(const SdlOptions& options) : options_(options) {}
+
+  bool Open(std::string& error);
+
+  void PresentFrame(const Picture& frame) override;
+  void ShowText(const Picture& screen) override;
+  Flow PollInput(Keyboard& keys) override;
+  Flow WaitInput(Keyboard& keys) override;
+  MouseReading ReadPointer() override;
+  float Clock() override { return clock_->SecondsSinceMidnight(); }
+  void Beep() override { speaker_.Beep(); }
+  std::filesystem::path UserFolder() override;
+  void SetTitle(std::string_view title) override { window_.SetTitle(title); }
+  void BeginPlay() override { pressedSinceRead_ = 0; }
+
+ private:
+  // The kept picture on screen now.
+  void ShowNow();
+  bool TextDue() const;
+  Flow Status() const { return quit_ ? Flow::Quit : Flow::Go; }
+  void HandleQueued(Keyboard& keys);
+  void HandleEvent(const SDL_Event& event, Keyboard& keys);
+  void HandleWindowEvent(const SDL_WindowEvent& event);
+  void HandleKey(const SDL_KeyboardEvent& key, Keyboard& keys);
+
+  SdlSession session_;  // first, so it goes last
+  SdlOptions options_;
+  Window window_;
+  std::optional<FrameClock> clock_;  // started once the window is open
+  KeyTranslator typing_;
+  BeepDevice speaker_;
+
+  uint64_t lastPresent_ = 0;
+  uint64_t lastPump_ = 0;
+  bool textPending_ = false;
+  bool redraw_ = false;
+  bool quit_ = false;  // a closed window: every call from now on says Quit
+  // Buttons pressed since the last reading (SDL_BUTTON masks): a click
+  // shorter than a frame still counts, as it did on a PC running flat out.
+  uint32_t pressedSinceRead_ = 0;
+
+  bool userFolderAsked_ = false;
+  std::filesystem::path userFolder_;
+};
+
+}  // namespace poprange::sdl

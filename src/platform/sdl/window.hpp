@@ -1,0 +1,78 @@
+// The window, its renderer and textures: the picture drawn at the largest
+// whole scale that fits, centred, with black borders.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/display.hpp"
+#include "platform/sdl/layout.hpp"
+#include "platform/sdl/sdl_platform.hpp"
+
+namespace poprange::sdl {
+
+// The message for a window that cannot be had, with SDL's reason.
+std::string NoWindow(const char* why);
+
+class Window {
+ public:
+  Window() = default;
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Needs SDL's video started; on failure says why in SDL's words.
+  bool Open(const SdlOptions& options, std::string& error);
+
+  // The picture to show from now on: kept, not copied, so a redraw or a
+  // screenshot shows its memory as it is then.
+  void Keep(const Picture& picture) { shown_ = picture; }
+  const Picture& Shown() const { return shown_; }
+  // The kept picture onto the back buffer (black before there is one), then
+  // onto the screen.
+  void Draw();
+  void Present() { SDL_RenderPresent(renderer_); }
+
+  // The renderer lost its device, and the textures with it.
+  void RemakeTextures();
+  // False if the system would not switch.
+  bool ToggleFullscreen();
+  void SetTitle(std::string_view title);
+
+  // A window point (SDL's mouse coordinates) in the mouse driver's units.
+  // The system pointer hides over the picture, where the crosshair is.
+  DriverPoint Pointer(int windowX, int windowY);
+
+ private:
+  bool OpenRenderer();
+  SDL_Texture* MakeTexture(int w, int h, int access, SDL_ScaleMode mode);
+  void DropTextures();
+  SDL_Texture* Prescaled(int rectWidth);
+  SDL_Texture* Upload();
+  SDL_Texture* Scaled(SDL_Texture* texture, const PictureRect& r);
+  PictureRect CurrentRect() const;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* lowTexture_ = nullptr;  // 320 x 200
+  SDL_Texture* vgaTexture_ = nullptr;  // 640 x 480, made when the mode is first shown
+  SDL_Texture* prescaled_ = nullptr;   // the 4:3 view's sharp enlargement
+  int prescaleFactor_ = 0;
+  int maxPrescale_ = 0;
+  bool targetsWork_ = true;
+  bool aspect_ = false;
+  bool fullscreen_ = false;
+  int pointerShown_ = -1;  // unknown until first set
+
+  Picture shown_;
+  std::array<uint32_t, 256> lut_{};
+  Palette lutPalette_{};
+  bool lutValid_ = false;
+  std::array<char, 256> title_{};  // a title set during play allocates nothing
+};
+
+}  // namespace poprange::sdl
