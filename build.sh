@@ -2,6 +2,7 @@
 # Sets up a machine for poprange, builds it, then plays or tests.
 #   ./build.sh play [THEME]   install what is missing, build, start the game
 #   ./build.sh test           install what is missing, build, run every test
+#   ./build.sh web [PORT]     install what is missing, build the browser version, serve it here
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -34,6 +35,20 @@ install_missing() {
   fi
 }
 
+# The browser version: emscripten and Node instead of the desktop's packages,
+# built into build/web (scripts/web-build.sh); build/web/site is static files
+# that any web host can serve, and this serves them on this machine only.
+web() {
+  packages="cmake make emscripten nodejs dpkg-dev zlib1g-dev"
+  install_missing
+  "$here/scripts/web-build.sh" "$build/web"
+  echo "The page is built in $build/web/site. Serving it here until Ctrl+C, at:"
+  exec node "$here/scripts/web-serve.mjs" "$build/web/site" "${1:-8000}"
+}
+if [ "$what" = web ]; then
+  web "$@"
+fi
+
 install_missing
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)"
@@ -52,7 +67,7 @@ case "$what" in
     ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)"
     ;;
   *)
-    echo "usage: ./build.sh play [THEME] | ./build.sh test" >&2
+    echo "usage: ./build.sh play [THEME] | ./build.sh test | ./build.sh web [PORT]" >&2
     exit 2
     ;;
 esac
