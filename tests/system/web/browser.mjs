@@ -69,7 +69,7 @@ export async function serve() {
 export async function launch({ chromium, puppeteer }, profile) {
   const args = [
     '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required',
+    '--disable-component-update', '--disable-sync',
     `--user-data-dir=${profile || mkdtempSync(join(scratchRoot, 'profile-'))}`,
   ];
   if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium will not start as root without it

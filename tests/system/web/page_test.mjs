@@ -139,15 +139,26 @@ test('a sheet that is not there gets the desktop\'s missing-sheet screen', async
   await page.close();
 });
 
-test('a sheet of one\'s own plays at once, by its own name', async () => {
+test('a sheet of one\'s own, picked or dropped, plays at once by its own name', async () => {
   const dir = b.scratch('own');
   copyFileSync(join(b.site, 'gfx', 'WINTER.bmp'), join(dir, 'my sheet.bmp'));
   const page = await playing('RANGE');
   await (await page.$('#sheet')).uploadFile(join(dir, 'my sheet.bmp'));
   await b.waitForPlay(page, 'MYSHEET');
   const winter = await sheetOf('WINTER');
-  const seen = await until(page, (frame) => b.readMagazine(frame, winter) !== null);
-  assert.ok(seen.ok, 'the sheet loaded is not the one shown');
+  assert.ok((await until(page, (frame) => b.readMagazine(frame, winter) !== null)).ok, 'the picked sheet is not shown');
+
+  const night = readFileSync(join(b.site, 'gfx', 'NIGHT.bmp')).toString('base64');
+  await page.evaluate((bytes) => {
+    const file = new File([Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0))], 'dropped.bmp');
+    const drag = new DataTransfer();
+    drag.items.add(file);
+    document.getElementById('room').dispatchEvent(new DragEvent('drop', { dataTransfer: drag, bubbles: true, cancelable: true }));
+  }, night);
+  await b.waitForPlay(page, 'DROPPED');
+  const nightSheet = await sheetOf('NIGHT');
+  const shown = await until(page, (frame) => b.readMagazine(frame, nightSheet) !== null);
+  assert.ok(shown.ok, 'the dropped sheet is not shown');
   await page.close();
 });
 

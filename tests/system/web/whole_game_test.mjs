@@ -48,13 +48,26 @@ test('a whole game: the name asked for stays in the table, the recording replays
   const server = await b.serve();
   const browser = await b.launch(tools, join(dir, 'profile'));
   try {
-    const page = await b.open(browser, `${server.url}?theme=RANGE&trace=1`);
+    const page = await browser.newPage();
+    // Beeps counted as they start: the game beeps when its time is up.
+    await page.evaluateOnNewDocument(() => {
+      window.beeps = 0;
+      const start = OscillatorNode.prototype.start;
+      OscillatorNode.prototype.start = function (...args) {
+        ++window.beeps;
+        return start.apply(this, args);
+      };
+    });
+    await page.setViewport({ width: 1280, height: 800 });
+    await page.goto(`${server.url}?theme=RANGE&trace=1`);
     const downloads = await browser.target().createCDPSession();
     await downloads.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
     await b.waitForPlay(page, 'RANGE');
     const sheet = b.readSheet(readFileSync(join(b.site, 'gfx', 'RANGE.bmp')));
     const shots = await playToTheEnd(page, sheet);
     assert.ok(shots > 0, 'no target was found to shoot at');
+    await b.sleep(300);
+    assert.ok(await page.evaluate(() => window.beeps) >= 1, 'no beep when the time was up');
 
     // The wait after the game, the name, the wait after the table.
     await b.sleep(500);
