@@ -1,18 +1,37 @@
 #!/bin/sh
 # Sets up a machine for poprange, builds it, then plays or tests.
-#   ./build.sh play [THEME]   install what is missing, build, start the game
-#   ./build.sh test           install what is missing, build, run every test
-#   ./build.sh web [PORT]     install what is missing, build the browser version, serve it here
+#   ./build.sh play [THEME]   install what the game needs, build it, start it
+#   ./build.sh test           install what the tests need too, build all, run every test
+#   ./build.sh web [PORT]     install what the browser version needs, build it, serve it here
+#   ./build.sh --help         this
 set -eu
+
+usage() {
+  echo "usage: ./build.sh play [THEME]   install what the game needs, build it and start it (RANGE by default)"
+  echo "       ./build.sh test           the same with the tests' needs, then build and run every test"
+  echo "       ./build.sh web [PORT]     build the browser version and serve it on this machine (port 8000 by default)"
+}
+
+what=${1:-play}
+case "$what" in
+  play | test | web) ;;
+  -h | --help | help) usage; exit 0 ;;
+  *) echo "build.sh: unknown command \"$what\"" >&2; usage >&2; exit 2 ;;
+esac
+[ $# -gt 0 ] && shift
+if [ "$what" = test ] && [ $# -gt 0 ]; then
+  echo "build.sh: test takes no arguments" >&2; usage >&2; exit 2
+fi
 
 here=$(cd "$(dirname "$0")" && pwd)
 build="$here/build"
-what=${1:-play}
-[ $# -gt 0 ] && shift
 
-packages="cmake g++ make pkg-config libsdl2-dev zlib1g-dev libgtest-dev libbenchmark-dev"
+# What the game needs to build, then what the tests, the package and the
+# desktop checks add.
+packages="cmake g++ make pkg-config libsdl2-dev zlib1g-dev"
 if [ "$what" = test ]; then
-  packages="$packages xvfb xdotool x11-apps imagemagick python3-pil clang libclang-rt-14-dev"
+  packages="$packages libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick python3-pil clang libclang-rt-14-dev"
+  packages="$packages appstream desktop-file-utils dpkg-dev file man-db"
 fi
 
 install_missing() {
@@ -29,8 +48,9 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing || \
       DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $(echo "$missing" | sed 's/libclang-rt-14-dev//')
   else
-    echo "Not a Debian-like system: install CMake (3.20+), a C++20 compiler, SDL2 (development files),"
-    echo "zlib, GoogleTest and Google Benchmark with your package manager, then run this again."
+    echo "Not a Debian-like system: install CMake (3.20+), a C++20 compiler, SDL2 (development files) and zlib"
+    [ "$what" = test ] && echo "and, for the tests, GoogleTest and Google Benchmark"
+    echo "with your package manager, then run this again."
     command -v cmake >/dev/null 2>&1 || exit 1
   fi
 }
@@ -50,7 +70,9 @@ if [ "$what" = web ]; then
 fi
 
 install_missing
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# One build folder for both: test adds the suite to what play built.
+if [ "$what" = play ]; then suite=OFF; else suite=ON; fi
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOPRANGE_TESTS=$suite -DPOPRANGE_BENCH=$suite >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)"
 
 case "$what" in
@@ -65,9 +87,5 @@ case "$what" in
     # is the last thing said.
     "$here/scripts/ci-checks.sh"
     ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)"
-    ;;
-  *)
-    echo "usage: ./build.sh play [THEME] | ./build.sh test | ./build.sh web [PORT]" >&2
-    exit 2
     ;;
 esac

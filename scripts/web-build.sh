@@ -18,7 +18,10 @@ NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 export NODE_PATH
 
 zlib=$("$here/scripts/web-zlib.sh" "$out/deps")
+# Tools the build runs (the manual's) run under Node, which must not fetch the
+# .wasm as a web page would.
 emcmake cmake -S "$here" -B "$out" -DCMAKE_BUILD_TYPE=Release -DPOPRANGE_WEB=ON -DPOPRANGE_SDL=OFF \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node);--no-experimental-fetch" \
   -DPOPRANGE_TESTS=OFF -DPOPRANGE_BENCH=OFF \
   -DZLIB_INCLUDE_DIR="$zlib/include" -DZLIB_LIBRARY="$zlib/lib/libz.a" >/dev/null
 cmake --build "$out" -j "$(nproc 2>/dev/null || echo 2)"

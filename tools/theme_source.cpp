@@ -84,6 +84,80 @@ bool ReadLines(const std::filesystem::path& file, std::vector<std::string>& line
   return true;
 }
 
+void ReadSwatch(const std::filesystem::path& file, int line, const std::vector<std::string_view>& words,
+                Reader& reader) {
+  if (words.size() != 2 || words[1].size() != 1) {
+    reader.Error(file, line, "write the text colour as \"swatch K\" with K one colour key");
+  } else if (reader.swatch) {
+    reader.Error(file, line, "a second swatch line");
+  } else {
+    reader.swatch = words[1][0];
+  }
+}
+
+bool IsColour(std::string_view hex) {
+  bool ok = hex.size() == 7 && hex[0] == '#';
+  for (std::size_t i = 1; ok && i < 7; ++i) ok = HexDigit(hex[i]) >= 0;
+  return ok;
+}
+
+// "KEY INDEX #RRGGBB [name]"
+void ReadColour(const std::filesystem::path& file, int line, const std::vector<std::string_view>& words, Reader& reader,
+                Sheet& sheet) {
+  if (words.size() < 3) {
+    reader.Error(file, line, "expected \"KEY INDEX #RRGGBB [name]\"");
+    return;
+  }
+  if (words[0].size() != 1 || !UsableKey(words[0][0])) {
+    reader.Error(file, line,
+                 "the key \"" + std::string(words[0]) + "\" is not one printable character other than # and [");
+    return;
+  }
+  const char key = words[0][0];
+  const std::optional<int> index = ParseInt(words[1]);
+  if (!index || *index > 255) {
+    reader.Error(file, line, "the index \"" + std::string(words[1]) + "\" is not a number from 0 to 255");
+    return;
+  }
+  const std::string_view hex = words[2];
+  if (!IsColour(hex)) {
+    reader.Error(file, line, "the colour \"" + std::string(hex) + "\" is not of the form #RRGGBB");
+    return;
+  }
+  Key& k = reader.keys[static_cast<unsigned char>(key)];
+  if (k.used) {
+    reader.Error(file, line, std::string("the key '") + key + "' is given twice");
+    return;
+  }
+  if (reader.indexTaken[*index]) {
+    reader.Error(file, line, "the index " + std::to_string(*index) + " is given twice");
+    return;
+  }
+  k.used = true;
+  k.index = static_cast<uint8_t>(*index);
+  reader.indexTaken[*index] = true;
+  for (int c = 0; c < 3; ++c) {
+    sheet.rgb[3 * *index + c] = static_cast<uint8_t>(HexDigit(hex[1 + 2 * c]) * 16 + HexDigit(hex[2 + 2 * c]));
+  }
+}
+
+// The game takes its text colour from the swatch pixel, so the palette must
+// name a colour it can see.
+void PlaceSwatch(const std::filesystem::path& file, int lastLine, Reader& reader, Sheet& sheet) {
+  if (!reader.swatch) {
+    reader.Error(file, lastLine, "no \"swatch K\" line naming the text colour");
+    return;
+  }
+  const Key& key = reader.keys[static_cast<unsigned char>(*reader.swatch)];
+  if (!key.used) {
+    reader.Error(file, lastLine, std::string("the swatch key '") + *reader.swatch + "' is not in the palette");
+  } else if (key.index == 0) {
+    reader.Error(file, lastLine, "the swatch is index 0, the transparent colour: the game's text would be invisible");
+  } else {
+    sheet.pixels[kSwatchY * kSheetWidth + kSwatchX] = key.index;
+  }
+}
+
 void ReadPalette(const std::filesystem::path& file, Reader& reader, Sheet& sheet) {
   std::vector<std::string> lines;
   if (!ReadLines(file, lines)) {
@@ -96,65 +170,13 @@ void ReadPalette(const std::filesystem::path& file, Reader& reader, Sheet& sheet
     if (text.empty() || text[0] == '#') continue;
     const std::vector<std::string_view> words = Words(text);
     if (words[0] == "swatch") {
-      if (words.size() != 2 || words[1].size() != 1) {
-        reader.Error(file, line, "write the text colour as \"swatch K\" with K one colour key");
-      } else if (reader.swatch) {
-        reader.Error(file, line, "a second swatch line");
-      } else {
-        reader.swatch = words[1][0];
-      }
-      continue;
-    }
-    if (words.size() < 3) {
-      reader.Error(file, line, "expected \"KEY INDEX #RRGGBB [name]\"");
-      continue;
-    }
-    if (words[0].size() != 1 || !UsableKey(words[0][0])) {
-      reader.Error(file, line,
-                   "the key \"" + std::string(words[0]) + "\" is not one printable character other than # and [");
-      continue;
-    }
-    const char key = words[0][0];
-    const std::optional<int> index = ParseInt(words[1]);
-    if (!index || *index > 255) {
-      reader.Error(file, line, "the index \"" + std::string(words[1]) + "\" is not a number from 0 to 255");
-      continue;
-    }
-    const std::string_view hex = words[2];
-    bool hexOk = hex.size() == 7 && hex[0] == '#';
-    for (std::size_t i = 1; hexOk && i < 7; ++i) hexOk = HexDigit(hex[i]) >= 0;
-    if (!hexOk) {
-      reader.Error(file, line, "the colour \"" + std::string(hex) + "\" is not of the form #RRGGBB");
-      continue;
-    }
-    Key& k = reader.keys[static_cast<unsigned char>(key)];
-    if (k.used) {
-      reader.Error(file, line, std::string("the key '") + key + "' is given twice");
-      continue;
-    }
-    if (reader.indexTaken[*index]) {
-      reader.Error(file, line, "the index " + std::to_string(*index) + " is given twice");
-      continue;
-    }
-    k.used = true;
-    k.index = static_cast<uint8_t>(*index);
-    reader.indexTaken[*index] = true;
-    for (int c = 0; c < 3; ++c) {
-      sheet.rgb[3 * *index + c] = static_cast<uint8_t>(HexDigit(hex[1 + 2 * c]) * 16 + HexDigit(hex[2 + 2 * c]));
+      ReadSwatch(file, line, words, reader);
+    } else {
+      ReadColour(file, line, words, reader, sheet);
     }
   }
   if (reader.Full()) return;
-  if (!reader.swatch) {
-    reader.Error(file, static_cast<int>(lines.size()), "no \"swatch K\" line naming the text colour");
-  } else if (!reader.keys[static_cast<unsigned char>(*reader.swatch)].used) {
-    reader.Error(file, static_cast<int>(lines.size()),
-                 std::string("the swatch key '") + *reader.swatch + "' is not in the palette");
-  } else if (reader.keys[static_cast<unsigned char>(*reader.swatch)].index == 0) {
-    reader.Error(file, static_cast<int>(lines.size()),
-                 "the swatch is index 0, the transparent colour: the game's text would be invisible");
-  } else {
-    sheet.pixels[kSwatchY * kSheetWidth + kSwatchX] = reader.keys[static_cast<unsigned char>(*reader.swatch)].index;
-  }
+  PlaceSwatch(file, static_cast<int>(lines.size()), reader, sheet);
 }
 
 // One "[group n]" block in the making.
@@ -196,6 +218,53 @@ void PaintBlock(const std::filesystem::path& file, const Block& block, Reader& r
   }
 }
 
+std::string Label(const RegionGroup& group, int index) {
+  return std::string(group.name) + (group.count > 1 ? " " + std::to_string(index) : "");
+}
+
+std::string KnownPictures() {
+  std::string known;
+  for (const RegionGroup& g : kRegionGroups) known += (known.empty() ? "" : ", ") + std::string(g.name);
+  return known;
+}
+
+// The block a "[name]" or "[name n]" line opens; nothing, with the reason in
+// reader, when it opens none.
+std::optional<Block> ReadHeader(const std::filesystem::path& file, int line, const std::string& text, Reader& reader) {
+  const auto close = text.find(']');
+  const std::vector<std::string_view> words =
+      Words(std::string_view(text).substr(1, close == std::string::npos ? 0 : close - 1));
+  if (close == std::string::npos || words.empty() || words.size() > 2) {
+    reader.Error(file, line, "a block header reads \"[name]\" or \"[name n]\", e.g. [ground 0]");
+    return std::nullopt;
+  }
+  const RegionGroup* group = FindGroup(words[0]);
+  if (!group) {
+    reader.Error(file, line, "no picture is called \"" + std::string(words[0]) + "\" (known: " + KnownPictures() + ")");
+    return std::nullopt;
+  }
+  int index = 0;
+  if (group->count > 1) {
+    const std::optional<int> i = words.size() == 2 ? ParseInt(words[1]) : std::nullopt;
+    if (!i || *i >= group->count) {
+      reader.Error(file, line,
+                   "[" + std::string(group->name) + " n] needs n from 0 to " + std::to_string(group->count - 1));
+      return std::nullopt;
+    }
+    index = *i;
+  } else if (words.size() != 1) {
+    reader.Error(file, line, "[" + std::string(group->name) + "] takes no number");
+    return std::nullopt;
+  }
+  const std::string label = Label(*group, index);
+  if (std::find(reader.painted.begin(), reader.painted.end(), label) != reader.painted.end()) {
+    reader.Error(file, line, "[" + label + "] is drawn a second time");
+    return std::nullopt;
+  }
+  reader.painted.push_back(label);
+  return Block{group, index, line, label, {}};
+}
+
 void ReadArt(const std::filesystem::path& file, Reader& reader, Sheet& sheet) {
   std::vector<std::string> lines;
   if (!ReadLines(file, lines)) {
@@ -212,40 +281,7 @@ void ReadArt(const std::filesystem::path& file, Reader& reader, Sheet& sheet) {
     const std::string& text = lines[n];
     if (!text.empty() && text[0] == '[') {
       finish();
-      const auto close = text.find(']');
-      const std::vector<std::string_view> words =
-          Words(std::string_view(text).substr(1, close == std::string::npos ? 0 : close - 1));
-      if (close == std::string::npos || words.empty() || words.size() > 2) {
-        reader.Error(file, line, "a block header reads \"[name]\" or \"[name n]\", e.g. [ground 0]");
-        continue;
-      }
-      const RegionGroup* group = FindGroup(words[0]);
-      if (!group) {
-        std::string known;
-        for (const RegionGroup& g : kRegionGroups) known += (known.empty() ? "" : ", ") + std::string(g.name);
-        reader.Error(file, line, "no picture is called \"" + std::string(words[0]) + "\" (known: " + known + ")");
-        continue;
-      }
-      int index = 0;
-      if (group->count > 1) {
-        const std::optional<int> i = words.size() == 2 ? ParseInt(words[1]) : std::nullopt;
-        if (!i || *i >= group->count) {
-          reader.Error(file, line,
-                       "[" + std::string(group->name) + " n] needs n from 0 to " + std::to_string(group->count - 1));
-          continue;
-        }
-        index = *i;
-      } else if (words.size() != 1) {
-        reader.Error(file, line, "[" + std::string(group->name) + "] takes no number");
-        continue;
-      }
-      const std::string label = std::string(group->name) + (group->count > 1 ? " " + std::to_string(index) : "");
-      if (std::find(reader.painted.begin(), reader.painted.end(), label) != reader.painted.end()) {
-        reader.Error(file, line, "[" + label + "] is drawn a second time");
-        continue;
-      }
-      reader.painted.push_back(label);
-      block = Block{group, index, line, label, {}};
+      if (std::optional<Block> opened = ReadHeader(file, line, text, reader)) block = std::move(*opened);
       continue;
     }
     if (Trim(text).empty()) {
@@ -282,7 +318,7 @@ bool CompileTheme(const std::filesystem::path& folder, Sheet& sheet, std::vector
   std::string missing;
   for (const RegionGroup& g : kRegionGroups) {
     for (int i = 0; i < g.count; ++i) {
-      const std::string label = std::string(g.name) + (g.count > 1 ? " " + std::to_string(i) : "");
+      const std::string label = Label(g, i);
       if (std::find(reader.painted.begin(), reader.painted.end(), label) == reader.painted.end()) {
         missing += (missing.empty() ? "" : ", ") + label;
       }

@@ -1,5 +1,8 @@
 #include "app/kit_command.hpp"
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/console.hpp"
 #include "themekit/theme_kit.hpp"
 
@@ -8,6 +11,12 @@ namespace poprange {
 std::optional<int> RunThemeKit(const Options& options, std::FILE* out) {
   if (options.makeTemplate.empty() && options.checkTheme.empty()) return std::nullopt;
   if (!options.makeTemplate.empty()) {
+    // Run again, the documented first step would paint over the painting.
+    std::error_code ec;
+    if (std::filesystem::exists(options.makeTemplate, ec) && !options.force) {
+      WriteErrorLine("poprange: " + options.makeTemplate + " is already there; add --force to replace it");
+      return 2;
+    }
     const std::vector<uint8_t> pixels = TemplatePixels();
     if (!WriteBmp(options.makeTemplate, kSheetWidth, kSheetHeight, pixels, TemplatePalette())) {
       WriteErrorLine("poprange: cannot write the template " + options.makeTemplate);

@@ -9,6 +9,7 @@
 #include "app/bench.hpp"
 #include "app/kit_command.hpp"
 #include "app/options.hpp"
+#include "app/outputs.hpp"
 #include "app/run.hpp"
 #include "platform/console.hpp"
 #include "platform/headless/headless_platform.hpp"
@@ -133,9 +134,18 @@ int main(int argc, char** argv) {
   // The theme kit needs no window and starts no game.
   if (const std::optional<int> kit = RunThemeKit(options)) return *kit;
 
+  // Every file the run will write is checked before anything starts.
+  if (const std::string why = CheckOutputs(options, GameFilesOf(options, {})); !why.empty()) {
+    WriteErrorLine("poprange: " + why);
+    return 2;
+  }
   int status = 0;
   std::unique_ptr<Platform> platform = MakePlatform(options, status);
   if (!platform) return status;
+  if (const std::string why = CheckOutputs(options, GameFilesOf(options, platform->UserFolder())); !why.empty()) {
+    WriteErrorLine("poprange: " + why);
+    return 2;
+  }
   auto ctx = std::make_unique<Context>(*platform);
   status = options.bench ? RunBench(options, *ctx) : ExitStatus(RunProgram(options, *ctx));
   if (!options.screenshot.empty()) WriteScreenshot(ctx->machine.display, options.screenshot);

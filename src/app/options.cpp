@@ -4,26 +4,31 @@
 #include <cctype>
 #include <charconv>
 
+#include "app/option_docs.hpp"
+#include "platform/files.hpp"
+
 namespace poprange {
 
 namespace {
 
-template <typename T>
-bool ParseWhole(const std::string& text, T& out, T low, T high) {
+bool ParseWhole(const std::string& text, long long& out, long long low, long long high) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, out);
   return !text.empty() && ec == std::errc() && ptr == end && out >= low && out <= high;
 }
 
-// Options that are just switched on, and options that take a text.
+// Options that are just switched on, options that take a text, and options
+// that take a whole number within a range.
 struct Flag {
   const char* name;
+  char letter;  // its one-letter form, or 0
   bool Options::*member;
 };
 constexpr Flag kFlags[] = {
-    {"--help", &Options::help},         {"--version", &Options::version},
-    {"--headless", &Options::headless}, {"--fullscreen", &Options::fullscreen},
-    {"--aspect", &Options::aspect},     {"--bench", &Options::bench},
+    {"--help", 'h', &Options::help},       {"--version", 'V', &Options::version},
+    {"--headless", 0, &Options::headless}, {"--fullscreen", 0, &Options::fullscreen},
+    {"--aspect", 0, &Options::aspect},     {"--bench", 0, &Options::bench},
+    {"--force", 0, &Options::force},
 };
 struct TextOption {
   const char* name;
@@ -38,64 +43,127 @@ constexpr TextOption kTexts[] = {
     {"--make-template", &Options::makeTemplate},
     {"--check-theme", &Options::checkTheme},
 };
+struct NumberOption {
+  const char* name;
+  long long low, high;
+  void (*store)(Options&, long long);
+};
+constexpr NumberOption kNumbers[] = {
+    {"--fps", 0, 1000, [](Options& o, long long v) { o.fps = static_cast<int>(v); }},
+    {"--scale", 1, 16, [](Options& o, long long v) { o.scale = static_cast<int>(v); }},
+    {"--seed", 0, 4294967295, [](Options& o, long long v) { o.seed = static_cast<uint32_t>(v); }},
+};
+
+template <typename Table>
+auto FindByName(const Table& table, const std::string& name) {
+  return std::find_if(std::begin(table), std::end(table), [&](const auto& entry) { return name == entry.name; });
+}
+
+// Edit distance where swapping two neighbours counts as one edit, the
+// commonest slip of a typing hand.
+std::size_t SlipDistance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+std::string_view WithoutDashes(std::string_view s) {
+  while (!s.empty() && s.front() == '-') s.remove_prefix(1);
+  return s;
+}
+
+std::string UnknownOption(const std::string& arg) {
+  const std::string given = arg.rfind("--", 0) == 0 ? arg.substr(0, arg.find('=')) : arg;
+  std::vector<std::string> bare;
+  for (const std::string& name : KnownOptionNames()) bare.emplace_back(WithoutDashes(name));
+  if (const auto near = NearestWord(WithoutDashes(given), bare))
+    return "unknown option " + given + "; did you mean --" + *near + "?";
+  return "unknown option " + given + " (try --help)";
+}
+
+// One option, args[i], with its value taken from "=value" or the next
+// argument; i moves past whatever it used. Empty when it was good.
+std::string TakeOption(const std::vector<std::string>& args, std::size_t& i, Options& o) {
+  std::string name = args[i];
+  std::optional<std::string> attached;
+  if (const std::size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+    attached = name.substr(eq + 1);
+    name.resize(eq);
+  }
+  const auto flag = std::find_if(std::begin(kFlags), std::end(kFlags), [&](const Flag& f) {
+    return name == f.name || (f.letter != 0 && name == std::string{'-', f.letter});
+  });
+  if (flag != std::end(kFlags)) {
+    if (attached) return std::string(flag->name) + " takes no value";
+    o.*(flag->member) = true;
+    return {};
+  }
+  const auto text = FindByName(kTexts, name);
+  const auto number = FindByName(kNumbers, name);
+  if (text == std::end(kTexts) && number == std::end(kNumbers)) return UnknownOption(args[i]);
+  if (!attached && i + 1 >= args.size()) return "option " + name + " needs a value";
+  const std::string value = attached ? *attached : args[++i];
+  if (text != std::end(kTexts)) {
+    o.*(text->member) = value;
+    return {};
+  }
+  long long whole = 0;
+  if (!ParseWhole(value, whole, number->low, number->high))
+    return name + " takes a whole number from " + std::to_string(number->low) + " to " + std::to_string(number->high) +
+           ", not \"" + value + "\"";
+  number->store(o, whole);
+  return {};
+}
 
 }  // namespace
+
+std::vector<std::string> KnownOptionNames() {
+  std::vector<std::string> names;
+  for (const Flag& f : kFlags) names.emplace_back(f.name);
+  for (const TextOption& t : kTexts) names.emplace_back(t.name);
+  for (const NumberOption& n : kNumbers) names.emplace_back(n.name);
+  return names;
+}
+
+std::optional<std::string> NearestWord(std::string_view word, const std::vector<std::string>& candidates) {
+  std::optional<std::string> best;
+  std::size_t bestDistance = 0;
+  for (const std::string& c : candidates) {
+    const std::size_t d = SlipDistance(word, c);
+    // A slip, not another word: at most two edits, and few for a short word.
+    if (d > 2 || 3 * d > std::max(word.size(), c.size())) continue;
+    if (!best || d < bestDistance) {
+      best = c;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
 
 OptionsParse ParseOptions(const std::vector<std::string>& args) {
   OptionsParse result;
   Options& o = result.options;
-  std::size_t i = 0;
-  auto value = [&](const std::string& name, std::string& out) {
-    if (i + 1 >= args.size()) {
-      result.error = "option " + name + " needs a value";
-      return false;
-    }
-    out = args[++i];
-    return true;
-  };
-  // A whole number within its range, or the option's one-line complaint.
-  auto number = [&](const std::string& name, auto& out, auto low, auto high) {
-    std::string v;
-    if (!value(name, v)) return false;
-    if (ParseWhole(v, out, low, high)) return true;
-    result.error = name + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-                   ", not \"" + v + "\"";
-    return false;
-  };
-  for (; i < args.size(); ++i) {
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--") {
-      ++i;
-      break;
-    }
-    if (a.size() < 2 || a[0] != '-' || a[1] != '-') break;
-    const auto flag = std::find_if(std::begin(kFlags), std::end(kFlags), [&](const Flag& f) { return a == f.name; });
-    if (flag != std::end(kFlags)) {
-      o.*(flag->member) = true;
-      continue;
-    }
-    const auto text =
-        std::find_if(std::begin(kTexts), std::end(kTexts), [&](const TextOption& t) { return a == t.name; });
-    if (text != std::end(kTexts)) {
-      if (!value(a, o.*(text->member))) return result;
-      continue;
-    }
-    if (a == "--fps") {
-      if (!number(a, o.fps, 0, 1000)) return result;
-    } else if (a == "--scale") {
-      if (!number(a, o.scale, 1, 16)) return result;
-    } else if (a == "--seed") {
-      uint32_t seed = 0;
-      if (!number(a, seed, 0u, 4294967295u)) return result;
-      o.seed = seed;
+    if (!optionsEnded && a == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && a.size() >= 2 && a[0] == '-') {
+      result.error = TakeOption(args, i, o);
+      if (!result.error.empty()) return result;
     } else {
-      result.error = "unknown option " + a + " (try --help)";
-      return result;
+      if (!o.themeWords.empty()) o.themeWords += ' ';
+      o.themeWords += a;
     }
-  }
-  for (; i < args.size(); ++i) {
-    if (!o.themeWords.empty()) o.themeWords += ' ';
-    o.themeWords += args[i];
   }
   if (!o.script.empty() && !o.headless) result.error = "--script needs --headless";
   if (o.bench && !o.headless) result.error = "--bench needs --headless";
@@ -106,7 +174,8 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
 std::vector<std::string> ThemesIn(const std::filesystem::path& dataDir) {
   std::vector<std::string> themes;
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(dataDir / "gfx", ec), end; !ec && it != end; it.increment(ec)) {
+  for (std::filesystem::directory_iterator it(EntryIgnoringCase(dataDir, "gfx"), ec), end; !ec && it != end;
+       it.increment(ec)) {
     std::string extension = it->path().extension().string();
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::error_code fileError;
@@ -120,37 +189,33 @@ std::vector<std::string> ThemesIn(const std::filesystem::path& dataDir) {
   return themes;
 }
 
+std::string OptionHead(const OptionDoc& doc) {
+  std::string head = doc.letter != 0 ? std::string{'-', doc.letter} + ", " + doc.name : doc.name;
+  if (*doc.value != '\0') head += std::string(" ") + doc.value;
+  return head;
+}
+
 std::string UsageText(const std::filesystem::path& dataDir, const std::vector<std::string>& themes) {
-  std::string themeLine;
-  if (themes.empty()) {
-    themeLine = "\nNo themes in " + (dataDir / "gfx").string() + " (a theme is a sheet NAME.bmp there).\n";
-  } else {
-    themeLine = "\nThemes in " + (dataDir / "gfx").string() + ":";
-    for (const std::string& t : themes) themeLine += " " + t;
-    themeLine += "\n";
+  std::string text =
+      "Usage: poprange [options] [THEME]\n"
+      "Shoot the targets that pop up; 90 seconds, then the theme's table of the ten best.\n"
+      "Mouse: aim; left button: fire; right button: reload an empty magazine (30 points).\n"
+      "Escape: quit. F11 or Alt+Enter: full screen. F12: screenshot.\n"
+      "\n"
+      "Options, before or after the theme (-- ends them):\n";
+  for (const OptionDoc& doc : DocumentedOptions()) {
+    std::string head = "  " + OptionHead(doc);
+    head.resize(std::max<std::size_t>(head.size() + 1, 23), ' ');
+    text += head + doc.summary + "\n";
   }
-  return "Usage: poprange [options] [THEME]\n"
-         "Shoot the targets that pop up; 90 seconds, then the theme's table of the ten best.\n"
-         "Mouse: aim; left button: fire; right button: reload an empty magazine (30 points).\n"
-         "Escape: quit. F11 or Alt+Enter: full screen. F12: screenshot.\n"
-         "\n"
-         "Options:\n"
-         "  --data DIR           folder holding gfx/ (sheets) and high/ (score tables)\n"
-         "  --fps N              frames per second, 0 for unpaced (default 30)\n"
-         "  --seed N             seed the random generator with N instead of the clock\n"
-         "  --scale N            window scale (default: the largest that fits)\n"
-         "  --fullscreen         start in full screen\n"
-         "  --aspect             show the picture at 4:3, as a monitor of the time did\n"
-         "  --headless           run without a window, input from --script\n"
-         "  --script FILE        headless input script (see docs/headless.md)\n"
-         "  --screenshot FILE    at the end, write the last picture shown as a PNG\n"
-         "  --record FILE        record the game as a replayable script\n"
-         "  --trace FILE         write one JSON line per frame\n"
-         "  --bench              with --headless --fps 0: time a whole game\n"
-         "  --make-template FILE write a blank sheet with every region marked\n"
-         "  --check-theme FILE   check a sheet, region by region\n"
-         "  --help, --version\n" +
-         themeLine;
+  if (themes.empty()) {
+    text += "\nNo themes in " + EntryIgnoringCase(dataDir, "gfx").string() + " (a theme is a sheet NAME.bmp there).\n";
+  } else {
+    text += "\nThemes in " + EntryIgnoringCase(dataDir, "gfx").string() + ":";
+    for (const std::string& t : themes) text += " " + t;
+    text += "\n";
+  }
+  return text;
 }
 
 }  // namespace poprange

@@ -1,10 +1,11 @@
-// The command line: options first, then the theme words.
+// The command line: options and theme words in any order; -- ends the options.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace poprange {
@@ -24,6 +25,7 @@ struct Options {
   bool bench = false;
   std::string makeTemplate;
   std::string checkTheme;
+  bool force = false;  // --make-template may replace a file that is there
   bool help = false;
   bool version = false;
   std::string themeWords;  // joined with single spaces
@@ -34,7 +36,19 @@ struct OptionsParse {
   std::string error;  // one line; empty when the command line is good
 };
 
+struct OptionDoc;
+
+// Every argument of two or more characters that starts with a dash is an
+// option, until "--"; the other arguments are the theme's words. A long
+// option's value may follow it or be attached with "=".
 OptionsParse ParseOptions(const std::vector<std::string>& args);
+// The long names the parser knows ("--seed"), in its own order.
+std::vector<std::string> KnownOptionNames();
+// The candidate nearest to word by edit distance (a swap of neighbours is one
+// edit), when it is near enough to be a slip of the hand; else nullopt.
+std::optional<std::string> NearestWord(std::string_view word, const std::vector<std::string>& candidates);
+// "-h, --help" or "--seed N", as --help and the manual page show it.
+std::string OptionHead(const OptionDoc& doc);
 // The themes a data folder offers: the sheets in its gfx/, by the names that
 // start them (upper case), sorted.
 std::vector<std::string> ThemesIn(const std::filesystem::path& dataDir);

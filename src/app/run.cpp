@@ -3,26 +3,22 @@
 #include <cstdio>
 #include <system_error>
 
+#include "app/data_dir.hpp"
 #include "game/loop.hpp"
 #include "platform/console.hpp"
 #include "replay/record.hpp"
 #include "scores/high_scores.hpp"
 
-#ifndef POPRANGE_INSTALLED_DATA
-#define POPRANGE_INSTALLED_DATA "/usr/local/share/poprange"
-#endif
-
 namespace poprange {
 
-std::filesystem::path ResolveDataDir(const Options& options) {
-  if (!options.dataDir.empty()) return options.dataDir;
-  std::error_code ec;
-  if (std::filesystem::is_directory("gfx", ec)) return std::filesystem::current_path(ec);
-  return POPRANGE_INSTALLED_DATA;
-}
+std::filesystem::path ResolveDataDir(const Options& options) { return ChooseDataDir(options.dataDir).dir; }
 
 StartSettings StartSettingsFrom(const Options& options) {
-  return StartSettings{options.seed, options.themeWords, ResolveDataDir(options)};
+  StartSettings settings{options.seed, options.themeWords, ResolveDataDir(options), {}};
+  settings.missingSheetNotes = [given = options.dataDir](const std::string& theme) {
+    return MissingSheetNotes(given, theme);
+  };
+  return settings;
 }
 
 int ExitStatus(const RunEnd& end) {
@@ -41,7 +37,7 @@ int ExitStatus(const RunEnd& end) {
 namespace {
 
 // When the time is up: the beep, a wait for a key, then the table.
-RunEnd EndOfGame(Context& ctx) {
+RunEnd EndOfGame(Context& ctx, const TableCheck& check) {
   Machine& machine = ctx.machine;
   machine.port.Beep();
   // A frozen picture with the timer at 1 would look like a hang.
@@ -50,18 +46,22 @@ RunEnd EndOfGame(Context& ctx) {
   machine.port.SetTitle("poprange");
   if (waited != Flow::Go) return {0, waited};
   HighScoreTable table;
-  const ScoresOutcome outcome =
-      ShowHighScores(machine, ctx.scoresDir / (ctx.themeName + ".dat"), ctx.state.score, ctx.state.textColour, table);
+  const TableGame game{check.place, check.table, ctx.state.score, ctx.state.textColour};
+  const ScoresOutcome outcome = ShowHighScores(machine, game, table);
   if (!outcome.message.empty() && outcome.flow == Flow::Go) WriteErrorLine(outcome.message);
   return {outcome.status, outcome.flow};
 }
 
 RunEnd RunStartAndGame(const Options& options, Context& ctx) {
-  if (const std::optional<StartEnd> end = StartProgram(ctx, StartSettingsFrom(options)))
-    return {end->status, end->flow};
+  if (const std::optional<StartEnd> end = OpenTheme(ctx, StartSettingsFrom(options))) return {end->status, end->flow};
+  // A table that could not take the score is found now, not after the game.
+  const TableCheck table = FindTable(ctx.dataDir, ctx.machine.port.UserFolder(), ctx.themeName);
+  if (!table.problem.empty()) return {1, ReportTableProblem(ctx.machine, table.problem)};
+  ctx.scoresDir = table.place.file.parent_path();
+  if (const std::optional<StartEnd> end = LoadTheme(ctx)) return {end->status, end->flow};
   switch (PlayGame(ctx)) {
     case FrameEnd::TimeUp:
-      return EndOfGame(ctx);
+      return EndOfGame(ctx, table);
     case FrameEnd::Quit:
       return {0, ctx.machine.Status()};
     case FrameEnd::Escape:

@@ -10,7 +10,8 @@
 
 namespace poprange {
 
-// --data, else the current folder when it has gfx/, else the installed data.
+// --data, else the current folder when it has gfx/, else the installed data
+// (ChooseDataDir).
 std::filesystem::path ResolveDataDir(const Options& options);
 
 // What start-up takes from the command line.

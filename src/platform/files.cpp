@@ -41,6 +41,30 @@ FileFault ReplacementFile::Commit() {
   return {};
 }
 
+namespace {
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::filesystem::path EntryIgnoringCase(const std::filesystem::path& dir, std::string_view name) {
+  const std::filesystem::path exact = dir / name;
+  std::error_code ec;
+  if (std::filesystem::exists(exact, ec)) return exact;
+  for (std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec))
+    if (SameIgnoringCase(it->path().filename().string(), name)) return dir / it->path().filename();
+  return exact;
+}
+
 std::string ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes) {
   ReplacementFile file;
   // Nothing was made, so there is nothing to remove.

@@ -42,6 +42,11 @@ class ReplacementFile {
   bool failed_ = false;
 };
 
+// dir/name as it is spelt on the disk, matched without regard to the case of
+// A-Z, as DOS matched names: an exact match first, else the first entry that
+// differs only in case, else dir/name as given (which may not exist).
+std::filesystem::path EntryIgnoringCase(const std::filesystem::path& dir, std::string_view name);
+
 // The whole of bytes in place of path. Returns an empty string, or what went
 // wrong, worded to follow the file's name.
 std::string ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes);

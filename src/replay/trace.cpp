@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <span>
 #include <system_error>
 
 namespace poprange {
@@ -17,42 +18,138 @@ uint32_t PictureCrc(const ScreenImage& picture) {
   return static_cast<uint32_t>(crc32(crc, picture.Bytes() + kScreenPixelOffset, static_cast<uInt>(kScreenPixels)));
 }
 
-void TraceFormatter::Put(std::string_view text) {
-  // Never past the end; the buffer is sized so that this cannot cut a line.
-  const std::size_t room = buffer_.size() - 1 - used_;
-  const std::size_t n = text.size() < room ? text.size() : room;
-  text.copy(buffer_.data() + used_, n);
-  used_ += n;
-}
+namespace {
 
-void TraceFormatter::Put(char c) {
-  if (used_ + 1 < buffer_.size()) buffer_[used_++] = c;
-}
+// A line under way in a formatter's buffer. The formatter keeps the state, so
+// each part of a frame line can be written by a function of its own.
+struct Line {
+  std::span<char> buffer;
+  std::size_t& used;
+  bool& first;
 
-void TraceFormatter::Int(long long value) {
-  char digits[24];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-  (void)ec;
-  Put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-}
-
-void TraceFormatter::Real(double value) {
-  // The shortest text that reads back as the same double.
-  if (!std::isfinite(value)) {
-    Put("null");
-    return;
+  void Put(std::string_view text) {
+    // Never past the end; the buffer is sized so that this cannot cut a line.
+    const std::size_t room = buffer.size() - 1 - used;
+    const std::size_t n = text.size() < room ? text.size() : room;
+    text.copy(buffer.data() + used, n);
+    used += n;
   }
-  char digits[32];
-  Put(RealText(value, digits));
+
+  void Put(char c) {
+    if (used + 1 < buffer.size()) buffer[used++] = c;
+  }
+
+  void Int(long long value) {
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    (void)ec;
+    Put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  }
+
+  void Real(double value) {
+    // The shortest text that reads back as the same double.
+    if (!std::isfinite(value)) {
+      Put("null");
+      return;
+    }
+    char digits[32];
+    Put(RealText(value, digits));
+  }
+
+  void Key(const char* name) {
+    if (!first) Put(',');
+    first = false;
+    Put('"');
+    Put(name);
+    Put("\":");
+  }
+
+  void List(std::initializer_list<long long> values) {
+    Put('[');
+    bool firstValue = true;
+    for (long long v : values) {
+      if (!firstValue) Put(',');
+      firstValue = false;
+      Int(v);
+    }
+    Put(']');
+  }
+};
+
+// What the frame read: the mouse, a key, the clock.
+void PutInputs(Line& line, const FrameInputs& in) {
+  line.Key("mouse");
+  line.List({in.mouse.x, in.mouse.y, in.mouse.left ? 1 : 0, in.mouse.right ? 1 : 0});
+  line.Key("key");
+  if (in.key) {
+    line.Int(*in.key);
+  } else {
+    line.Put("null");
+  }
+  line.Key("clockDraw");
+  line.Real(in.clockDraw);
+  line.Key("clockTest");
+  line.Real(in.clockTest);
+  line.Key("secondsLeft");
+  line.Int(in.secondsLeft);
 }
 
-void TraceFormatter::Key(const char* name) {
-  if (!first_) Put(',');
-  first_ = false;
-  Put('"');
-  Put(name);
-  Put("\":");
+// The player's side of the game: score, shells, the gun and the panels.
+void PutPlayer(Line& line, const GameState& s, const std::array<int16_t, kAmmoSlots>& ammoSlots) {
+  line.Key("score");
+  line.Int(s.score);
+  line.Key("multiplier");
+  line.Int(s.multiplier);
+  line.Key("ammo");
+  line.Int(s.ammo);
+  line.Key("ammoSlots");
+  line.Put('[');
+  for (std::size_t i = 0; i < ammoSlots.size(); ++i) {
+    if (i > 0) line.Put(',');
+    line.Int(ammoSlots[i]);
+  }
+  line.Put(']');
+  line.Key("recoil");
+  line.List({s.recoilFrame, s.recoilReturning ? 1 : 0, s.shotInProgress ? 1 : 0});
+  line.Key("ammoPanel");
+  line.List({s.ammoPanelX, s.ammoPanelY, s.ammoPanelTargetX, s.ammoPanelTargetY});
+  line.Key("scorePanel");
+  line.List({s.scorePanelX, s.scorePanelY, s.scorePanelTargetX, s.scorePanelTargetY});
+  line.Key("frameToggle");
+  line.Int(s.frameToggle);
 }
+
+// A count outside its table (a damaged state) still gives a line that parses.
+int Rows(int16_t count) { return count < 0 ? 0 : std::min<int>(count, static_cast<int>(kTableSize)); }
+
+void PutTables(Line& line, const Context& ctx) {
+  line.Key("targets");
+  line.Put('[');
+  const int targets = Rows(ctx.state.targetCount);
+  for (int i = 0; i < targets; ++i) {
+    const TargetRecord& t = ctx.targets[static_cast<std::size_t>(i)];
+    if (i > 0) line.Put(',');
+    line.List({t.x, t.y, t.frame, static_cast<int16_t>(t.state), t.liftSpeed, t.frameStep});
+  }
+  line.Put(']');
+  line.Key("sparks");
+  line.Put('[');
+  const int sparks = Rows(ctx.state.sparkCount);
+  for (int i = 0; i < sparks; ++i) {
+    const SparkRecord& k = ctx.sparks[static_cast<std::size_t>(i)];
+    if (i > 0) line.Put(',');
+    line.List({k.x, k.y, k.dx, k.dy, k.image, static_cast<int16_t>(k.life)});
+  }
+  line.Put(']');
+}
+
+}  // namespace
+
+void TraceFormatter::Put(std::string_view text) { Line{buffer_, used_, first_}.Put(text); }
+void TraceFormatter::Put(char c) { Line{buffer_, used_, first_}.Put(c); }
+void TraceFormatter::Int(long long value) { Line{buffer_, used_, first_}.Int(value); }
+void TraceFormatter::Real(double value) { Line{buffer_, used_, first_}.Real(value); }
+void TraceFormatter::Key(const char* name) { Line{buffer_, used_, first_}.Key(name); }
 
 std::string_view TraceFormatter::Finish() {
   Put('}');
@@ -98,80 +195,19 @@ std::string_view TraceFormatter::Header(const Context& ctx, double startTime) {
 }
 
 std::string_view TraceFormatter::Frame(const Context& ctx, uint64_t frame) {
-  const GameState& s = ctx.state;
-  const FrameInputs& in = ctx.frameInputs;
-  auto list = [this](std::initializer_list<long long> values) {
-    Put('[');
-    bool first = true;
-    for (long long v : values) {
-      if (!first) Put(',');
-      first = false;
-      Int(v);
-    }
-    Put(']');
-  };
   used_ = 0;
   first_ = true;
-  Put('{');
-  Key("frame");
-  Int(static_cast<long long>(frame));
-  Key("mouse");
-  list({in.mouse.x, in.mouse.y, in.mouse.left ? 1 : 0, in.mouse.right ? 1 : 0});
-  Key("key");
-  if (in.key) {
-    Int(*in.key);
-  } else {
-    Put("null");
-  }
-  Key("clockDraw");
-  Real(in.clockDraw);
-  Key("clockTest");
-  Real(in.clockTest);
-  Key("secondsLeft");
-  Int(in.secondsLeft);
-  Key("score");
-  Int(s.score);
-  Key("multiplier");
-  Int(s.multiplier);
-  Key("ammo");
-  Int(s.ammo);
-  Key("ammoSlots");
-  Put('[');
-  for (std::size_t i = 0; i < ctx.ammoSlots.size(); ++i) {
-    if (i > 0) Put(',');
-    Int(ctx.ammoSlots[i]);
-  }
-  Put(']');
-  Key("recoil");
-  list({s.recoilFrame, s.recoilReturning ? 1 : 0, s.shotInProgress ? 1 : 0});
-  Key("ammoPanel");
-  list({s.ammoPanelX, s.ammoPanelY, s.ammoPanelTargetX, s.ammoPanelTargetY});
-  Key("scorePanel");
-  list({s.scorePanelX, s.scorePanelY, s.scorePanelTargetX, s.scorePanelTargetY});
-  Key("frameToggle");
-  Int(s.frameToggle);
-  Key("targets");
-  Put('[');
-  const int targets = s.targetCount < 0 ? 0 : std::min<int>(s.targetCount, static_cast<int>(kTableSize));
-  for (int i = 0; i < targets; ++i) {
-    const TargetRecord& t = ctx.targets[static_cast<std::size_t>(i)];
-    if (i > 0) Put(',');
-    list({t.x, t.y, t.frame, static_cast<int16_t>(t.state), t.liftSpeed, t.frameStep});
-  }
-  Put(']');
-  Key("sparks");
-  Put('[');
-  const int sparks = s.sparkCount < 0 ? 0 : std::min<int>(s.sparkCount, static_cast<int>(kTableSize));
-  for (int i = 0; i < sparks; ++i) {
-    const SparkRecord& k = ctx.sparks[static_cast<std::size_t>(i)];
-    if (i > 0) Put(',');
-    list({k.x, k.y, k.dx, k.dy, k.image, static_cast<int16_t>(k.life)});
-  }
-  Put(']');
-  Key("screenCrc");
-  Int(PictureCrc(ctx.offScreen));
-  Key("backdropCrc");
-  Int(PictureCrc(ctx.backdrop));
+  Line line{buffer_, used_, first_};
+  line.Put('{');
+  line.Key("frame");
+  line.Int(static_cast<long long>(frame));
+  PutInputs(line, ctx.frameInputs);
+  PutPlayer(line, ctx.state, ctx.ammoSlots);
+  PutTables(line, ctx);
+  line.Key("screenCrc");
+  line.Int(PictureCrc(ctx.offScreen));
+  line.Key("backdropCrc");
+  line.Int(PictureCrc(ctx.backdrop));
   return Finish();
 }
 

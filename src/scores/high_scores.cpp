@@ -3,6 +3,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/console.hpp"
 #include "platform/line_input.hpp"
 #include "scores/score_file.hpp"
 
@@ -38,43 +39,34 @@ void SortTable(HighScoreTable& table) {
   }
 }
 
-}  // namespace
-
-ScoresOutcome ShowHighScores(Machine& machine, const std::filesystem::path& file, int16_t score, int textColour,
-                             HighScoreTable& table) {
-  machine.text.SetTextColour(textColour);
-
-  // A missing folder is made; if that fails, the save below says so.
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-
-  TableLoad load = LoadScoreFile(file);
+// What the table is before the name entry, or the message when it cannot be
+// read and nothing read before the game stands in for it.
+std::optional<std::string> LoadTable(const TableGame& game, HighScoreTable& table, bool& rescue) {
+  TableLoad load = LoadScoreFile(game.place.file);
   switch (load.kind) {
     case TableLoad::Kind::Broken:
-      machine.ClearScreen();
-      WriteWrapped(machine, load.message);
-      machine.port.Beep();
-      return {1, load.message, machine.WaitForKey()};
-    case TableLoad::Kind::Missing:
-      table = DefaultScoreTable();
+      if (!game.atStart) return load.message;
+      table = *game.atStart;
+      rescue = true;
+      return load.message;
+    case TableLoad::Kind::Missing: {
+      // A per-user table starts as the installed one.
+      TableLoad seed;
+      if (!game.place.seedFrom.empty()) seed = LoadScoreFile(game.place.seedFrom);
+      table = seed.kind == TableLoad::Kind::Table ? std::move(seed.table) : DefaultScoreTable();
       // The file exists from here on even if the program ends during the name
       // entry; a failure shows up again at the save.
-      SaveScoreFile(file, table);
-      break;
+      SaveScoreFile(game.place.file, table);
+      return std::nullopt;
+    }
     case TableLoad::Kind::Table:
       table = std::move(load.table);
       break;
   }
+  return std::nullopt;
+}
 
-  machine.ClearScreen();
-  if (table.highScores[9] < score) {
-    table.highScores[9] = score;
-    machine.WriteLine("You got a place in the highscore table.");
-    if (const Flow f = InputItem(machine, "You name?...", kNameLength, table.highNames[9]); f != Flow::Go)
-      return {0, {}, f};
-  }
-  SortTable(table);
-
+void ShowTable(Machine& machine, const HighScoreTable& table) {
   machine.WriteLine("");
   machine.WriteLine("HIGHSCORE TABLE");
   machine.WriteLine("");
@@ -85,17 +77,78 @@ ScoresOutcome ShowHighScores(Machine& machine, const std::filesystem::path& file
     machine.text.PlaceCursor(k + 7, 16);
     machine.WriteLine(table.highNames[i]);
   }
+}
+
+struct Saved {
+  std::string problem;            // empty when the table is in its place
+  std::filesystem::path instead;  // where it went instead, if anywhere
+};
+
+// Saves the table in its place or, failing that, beside it.
+Saved SaveTable(const TableGame& game, const HighScoreTable& table, std::string problem) {
+  if (problem.empty()) problem = SaveScoreFile(game.place.file, table);
+  if (problem.empty()) return {};
+  const std::filesystem::path rescue = RescuePath(game.place);
+  if (!rescue.empty() && SaveScoreFile(rescue, table).empty()) return {problem, rescue};
+  return {problem, {}};
+}
+
+}  // namespace
+
+ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreTable& table) {
+  machine.text.SetTextColour(game.textColour);
+
+  // A missing folder is made; if that fails, the save below says so.
+  std::error_code ec;
+  std::filesystem::create_directories(game.place.file.parent_path(), ec);
+
+  bool rescue = false;
+  const std::optional<std::string> unread = LoadTable(game, table, rescue);
+  if (unread && !rescue) {
+    machine.ClearScreen();
+    WriteWrapped(machine, *unread);
+    machine.port.Beep();
+    return {1, *unread, machine.WaitForKey()};
+  }
+
+  machine.ClearScreen();
+  if (table.highScores[9] < game.score) {
+    table.highScores[9] = game.score;
+    machine.WriteLine("You got a place in the highscore table.");
+    if (const Flow f = InputItem(machine, "You name?...", kNameLength, table.highNames[9]); f != Flow::Go)
+      return {0, {}, f};
+  }
+  SortTable(table);
+  ShowTable(machine, table);
 
   ScoresOutcome outcome;
-  const std::string problem = SaveScoreFile(file, table);
-  if (!problem.empty()) {
+  const Saved saved = SaveTable(game, table, rescue ? *unread : std::string{});
+  if (!saved.problem.empty()) {
     machine.WriteLine("");
-    WriteWrapped(machine, problem);
-    outcome = {1, problem};
+    WriteWrapped(machine, saved.problem);
+    outcome = {1, saved.problem};
+    if (!saved.instead.empty()) {
+      // The screen has room for the file's name only; standard error has the whole path.
+      machine.WriteLine("Saved as " + saved.instead.filename().string() + " instead.");
+      outcome.message += " The new table is in " + saved.instead.string() + ".";
+    }
   }
   machine.port.Beep();
   outcome.flow = machine.WaitForKey();
   return outcome;
+}
+
+Flow ReportTableProblem(Machine& machine, const std::string& message) {
+  machine.SetMode(VideoMode::Vga640x480);
+  machine.text.SetTextColour(7);
+  WriteWrapped(machine, message);
+  WriteErrorLine(message);
+  return machine.WaitForKey();
+}
+
+ScoresOutcome ShowHighScores(Machine& machine, const std::filesystem::path& file, int16_t score, int textColour,
+                             HighScoreTable& table) {
+  return ShowHighScores(machine, TableGame{TablePlace{file, {}, {}}, std::nullopt, score, textColour}, table);
 }
 
 }  // namespace poprange

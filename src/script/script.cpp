@@ -80,80 +80,96 @@ LineResult ParseKeys(std::string_view verb, std::string_view rest, std::vector<i
   return Fail("unknown word \"" + std::string(verb) + "\"");
 }
 
-LineResult ParseLine(std::string_view line, Script& script) {
-  std::string_view rest = line;
-  const std::string_view first = NextWord(rest);
-  if (first == "seed") {
-    uint32_t seed = 0;
-    if (!ParseInt(NextWord(rest), seed) || !rest.empty()) return Fail("\"seed\" takes a whole number 0 to 4294967295");
-    script.seed = seed;
-    return {};
-  }
-  if (first == "clock" || first == "step" || first == "start") {
-    double v = 0;
-    // A step too small to move the clock would never end the game.
-    const bool step = first == "step";
-    if (!ParseReal(NextWord(rest), v) || !rest.empty() || v < (step ? kLeastStep : 0) || v >= 86400)
-      return Fail("\"" + std::string(first) + "\" takes seconds from " + (step ? "0.00001" : "0") + " to 86399");
-    (first == "clock" ? script.clock : step ? script.step : script.start) = v;
-    return {};
-  }
-  if (first == "then") {
-    const std::string_view verb = NextWord(rest);
-    std::vector<int> keys;
-    LineResult r = ParseKeys(verb, rest, keys);
-    if (!r.ok) return r;
-    script.thenKeys.push_back(std::move(keys));
-    return {};
-  }
-  if (first != "at") return Fail("unknown word \"" + std::string(first) + "\"");
+LineResult ParseSeed(std::string_view rest, Script& script) {
+  uint32_t seed = 0;
+  if (!ParseInt(NextWord(rest), seed) || !rest.empty()) return Fail("\"seed\" takes a whole number 0 to 4294967295");
+  script.seed = seed;
+  return {};
+}
 
+// "clock", "step" and "start" each take one number of seconds.
+LineResult ParseSeconds(std::string_view word, std::string_view rest, Script& script) {
+  double v = 0;
+  // A step too small to move the clock would never end the game.
+  const bool step = word == "step";
+  if (!ParseReal(NextWord(rest), v) || !rest.empty() || v < (step ? kLeastStep : 0) || v >= 86400)
+    return Fail("\"" + std::string(word) + "\" takes seconds from " + (step ? "0.00001" : "0") + " to 86399");
+  (word == "clock" ? script.clock : step ? script.step : script.start) = v;
+  return {};
+}
+
+LineResult ParseThen(std::string_view rest, Script& script) {
+  const std::string_view verb = NextWord(rest);
+  std::vector<int> keys;
+  LineResult r = ParseKeys(verb, rest, keys);
+  if (!r.ok) return r;
+  script.thenKeys.push_back(std::move(keys));
+  return {};
+}
+
+LineResult ParseMouse(uint64_t frame, std::string_view rest, Script& script) {
+  int16_t x = 0, y = 0;
+  if (!ParseInt(NextWord(rest), x) || !ParseInt(NextWord(rest), y) || !rest.empty() || x < 0 || x > 639 || y < 0 ||
+      y > 199)
+    return Fail("\"mouse\" takes x 0 to 639 and y 0 to 199");
+  ScriptMouse m;
+  m.frame = frame;
+  m.x = x;
+  m.y = y;
+  script.mouse.push_back(m);
+  return {};
+}
+
+LineResult ParseButtons(uint64_t frame, std::string_view rest, Script& script) {
+  const std::string_view which = NextWord(rest);
+  if (!rest.empty() || (which != "left" && which != "right" && which != "both" && which != "none"))
+    return Fail("\"buttons\" takes left, right, both or none");
+  ScriptMouse m;
+  m.frame = frame;
+  m.left = which == "left" || which == "both";
+  m.right = which == "right" || which == "both";
+  script.mouse.push_back(m);
+  return {};
+}
+
+LineResult ParseClockReadings(uint64_t frame, std::string_view rest, Script& script) {
+  ScriptClock c;
+  c.frame = frame;
+  while (!rest.empty()) {
+    double v = 0;
+    if (!ParseReal(NextWord(rest), v) || v < 0 || v >= 86400) return Fail("\"clock\" takes seconds from 0 to 86399");
+    c.readings.push_back(v);
+  }
+  if (c.readings.empty()) return Fail("\"clock\" needs at least one reading");
+  script.clocks.push_back(std::move(c));
+  return {};
+}
+
+LineResult ParseAt(std::string_view rest, Script& script) {
   uint64_t frame = 0;
   const std::string_view frameText = NextWord(rest);
   if (!ParseInt(frameText, frame) || frame > kMaxFrame)
     return Fail("\"at\" needs a frame number from 0 to " + std::to_string(kMaxFrame));
   const std::string_view verb = NextWord(rest);
-  if (verb == "mouse") {
-    int16_t x = 0, y = 0;
-    if (!ParseInt(NextWord(rest), x) || !ParseInt(NextWord(rest), y) || !rest.empty() || x < 0 || x > 639 || y < 0 ||
-        y > 199)
-      return Fail("\"mouse\" takes x 0 to 639 and y 0 to 199");
-    ScriptMouse m;
-    m.frame = frame;
-    m.x = x;
-    m.y = y;
-    script.mouse.push_back(m);
-    return {};
-  }
-  if (verb == "buttons") {
-    const std::string_view which = NextWord(rest);
-    if (!rest.empty() || (which != "left" && which != "right" && which != "both" && which != "none"))
-      return Fail("\"buttons\" takes left, right, both or none");
-    ScriptMouse m;
-    m.frame = frame;
-    m.left = which == "left" || which == "both";
-    m.right = which == "right" || which == "both";
-    script.mouse.push_back(m);
-    return {};
-  }
-  if (verb == "clock") {
-    ScriptClock c;
-    c.frame = frame;
-    while (!rest.empty()) {
-      double v = 0;
-      if (!ParseReal(NextWord(rest), v) || v < 0 || v >= 86400) return Fail("\"clock\" takes seconds from 0 to 86399");
-      c.readings.push_back(v);
-    }
-    if (c.readings.empty()) return Fail("\"clock\" needs at least one reading");
-    script.clocks.push_back(std::move(c));
-    return {};
-  }
+  if (verb == "mouse") return ParseMouse(frame, rest, script);
+  if (verb == "buttons") return ParseButtons(frame, rest, script);
+  if (verb == "clock") return ParseClockReadings(frame, rest, script);
   ScriptKeys k;
   k.frame = frame;
   LineResult r = ParseKeys(verb, rest, k.keys);
   if (!r.ok) return r;
   script.frameKeys.push_back(std::move(k));
   return {};
+}
+
+LineResult ParseLine(std::string_view line, Script& script) {
+  std::string_view rest = line;
+  const std::string_view first = NextWord(rest);
+  if (first == "seed") return ParseSeed(rest, script);
+  if (first == "clock" || first == "step" || first == "start") return ParseSeconds(first, rest, script);
+  if (first == "then") return ParseThen(rest, script);
+  if (first == "at") return ParseAt(rest, script);
+  return Fail("unknown word \"" + std::string(first) + "\"");
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include <cmath>
-#include <fstream>
 #include <system_error>
 
 #include "game/state_init.hpp"
@@ -12,33 +11,13 @@ namespace poprange {
 
 namespace {
 
-bool CanWriteInto(const std::filesystem::path& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (!std::filesystem::is_directory(dir, ec)) return false;
-  const std::filesystem::path probe = dir / ".poprange-write-test";
-  bool ok = false;
-  {
-    std::ofstream out(probe, std::ios::binary | std::ios::trunc);
-    ok = static_cast<bool>(out);
-  }
-  std::filesystem::remove(probe, ec);
-  return ok;
-}
-
-StartEnd SheetProblem(Machine& machine, const std::string& message) {
-  return StartEnd{1, ReportSheetProblem(machine, message)};
+StartEnd SheetProblem(Machine& machine, const std::string& message, const std::vector<std::string>& notes = {}) {
+  return StartEnd{1, ReportSheetProblem(machine, message, notes)};
 }
 
 }  // namespace
 
-std::filesystem::path ResolveScoresDir(const std::filesystem::path& dataDir, const std::filesystem::path& userFolder) {
-  const std::filesystem::path beside = dataDir / "high";
-  if (userFolder.empty() || CanWriteInto(beside)) return beside;
-  return userFolder / "high";
-}
-
-std::optional<StartEnd> StartProgram(Context& ctx, const StartSettings& settings) {
+std::optional<StartEnd> OpenTheme(Context& ctx, const StartSettings& settings) {
   Machine& machine = ctx.machine;
   StartMouse(machine.mouse);
   InitGameState(ctx);
@@ -53,17 +32,30 @@ std::optional<StartEnd> StartProgram(Context& ctx, const StartSettings& settings
   ctx.dataDir = settings.dataDir;
   const std::optional<std::filesystem::path> sheet = SheetPath(ctx.dataDir, ctx.themeName);
   const std::string fileName = ctx.themeName + ".bmp";
-  if (!CheckSheet(sheet)) return SheetProblem(machine, "The file " + fileName + " doesn't exist.");
+  if (!CheckSheet(sheet)) {
+    const std::vector<std::string> notes =
+        settings.missingSheetNotes ? settings.missingSheetNotes(ctx.themeName) : std::vector<std::string>{};
+    return SheetProblem(machine, "The file " + fileName + " doesn't exist.", notes);
+  }
   const SheetReport report = LoadSheet(machine.display, ctx.offScreen, *sheet, 0.0f, 0.0f);
   if (!report.usable) return SheetProblem(machine, "The file " + fileName + " " + report.reason);
 
-  ctx.scoresDir = ResolveScoresDir(ctx.dataDir, machine.port.UserFolder());
+  return std::nullopt;
+}
+
+std::optional<StartEnd> LoadTheme(Context& ctx) {
+  Machine& machine = ctx.machine;
   machine.text.PlaceCursor(1, 1);
   if (const Flow f = TypeText(machine, "Loading.....", 0.5); f != Flow::Go) return StartEnd{0, f};
   ReadTextColour(ctx);
   CutSheet(ctx);
   ComposeBackdrop(ctx);
   return std::nullopt;
+}
+
+std::optional<StartEnd> StartProgram(Context& ctx, const StartSettings& settings) {
+  if (std::optional<StartEnd> end = OpenTheme(ctx, settings)) return end;
+  return LoadTheme(ctx);
 }
 
 }  // namespace poprange

@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/context.hpp"
 
@@ -15,6 +17,9 @@ struct StartSettings {
   std::optional<uint32_t> seed;   // none: seeded from the clock
   std::string themeWords;         // the command line's theme words
   std::filesystem::path dataDir;  // holds gfx/ and, where it can be written, high/
+  // What standard error adds to the missing-sheet message for a theme: where
+  // the game looked and what it found there. Nothing when not set.
+  std::function<std::vector<std::string>(const std::string& themeName)> missingSheetNotes;
 };
 
 // Why start-up ended the program before the game.
@@ -23,12 +28,14 @@ struct StartEnd {
   Flow flow = Flow::Go;
 };
 
-// Start-up alone, from the mouse reset to the composed backdrop; nothing
-// when the game can begin.
+// Start-up in two steps, so that the program can check what it must before
+// the loading screen: OpenTheme from the mouse reset to the sheet in
+// offScreen, LoadTheme from "Loading....." to the composed backdrop. Each
+// gives nothing when start-up may go on.
+std::optional<StartEnd> OpenTheme(Context& ctx, const StartSettings& settings);
+std::optional<StartEnd> LoadTheme(Context& ctx);
+// Both steps.
 std::optional<StartEnd> StartProgram(Context& ctx, const StartSettings& settings);
-
-// high/ beside gfx/ when it can be written, else high/ in the user's folder.
-std::filesystem::path ResolveScoresDir(const std::filesystem::path& dataDir, const std::filesystem::path& userFolder);
 
 // Leading blanks skipped, a-z upper-cased, trailing blanks cut.
 std::string ReadThemeName(std::string_view commandLine);
@@ -37,9 +44,10 @@ std::string ReadThemeName(std::string_view commandLine);
 std::optional<std::filesystem::path> SheetPath(const std::filesystem::path& dataDir, const std::string& themeName);
 // True when the file exists and is not empty; creates nothing.
 bool CheckSheet(const std::optional<std::filesystem::path>& path);
-// Switches to 640 x 480, centres the message, writes it to standard error
-// and waits for a key. The caller ends the program with status 1.
-Flow ReportSheetProblem(Machine& machine, const std::string& message);
+// Switches to 640 x 480, centres the message, writes it and the notes to
+// standard error and waits for a key. The caller ends the program with
+// status 1.
+Flow ReportSheetProblem(Machine& machine, const std::string& message, const std::vector<std::string>& notes = {});
 
 void ReadTextColour(Context& ctx);
 void CutSheet(Context& ctx);

@@ -95,7 +95,9 @@ TEST(Program, TheBinaryWritesTheMessageToStandardError) {
   const testing::ChildEnd run = testing::RunToEnd(
       {POPRANGE_EXE, "--headless", "--script", (dir / "key.txt").string(), "--data", dir.string(), "NOSUCH"});
   EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_EQ(run.err, "The file NOSUCH.bmp doesn't exist.\n");
+  // The two lines after it, where it looked and what is there, are the
+  // command line test's.
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), "The file NOSUCH.bmp doesn't exist.\n");
 }
 
 TEST(Program, BenchPlaysAWholeGameWithoutWaitingAndReportsItsSpeed) {

@@ -85,12 +85,33 @@ void SdlPort::ShowText(const Picture& screen) {
   }
 }
 
+namespace {
+
+// Earlier versions asked SDL for the folder under an organisation of the
+// same name, which doubled it (~/.local/share/poprange/poprange/). What a
+// player kept there moves up, unless something of the same name is already
+// in the new place; a rename within one folder loses nothing.
+void MoveUpFromTheDoubledFolder(const std::filesystem::path& folder) {
+  const std::filesystem::path doubled = folder / "poprange";
+  std::error_code ec;
+  if (!std::filesystem::is_directory(doubled, ec)) return;
+  for (const char* name : {"high", "screenshots"}) {
+    if (std::filesystem::exists(doubled / name, ec) && !std::filesystem::exists(folder / name, ec))
+      std::filesystem::rename(doubled / name, folder / name, ec);
+  }
+  std::filesystem::remove(doubled, ec);  // only when nothing is left in it
+}
+
+}  // namespace
+
 std::filesystem::path SdlPort::UserFolder() {
   if (!userFolderAsked_) {
     userFolderAsked_ = true;
-    if (char* p = SDL_GetPrefPath("poprange", "poprange")) {
+    // No organisation: the folder is the game's own, ~/.local/share/poprange/.
+    if (char* p = SDL_GetPrefPath("", "poprange")) {
       userFolder_ = p;
       SDL_free(p);
+      MoveUpFromTheDoubledFolder(userFolder_);
     }
   }
   return userFolder_;

@@ -99,7 +99,7 @@ TEST(NoAllocation, ABusyGamePlaysThousandsOfFramesWithoutAllocating) {
   script.step = 1.0 / 50.0;  // 4,500 frames in the 90 seconds
   HeadlessPlatform platform(script);
   auto ctx = std::make_unique<Context>(platform);
-  ASSERT_FALSE(StartProgram(*ctx, StartSettings{7, "busy", dir}).has_value());
+  ASSERT_FALSE(StartProgram(*ctx, StartSettings{7, "busy", dir, {}}).has_value());
   StartGame(*ctx);
 
   long frames = 0, shots = 0;

@@ -1,12 +1,15 @@
-// The binary's own answers before any game: --help with the themes it finds,
-// and a desktop start where there is no display.
+// The binary's own answers before any game: the command line's rules, --help
+// with the themes it finds, what it says when a theme is not there, and a
+// desktop start where there is no display.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "poprange/version.hpp"
 #include "support/child_process.hpp"
 #include "test_support.hpp"
 
@@ -40,6 +43,102 @@ TEST(CommandLine, HelpListsTheThemesOfTheDataFolder) {
     EXPECT_EQ(run.out.substr(run.out.size() - c.line.size()), c.line) << run.out;
     EXPECT_NE(run.out.find("--fullscreen"), std::string::npos);
   }
+}
+
+// A command line and what the game must answer to it.
+struct Case {
+  const char* what;
+  std::vector<std::string> args;
+  std::string from;  // the folder it starts in; empty: the scratch folder
+  int status;
+  std::string err;       // all of standard error
+  std::string out = {};  // a line standard output must hold
+};
+
+// A scratch folder with a data folder of three themes (data/) and one of
+// none (empty/), and a script that answers the missing-sheet screen's wait.
+struct CommandLineFixture {
+  std::filesystem::path dir;
+  std::string data, gfx, key;
+
+  explicit CommandLineFixture(const std::string& name)
+      : dir(testing::ScratchDir(name)),
+        data((dir / "data").string()),
+        gfx((dir / "data" / "gfx").string()),
+        key((dir / "key.txt").string()) {
+    std::filesystem::create_directories(dir / "data" / "gfx");
+    std::filesystem::create_directories(dir / "empty");
+    for (const char* name : {"RANGE.bmp", "NIGHT.bmp", "WINTER.bmp"})
+      std::ofstream(dir / "data" / "gfx" / name) << "BM";
+    std::ofstream(key) << "then key space\n";
+  }
+  std::vector<std::string> Headless(const std::vector<std::string>& more) const {
+    std::vector<std::string> args = {"--headless", "--script", key};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
+  void Check(const std::vector<Case>& cases) const {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      std::vector<std::string> argv = {POPRANGE_EXE};
+      argv.insert(argv.end(), c.args.begin(), c.args.end());
+      const testing::ChildEnd run =
+          testing::RunToEnd(argv, {.dir = c.from.empty() ? dir.string() : c.from, .timeout = 10s});
+      EXPECT_EQ(run.exitStatus, c.status) << run.err;
+      EXPECT_EQ(run.err, c.err);
+      EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+    }
+  }
+};
+
+// The theme the game looks for is seen in what it says when it is missing:
+// the message, then where it looked and which themes are there.
+TEST(CommandLine, TheWordsThatAreNoOptionsNameTheTheme) {
+  const CommandLineFixture f("command_line_themes");
+  auto missing = [&](const std::string& file, const std::string& why) {
+    return "The file " + file + " doesn't exist.\npoprange: looked for " + f.gfx + "/" + file + " (" + why + ")";
+  };
+  const std::string themes = "\npoprange: themes in " + f.gfx + ": NIGHT RANGE WINTER; try: poprange ";
+  const std::string named = "named by --data", here = "the current folder has gfx/; --data DIR names another folder";
+  f.Check({
+      {"words before, between and after options",
+       f.Headless({"  dark", "--data", f.data, "wood", "--seed", "5", "forest  "}), "", 1,
+       missing("DARK WOOD FOREST.bmp", named) + themes + "--data " + f.data + " RANGE\n"},
+      {"-- ends the options", f.Headless({"--data", f.data, "--", "-x", "--seed"}), "", 1,
+       missing("-X --SEED.bmp", named) + themes + "--data " + f.data + " RANGE\n"},
+      {"values attached with =", f.Headless({"--data=" + f.data, "--seed=5", "moon"}), "", 1,
+       missing("MOON.bmp", named) + themes + "--data " + f.data + " RANGE\n"},
+      {"no theme: the empty name", f.Headless({}), f.data, 1, missing(".bmp", here) + themes + "RANGE\n"},
+      {"a slip of a theme's name", f.Headless({"wintr"}), f.data, 1, missing("WINTR.bmp", here) + themes + "WINTER\n"},
+      {"a folder without themes", f.Headless({"--data", (f.dir / "empty").string(), "RANGE"}), "", 1,
+       "The file RANGE.bmp doesn't exist.\npoprange: looked for " + (f.dir / "empty" / "gfx" / "RANGE.bmp").string() +
+           " (named by --data)\npoprange: no themes in " + (f.dir / "empty" / "gfx").string() +
+           " (a theme is a sheet NAME.bmp there); try: poprange --data DIR THEME\n"},
+  });
+}
+
+TEST(CommandLine, ShortFormsAndMisspeltOptionsAreAnswered) {
+  const CommandLineFixture f("command_line_answers");
+  f.Check({
+      {"-h", {"-h", "--data", f.data}, "", 0, "", "Themes in " + f.gfx + ": NIGHT RANGE WINTER"},
+      {"--help after the theme", {"RANGE", "--help"}, "", 0, "", "  -h, --help"},
+      {"-V", {"-V"}, "", 0, "", std::string("poprange ") + POPRANGE_VERSION + "\n"},
+      {"a misspelt option", {"--sede", "5", "RANGE"}, "", 2, "poprange: unknown option --sede; did you mean --seed?\n"},
+      {"a long option with one dash",
+       {"RANGE", "-fullscreen"},
+       "",
+       2,
+       "poprange: unknown option -fullscreen; did you mean --fullscreen?\n"},
+      {"a misspelt option with a value attached",
+       {"--scael=2"},
+       "",
+       2,
+       "poprange: unknown option --scael; did you mean --scale?\n"},
+      {"an option near none", {"--colour", "red"}, "", 2, "poprange: unknown option --colour (try --help)\n"},
+      {"an unknown letter", {"-x"}, "", 2, "poprange: unknown option -x (try --help)\n"},
+      {"a switch given a value", {"--fullscreen=yes"}, "", 2, "poprange: --fullscreen takes no value\n"},
+      {"a value missing at the end", {"RANGE", "--seed"}, "", 2, "poprange: option --seed needs a value\n"},
+  });
 }
 
 TEST(CommandLine, WithoutADisplayTheGameSuggestsHeadlessAndFails) {

@@ -4,6 +4,7 @@
 // that nothing on the way reads outside a buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "support/child_process.hpp"
@@ -95,7 +96,13 @@ TEST(HostileInput, ThemeNamesOfAnyBytesTakeTheMissingSheetPathOrRun) {
     EXPECT_EQ(end.signal, 0) << end.err;
     EXPECT_EQ(end.exitStatus, c.status) << end.err;
     if (c.status == 1 && c.sheet.empty()) {
-      EXPECT_EQ(end.err, c.err);
+      // The message, then where the game looked and the themes there: the
+      // name shows escaped in all three.
+      EXPECT_EQ(end.err.substr(0, end.err.find('\n') + 1), c.err);
+      EXPECT_EQ(std::count(end.err.begin(), end.err.end(), '\n'), 3) << end.err;
+      EXPECT_FALSE(std::any_of(end.err.begin(), end.err.end(), [](char ch) {
+        return ch != '\n' && ch >= 0 && ch < 32;
+      })) << end.err;
     } else {
       EXPECT_NE(end.err.find(c.err), std::string::npos) << end.err;
     }

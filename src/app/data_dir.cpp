@@ -1,0 +1,80 @@
+#include "app/data_dir.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+#include "app/options.hpp"
+#include "platform/files.hpp"
+
+#ifndef POPRANGE_INSTALLED_DATA
+#define POPRANGE_INSTALLED_DATA "/usr/local/share/poprange"
+#endif
+// The data folder from the program's folder, as the install lays them out.
+#ifndef POPRANGE_DATA_FROM_BIN
+#define POPRANGE_DATA_FROM_BIN "../share/poprange"
+#endif
+
+namespace poprange {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HasSheetsFolder(const fs::path& dir) {
+  std::error_code ec;
+  return fs::is_directory(EntryIgnoringCase(dir, "gfx"), ec);
+}
+
+// Beside this program, or empty.
+fs::path DataBesideExecutable() {
+  const fs::path exe = ExecutablePath();
+  if (exe.empty()) return {};
+  const fs::path dir = (exe.parent_path() / POPRANGE_DATA_FROM_BIN).lexically_normal();
+  return HasSheetsFolder(dir) ? dir : fs::path{};
+}
+
+}  // namespace
+
+fs::path ExecutablePath() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path{} : exe;
+}
+
+fs::path InstalledDataDir() {
+  const fs::path beside = DataBesideExecutable();
+  return beside.empty() ? fs::path(POPRANGE_INSTALLED_DATA) : beside;
+}
+
+DataDirChoice ChooseDataDir(const std::string& given) {
+  if (!given.empty()) return {given, "named by --data"};
+  std::error_code ec;
+  if (HasSheetsFolder(".")) return {fs::current_path(ec), "the current folder has gfx/"};
+  const fs::path beside = DataBesideExecutable();
+  if (!beside.empty()) return {beside, "installed beside the game"};
+  return {POPRANGE_INSTALLED_DATA, "the install folder it was built for"};
+}
+
+std::vector<std::string> MissingSheetNotes(const std::string& given, const std::string& themeName) {
+  const DataDirChoice choice = ChooseDataDir(given);
+  const fs::path gfx = EntryIgnoringCase(choice.dir, "gfx");
+  std::string looked = "poprange: looked for " + (gfx / (themeName + ".bmp")).string() + " (" + choice.why;
+  looked += given.empty() ? "; --data DIR names another folder)" : ")";
+  const std::string again = given.empty() ? "poprange " : "poprange --data " + given + " ";
+  const std::vector<std::string> themes = ThemesIn(choice.dir);
+  if (themes.empty())
+    return {looked, "poprange: no themes in " + gfx.string() +
+                        " (a theme is a sheet NAME.bmp there); try: poprange --data DIR THEME"};
+  std::string line = "poprange: themes in " + gfx.string() + ":";
+  for (const std::string& t : themes) line += " " + t;
+  // A slip of the theme's name, else the default theme, else the first.
+  std::string pick = themes.front();
+  if (const auto near = NearestWord(themeName, themes)) {
+    pick = *near;
+  } else if (std::find(themes.begin(), themes.end(), "RANGE") != themes.end()) {
+    pick = "RANGE";
+  }
+  return {looked, line + "; try: " + again + pick};
+}
+
+}  // namespace poprange

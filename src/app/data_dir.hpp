@@ -1,0 +1,29 @@
+// Where the game finds its sheets and tables, and what it says when a theme
+// is not there.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace poprange {
+
+struct DataDirChoice {
+  std::filesystem::path dir;
+  std::string why;  // how it was chosen, for messages
+};
+
+// This program's own file, symbolic links resolved; empty when the system
+// does not say.
+std::filesystem::path ExecutablePath();
+// share/poprange beside the bin/ that holds this program, wherever the
+// install was put or moved; else the folder the build was configured for.
+std::filesystem::path InstalledDataDir();
+// The folder --data names (given), else the current folder when it has
+// gfx/, else the installed data.
+DataDirChoice ChooseDataDir(const std::string& given);
+// The two lines that follow the missing-sheet message on standard error:
+// the file looked for, and the themes there with one to try.
+std::vector<std::string> MissingSheetNotes(const std::string& given, const std::string& themeName);
+
+}  // namespace poprange

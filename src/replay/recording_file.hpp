@@ -1,0 +1,53 @@
+// The recording file: a headless script (docs/headless.md) kept compressed.
+//
+//   "poprange recording 1\n"   the magic line; 1 is the layout below
+//   4 bytes                    the script's length in bytes, little-endian
+//   zlib stream                the script, packed (replay/line_packing.hpp)
+//                              and deflated; nothing may follow it
+//
+// A valid script never starts with "poprange" (it is no keyword), so the
+// magic line also tells a compressed recording from a plain one, which
+// starts with a comment or a keyword and is read as it is.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace poprange {
+
+// A whole game's script is about 140 KB; anything that would grow past this
+// is refused before it fills memory.
+inline constexpr std::size_t kMaxRecordingBytes = 16 * 1024 * 1024;
+
+enum class RecordingKind {
+  Compressed,  // starts with the magic line (or as much of it as there is)
+  Plain,       // a script: first a comment or a script keyword
+  Other,
+};
+
+// Looks only at the start: blanks, then the first word.
+RecordingKind SniffRecording(std::string_view start);
+
+// The file's bytes for a script; nothing is checked about the script.
+std::string CompressRecording(std::string_view script);
+
+struct RecordingText {
+  std::string script;  // empty on error
+  std::string error;   // empty when read, else worded to follow the name
+  bool compressed = false;
+};
+
+// The script held by a file's bytes, compressed or plain.
+RecordingText DecodeRecording(std::string_view bytes, std::string_view name);
+
+// Writes the script compressed, beside the file first and renamed over it.
+// Returns the message, or empty when written.
+std::string WriteRecording(const std::filesystem::path& file, std::string_view script);
+
+// Reads a compressed or plain recording; refuses a file over the limit
+// before reading it.
+RecordingText ReadRecording(const std::filesystem::path& file);
+
+}  // namespace poprange

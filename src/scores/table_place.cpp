@@ -1,0 +1,107 @@
+#include "scores/table_place.hpp"
+
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "platform/files.hpp"
+#include "scores/score_file.hpp"
+
+namespace poprange {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Whether this user may make a file in dir, found by making one; nothing
+// stays behind, not even a missing folder on the way.
+bool FolderTakesFiles(const fs::path& dir) {
+  std::error_code ec;
+  fs::path probe = dir / ".poprange-write-test";
+  for (int n = 2; fs::exists(probe, ec); ++n) probe = dir / (".poprange-write-test-" + std::to_string(n));
+  const bool made = static_cast<bool>(std::ofstream(probe, std::ios::binary));
+  fs::remove(probe, ec);
+  return made;
+}
+
+// Why nothing can be saved at file, or empty when it can.
+std::string WhyUnwritable(const fs::path& file) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(file, ec);
+  if (fs::exists(status)) {
+    if (!fs::is_regular_file(status)) return "it is not a regular file";
+    const fs::perms write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if ((status.permissions() & write) == fs::perms::none) return "it is read-only";
+    // Appending nothing changes nothing, but shows whether this user may write.
+    if (!std::ofstream(file, std::ios::binary | std::ios::app)) return "it is read-only";
+  }
+  // The save writes a temporary beside the file, making the folder if it must:
+  // the nearest folder that is there has to take files.
+  fs::path dir = file.parent_path();
+  while (!dir.empty() && !fs::exists(dir, ec) && dir != dir.parent_path()) dir = dir.parent_path();
+  if (dir.empty()) dir = ".";
+  if (!fs::is_directory(dir, ec)) return dir.string() + " is not a folder";
+  if (!FolderTakesFiles(dir)) return "the folder " + dir.string() + " cannot be written";
+  return {};
+}
+
+}  // namespace
+
+fs::path TableFile(const fs::path& base, const std::string& themeName) {
+  return EntryIgnoringCase(EntryIgnoringCase(base, "high"), themeName + ".dat");
+}
+
+TableCheck FindTable(const fs::path& dataDir, const fs::path& userFolder, const std::string& themeName) {
+  TableCheck check;
+  const fs::path installed = TableFile(dataDir, themeName);
+  check.place.file = installed;
+  if (!userFolder.empty()) check.place.userHigh = EntryIgnoringCase(userFolder, "high");
+  const TableLoad load = LoadScoreFile(installed);
+  if (load.kind == TableLoad::Kind::Broken) {
+    check.problem = load.message;
+    return check;
+  }
+  check.table = load.kind == TableLoad::Kind::Table ? load.table : DefaultScoreTable();
+  std::string why = WhyUnwritable(installed);
+  if (why.empty()) return check;
+  if (!userFolder.empty()) {
+    const fs::path mine = TableFile(userFolder, themeName);
+    const TableLoad own = LoadScoreFile(mine);
+    if (own.kind == TableLoad::Kind::Broken) {
+      check.problem = own.message;
+      return check;
+    }
+    const std::string whyNot = WhyUnwritable(mine);
+    if (whyNot.empty()) {
+      check.place.file = mine;
+      // Until its first save, the player's table is the installed one.
+      if (own.kind == TableLoad::Kind::Missing) {
+        if (load.kind == TableLoad::Kind::Table) check.place.seedFrom = installed;
+      } else {
+        check.table = own.table;
+      }
+      return check;
+    }
+    why += ", nor can " + mine.string() + " (" + whyNot + ")";
+  }
+  check.problem = "The file " + installed.string() + " cannot be written: " + why + ".";
+  return check;
+}
+
+fs::path RescuePath(const TablePlace& place) {
+  const std::string stem = place.file.stem().string();
+  std::vector<fs::path> folders{place.file.parent_path()};
+  if (!place.userHigh.empty() && place.userHigh != place.file.parent_path()) folders.push_back(place.userHigh);
+  for (const fs::path& dir : folders) {
+    for (int n = 1; n < 100; ++n) {
+      const fs::path candidate = dir / (stem + (n == 1 ? "-saved" : "-saved-" + std::to_string(n)) + ".dat");
+      std::error_code ec;
+      if (fs::exists(candidate, ec)) continue;
+      if (WhyUnwritable(candidate).empty()) return candidate;
+      break;  // this folder takes nothing
+    }
+  }
+  return {};
+}
+
+}  // namespace poprange

@@ -1,0 +1,181 @@
+// The manual page, --help and the README tell one story about the options,
+// and the one the parser acts on; the page itself is good roff.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/options.hpp"
+#include "support/child_process.hpp"
+#include "test_support.hpp"
+
+namespace poprange {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+bool IsPlaceholder(const std::string& word) {
+  return !word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos;
+}
+
+// "-h, --help" or "--seed N" from the start of a line: the option words, then
+// an upper-case placeholder if one follows.
+std::string HeadOf(const std::string& line) {
+  std::string head;
+  for (const std::string& w : Words(line)) {
+    if (w[0] == '-') {
+      head += (head.empty() ? "" : " ") + w;
+    } else {
+      if (IsPlaceholder(w) && !head.empty()) head += " " + w;
+      break;
+    }
+  }
+  return head;
+}
+
+std::vector<std::string> HelpHeads() {
+  const testing::ChildEnd run = testing::RunToEnd({POPRANGE_EXE, "--help"}, {.timeout = 10s});
+  EXPECT_EQ(run.exitStatus, 0);
+  std::vector<std::string> heads;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("  -", 0) == 0) heads.push_back(HeadOf(line));
+  return heads;
+}
+
+// The terms of the OPTIONS section, font changes and escapes taken out.
+std::vector<std::string> ManualHeads() {
+  std::istringstream lines(testing::ReadText(POPRANGE_MANPAGE));
+  std::vector<std::string> heads;
+  bool inOptions = false, term = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(".SH", 0) == 0) inOptions = line == ".SH OPTIONS";
+    if (!inOptions) continue;
+    if (term) {
+      std::string plain;
+      for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line.compare(i, 2, "\\f") == 0) {
+          i += 2;  // \fB, \fI, \fR
+        } else if (line.compare(i, 2, "\\-") != 0) {
+          plain += line[i];
+        }
+      }
+      heads.push_back(plain);
+    }
+    term = line == ".TP";
+  }
+  return heads;
+}
+
+// The README's code: each `span` of a line, and each line of a ``` block.
+std::vector<std::string> ReadmeCode() {
+  const std::string readme = testing::ReadText(std::filesystem::path(POPRANGE_SOURCE_DIR) / "README.md");
+  std::vector<std::string> spans;
+  bool fenced = false;
+  std::istringstream lines(readme);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("```", 0) == 0) {
+      fenced = !fenced;
+    } else if (fenced) {
+      spans.push_back(line);
+    } else {
+      for (std::size_t open = line.find('`'); open != std::string::npos; open = line.find('`', open + 1)) {
+        const std::size_t close = line.find('`', open + 1);
+        if (close == std::string::npos) break;
+        spans.push_back(line.substr(open + 1, close - open - 1));
+        open = close;
+      }
+    }
+  }
+  return spans;
+}
+
+TEST(Manual, HelpThePageTheReadmeAndTheParserAgreeOnTheOptions) {
+  const std::vector<std::string> help = HelpHeads();
+  ASSERT_FALSE(help.empty());
+  EXPECT_EQ(help, ManualHeads());
+
+  // Every option shown is one the parser knows, of the kind shown, and the
+  // parser knows no other.
+  std::set<std::string> shownNames;
+  std::map<std::string, std::string> placeholder;
+  for (const std::string& head : help) {
+    SCOPED_TRACE(head);
+    const std::vector<std::string> w = Words(head);
+    const bool hasLetter = w[0].size() == 3 && w[0][2] == ',';
+    const std::string& name = w[hasLetter ? 1 : 0];
+    shownNames.insert(name);
+    const bool takesValue = IsPlaceholder(w.back());
+    placeholder[name] = takesValue ? w.back() : "";
+    if (takesValue) {
+      EXPECT_EQ(ParseOptions({name}).error, "option " + name + " needs a value");
+    } else {
+      EXPECT_EQ(ParseOptions({"--headless", name}).error, "");
+      EXPECT_EQ(ParseOptions({name + "=x"}).error, name + " takes no value");
+    }
+    if (hasLetter) {
+      EXPECT_EQ(ParseOptions({w[0].substr(0, 2)}).error, "");
+    }
+  }
+  const std::vector<std::string> known = KnownOptionNames();
+  EXPECT_EQ(shownNames, std::set<std::string>(known.begin(), known.end()));
+
+  // The README's options, in its command lines and where it names one with
+  // its value (`--scale N`), are the same options with the same values.
+  const std::vector<std::string> spans = ReadmeCode();
+  ASSERT_FALSE(spans.empty());
+  int checked = 0;
+  for (const std::string& span : spans) {
+    const std::vector<std::string> w = Words(span);
+    // An option named on its own (`--scale N`), or the options of a
+    // poprange command up to the end of that command.
+    const bool mention = !w.empty() && w[0].rfind("--", 0) == 0;
+    bool command = false;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      if (w[i] == "poprange" || w[i].ends_with("/poprange")) command = true;
+      if (w[i][0] == '#' || w[i] == "&&" || w[i] == ";" || w[i] == "|") command = false;
+      if (w[i].rfind("--", 0) != 0 || !(command || mention)) continue;
+      SCOPED_TRACE(span);
+      ++checked;
+      ASSERT_TRUE(placeholder.count(w[i])) << w[i] << " is no option";
+      if (mention && i == 0 && w.size() == 2 && IsPlaceholder(w[1])) {
+        EXPECT_EQ(w[1], placeholder[w[i]]);
+      }
+    }
+  }
+  EXPECT_GT(checked, 10) << "the README names the options it explains";
+}
+
+TEST(Manual, ThePageIsCleanRoffWithEverySection) {
+  const std::string man = testing::FindOnPath("man");
+  if (man.empty()) GTEST_SKIP() << "man is not installed (apt-get install man-db)";
+  const testing::ChildEnd run = testing::RunToEnd({man, "--warnings", "-l", POPRANGE_MANPAGE},
+                                                  {.env = {{"MANWIDTH", "80"}, {"MANPAGER", "cat"}}, .timeout = 30s});
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.err, "") << "groff's warnings";
+  for (const char* section :
+       {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "CONTROLS", "FILES", "EXIT STATUS", "EXAMPLES"})
+    EXPECT_NE(run.out.find(std::string("\n") + section + "\n"), std::string::npos) << section;
+  // The name line is what whatis and apropos read.
+  const std::string lexgrog = testing::FindOnPath("lexgrog");
+  if (lexgrog.empty()) GTEST_SKIP() << "lexgrog is not installed (apt-get install man-db)";
+  const testing::ChildEnd names = testing::RunToEnd({lexgrog, POPRANGE_MANPAGE}, {.timeout = 30s});
+  EXPECT_EQ(names.exitStatus, 0);
+  EXPECT_NE(names.out.find("\"poprange - shoot the targets"), std::string::npos) << names.out;
+}
+
+}  // namespace
+}  // namespace poprange
