@@ -29,6 +29,13 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
+// Messages name the run's own folder; the rest must be the same.
+std::string WithoutFolder(std::string text, const fs::path& dir) {
+  const std::string folder = dir.string();
+  for (std::size_t at; (at = text.find(folder)) != std::string::npos;) text.replace(at, folder.size(), "DIR");
+  return text;
+}
+
 // What each run leaves behind; every one must match.
 const char* const kOutputs[] = {"trace.jsonl", "recording.txt", "last.png", "high/GOLD.dat"};
 
@@ -65,7 +72,7 @@ TEST_P(SameAsDesktop, TheWebBuildWritesTheDesktopsFilesByteForByte) {
   const Played web = Play(dir / "web", {node_, "--no-experimental-fetch", game_.string()});
   ASSERT_FALSE(web.end.hung);
   EXPECT_EQ(web.end.exitStatus, desktop.end.exitStatus) << web.end.err;
-  EXPECT_EQ(web.end.err, desktop.end.err);
+  EXPECT_EQ(WithoutFolder(web.end.err, web.dir), WithoutFolder(desktop.end.err, desktop.dir));
   for (const char* output : kOutputs) {
     const std::string want = testing::ReadText(desktop.dir / output);
     EXPECT_EQ(fs::exists(web.dir / output), fs::exists(desktop.dir / output)) << output;
