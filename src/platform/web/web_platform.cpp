@@ -7,7 +7,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "platform/web/web_input.hpp"
@@ -77,7 +76,6 @@ class WebPlatform final : public Platform {
   web::TouchPad touch_;
   std::array<int, Keyboard::kCapacity> keys_{};
   std::size_t keyCount_ = 0;
-  bool keyNews_ = false;
 
   std::array<uint32_t, kVgaWidth * kVgaHeight> rgba_{};
   std::array<uint32_t, 256> lut_{};
@@ -118,7 +116,6 @@ EM_BOOL WebPlatform::OnKey(int, const EmscriptenKeyboardEvent* e, void* self) {
   if (!code) return false;
   // Held keys repeat on the desktop too; a full buffer drops the newest.
   if (port.keyCount_ < port.keys_.size()) port.keys_[port.keyCount_++] = *code;
-  port.keyNews_ = true;
   return true;  // the game's key, not the page's (Backspace, space)
 }
 
@@ -227,9 +224,8 @@ Flow WebPlatform::WaitInput(Keyboard& keys) {
   for (int slice = 0; slice < kWaitSlices; ++slice) {
     Sleep(kWaitSliceMs);
     if (poprange_web_stop_asked()) return Flow::Quit;
-    if (keyNews_ || pointer_.TakeNews()) break;
+    if (keyCount_ > 0 || pointer_.TakeNews()) break;
   }
-  keyNews_ = false;
   MoveKeys(keys);
   return Flow::Go;
 }
