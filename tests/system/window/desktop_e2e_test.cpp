@@ -318,5 +318,74 @@ TEST_F(DesktopGame, TheCrosshairFollowsThePointerAClickLeavesItsMarkAndEscapeEnd
   EXPECT_EQ(*status, 0) << gameOutput();
 }
 
+TEST_F(DesktopGame, EveryKeyEndsAWaitForAKeyButShiftAndTheWindowsOwnKeysDoNot) {
+  const std::filesystem::path data = scratch_ / "data";
+  std::filesystem::create_directories(data / "gfx");
+  EnvChanges env = XEnv();
+  env["XDG_DATA_HOME"] = (scratch_ / "user").string();
+  env["SDL_AUDIODRIVER"] = "dummy";
+  const struct {
+    const char* key;
+    bool ends;
+  } cases[] = {{"Tab", true},    {"F1", true},      {"Delete", true},   {"Up", true},
+               {"ctrl+a", true}, {"KP_Home", true}, {"Shift_L", false}, {"F12", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    // The missing-sheet message waits for a key, as the rules say.
+    ChildProcess game({POPRANGE_EXE, "--data", data.string(), "--scale", "1", "NOSUCH"}, env, scratch_ / "keys.out",
+                      scratch_ / "keys.err");
+    ASSERT_TRUE(game.Started());
+    ASSERT_FALSE(Xdotool({"search", "--sync", "--onlyvisible", "--name", "^poprange$"}, 10s).empty())
+        << testing::ReadText(scratch_ / "keys.err");
+    // The message is up and waiting once standard error has it.
+    for (int i = 0; i < 100 && testing::ReadText(scratch_ / "keys.err").find("NOSUCH") == std::string::npos; ++i)
+      std::this_thread::sleep_for(50ms);
+    const std::string found = Xdotool({"search", "--onlyvisible", "--name", "^poprange$"});
+    const std::string window = found.substr(0, found.find('\n'));
+    // Typed as a player types: into the window that has the focus.
+    Xdotool({"windowfocus", "--sync", window});
+    Xdotool({"key", c.key});
+    std::optional<int> status = game.Wait(c.ends ? 5s : 1s);
+    if (c.ends) {
+      ASSERT_TRUE(status) << c.key << " does not end the wait";
+      EXPECT_EQ(*status, 1);
+    } else {
+      EXPECT_FALSE(status) << c.key << " ended the wait";
+      Xdotool({"key", "space"});
+      status = game.Wait(5s);
+      ASSERT_TRUE(status) << "space does not end the wait";
+    }
+  }
+}
+
+TEST_F(DesktopGame, WhenTheTimeIsUpTheTitleSaysSoUntilAKey) {
+  const std::filesystem::path data = scratch_ / "data";
+  testing::WriteTestSheet(data, "T");
+  EnvChanges env = XEnv();
+  env["XDG_DATA_HOME"] = (scratch_ / "user").string();
+  env["SDL_AUDIODRIVER"] = "dummy";
+  ChildProcess game({POPRANGE_EXE, "--data", data.string(), "--scale", "1", "--seed", "1", "T"}, env,
+                    scratch_ / "title.out", scratch_ / "title.err");
+  ASSERT_TRUE(game.Started());
+  // The whole 90 seconds of a game go by on the real clock.
+  const std::string found =
+      Xdotool({"search", "--sync", "--onlyvisible", "--name", "^poprange \xE2\x80\x94 time's up: press a key$"}, 120s);
+  ASSERT_FALSE(found.empty()) << "no title for the wait after the game\n" << testing::ReadText(scratch_ / "title.err");
+  const std::string window = found.substr(0, found.find('\n'));
+  Xdotool({"windowfocus", "--sync", window});
+  Xdotool({"key", "space"});
+  EXPECT_FALSE(Xdotool({"search", "--sync", "--onlyvisible", "--name", "^poprange$"}, 5s).empty())
+      << "the table's screen has the plain title";
+  Xdotool({"key", "Return"});  // the name entry, if a place was earned
+  Xdotool({"key", "space"});
+  std::optional<int> status = game.Wait(5s);
+  if (!status) {
+    Xdotool({"key", "space"});
+    status = game.Wait(5s);
+  }
+  ASSERT_TRUE(status) << testing::ReadText(scratch_ / "title.err");
+  EXPECT_EQ(*status, 0) << testing::ReadText(scratch_ / "title.err");
+}
+
 }  // namespace
 }  // namespace poprange
