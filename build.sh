@@ -30,7 +30,7 @@ build="$here/build"
 # desktop checks add.
 packages="cmake g++ make pkg-config libsdl2-dev zlib1g-dev"
 if [ "$what" = test ]; then
-  packages="$packages libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick python3-pil clang libclang-rt-14-dev"
+  packages="$packages libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils imagemagick python3-pil clang libclang-rt-14-dev"
   packages="$packages appstream desktop-file-utils dpkg-dev file man-db"
 fi
 

@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_platform.hpp"
 
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,6 +34,11 @@ bool SdlPort::Open(std::string& error) {
   // to a refresh interval to each deadline and beat against any rate that
   // does not divide the refresh. Unpaced (fps 0) runs free, as on the PC.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // X11 hands the window's title over as UTF-8 only in a UTF-8 locale; in the
+  // bare C locale a title with a dash beyond ASCII would never show. Only the
+  // character type changes: numbers are still written the C way.
+  if (const char* ctype = std::setlocale(LC_CTYPE, ""); ctype == nullptr || std::strstr(ctype, "UTF-8") == nullptr)
+    std::setlocale(LC_CTYPE, "C.UTF-8");
 #ifdef SDL_HINT_APP_NAME
   SDL_SetHint(SDL_HINT_APP_NAME, "poprange");
 #endif
