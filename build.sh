@@ -2,17 +2,19 @@
 # Sets up a machine for poprange, builds it, then plays or tests.
 #   ./build.sh play [THEME]   install what the game needs, build it, start it
 #   ./build.sh test           install what the tests need too, build all, run every test
+#   ./build.sh web [PORT]     install what the browser version needs, build it, serve it here
 #   ./build.sh --help         this
 set -eu
 
 usage() {
   echo "usage: ./build.sh play [THEME]   install what the game needs, build it and start it (RANGE by default)"
   echo "       ./build.sh test           the same with the tests' needs, then build and run every test"
+  echo "       ./build.sh web [PORT]     build the browser version and serve it on this machine (port 8000 by default)"
 }
 
 what=${1:-play}
 case "$what" in
-  play | test) ;;
+  play | test | web) ;;
   -h | --help | help) usage; exit 0 ;;
   *) echo "build.sh: unknown command \"$what\"" >&2; usage >&2; exit 2 ;;
 esac
@@ -52,6 +54,20 @@ install_missing() {
     command -v cmake >/dev/null 2>&1 || exit 1
   fi
 }
+
+# The browser version: emscripten and Node instead of the desktop's packages,
+# built into build/web (scripts/web-build.sh); build/web/site is static files
+# that any web host can serve, and this serves them on this machine only.
+web() {
+  packages="cmake make emscripten nodejs dpkg-dev zlib1g-dev"
+  install_missing
+  "$here/scripts/web-build.sh" "$build/web"
+  echo "The page is built in $build/web/site. Serving it here until Ctrl+C, at:"
+  exec node "$here/scripts/web-serve.mjs" "$build/web/site" "${1:-8000}"
+}
+if [ "$what" = web ]; then
+  web "$@"
+fi
 
 install_missing
 # One build folder for both: test adds the suite to what play built.

@@ -18,6 +18,9 @@
 #ifdef POPRANGE_HAVE_SDL
 #include "platform/sdl/sdl_platform.hpp"
 #endif
+#ifdef POPRANGE_WEB
+#include "platform/web/web_platform.hpp"
+#endif
 
 using namespace poprange;
 
@@ -73,9 +76,23 @@ std::unique_ptr<Platform> MakePlatform(Options& options, int& status) {
       script = BenchScript();
     }
     const double step = options.fps > 0 ? 1.0 / options.fps : 1.0 / 30.0;
-    return std::make_unique<HeadlessPlatform>(std::move(script), step);
+    auto headless = std::make_unique<HeadlessPlatform>(std::move(script), step);
+#ifdef POPRANGE_WEB
+    // In the page a script is a replay to watch: it gives the input and the
+    // clock, and the page shows the frames at their pace.
+    WebOptions web;
+    web.fps = options.fps;
+    web.replay = std::move(headless);
+    return CreateWebPlatform(std::move(web));
+#else
+    return headless;
+#endif
   }
-#ifdef POPRANGE_HAVE_SDL
+#if defined(POPRANGE_WEB)
+  WebOptions web;
+  web.fps = options.fps;
+  return CreateWebPlatform(std::move(web));
+#elif defined(POPRANGE_HAVE_SDL)
   SdlOptions sdl;
   sdl.scale = options.scale;
   sdl.fullscreen = options.fullscreen;
