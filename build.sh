@@ -32,6 +32,8 @@ packages="cmake g++ make pkg-config libsdl2-dev zlib1g-dev libpng-dev"
 if [ "$what" = test ]; then
   packages="$packages libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils imagemagick python3-pil clang libclang-rt-14-dev"
   packages="$packages appstream desktop-file-utils dpkg-dev file man-db"
+  # The browser version's tests: emscripten builds it, Chromium plays it.
+  packages="$packages emscripten nodejs npm chromium"
 fi
 
 install_missing() {
@@ -82,6 +84,11 @@ case "$what" in
     exec "$build/poprange" "$@"
     ;;
   test)
+    # puppeteer-core for the browser tests, from the committed lock file; it
+    # drives the Chromium installed above and downloads no browser.
+    if command -v npm >/dev/null 2>&1 && [ ! -d "$here/tests/system/web/node_modules" ]; then
+      PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix "$here/tests/system/web" --no-audit --no-fund
+    fi
     cd "$build"
     # The sanitized suite and the fuzzers first, so the suite's own summary
     # is the last thing said.
