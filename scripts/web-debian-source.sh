@@ -22,6 +22,19 @@ needs_tools() {
   done
 }
 
+# compile_c SRC OBJ "NAME..." FLAG...: SRC/NAME.c to OBJ/NAME.o with emcc,
+# all side by side (a clean web build waits on these).
+compile_c() {
+  from=$1 to=$2 names=$3
+  shift 3
+  pids=""
+  for name in $names; do
+    emcc -O2 "$@" -c "$from/$name.c" -o "$to/$name.o" &
+    pids="$pids $!"
+  done
+  for pid in $pids; do wait "$pid"; done
+}
+
 upstream_of() { echo "$1" | sed 's/^[0-9]*://; s/-[^-]*$//'; }
 
 # fetch_debian_source SOURCE VERSION WORK: unpacks source package SOURCE at
@@ -53,7 +66,7 @@ fetch_debian_source() {
     upstream=$(upstream_of "$src_version")
     fetched=""
     for v in $(apt-cache "$@" showsrc "$src" | sed -n 's/^Version: //p' | sort -u -r -V); do
-      [ "$v" != "$src_version" ] && [ "$(upstream_of "$v")" = "$upstream" ] || continue
+      if [ "$v" = "$src_version" ] || [ "$(upstream_of "$v")" != "$upstream" ]; then continue; fi
       say "revision $src_version is not to be had; taking $v of the same release"
       if (cd "$work/get" && apt-get "$@" -qq --download-only source "$src=$v" >&2); then fetched=$v; break; fi
       rm -f "$work"/get/*

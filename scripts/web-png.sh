@@ -40,10 +40,8 @@ vernum=$(sed -n 's/^#define ZLIB_VERNUM \(0x[0-9a-fA-F]*\).*/\1/p' "$zlib/includ
 sed "s/^#define PNG_ZLIB_VERNUM .*/#define PNG_ZLIB_VERNUM ${vernum:-0}/" \
   "$work/src/scripts/pnglibconf.h.prebuilt" >"$work/src/pnglibconf.h"
 # Only the portable C: no SIMD code of any processor applies to WebAssembly.
-for name in png pngerror pngget pngmem pngpread pngread pngrio pngrtran pngrutil pngset pngtrans pngwio pngwrite \
-  pngwtran pngwutil; do
-  emcc -O2 -I"$zlib/include" -c "$work/src/$name.c" -o "$work/obj/$name.o"
-done
+compile_c "$work/src" "$work/obj" "png pngerror pngget pngmem pngpread pngread pngrio pngrtran pngrutil pngset \
+  pngtrans pngwio pngwrite pngwtran pngwutil" -I"$zlib/include"
 emar rcs "$out/lib/libpng.a" "$work"/obj/*.o
 cp "$work/src/png.h" "$work/src/pngconf.h" "$work/src/pnglibconf.h" "$out/include/"
 rm -rf "$work"

@@ -32,10 +32,8 @@ fetch_debian_source zlib "$version" "$work"
 say "compiling zlib with emcc"
 rm -rf "$out"
 mkdir -p "$out/include" "$out/lib" "$work/obj"
-for name in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees \
-  uncompr zutil; do
-  emcc -O2 -DHAVE_UNISTD_H -DHAVE_STDARG_H -c "$work/src/$name.c" -o "$work/obj/$name.o"
-done
+compile_c "$work/src" "$work/obj" "adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast \
+  inflate inftrees trees uncompr zutil" -DHAVE_UNISTD_H -DHAVE_STDARG_H
 emar rcs "$out/lib/libz.a" "$work"/obj/*.o
 cp "$work/src/zlib.h" "$work/src/zconf.h" "$out/include/"
 rm -rf "$work"
