@@ -61,7 +61,7 @@ install_missing() {
 # built into build/web (scripts/web-build.sh); build/web/site is static files
 # that any web host can serve, and this serves them on this machine only.
 web() {
-  packages="cmake make emscripten nodejs dpkg-dev zlib1g-dev"
+  packages="cmake make emscripten nodejs dpkg-dev zlib1g-dev libpng-dev"
   install_missing
   "$here/scripts/web-build.sh" "$build/web"
   echo "The page is built in $build/web/site. Serving it here until Ctrl+C, at:"

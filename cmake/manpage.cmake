@@ -36,6 +36,7 @@ if(POPRANGE_GZIP)
     DEPENDS ${POPRANGE_MANPAGE}
     VERBATIM)
   add_custom_target(poprange_manual_gz ALL DEPENDS ${POPRANGE_MANPAGE}.gz)
+  add_dependencies(poprange_manual_gz poprange_manual)
   install(FILES ${POPRANGE_MANPAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 else()
   install(FILES ${POPRANGE_MANPAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
