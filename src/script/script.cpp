@@ -173,35 +173,38 @@ LineResult ParseLine(std::string_view line, Script& script) {
 
 }  // namespace
 
+namespace {
+
+struct NamedKey {
+  int code;
+  std::string_view name;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {kKeyEscape, "esc"}, {kKeyEnter, "enter"}, {kKeyBackspace, "backspace"}, {' ', "space"},
+    {kKeyLeft, "left"},  {kKeyRight, "right"}, {kKeyOther, "other"},
+};
+
+}  // namespace
+
 std::optional<int> KeyFromName(std::string_view name) {
-  if (name == "esc") return kKeyEscape;
-  if (name == "enter") return kKeyEnter;
-  if (name == "backspace") return kKeyBackspace;
-  if (name == "space") return ' ';
+  for (const NamedKey& k : kNamedKeys)
+    if (name == k.name) return k.code;
   if (name.size() == 1 && name[0] > 32 && name[0] < 127) return name[0];
   return std::nullopt;
 }
 
 std::string_view KeyName(int key) {
-  switch (key) {
-    case kKeyEscape:
-      return "esc";
-    case kKeyEnter:
-      return "enter";
-    case kKeyBackspace:
-      return "backspace";
-    case ' ':
-      return "space";
-    default:
-      break;
-  }
+  for (const NamedKey& k : kNamedKeys)
+    if (key == k.code) return k.name;
   // Every character's own text, made once, so naming a key never allocates.
   static const auto kChars = [] {
-    std::array<char, 256> chars{};
+    std::array<char, 128> chars{};
     for (std::size_t i = 0; i < chars.size(); ++i) chars[i] = static_cast<char>(i);
     return chars;
   }();
-  return std::string_view(&kChars[static_cast<unsigned char>(key)], 1);
+  // A code no port gives reads back as a key without a character.
+  if (key <= 32 || key >= 127) return "other";
+  return std::string_view(&kChars[static_cast<std::size_t>(key)], 1);
 }
 
 std::string_view RealText(double v, char (&buffer)[32]) {

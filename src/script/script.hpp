@@ -54,9 +54,11 @@ ScriptParse ParseScript(std::string_view text);
 // Writes a script that ParseScript reads back as the same script.
 std::string FormatScript(const Script& script);
 
-// "esc", "enter", "backspace", "space" or one printable character.
+// "esc", "enter", "backspace", "space", "left", "right", "other" (any key
+// without a character) or one printable character.
 std::optional<int> KeyFromName(std::string_view name);
 // The name a key has in a script; the text lasts as long as the program.
+// A code with no name of its own is "other".
 std::string_view KeyName(int key);
 // The shortest text that reads back as exactly v, into the caller's buffer
 // (no allocation: recordings are written during play).

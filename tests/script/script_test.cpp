@@ -83,6 +83,28 @@ TEST(Script, FormatReadsBackAsTheSameScript) {
   EXPECT_EQ(b.script.clocks[0].readings.size(), 2u);
 }
 
+TEST(Script, EveryKeyAPortGivesHasANameThatReadsBack) {
+  const struct {
+    int code;
+    const char* name;
+  } cases[] = {
+      {kKeyEscape, "esc"}, {kKeyEnter, "enter"}, {kKeyBackspace, "backspace"}, {' ', "space"},
+      {kKeyLeft, "left"},  {kKeyRight, "right"}, {kKeyOther, "other"},         {'a', "a"},
+      {'#', "#"},          {'~', "~"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(KeyName(c.code), c.name);
+    EXPECT_EQ(KeyFromName(c.name), c.code) << c.name;
+    const ScriptParse p = ParseScript(std::string("at 3 key ") + c.name + "\nthen key " + c.name + "\n");
+    ASSERT_FALSE(p.error) << c.name;
+    EXPECT_EQ(p.script.frameKeys.at(0).keys, std::vector<int>{c.code}) << c.name;
+    EXPECT_EQ(FormatScript(p.script), std::string("at 3 key ") + c.name + "\nthen key " + c.name + "\n");
+  }
+  // Codes no port gives are written as a key without a character, never as a
+  // raw byte that would break the line.
+  for (int code : {1, 10, 127, 200, 1000}) EXPECT_EQ(KeyName(code), "other") << code;
+}
+
 TEST(HeadlessPlatform, ClockTicksUntilTheFirstFrameThenStepsPerFrame) {
   Script s;
   s.clock = 100.0;

@@ -182,6 +182,23 @@ TEST(Replay, ARunEndedFromOutsideReplaysToWhereItEnded) {
   EXPECT_EQ(again.PictureCrc(), missing.PictureCrc());
 }
 
+TEST(Replay, KeysWithoutACharacterAreRecordedByTheirNames) {
+  const auto dir = testing::ScratchDir("replay_key_names");
+  testing::WriteTestSheet(dir, "TEST");
+  const std::string script =
+      "seed 3\nat 0 mouse 320 100\nat 5 key other\nat 6 key left\nat 6 key right\nat 9 key esc\n";
+  const GameRun a = PlayScript(dir, "TEST", script, {}, (dir / "a.txt").string());
+  ASSERT_EQ(a.status, 0);
+  const std::string recording = ReadText(dir / "a.txt");
+  EXPECT_EQ(recording.find('\0'), std::string::npos) << "a key without a character was written as a NUL byte";
+  const auto lines = ReadLines(dir / "a.txt");
+  EXPECT_EQ(LinesStartingWith(lines, "at 5 key "), std::vector<std::string>{"at 5 key other"});
+  EXPECT_EQ(LinesStartingWith(lines, "at 6 key "), (std::vector<std::string>{"at 6 key left", "at 6 key right"}));
+  const GameRun b = PlayScript(dir, "TEST", recording);
+  EXPECT_EQ(b.platform->FramesShown(), a.platform->FramesShown());
+  EXPECT_EQ(b.PictureCrc(), a.PictureCrc());
+}
+
 TEST(Replay, ARecordingThatCannotBeWrittenStopsTheRunBeforeItStarts) {
   const auto dir = testing::ScratchDir("replay_unwritable");
   testing::WriteTestSheet(dir, "TEST");
