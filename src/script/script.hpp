@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "script/script_header.hpp"
 
 namespace poprange {
 
@@ -28,7 +29,22 @@ struct ScriptClock {
   std::vector<double> readings;  // the clock readings frame N makes, in order
 };
 
+// What a recorded game held after frame N, for a replay to check against.
+struct ScriptCheck {
+  uint64_t frame = 0;
+  int16_t score = 0;
+  uint32_t crc = 0;  // of the trace lines of frames 0 to N (docs/replays.md)
+};
+
+// The last frame a recorded game played, and whether its time was up then
+// (else Escape ended it).
+struct ScriptEnd {
+  uint64_t frame = 0;
+  bool timeUp = true;
+};
+
 struct Script {
+  RecordingHeader header;
   std::optional<uint32_t> seed;
   std::optional<double> clock;             // virtual clock at start, seconds since midnight
   std::optional<double> start;             // the reading the game's start takes
@@ -37,6 +53,8 @@ struct Script {
   std::vector<ScriptKeys> frameKeys;       // in frame order
   std::vector<ScriptClock> clocks;         // in frame order
   std::vector<std::vector<int>> thenKeys;  // one entry per "then" line
+  std::vector<ScriptCheck> checks;         // in frame order
+  std::optional<ScriptEnd> end;
 };
 
 struct ScriptError {
