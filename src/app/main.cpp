@@ -1,6 +1,4 @@
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +8,7 @@
 #include "app/kit_command.hpp"
 #include "app/options.hpp"
 #include "app/run.hpp"
+#include "app/script_file.hpp"
 #include "platform/console.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/png.hpp"
@@ -21,24 +20,6 @@
 using namespace poprange;
 
 namespace {
-
-// Far more than any game's script; a device or a stray file is refused
-// rather than read without end.
-constexpr std::size_t kMaxScriptBytes = 16u << 20;
-
-// Empty when read, else why not. Chunked reads, since a read error inside a
-// streambuf iterator (a folder, say) throws instead of setting badbit.
-std::string ReadScriptFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot read the script " + path;
-  char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    out.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (out.size() > kMaxScriptBytes) return "the script " + path + " is larger than 16 MB";
-  }
-  if (in.bad()) return "cannot read the script " + path;
-  return {};
-}
 
 void WriteScreenshot(const Display& display, const std::string& path) {
   const Picture shown = display.Shown();
@@ -52,22 +33,17 @@ std::unique_ptr<Platform> MakePlatform(Options& options, int& status) {
   if (options.headless) {
     Script script;
     if (!options.script.empty()) {
-      std::string text;
-      if (const std::string problem = ReadScriptFile(options.script, text); !problem.empty()) {
+      std::string problem;
+      std::optional<Script> loaded = LoadScript(options.script, problem);
+      if (!loaded) {
         WriteErrorLine("poprange: " + problem);
         status = 2;
         return nullptr;
       }
-      ScriptParse parse = ParseScript(text);
-      if (parse.error) {
-        WriteErrorLine("poprange: " + options.script + " line " + std::to_string(parse.error->line) + ": " +
-                       parse.error->message);
-        status = 2;
-        return nullptr;
-      }
-      script = std::move(parse.script);
-      // A script may carry the seed of the game it replays.
+      script = std::move(*loaded);
+      // A script may carry the seed of the game it replays, and when it was played.
       if (!options.seed) options.seed = script.seed;
+      if (script.header.played) options.played = *script.header.played;
     } else if (options.bench) {
       script = BenchScript();
     }

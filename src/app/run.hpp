@@ -21,6 +21,7 @@ StartSettings StartSettingsFrom(const Options& options);
 struct RunEnd {
   int status = 0;
   Flow flow = Flow::Go;
+  int place = 0;  // the row the game took in the saved table (1 to 10), or 0
 };
 
 // The exit status for main: a run cut short by a script with no key left
