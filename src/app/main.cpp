@@ -9,6 +9,7 @@
 #include "app/options.hpp"
 #include "app/run.hpp"
 #include "app/script_file.hpp"
+#include "app/verify.hpp"
 #include "platform/console.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/png.hpp"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
   }
   // The theme kit needs no window and starts no game.
   if (const std::optional<int> kit = RunThemeKit(options)) return *kit;
+  if (!options.verify.empty()) return RunVerify(options);
 
   int status = 0;
   std::unique_ptr<Platform> platform = MakePlatform(options, status);

@@ -1,5 +1,6 @@
 #include "app/script_file.hpp"
 
+#include <algorithm>
 #include <fstream>
 
 #include "replay/recording_file.hpp"
@@ -40,7 +41,11 @@ std::optional<Script> LoadScript(const std::string& path, std::string& problem) 
   }
   ScriptParse parse = ParseScript(text);
   if (parse.error) {
-    problem = path + " line " + std::to_string(parse.error->line) + ": " + parse.error->message;
+    const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+    // A bad last line that lacks its line end was most likely cut off.
+    const bool cut = parse.error->line == lines && !text.empty() && text.back() != '\n';
+    problem = path + " line " + std::to_string(parse.error->line) + ": " + parse.error->message +
+              (cut ? " (the file is cut short there)" : "");
     return std::nullopt;
   }
   return std::move(parse.script);
