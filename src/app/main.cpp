@@ -10,6 +10,7 @@
 #include "app/run.hpp"
 #include "app/script_file.hpp"
 #include "app/verify.hpp"
+#include "app/watch.hpp"
 #include "platform/console.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/png.hpp"
@@ -71,6 +72,19 @@ std::unique_ptr<Platform> MakePlatform(Options& options, int& status) {
 #endif
 }
 
+// --replay: the recording and its sheet are checked before the window opens.
+int WatchRecording(Options options) {
+  int status = 0;
+  const std::optional<Script> script = PrepareReplay(options, status);
+  if (!script) return status;
+  std::unique_ptr<Platform> window = MakePlatform(options, status);
+  if (!window) return status;
+  Replay replay(*window, *script);
+  status = replay.Run(options);
+  if (!options.screenshot.empty()) WriteScreenshot(replay.Game().machine.display, options.screenshot);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,6 +107,7 @@ int main(int argc, char** argv) {
   // The theme kit needs no window and starts no game.
   if (const std::optional<int> kit = RunThemeKit(options)) return *kit;
   if (!options.verify.empty()) return RunVerify(options);
+  if (!options.replay.empty()) return WatchRecording(options);
 
   int status = 0;
   std::unique_ptr<Platform> platform = MakePlatform(options, status);

@@ -36,10 +36,7 @@ int ExitStatus(const RunEnd& end) {
   return end.status;
 }
 
-namespace {
-
-// When the time is up: the beep, a wait for a key, then the table.
-RunEnd EndOfGame(Context& ctx, const TableCheck& check) {
+RunEnd EndOfGame(Context& ctx, const TableGame& game) {
   Machine& machine = ctx.machine;
   machine.port.Beep();
   // A frozen picture with the timer at 1 would look like a hang.
@@ -48,13 +45,14 @@ RunEnd EndOfGame(Context& ctx, const TableCheck& check) {
   machine.port.SetTitle("poprange");
   if (waited != Flow::Go) return {0, waited};
   HighScoreTable table;
-  const TableGame game{check.place, check.table, ctx.state.score, ctx.state.textColour};
   const ScoresOutcome outcome = ShowHighScores(machine, game, table);
   if (!outcome.message.empty() && outcome.flow == Flow::Go) WriteErrorLine(outcome.message);
   RunEnd end{outcome.status, outcome.flow};
   if (outcome.savedOver) end.place = PlaceTaken(*outcome.savedOver, ctx.state.score);
   return end;
 }
+
+namespace {
 
 RunEnd RunStartAndGame(const Options& options, Context& ctx, GameLog& log) {
   if (const std::optional<StartEnd> end = OpenTheme(ctx, StartSettingsFrom(options))) return {end->status, end->flow};
@@ -66,7 +64,10 @@ RunEnd RunStartAndGame(const Options& options, Context& ctx, GameLog& log) {
   log.BeforePlay(HeaderFor(options, ctx, table.table));
   switch (PlayGame(ctx)) {
     case FrameEnd::TimeUp:
-      return EndOfGame(ctx, table);
+      return EndOfGame(ctx, TableGame{.place = table.place,
+                                      .atStart = table.table,
+                                      .score = ctx.state.score,
+                                      .textColour = ctx.state.textColour});
     case FrameEnd::Quit:
       return {0, ctx.machine.Status()};
     case FrameEnd::Escape:

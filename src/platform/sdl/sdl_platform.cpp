@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_platform.hpp"
 
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,6 +34,10 @@ bool SdlPort::Open(std::string& error) {
   // to a refresh interval to each deadline and beat against any rate that
   // does not divide the refresh. Unpaced (fps 0) runs free, as on the PC.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // X11 sets a title beyond ASCII ("poprange — replay") only in a UTF-8
+  // character locale, and the program starts in "C"; only LC_CTYPE changes,
+  // so numbers read and write as before.
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "C.utf8");
 #ifdef SDL_HINT_APP_NAME
   SDL_SetHint(SDL_HINT_APP_NAME, "poprange");
 #endif
