@@ -134,7 +134,6 @@ std::string TakeOption(const std::vector<std::string>& args, std::size_t& i, Opt
 // --replay and --verify play a recording as it is, so they take nothing
 // that would change the game or record it again.
 std::string CheckRecordingCommand(const Options& o) {
-  if (o.json && o.verify.empty()) return "--json needs --verify";
   if (o.replay.empty() && o.verify.empty()) return {};
   if (!o.replay.empty() && !o.verify.empty()) return "--replay and --verify go one at a time";
   const std::string command = o.replay.empty() ? "--verify" : "--replay";
