@@ -12,23 +12,23 @@ namespace {
 // Empty when read, else why not. Chunked reads, since a read error inside a
 // streambuf iterator (a folder, say) throws instead of setting badbit; and a
 // device or a stray file is refused once it is past any game's script.
-std::string ReadScriptFile(const std::string& path, std::string& out) {
+std::string ReadScriptFile(const std::string& path, const std::string& what, std::string& out) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot read the script " + path;
+  if (!in) return "cannot read the " + what + " " + path;
   char buffer[1 << 16];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
     out.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (out.size() > kMaxRecordingBytes) return "the script " + path + " is larger than 16 MB";
+    if (out.size() > kMaxRecordingBytes) return "the " + what + " " + path + " is larger than 16 MB";
   }
-  if (in.bad()) return "cannot read the script " + path;
+  if (in.bad()) return "cannot read the " + what + " " + path;
   return {};
 }
 
 }  // namespace
 
-std::optional<Script> LoadScript(const std::string& path, std::string& problem) {
+std::optional<Script> LoadScript(const std::string& path, std::string& problem, const std::string& what) {
   std::string text;
-  problem = ReadScriptFile(path, text);
+  problem = ReadScriptFile(path, what, text);
   if (!problem.empty()) return std::nullopt;
   // Anything else is read as a plain script, whose first bad line says what is wrong.
   if (SniffRecording(text) == RecordingKind::Compressed) {

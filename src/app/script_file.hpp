@@ -11,6 +11,7 @@ namespace poprange {
 
 // The script in the file, or nullopt and why not in problem: the file
 // cannot be read, is no recording, or has a bad line (with its number).
-std::optional<Script> LoadScript(const std::string& path, std::string& problem);
+// what names the file in the messages: "script" or "recording".
+std::optional<Script> LoadScript(const std::string& path, std::string& problem, const std::string& what = "script");
 
 }  // namespace poprange

@@ -208,7 +208,7 @@ Verdict VerifyRecording(const Script& script, const std::filesystem::path& dataD
 
 int RunVerify(const Options& options) {
   std::string problem;
-  const std::optional<Script> script = LoadScript(options.verify, problem);
+  const std::optional<Script> script = LoadScript(options.verify, problem, "recording");
   Verdict verdict;
   if (script) {
     verdict = VerifyRecording(*script, ResolveDataDir(options), options.themeWords);

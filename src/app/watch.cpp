@@ -30,7 +30,7 @@ int RecordedPace(const Script& script) {
 
 std::optional<Script> PrepareReplay(Options& options, int& status) {
   std::string problem;
-  std::optional<Script> script = LoadScript(options.replay, problem);
+  std::optional<Script> script = LoadScript(options.replay, problem, "recording");
   status = 2;
   if (!script) {
     WriteErrorLine("poprange: " + problem);

@@ -217,6 +217,8 @@ std::optional<int> KeyFromName(std::string_view name) {
   for (const NamedKey& k : kNamedKeys)
     if (name == k.name) return k.code;
   if (name.size() == 1 && name[0] > 32 && name[0] < 127) return name[0];
+  // Recordings made before keys without a character had a name wrote a NUL byte.
+  if (name == std::string_view("\0", 1)) return kKeyOther;
   return std::nullopt;
 }
 

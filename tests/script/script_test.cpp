@@ -109,6 +109,11 @@ TEST(Script, EveryKeyAPortGivesHasANameThatReadsBack) {
     EXPECT_EQ(p.script.frameKeys.at(0).keys, std::vector<int>{c.code}) << c.name;
     EXPECT_EQ(FormatScript(p.script), std::string("at 3 key ") + c.name + "\nthen key " + c.name + "\n");
   }
+  // Older recordings wrote a key without a character as a NUL byte; they still read.
+  const ScriptParse old = ParseScript(std::string("at 3 key \0\nthen key \0\n", 22));
+  ASSERT_FALSE(old.error) << old.error->message;
+  EXPECT_EQ(old.script.frameKeys.at(0).keys, std::vector<int>{kKeyOther});
+  EXPECT_EQ(old.script.thenKeys.at(0), std::vector<int>{kKeyOther});
   // Codes no port gives are written as a key without a character, never as a
   // raw byte that would break the line.
   for (int code : {1, 10, 127, 200, 1000}) EXPECT_EQ(KeyName(code), "other") << code;

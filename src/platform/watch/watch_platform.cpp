@@ -42,7 +42,8 @@ void WatchPlatform::PresentFrame(const Picture& frame) {
     Show(frame);
     return;
   }
-  for (int shown = 0; shown < (1 << -speed_) && flow_ == Flow::Go; ++shown) Show(frame);
+  const int times = 1 << -speed_;  // the viewer may change the speed meanwhile
+  for (int shown = 0; shown < times && flow_ == Flow::Go; ++shown) Show(frame);
 }
 
 void WatchPlatform::Show(const Picture& frame) {
