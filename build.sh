@@ -2,17 +2,19 @@
 # Sets up a machine for poprange, builds it, then plays or tests.
 #   ./build.sh play [THEME]   install what the game needs, build it, start it
 #   ./build.sh test           install what the tests need too, build all, run every test
+#   ./build.sh web [PORT]     install what the browser version needs, build it, serve it here
 #   ./build.sh --help         this
 set -eu
 
 usage() {
   echo "usage: ./build.sh play [THEME]   install what the game needs, build it and start it (RANGE by default)"
   echo "       ./build.sh test           the same with the tests' needs, then build and run every test"
+  echo "       ./build.sh web [PORT]     build the browser version and serve it on this machine (port 8000 by default)"
 }
 
 what=${1:-play}
 case "$what" in
-  play | test) ;;
+  play | test | web) ;;
   -h | --help | help) usage; exit 0 ;;
   *) echo "build.sh: unknown command \"$what\"" >&2; usage >&2; exit 2 ;;
 esac
@@ -26,10 +28,12 @@ build="$here/build"
 
 # What the game needs to build, then what the tests, the package and the
 # desktop checks add.
-packages="cmake g++ make pkg-config libsdl2-dev zlib1g-dev"
+packages="cmake g++ make pkg-config libsdl2-dev zlib1g-dev libpng-dev"
 if [ "$what" = test ]; then
-  packages="$packages libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick python3-pil clang libclang-rt-14-dev"
+  packages="$packages libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils imagemagick python3-pil clang libclang-rt-14-dev"
   packages="$packages appstream desktop-file-utils dpkg-dev file man-db"
+  # The browser version's tests: emscripten builds it, Chromium plays it.
+  packages="$packages emscripten nodejs npm chromium"
 fi
 
 install_missing() {
@@ -53,6 +57,20 @@ install_missing() {
   fi
 }
 
+# The browser version: emscripten and Node instead of the desktop's packages,
+# built into build/web (scripts/web-build.sh); build/web/site is static files
+# that any web host can serve, and this serves them on this machine only.
+web() {
+  packages="cmake make emscripten nodejs dpkg-dev zlib1g-dev"
+  install_missing
+  "$here/scripts/web-build.sh" "$build/web"
+  echo "The page is built in $build/web/site. Serving it here until Ctrl+C, at:"
+  exec node "$here/scripts/web-serve.mjs" "$build/web/site" "${1:-8000}"
+}
+if [ "$what" = web ]; then
+  web "$@"
+fi
+
 install_missing
 # One build folder for both: test adds the suite to what play built.
 if [ "$what" = play ]; then suite=OFF; else suite=ON; fi
@@ -66,6 +84,11 @@ case "$what" in
     exec "$build/poprange" "$@"
     ;;
   test)
+    # puppeteer-core for the browser tests, from the committed lock file; it
+    # drives the Chromium installed above and downloads no browser.
+    if command -v npm >/dev/null 2>&1 && [ ! -d "$here/tests/system/web/node_modules" ]; then
+      PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix "$here/tests/system/web" --no-audit --no-fund
+    fi
     cd "$build"
     # The sanitized suite and the fuzzers first, so the suite's own summary
     # is the last thing said.

@@ -10,10 +10,14 @@ set(POPRANGE_MANPAGE ${CMAKE_BINARY_DIR}/poprange.6)
 set(_manual_source ${CMAKE_SOURCE_DIR}/data/manual/poprange.txt)
 set(_option_table ${CMAKE_BINARY_DIR}/generated/option_docs.cpp)
 add_executable(poprange_make_manual ${CMAKE_SOURCE_DIR}/data/manual/make_manual.cpp)
+if(EMSCRIPTEN)
+  # The web build runs its copy under Node (the emulator), on this machine's files.
+  target_link_options(poprange_make_manual PRIVATE -sNODERAWFS -sENVIRONMENT=node -sEXIT_RUNTIME)
+endif()
 add_custom_command(
   OUTPUT ${POPRANGE_MANPAGE} ${_option_table}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-  COMMAND poprange_make_manual ${_manual_source} ${PROJECT_VERSION} "${POPRANGE_RELEASE_DATE}"
+  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:poprange_make_manual> ${_manual_source} ${PROJECT_VERSION} "${POPRANGE_RELEASE_DATE}"
           ${POPRANGE_MANPAGE} ${_option_table}
   DEPENDS poprange_make_manual ${_manual_source}
   COMMENT "Writing the manual page and the option list"

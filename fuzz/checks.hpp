@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "graphics/sheet_decoder.hpp"
 #include "graphics/sheet_loader.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "scores/score_file.hpp"
@@ -18,10 +19,33 @@
 
 namespace poprange::fuzzcheck {
 
+// The decoder's account of a file holds together: a picture of its size
+// whose indices fit its depth, or a reason and no picture.
+inline std::string CheckDecoded(const DecodedSheet& sheet) {
+  if (!sheet.usable) {
+    if (sheet.reason.empty()) return "decoded: refused without a reason";
+    if (!sheet.pixels.empty()) return "decoded: refused, but with pixels";
+    return {};
+  }
+  const int bits = sheet.bitsPerPixel;
+  if (bits != 1 && bits != 2 && bits != 4 && bits != 8) return "decoded at " + std::to_string(bits) + " bits";
+  if (sheet.width <= 0 || sheet.height <= 0) return "decoded with a size of 0";
+  if (sheet.pixels.size() != static_cast<std::size_t>(sheet.width) * static_cast<std::size_t>(sheet.height))
+    return "decoded pixels of the wrong number";
+  if (sheet.coloursUsed < 0 || sheet.coloursUsed > 256) return "decoded with " + std::to_string(sheet.coloursUsed);
+  // One pass that vectorizes: huge pictures are common among fuzzed inputs.
+  uint8_t all = 0;
+  for (const uint8_t v : sheet.pixels) all = static_cast<uint8_t>(all | v);
+  if (all >> bits != 0) return "an index wider than its depth";
+  return {};
+}
+
 // A sheet is refused with a reason, leaving the palette and the picture as
 // they were, or loaded with every colour a 6-bit one and the picture's
-// header words untouched.
+// header words untouched; the loader and the decoder agree.
 inline std::string CheckSheet(std::span<const uint8_t> file) {
+  const DecodedSheet decoded = DecodeSheet(file);
+  if (std::string problem = CheckDecoded(decoded); !problem.empty()) return problem;
   static Display display;
   static ScreenImage target, before;
   // A pattern no loaded picture matches everywhere, so a stray write shows.
@@ -37,6 +61,7 @@ inline std::string CheckSheet(std::span<const uint8_t> file) {
   };
 
   const SheetReport report = LoadSheetBytes(display, target, file, 0.0f, 0.0f);
+  if (report.usable != decoded.usable || report.reason != decoded.reason) return "the loader and decoder disagree";
   if (!report.usable) {
     if (report.reason.empty()) return "refused without a reason";
     if (target.words != before.words) return "refused, but the picture changed";

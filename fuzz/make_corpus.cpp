@@ -1,11 +1,14 @@
 // Writes the seed corpora: a few small files of each kind, good and broken,
 // so that the fuzzers start from every path the readers have.
 //   fuzz_make_corpus fuzz/corpus
+#include <zlib.h>
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -72,7 +75,135 @@ Bytes LongHeaderSheet(int w, int h, uint32_t headerBytes) {
   return b;
 }
 
+// A palette BMP of 1, 2, 4 or 8 bits with a full table, rows packed and padded.
+Bytes PackedSheet(int w, int h, int bits) {
+  const std::size_t entries = std::size_t{1} << bits;
+  const std::size_t stride = (static_cast<std::size_t>(w * bits) + 31) / 32 * 4;
+  const std::size_t pixelsAt = 14 + 40 + 4 * entries;
+  Bytes b(pixelsAt + stride * static_cast<std::size_t>(h), 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  Put32(b, 2, static_cast<uint32_t>(b.size()));
+  Put32(b, 10, static_cast<uint32_t>(pixelsAt));
+  Put32(b, 14, 40);
+  Put32(b, 18, static_cast<uint32_t>(w));
+  Put32(b, 22, static_cast<uint32_t>(h));
+  Put16(b, 26, 1);
+  Put16(b, 28, static_cast<uint32_t>(bits));
+  Put32(b, 46, static_cast<uint32_t>(entries));
+  for (std::size_t i = 54; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 11 + 3);
+  return b;
+}
+
+// A run-length encoded BMP of w x h holding exactly these codes.
+Bytes RleSheet(int w, int h, int bits, const Bytes& codes) {
+  Bytes b = PackedSheet(w, h, bits == 8 ? 8 : 4);
+  const std::size_t at = b.size() - ((static_cast<std::size_t>(w * bits) + 31) / 32 * 4) * static_cast<std::size_t>(h);
+  b.resize(at);
+  b.insert(b.end(), codes.begin(), codes.end());
+  Put32(b, 2, static_cast<uint32_t>(b.size()));
+  Put32(b, 30, bits == 8 ? 1 : 2);
+  Put32(b, 34, static_cast<uint32_t>(codes.size()));
+  return b;
+}
+
+void PutBig32(Bytes& b, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void Chunk(Bytes& png, const char* type, const Bytes& data) {
+  PutBig32(png, static_cast<uint32_t>(data.size()));
+  const std::size_t start = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  PutBig32(png, static_cast<uint32_t>(crc32(0L, png.data() + start, static_cast<uInt>(png.size() - start))));
+}
+
+struct PngSeed {
+  int width = 6, height = 4, depth = 8;
+  int colourType = 3;  // 3 palette, 2 RGB, 0 grey
+  bool interlaced = false;
+  int colours = 0;  // PLTE entries, 0 for none
+  Bytes transparency;
+};
+
+// Pixel (x, y) of every seed picture, within its depth.
+uint8_t SeedPixel(int x, int y, int depth) { return static_cast<uint8_t>((x * 3 + y * 5 + 1) & ((1 << depth) - 1)); }
+
+// The filtered rows of the picture, or of each of Adam7's seven passes.
+Bytes PngRows(const PngSeed& s) {
+  struct Pass {
+    int x0, y0, dx, dy;
+  };
+  const Pass whole[] = {{0, 0, 1, 1}};
+  const Pass adam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  const int channels = s.colourType == 2 ? 3 : 1;
+  Bytes raw;
+  for (const Pass& p : s.interlaced ? std::span<const Pass>(adam7) : std::span<const Pass>(whole)) {
+    for (int y = p.y0; y < s.height; y += p.dy) {
+      Bytes row;
+      int bit = 0;
+      for (int x = p.x0; x < s.width; x += p.dx)
+        for (int c = 0; c < channels; ++c, bit += s.depth) {
+          if (bit % 8 == 0) row.push_back(0);
+          row.back() = static_cast<uint8_t>(row.back() | SeedPixel(x, y, s.depth) << (8 - s.depth - bit % 8));
+        }
+      if (row.empty()) continue;
+      raw.push_back(0);  // no filter
+      raw.insert(raw.end(), row.begin(), row.end());
+    }
+  }
+  return raw;
+}
+
+Bytes Png(const PngSeed& s) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header;
+  PutBig32(header, static_cast<uint32_t>(s.width));
+  PutBig32(header, static_cast<uint32_t>(s.height));
+  header.insert(header.end(), {static_cast<uint8_t>(s.depth), static_cast<uint8_t>(s.colourType), 0, 0,
+                               static_cast<uint8_t>(s.interlaced ? 1 : 0)});
+  Chunk(png, "IHDR", header);
+  if (s.colours > 0) {
+    Bytes palette;
+    for (int k = 0; k < 3 * s.colours; ++k) palette.push_back(static_cast<uint8_t>(k * 29));
+    Chunk(png, "PLTE", palette);
+  }
+  if (!s.transparency.empty()) Chunk(png, "tRNS", s.transparency);
+  const Bytes raw = PngRows(s);
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  Bytes packed(packedSize);
+  compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9);
+  packed.resize(packedSize);
+  Chunk(png, "IDAT", packed);
+  Chunk(png, "IEND", {});
+  return png;
+}
+
+void RunLengthAndPngSheets(const fs::path& dir) {
+  Write(dir / "bits_1_9x3.bmp", PackedSheet(9, 3, 1));
+  Write(dir / "bits_2_5x2.bmp", PackedSheet(5, 2, 2));
+  Write(dir / "bits_4_7x3.bmp", PackedSheet(7, 3, 4));
+  // Every code once: counted run, absolute run with its padding, end of
+  // line, a move, end of picture.
+  Write(dir / "rle8_codes.bmp", RleSheet(6, 3, 8, {3, 7, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 2, 1, 2, 9, 0, 1}));
+  Write(dir / "rle4_codes.bmp", RleSheet(7, 3, 4, {5, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0, 0, 2, 1, 1, 0, 1}));
+  Write(dir / "rle8_past_edge.bmp", RleSheet(4, 2, 8, {5, 1, 0, 1}));
+  Write(dir / "rle8_no_end.bmp", RleSheet(4, 2, 8, {4, 1, 0, 0, 2, 2}));
+  Write(dir / "png_8.png", Png({.colours = 200}));
+  Write(dir / "png_4.png", Png({.depth = 4, .colours = 16}));
+  Write(dir / "png_2.png", Png({.width = 9, .depth = 2, .colours = 4}));
+  Write(dir / "png_1_interlaced.png", Png({.width = 11, .height = 9, .depth = 1, .interlaced = true, .colours = 2}));
+  Write(dir / "png_8_interlaced_trns.png",
+        Png({.width = 9, .height = 9, .interlaced = true, .colours = 20, .transparency = {0, 128}}));
+  Write(dir / "png_short_palette.png", Png({.depth = 4, .colours = 3}));
+  Write(dir / "png_rgb.png", Png({.colourType = 2}));
+  Write(dir / "png_grey.png", Png({.colourType = 0}));
+}
+
 void Sheets(const fs::path& dir) {
+  RunLengthAndPngSheets(dir);
   Write(dir / "tiny_4x2.bmp", Sheet(4, 2));
   Write(dir / "padded_3x3.bmp", Sheet(3, 3));
   Write(dir / "strip_320x4.bmp", Sheet(320, 4));

@@ -46,7 +46,9 @@ export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:strict_strin
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
 say "running the sanitized test suite"
-(cd "$san" && LD_PRELOAD="$keep" ctest --output-on-failure -j "$jobs")
+# The web build's tests are WebAssembly in Node and Chromium, no sanitizer's
+# business; the ordinary suite runs them.
+(cd "$san" && LD_PRELOAD="$keep" ctest --output-on-failure -j "$jobs" -LE web)
 say "sanitized suite passed in $(elapsed "$phase")"
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 

@@ -34,6 +34,7 @@ inline std::string ReadText(const std::filesystem::path& path) {
 #include <vector>
 
 #include "src/graphics/bmp_writer.hpp"  // spelled out: tests/graphics has a header of this name
+#include "startup/sheet_regions.hpp"
 
 namespace poprange::testing {
 
@@ -42,37 +43,38 @@ namespace poprange::testing {
 // the swatch is colour 15 and the palette a ramp.
 inline std::vector<uint8_t> TestSheetPixels() {
   std::vector<uint8_t> px(320 * 200, 0);
-  auto block = [&](int x1, int y1, int x2, int y2, uint8_t colour) {
-    for (int y = y1 + 1; y < y2; ++y)
-      for (int x = x1 + 1; x < x2; ++x) px[static_cast<std::size_t>(y * 320 + x)] = colour;
+  auto fill = [&](const SheetRect& r, int inset, uint8_t colour) {
+    for (int y = r.y + inset; y < r.y + r.h - inset; ++y)
+      for (int x = r.x + inset; x < r.x + r.w - inset; ++x) px[static_cast<std::size_t>(y * 320 + x)] = colour;
   };
-  for (int i = 0; i <= 8; ++i) {
-    // Ground tiles fill their cell so the backdrop has no holes.
-    if (i <= 2) {
-      for (int y = 0; y <= 31; ++y)
-        for (int x = 33 * i; x <= 33 * i + 31; ++x)
-          px[static_cast<std::size_t>(y * 320 + x)] = static_cast<uint8_t>(20 + i);
-    } else {
-      block(33 * i, 0, 33 * i + 31, 31, static_cast<uint8_t>(20 + i));
+  // The sheet's own table of regions, so the fixture cannot drift from the layout.
+  for (const SheetRegion& region : SheetRegions()) {
+    const int slot = region.slot < 0 ? 0 : region.slot;
+    switch (region.array) {
+      case SheetArray::tileBank:  // ground tiles fill their cell so the backdrop has no holes
+        fill(region.rect, slot <= 2 ? 0 : 1, static_cast<uint8_t>(20 + slot));
+        break;
+      case SheetArray::targetBank:
+        fill(region.rect, 1, static_cast<uint8_t>(40 + slot));
+        break;
+      case SheetArray::sparkBank:
+        fill(region.rect, 0, static_cast<uint8_t>(60 + slot));
+        break;
+      case SheetArray::shellBank:
+        fill(region.rect, 1, static_cast<uint8_t>(70 + slot));
+        break;
+      case SheetArray::ammoPanel:
+        fill(region.rect, 1, 80);
+        break;
+      case SheetArray::scorePanel:
+        fill(region.rect, 1, 81);
+        break;
+      case SheetArray::digitBank:
+        fill(region.rect, 1, static_cast<uint8_t>(90 + slot));
+        break;
     }
-    block(33 * i, 33, 33 * i + 31, 64, static_cast<uint8_t>(40 + i));
   }
-  for (int i = 0; i <= 3; ++i) {
-    for (int y = 0; y <= 4; ++y)
-      for (int x = 297 + 6 * i; x <= 301 + 6 * i; ++x)
-        px[static_cast<std::size_t>(y * 320 + x)] = static_cast<uint8_t>(60 + i);
-    for (int y = 6; y <= 10; ++y)
-      for (int x = 297 + 6 * i; x <= 301 + 6 * i; ++x)
-        px[static_cast<std::size_t>(y * 320 + x)] = static_cast<uint8_t>(64 + i);
-  }
-  for (int i = 0; i <= 2; ++i) {
-    block(99 + 6 * i, 66, 103 + 6 * i, 90, static_cast<uint8_t>(70 + i));
-    block(99 + 6 * i, 92, 103 + 6 * i, 116, static_cast<uint8_t>(73 + i));
-  }
-  block(0, 66, 97, 113, 80);
-  block(117, 66, 164, 113, 81);
-  for (int i = 0; i <= 9; ++i) block(166 + 9 * i, 66, 173 + 9 * i, 73, static_cast<uint8_t>(90 + i));
-  px[75 * 320 + 166] = 15;
+  px[kSwatchY * 320 + kSwatchX] = 15;
   return px;
 }
 

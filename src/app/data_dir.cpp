@@ -64,7 +64,7 @@ std::vector<std::string> MissingSheetNotes(const std::string& given, const std::
   const std::vector<std::string> themes = ThemesIn(choice.dir);
   if (themes.empty())
     return {looked, "poprange: no themes in " + gfx.string() +
-                        " (a theme is a sheet NAME.bmp there); try: poprange --data DIR THEME"};
+                        " (a theme is a sheet NAME.bmp or NAME.png there); try: poprange --data DIR THEME"};
   std::string line = "poprange: themes in " + gfx.string() + ":";
   for (const std::string& t : themes) line += " " + t;
   // A slip of the theme's name, else the default theme, else the first.

@@ -27,7 +27,13 @@ RecordingHeader HeaderFor(const Options& options, const Context& ctx, const High
   RecordingHeader header;
   header.version = POPRANGE_VERSION;
   header.theme = ctx.themeName;
-  header.played = options.played.empty() ? LocalDateTime() : options.played;
+  // A headless run gives the same recording on every machine, at any hour:
+  // it says when only what its script said.
+  if (!options.played.empty()) {
+    header.played = options.played;
+  } else if (!options.headless) {
+    header.played = LocalDateTime();
+  }
   // The sheet was read a moment ago; if it cannot be read now, the
   // recording just does not say.
   if (const auto sheet = SheetPath(ctx.dataDir, ctx.themeName)) {

@@ -16,7 +16,8 @@ namespace poprange {
 std::string LocalDateTime();
 
 // The header of the game about to be played: this version, the theme, when
-// (as a replayed script says, else now), the sheet's SHA-256 and the table.
+// (as a replayed script says, else now in a window), the sheet's SHA-256 and
+// the table.
 RecordingHeader HeaderFor(const Options& options, const Context& ctx, const HighScoreTable& table);
 
 HighScoreTable TableOf(const RecordingHeader& header);

@@ -10,7 +10,8 @@
 namespace poprange {
 
 // Both may be given: the template is written first. Nothing when neither is
-// asked for; otherwise the exit status: 0 written and usable, 1 not.
+// asked for; otherwise the exit status: 0 written, or usable with no finding;
+// 1 usable with findings; 2 not written or not usable.
 std::optional<int> RunThemeKit(const Options& options, std::FILE* out = stdout);
 
 }  // namespace poprange

@@ -7,6 +7,7 @@
 #include "app/bench.hpp"
 #include "app/kit_command.hpp"
 #include "app/options.hpp"
+#include "app/outputs.hpp"
 #include "app/run.hpp"
 #include "app/script_file.hpp"
 #include "app/verify.hpp"
@@ -17,6 +18,9 @@
 #include "poprange/version.hpp"
 #ifdef POPRANGE_HAVE_SDL
 #include "platform/sdl/sdl_platform.hpp"
+#endif
+#ifdef POPRANGE_WEB
+#include "platform/web/web_platform.hpp"
 #endif
 
 using namespace poprange;
@@ -50,9 +54,23 @@ std::unique_ptr<Platform> MakePlatform(Options& options, int& status) {
       script = BenchScript();
     }
     const double step = options.fps > 0 ? 1.0 / options.fps : 1.0 / 30.0;
-    return std::make_unique<HeadlessPlatform>(std::move(script), step);
+    auto headless = std::make_unique<HeadlessPlatform>(std::move(script), step);
+#ifdef POPRANGE_WEB
+    // In the page a script is a replay to watch: it gives the input and the
+    // clock, and the page shows the frames at their pace.
+    WebOptions web;
+    web.fps = options.fps;
+    web.replay = std::move(headless);
+    return CreateWebPlatform(std::move(web));
+#else
+    return headless;
+#endif
   }
-#ifdef POPRANGE_HAVE_SDL
+#if defined(POPRANGE_WEB)
+  WebOptions web;
+  web.fps = options.fps;
+  return CreateWebPlatform(std::move(web));
+#elif defined(POPRANGE_HAVE_SDL)
   SdlOptions sdl;
   sdl.scale = options.scale;
   sdl.fullscreen = options.fullscreen;
@@ -77,6 +95,12 @@ int WatchRecording(Options options) {
   int status = 0;
   const std::optional<Script> script = PrepareReplay(options, status);
   if (!script) return status;
+  std::vector<GameFile> ours = GameFilesOf(options, {});
+  ours.push_back({options.replay, "the recording replayed"});
+  if (const std::string why = CheckOutputs(options, ours); !why.empty()) {
+    WriteErrorLine("poprange: " + why);
+    return 2;
+  }
   std::unique_ptr<Platform> window = MakePlatform(options, status);
   if (!window) return status;
   Replay replay(*window, *script);
@@ -109,9 +133,18 @@ int main(int argc, char** argv) {
   if (!options.verify.empty()) return RunVerify(options);
   if (!options.replay.empty()) return WatchRecording(options);
 
+  // Every file the run will write is checked before anything starts.
+  if (const std::string why = CheckOutputs(options, GameFilesOf(options, {})); !why.empty()) {
+    WriteErrorLine("poprange: " + why);
+    return 2;
+  }
   int status = 0;
   std::unique_ptr<Platform> platform = MakePlatform(options, status);
   if (!platform) return status;
+  if (const std::string why = CheckOutputs(options, GameFilesOf(options, platform->UserFolder())); !why.empty()) {
+    WriteErrorLine("poprange: " + why);
+    return 2;
+  }
   auto ctx = std::make_unique<Context>(*platform);
   status = options.bench ? RunBench(options, *ctx) : ExitStatus(RunProgram(options, *ctx));
   if (!options.screenshot.empty()) WriteScreenshot(ctx->machine.display, options.screenshot);

@@ -28,7 +28,7 @@ constexpr Flag kFlags[] = {
     {"--help", 'h', &Options::help},       {"--version", 'V', &Options::version},
     {"--headless", 0, &Options::headless}, {"--fullscreen", 0, &Options::fullscreen},
     {"--aspect", 0, &Options::aspect},     {"--bench", 0, &Options::bench},
-    {"--json", 0, &Options::json},
+    {"--force", 0, &Options::force},       {"--json", 0, &Options::json},
 };
 struct TextOption {
   const char* name;
@@ -195,7 +195,6 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
   if (o.bench && !o.headless) result.error = "--bench needs --headless";
   if (o.bench && (!o.record.empty() || !o.recordText.empty() || !o.trace.empty()))
     result.error = "--bench takes no --record, --record-text or --trace";
-  if (!o.record.empty() && o.record == o.recordText) result.error = "--record and --record-text need two files";
   if (result.error.empty()) result.error = CheckRecordingCommand(o);
   return result;
 }
@@ -208,7 +207,8 @@ std::vector<std::string> ThemesIn(const std::filesystem::path& dataDir) {
     std::string extension = it->path().extension().string();
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::error_code fileError;
-    if (extension != ".bmp" || !it->is_regular_file(fileError) || it->file_size(fileError) == 0) continue;
+    const bool sheet = extension == ".bmp" || extension == ".png";
+    if (!sheet || !it->is_regular_file(fileError) || it->file_size(fileError) == 0) continue;
     std::string name = it->path().stem().string();
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     themes.push_back(name);
@@ -238,7 +238,8 @@ std::string UsageText(const std::filesystem::path& dataDir, const std::vector<st
     text += head + doc.summary + "\n";
   }
   if (themes.empty()) {
-    text += "\nNo themes in " + EntryIgnoringCase(dataDir, "gfx").string() + " (a theme is a sheet NAME.bmp there).\n";
+    text += "\nNo themes in " + EntryIgnoringCase(dataDir, "gfx").string() +
+            " (a theme is a sheet NAME.bmp or NAME.png there).\n";
   } else {
     text += "\nThemes in " + EntryIgnoringCase(dataDir, "gfx").string() + ":";
     for (const std::string& t : themes) text += " " + t;

@@ -30,6 +30,7 @@ struct Options {
   bool bench = false;
   std::string makeTemplate;
   std::string checkTheme;
+  bool force = false;  // --make-template may replace a file that is there
   bool help = false;
   bool version = false;
   std::string themeWords;  // joined with single spaces
@@ -56,8 +57,8 @@ std::vector<std::string> KnownOptionNames();
 std::optional<std::string> NearestWord(std::string_view word, const std::vector<std::string>& candidates);
 // "-h, --help" or "--seed N", as --help and the manual page show it.
 std::string OptionHead(const OptionDoc& doc);
-// The themes a data folder offers: the sheets in its gfx/, by the names that
-// start them (upper case), sorted.
+// The themes a data folder offers: the sheets (BMP or PNG) in its gfx/, by
+// the names that start them (upper case), sorted.
 std::vector<std::string> ThemesIn(const std::filesystem::path& dataDir);
 // --help: the options, then the themes found in dataDir.
 std::string UsageText(const std::filesystem::path& dataDir, const std::vector<std::string>& themes);

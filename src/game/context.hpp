@@ -36,8 +36,6 @@ struct Context {
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 
-  Machine machine;
-
   GameState state;
   std::array<TargetRecord, kTableSize> targets{};
   std::array<SparkRecord, kTableSize> sparks{};
@@ -61,6 +59,10 @@ struct Context {
 
   FrameInputs frameInputs;
   FrameObserver* observer = nullptr;
+
+  // Last: its display memory is large, and the pictures the game draws every
+  // frame sit best together at the front.
+  Machine machine;
 };
 
 }  // namespace poprange

@@ -1,4 +1,4 @@
-// Reads a 256-colour BMP: sets the palette and plots the picture.
+// Reads a palette picture, BMP or PNG: sets the palette and plots the picture.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +14,9 @@ namespace poprange {
 struct SheetReport {
   bool usable = false;
   int width = 0, height = 0, bitsPerPixel = 0;
-  // Completes "The file NAME.bmp " when not usable, e.g.
-  // "is not an uncompressed picture with 256 colours."
+  int coloursUsed = 0;  // palette entries the file gives; pixels past them show black
+  // When not usable its first line completes "The file NAME.bmp ", e.g.
+  // "is shorter than its header says."; any further lines say how to mend it.
   std::string reason;
 };
 

@@ -1,12 +1,14 @@
 #include "replay/line_packing.hpp"
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
+
+#include "script/script.hpp"
 
 namespace poprange {
 
@@ -28,12 +30,12 @@ void AppendInt(std::string& out, int64_t value) {
   out.append(digits, end);
 }
 
-// How the recorder writes a reading: the shortest text of the double.
-std::string_view RealText(uint32_t bits, char (&digits)[32]) {
-  const double value = std::bit_cast<float>(bits);
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-  (void)ec;
-  return std::string_view(digits, static_cast<std::size_t>(end - digits));
+// How the recorder writes a reading: the shortest text of the double. (No
+// std::bit_cast: the web build's standard library has none.)
+std::string_view ReadingText(uint32_t bits, char (&digits)[32]) {
+  float reading;
+  std::memcpy(&reading, &bits, sizeof reading);
+  return RealText(static_cast<double>(reading), digits);
 }
 
 // The bits of a non-negative float written as the recorder writes it.
@@ -47,9 +49,10 @@ std::optional<uint32_t> ReadingBits(std::string_view token) {
   if (end != buffer + token.size() || !std::isfinite(value) || std::signbit(value)) return std::nullopt;
   const float reading = static_cast<float>(value);
   if (static_cast<double>(reading) != value) return std::nullopt;
-  const uint32_t bits = std::bit_cast<uint32_t>(reading);
+  uint32_t bits;
+  std::memcpy(&bits, &reading, sizeof bits);
   char digits[32];
-  if (RealText(bits, digits) != token) return std::nullopt;
+  if (ReadingText(bits, digits) != token) return std::nullopt;
   return bits;
 }
 
@@ -144,12 +147,13 @@ bool UnpackClock(std::string_view body, Steps& last, std::size_t limit, std::str
   while (NextPart(rest, part) && out.size() <= limit) {
     int64_t step = 0;
     if (!ReadInt(part, step)) return false;
-    const int64_t bits = int64_t{last.bits} + step;
-    if (bits < 0 || bits >= kInfinityBits) return false;
-    last.bits = static_cast<uint32_t>(bits);
+    // Checked before adding, so a step near the ends of int64_t cannot wrap.
+    const int64_t from = int64_t{last.bits};
+    if (step < -from || step >= int64_t{kInfinityBits} - from) return false;
+    last.bits = static_cast<uint32_t>(from + step);
     char digits[32];
     out += ' ';
-    out += RealText(last.bits, digits);
+    out += ReadingText(last.bits, digits);
   }
   return true;
 }

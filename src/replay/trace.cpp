@@ -1,5 +1,6 @@
 #include "replay/trace.hpp"
 #include "poprange/version.hpp"
+#include "script/script.hpp"
 
 #include <zlib.h>
 
@@ -52,9 +53,7 @@ struct Line {
       return;
     }
     char digits[32];
-    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-    (void)ec;
-    Put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    Put(RealText(value, digits));
   }
 
   void Key(const char* name) {

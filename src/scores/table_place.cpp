@@ -45,15 +45,15 @@ std::string WhyUnwritable(const fs::path& file) {
   return {};
 }
 
-fs::path TableIn(const fs::path& base, const std::string& themeName) {
+}  // namespace
+
+fs::path TableFile(const fs::path& base, const std::string& themeName) {
   return EntryIgnoringCase(EntryIgnoringCase(base, "high"), themeName + ".dat");
 }
 
-}  // namespace
-
 TableCheck FindTable(const fs::path& dataDir, const fs::path& userFolder, const std::string& themeName) {
   TableCheck check;
-  const fs::path installed = TableIn(dataDir, themeName);
+  const fs::path installed = TableFile(dataDir, themeName);
   check.place.file = installed;
   if (!userFolder.empty()) check.place.userHigh = EntryIgnoringCase(userFolder, "high");
   const TableLoad load = LoadScoreFile(installed);
@@ -65,7 +65,7 @@ TableCheck FindTable(const fs::path& dataDir, const fs::path& userFolder, const 
   std::string why = WhyUnwritable(installed);
   if (why.empty()) return check;
   if (!userFolder.empty()) {
-    const fs::path mine = TableIn(userFolder, themeName);
+    const fs::path mine = TableFile(userFolder, themeName);
     const TableLoad own = LoadScoreFile(mine);
     if (own.kind == TableLoad::Kind::Broken) {
       check.problem = own.message;

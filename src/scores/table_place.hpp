@@ -22,6 +22,9 @@ struct TableCheck {
   std::string problem;   // empty when the table can be read and written
 };
 
+// base/high/<THEME>.dat, folder and file matched without regard to case.
+std::filesystem::path TableFile(const std::filesystem::path& base, const std::string& themeName);
+
 // high/<THEME>.dat in the data folder, folder and file matched without
 // regard to case, when it can be written there; else the same in the
 // user's folder, starting from the data folder's table until the first

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <version>
 
 namespace poprange {
 
@@ -237,9 +238,13 @@ std::string_view KeyName(int key) {
 }
 
 std::string_view RealText(double v, char (&buffer)[32]) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
   const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
   (void)ec;
   return std::string_view(buffer, static_cast<std::size_t>(end - buffer));
+#else
+  return PortableRealText(v, buffer);
+#endif
 }
 
 ScriptParse ParseScript(std::string_view text) {

@@ -81,5 +81,8 @@ std::string_view KeyName(int key);
 // The shortest text that reads back as exactly v, into the caller's buffer
 // (no allocation: recordings are written during play).
 std::string_view RealText(double v, char (&buffer)[32]);
+// The same text made without std::to_chars, for standard libraries that lack
+// it for floating point; RealText uses it there.
+std::string_view PortableRealText(double v, char (&buffer)[32]);
 
 }  // namespace poprange

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <system_error>
 
@@ -11,8 +12,9 @@ namespace poprange {
 
 namespace {
 
-StartEnd SheetProblem(Machine& machine, const std::string& message, const std::vector<std::string>& notes = {}) {
-  return StartEnd{1, ReportSheetProblem(machine, message, notes)};
+StartEnd SheetProblem(Machine& machine, const std::string& message, std::string_view advice = {},
+                      const std::vector<std::string>& notes = {}) {
+  return StartEnd{1, ReportSheetProblem(machine, message, advice, notes)};
 }
 
 }  // namespace
@@ -31,14 +33,19 @@ std::optional<StartEnd> OpenTheme(Context& ctx, const StartSettings& settings) {
   ctx.themeName = ReadThemeName(settings.themeWords);
   ctx.dataDir = settings.dataDir;
   const std::optional<std::filesystem::path> sheet = SheetPath(ctx.dataDir, ctx.themeName);
-  const std::string fileName = ctx.themeName + ".bmp";
+  const std::string fileName = SheetFileName(ctx.themeName, sheet);
   if (!CheckSheet(sheet)) {
     const std::vector<std::string> notes =
         settings.missingSheetNotes ? settings.missingSheetNotes(ctx.themeName) : std::vector<std::string>{};
-    return SheetProblem(machine, "The file " + fileName + " doesn't exist.", notes);
+    return SheetProblem(machine, "The file " + fileName + " doesn't exist.", {}, notes);
   }
   const SheetReport report = LoadSheet(machine.display, ctx.offScreen, *sheet, 0.0f, 0.0f);
-  if (!report.usable) return SheetProblem(machine, "The file " + fileName + " " + report.reason);
+  if (!report.usable) {
+    // The reason's first line is the problem; the rest, if any, how to mend it.
+    const std::size_t end = std::min(report.reason.find('\n'), report.reason.size());
+    return SheetProblem(machine, "The file " + fileName + " " + report.reason.substr(0, end),
+                        std::string_view(report.reason).substr(std::min(end + 1, report.reason.size())));
+  }
 
   return std::nullopt;
 }

@@ -16,11 +16,47 @@ std::string ReadThemeName(std::string_view commandLine) {
   return name;
 }
 
+namespace {
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// gfx/fileName, or a file there of that name in other capitals.
+std::optional<std::filesystem::path> FindInGfx(const std::filesystem::path& gfx, const std::string& fileName) {
+  const std::filesystem::path exact = gfx / fileName;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(exact, ec)) return exact;
+  // Sheets are named without regard to case, as they were on DOS.
+  for (const auto& entry : std::filesystem::directory_iterator(gfx, ec)) {
+    if (SameIgnoringCase(entry.path().filename().string(), fileName)) return entry.path();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::filesystem::path> SheetPath(const std::filesystem::path& dataDir, const std::string& themeName) {
   // A name with a separator or a NUL could reach outside gfx/.
   if (themeName.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) return std::nullopt;
   // Folders and sheets are named without regard to case, as they were on DOS.
-  return EntryIgnoringCase(EntryIgnoringCase(dataDir, "gfx"), themeName + ".bmp");
+  const std::filesystem::path gfx = EntryIgnoringCase(dataDir, "gfx");
+  if (auto bmp = FindInGfx(gfx, themeName + ".bmp")) return bmp;
+  // Most pixel-art tools save PNG first; a BMP of the theme wins.
+  if (auto png = FindInGfx(gfx, themeName + ".png")) return png;
+  return gfx / (themeName + ".bmp");
+}
+
+std::string SheetFileName(const std::string& themeName, const std::optional<std::filesystem::path>& sheet) {
+  const bool png = sheet && SameIgnoringCase(sheet->extension().string(), ".png");
+  return themeName + (png ? ".png" : ".bmp");
 }
 
 bool CheckSheet(const std::optional<std::filesystem::path>& path) {

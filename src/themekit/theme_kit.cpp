@@ -1,3 +1,4 @@
+// The theme checker, and the command line of the whole kit.
 #include "themekit/theme_kit.hpp"
 
 #include <algorithm>
@@ -8,14 +9,10 @@
 #include "graphics/image.hpp"
 #include "graphics/sheet_loader.hpp"
 #include "platform/display.hpp"
-#include "platform/font.hpp"
 
 namespace poprange {
 
 namespace {
-
-// ---------------------------------------------------------------------------
-// The checker
 
 // The loaded sheet, read the way CutSheet reads it.
 class LoadedSheet {
@@ -54,7 +51,101 @@ ThemeFinding Finding(FindingKind kind, const SheetRegion* region, int pixels, st
   return {kind, region, pixels, std::move(text)};
 }
 
-void CheckRegion(const LoadedSheet& sheet, const SheetRegion& r, const SheetRegion& firstTarget,
+// What a sheet's regions are checked against.
+struct Reference {
+  const SheetRegion& firstTarget;
+  int coloursUsed;
+  const std::vector<uint8_t>& templatePixels;  // top row first
+};
+
+bool IsGround(const SheetRegion& r) { return r.array == SheetArray::tileBank && r.slot <= 2; }
+bool IsDecoration(const SheetRegion& r) { return r.array == SheetArray::tileBank && r.slot >= 3 && r.slot <= 5; }
+bool IsCrosshair(const SheetRegion& r) { return r.array == SheetArray::tileBank && r.slot >= 6; }
+
+// Pictures drawn over the ground need transparent pixels around their shape.
+void CheckSolid(const SheetRegion& r, int opaque, std::vector<ThemeFinding>& findings) {
+  if (opaque < r.rect.w * r.rect.h || IsGround(r)) return;
+  std::string_view seen;
+  if (r.array == SheetArray::targetBank)
+    seen = r.slot == 0 ? "a solid 32 x 32 box for a target, and a shot anywhere in it hits"
+                       : "a solid 32 x 32 box for the target in this frame";
+  else if (IsDecoration(r))
+    seen = "solid 32 x 32 boxes scattered over the ground";
+  else if (IsCrosshair(r))
+    seen = "a solid 32 x 32 box for the crosshair";
+  else
+    return;
+  findings.push_back(
+      Finding(FindingKind::noTransparent, &r, opaque, "no transparent pixel (players see " + std::string(seen) + ")"));
+}
+
+void CheckPastPalette(const LoadedSheet& sheet, const SheetRegion& r, int coloursUsed,
+                      std::vector<ThemeFinding>& findings) {
+  int past = 0;
+  for (int y = 0; y < r.rect.h; ++y)
+    for (int x = 0; x < r.rect.w; ++x) past += sheet.In(r, x, y) >= coloursUsed && sheet.In(r, x, y) != 0 ? 1 : 0;
+  if (past > 0)
+    findings.push_back(Finding(FindingKind::pastPalette, &r, past,
+                               Plural(past, "pixel uses a colour", "pixels use colours") + " past the palette's " +
+                                   std::to_string(coloursUsed) + " (players see them black)"));
+}
+
+// The template's label plate, left where a small picture was painted. It
+// counts as left while half its plate and half its letters are still the
+// template's: a field of one colour is no plate, whatever that colour.
+void CheckPlate(const LoadedSheet& sheet, const SheetRegion& r, const std::vector<uint8_t>& templ,
+                std::vector<ThemeFinding>& findings) {
+  if (!IsDecoration(r) && !IsCrosshair(r)) return;
+  const SheetRect& p = kTemplatePlate;
+  const uint8_t plateInk = templ[static_cast<std::size_t>((r.rect.y + p.y) * kSheetWidth + r.rect.x + p.x)];
+  int plate = 0, plateSame = 0, letters = 0, lettersSame = 0;
+  for (int y = p.y; y < p.y + p.h; ++y)
+    for (int x = p.x; x < p.x + p.w; ++x) {
+      const uint8_t want = templ[static_cast<std::size_t>((r.rect.y + y) * kSheetWidth + r.rect.x + x)];
+      const int same = sheet.In(r, x, y) == want ? 1 : 0;
+      (want == plateInk ? plate : letters) += 1;
+      (want == plateInk ? plateSame : lettersSame) += same;
+    }
+  if (plateSame * 2 < plate || lettersSame * 2 < letters) return;
+  const std::string where = IsCrosshair(r) ? "below the crosshair" : "scattered over the ground";
+  findings.push_back(Finding(FindingKind::templatePlate, &r, plateSame + lettersSame,
+                             "the template's label plate is still there (players see a dark box marked " +
+                                 RegionLabel(r) + " " + where + ")"));
+}
+
+void CheckOutline(const LoadedSheet& sheet, const SheetRegion& r, const SheetRegion& firstTarget,
+                  std::vector<ThemeFinding>& findings) {
+  if (r.array != SheetArray::targetBank || r.slot == 0) return;
+  int outside = 0;
+  for (int y = 0; y < r.rect.h; ++y)
+    for (int x = 0; x < r.rect.w; ++x) outside += sheet.In(r, x, y) != 0 && sheet.In(firstTarget, x, y) == 0 ? 1 : 0;
+  if (outside > 0)
+    findings.push_back(Finding(FindingKind::outsideHitShape, &r, outside,
+                               Plural(outside, "opaque pixel", "opaque pixels") +
+                                   " outside slot 0's outline (players see target where a shot misses)"));
+}
+
+void CheckCentre(const LoadedSheet& sheet, const SheetRegion& r, int opaque, std::vector<ThemeFinding>& findings) {
+  if (!IsCrosshair(r)) return;
+  int left = r.rect.w, right = -1, top = r.rect.h, bottom = -1;
+  for (int y = 0; y < r.rect.h; ++y)
+    for (int x = 0; x < r.rect.w; ++x) {
+      if (sheet.In(r, x, y) == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  // The aim point is pixel (16, 16); a box of even width can only come
+  // within half a pixel of it, so one pixel of slack.
+  const int cx2 = left + right, cy2 = top + bottom;
+  if (cx2 < 30 || cx2 > 34 || cy2 < 30 || cy2 > 34)
+    findings.push_back(Finding(FindingKind::crosshairOffCentre, &r, opaque,
+                               "crosshair not centred on (16, 16): its pixels centre on (" + HalfText(cx2) + ", " +
+                                   HalfText(cy2) + ") (shots land away from its middle)"));
+}
+
+void CheckRegion(const LoadedSheet& sheet, const SheetRegion& r, const Reference& ref,
                  std::vector<ThemeFinding>& findings) {
   const int opaque = OpaquePixels(sheet, r);
   if (opaque == 0) {
@@ -63,39 +154,18 @@ void CheckRegion(const LoadedSheet& sheet, const SheetRegion& r, const SheetRegi
     return;
   }
   const int area = r.rect.w * r.rect.h;
-  if (r.array == SheetArray::tileBank && r.slot <= 2 && opaque < area) {
+  if (IsGround(r) && opaque < area) {
     const int holes = area - opaque;
     findings.push_back(Finding(
         FindingKind::groundHoles, &r, holes,
         Plural(holes, "transparent pixel", "transparent pixels") + " (the ground shows colour 0 through them)"));
   }
-  if (r.array == SheetArray::targetBank && r.slot > 0) {
-    int outside = 0;
-    for (int y = 0; y < r.rect.h; ++y)
-      for (int x = 0; x < r.rect.w; ++x) outside += sheet.In(r, x, y) != 0 && sheet.In(firstTarget, x, y) == 0 ? 1 : 0;
-    if (outside > 0)
-      findings.push_back(Finding(FindingKind::outsideHitShape, &r, outside,
-                                 Plural(outside, "opaque pixel", "opaque pixels") +
-                                     " outside slot 0's outline (players see target where a shot misses)"));
-  }
-  if (r.array == SheetArray::tileBank && r.slot >= 6) {
-    int left = r.rect.w, right = -1, top = r.rect.h, bottom = -1;
-    for (int y = 0; y < r.rect.h; ++y)
-      for (int x = 0; x < r.rect.w; ++x) {
-        if (sheet.In(r, x, y) == 0) continue;
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-      }
-    // The aim point is pixel (16, 16); a box of even width can only come
-    // within half a pixel of it, so one pixel of slack.
-    const int cx2 = left + right, cy2 = top + bottom;
-    if (cx2 < 30 || cx2 > 34 || cy2 < 30 || cy2 > 34)
-      findings.push_back(Finding(
-          FindingKind::crosshairOffCentre, &r, opaque,
-          "crosshair not centred on (16, 16): its pixels centre on (" + HalfText(cx2) + ", " + HalfText(cy2) + ")"));
-  }
+  CheckOutline(sheet, r, ref.firstTarget, findings);
+  CheckCentre(sheet, r, opaque, findings);
+  CheckSolid(r, opaque, findings);
+  // Only pictures the game draws can show black.
+  if (!r.missedWhenEmpty.empty()) CheckPastPalette(sheet, r, ref.coloursUsed, findings);
+  CheckPlate(sheet, r, ref.templatePixels, findings);
 }
 
 ThemeCheck Examine(const LoadedSheet& sheet, const SheetReport& report) {
@@ -113,10 +183,17 @@ ThemeCheck Examine(const LoadedSheet& sheet, const SheetReport& report) {
   const auto firstTarget = std::find_if(regions.begin(), regions.end(), [](const SheetRegion& r) {
     return r.array == SheetArray::targetBank && r.slot == 0;
   });
-  for (const SheetRegion& r : regions) CheckRegion(sheet, r, *firstTarget, check.findings);
-  if (sheet.At(kSwatchX, kSwatchY) == 0)
+  const std::vector<uint8_t> templ = TemplatePixels();
+  const Reference ref{*firstTarget, report.coloursUsed, templ};
+  for (const SheetRegion& r : regions) CheckRegion(sheet, r, ref, check.findings);
+  const uint8_t swatch = sheet.At(kSwatchX, kSwatchY);
+  if (swatch == 0)
     check.findings.push_back(
         Finding(FindingKind::swatchZero, nullptr, 1, "swatch (166, 75) is index 0 (all text will be invisible)"));
+  else if (swatch >= report.coloursUsed)
+    check.findings.push_back(Finding(FindingKind::pastPalette, nullptr, 1,
+                                     "swatch (166, 75) is colour " + std::to_string(swatch) + ", past the palette's " +
+                                         std::to_string(report.coloursUsed) + " (all text will be black on black)"));
   return check;
 }
 
@@ -126,224 +203,7 @@ ThemeCheck NotUsable(std::string reason) {
   return check;
 }
 
-// ---------------------------------------------------------------------------
-// The template
-
-// Its palette: index 0 transparent, 1 to 15 the kit's marks, then a colour
-// cube and a grey ramp to paint with. Every entry differs from every other,
-// so no editor has a reason to merge two of them and renumber the pixels.
-namespace ink {
-constexpr uint8_t kOutline = 1;
-constexpr uint8_t kGround = 2;  // ground tiles must be opaque all over
-constexpr uint8_t kPlate = 3;
-constexpr uint8_t kLabel = 4;
-constexpr uint8_t kMark = 5;   // where the game draws shells, digits, the aim point
-constexpr uint8_t kText = 15;  // the swatch; the loading text uses entry 15 as well
-}  // namespace ink
-
-struct Colour {
-  uint8_t r, g, b;
-};
-
-constexpr std::array<Colour, 16> kKitColours = {{
-    {0, 0, 0},
-    {255, 70, 190},
-    {38, 58, 44},
-    {56, 56, 84},
-    {222, 226, 250},
-    {112, 112, 150},
-    {170, 86, 4},
-    {170, 170, 171},
-    {85, 85, 86},
-    {86, 86, 255},
-    {86, 255, 86},
-    {86, 255, 255},
-    {255, 86, 86},
-    {250, 86, 250},
-    {255, 255, 86},
-    {255, 238, 120},
-}};
-
-// Tiny digits for pictures too small for the font: 3 x 5, '#' ink.
-constexpr std::array<std::string_view, 10> kTinyDigits = {
-    "####.##.##.####", ".#.##..#..#.###", "###..#####..###", "###..#.##..####", "#.##.####..#..#",
-    "####..###..####", "####..####.####", "###..#..#.#..#.", "####.#####.####", "####.####..####",
-};
-
-constexpr std::array<std::string_view, 8> kLegend = {
-    "T0-2 ground  T3-5 decorations",           "T6 crosshair, T7-8 recoil; aim at 16,16",
-    "G0-8 target frames; G0 decides hits",     "S0 shot mark  S1-3 shot  S4-6 hit sparks",
-    "S7 unused  H0 shell  H1-5 fired shell",   "D0-9 digits  swatch (166,75) text colour",
-    "Colour 0 is transparent. Paint over the", "labels; only boxes and swatch are read.",
-};
-constexpr int kLegendTop = 128;
-constexpr int kLineStep = 9;
-
-consteval bool LegendFits() {
-  for (std::string_view line : kLegend)
-    if (line.size() * 8 > static_cast<std::size_t>(kSheetWidth)) return false;
-  return kLegendTop + static_cast<int>(kLegend.size()) * kLineStep <= kSheetHeight;
-}
-static_assert(LegendFits(), "the legend must fit in the free rows");
-
-class Sketch {
- public:
-  Sketch() : px_(static_cast<std::size_t>(kSheetWidth) * kSheetHeight, 0) {}
-
-  void Set(int x, int y, uint8_t c) {
-    if (x >= 0 && x < kSheetWidth && y >= 0 && y < kSheetHeight) px_[static_cast<std::size_t>(y * kSheetWidth + x)] = c;
-  }
-  void Fill(SheetRect r, uint8_t c) {
-    for (int y = r.y; y < r.y + r.h; ++y)
-      for (int x = r.x; x < r.x + r.w; ++x) Set(x, y, c);
-  }
-  // The rectangle's border only, clipped to clip.
-  void Frame(SheetRect r, uint8_t c, SheetRect clip = {0, 0, kSheetWidth, kSheetHeight}) {
-    for (int y = r.y; y < r.y + r.h; ++y)
-      for (int x = r.x; x < r.x + r.w; ++x) {
-        const bool border = x == r.x || x == r.x + r.w - 1 || y == r.y || y == r.y + r.h - 1;
-        if (border && clip.Contains(x, y)) Set(x, y, c);
-      }
-  }
-  void Text(int x, int y, std::string_view text, uint8_t c) {
-    for (char ch : text) {
-      const auto& glyph = Glyph(static_cast<unsigned char>(ch));
-      for (int row = 0; row < 8; ++row)
-        for (int col = 0; col < 8; ++col)
-          if (glyph[static_cast<std::size_t>(row)] & (0x80 >> col)) Set(x + col, y + row, c);
-      x += 8;
-    }
-  }
-  void TinyDigit(int x, int y, int digit, uint8_t c) {
-    const std::string_view art = kTinyDigits[static_cast<std::size_t>(digit)];
-    for (int i = 0; i < 15; ++i)
-      if (art[static_cast<std::size_t>(i)] == '#') Set(x + i % 3, y + i / 3, c);
-  }
-  std::vector<uint8_t> Take() { return std::move(px_); }
-
- private:
-  std::vector<uint8_t> px_;
-};
-
-// Outlines go in the one-pixel gaps around each region, so they are never
-// part of a picture, except along the sheet's edges, where there is no gap.
-SheetRect OutlineRect(const SheetRegion& region) {
-  const SheetRect& r = region.rect;
-  const int left = r.x > 0 ? r.x - 1 : r.x;
-  const int top = r.y > 0 ? r.y - 1 : r.y;
-  const int right = r.x + r.w < kSheetWidth ? r.x + r.w : r.x + r.w - 1;
-  const int bottom = r.y + r.h < kSheetHeight ? r.y + r.h : r.y + r.h - 1;
-  return {left, top, right - left + 1, bottom - top + 1};
-}
-
-// A 32 x 32 picture's label sits on a plate along its bottom edge: the same
-// place in every slot, so the target frames stay inside slot 0's plate, and
-// low enough that a crosshair's marks still centre on (16, 16).
-void DrawPlate(Sketch& canvas, const SheetRegion& r) {
-  canvas.Fill({r.rect.x + 7, r.rect.y + 22, 18, 10}, ink::kPlate);
-  canvas.Text(r.rect.x + 8, r.rect.y + 23, RegionLabel(r), ink::kLabel);
-}
-
-void DrawAimPoint(Sketch& canvas, const SheetRegion& r) {
-  const int cx = r.rect.x + 16, cy = r.rect.y + 16;
-  for (int d = -4; d <= 4; ++d) {
-    canvas.Set(cx + d, cy, ink::kMark);
-    canvas.Set(cx, cy + d, ink::kMark);
-  }
-  canvas.Set(cx, cy, ink::kOutline);
-}
-
-// Where the game puts the numbers and the shells on each panel.
-void DrawAmmoPanelMarks(Sketch& canvas, const SheetRegion& r) {
-  const int x = r.rect.x, y = r.rect.y;
-  for (int k = 0; k < 2; ++k) canvas.Frame({x + 7 + 9 * k, y + 8, 8, 8}, ink::kMark);
-  for (int i = 0; i < 11; ++i) canvas.Frame({x + 27 + 6 * i, y + 15, 5, 25}, ink::kMark);
-  canvas.Text(x + 60, y + 4, RegionLabel(r), ink::kLabel);
-}
-
-void DrawScorePanelMarks(Sketch& canvas, const SheetRegion& r) {
-  const int x = r.rect.x, y = r.rect.y;
-  for (int k = 0; k < 5; ++k) canvas.Frame({x + 1 + 9 * k, y + 14, 8, 8}, ink::kMark);
-  // The multiplier's second digit runs past the panel's edge.
-  for (int k = 0; k < 2; ++k) canvas.Frame({x + 33 + 9 * k, y + 35, 8, 8}, ink::kMark, r.rect);
-  canvas.Text(x + 22, y + 35, "x", ink::kLabel);
-  canvas.Text(x + 4, y + 3, RegionLabel(r), ink::kLabel);
-}
-
-void DrawContents(Sketch& canvas, const SheetRegion& r) {
-  switch (r.array) {
-    case SheetArray::tileBank:
-      DrawPlate(canvas, r);
-      if (r.slot >= 6) DrawAimPoint(canvas, r);
-      break;
-    case SheetArray::targetBank:
-      DrawPlate(canvas, r);
-      break;
-    case SheetArray::sparkBank:
-      canvas.TinyDigit(r.rect.x + 1, r.rect.y, r.slot, ink::kLabel);
-      break;
-    case SheetArray::shellBank:
-      canvas.TinyDigit(r.rect.x + 1, r.rect.y + 1, r.slot, ink::kLabel);
-      break;
-    case SheetArray::ammoPanel:
-      DrawAmmoPanelMarks(canvas, r);
-      break;
-    case SheetArray::scorePanel:
-      DrawScorePanelMarks(canvas, r);
-      break;
-    case SheetArray::digitBank:
-      canvas.Text(r.rect.x, r.rect.y, std::string(1, static_cast<char>('0' + r.slot)), ink::kLabel);
-      break;
-  }
-}
-
-void DrawSwatch(Sketch& canvas) {
-  canvas.Set(kSwatchX, kSwatchY, ink::kText);
-  // A leader down from the swatch to its name, written in the text colour.
-  for (int y = kSwatchY + 2; y <= kSwatchY + 7; ++y) canvas.Set(kSwatchX, y, ink::kOutline);
-  for (int x = kSwatchX; x <= kSwatchX + 2; ++x) canvas.Set(x, kSwatchY + 7, ink::kOutline);
-  canvas.Text(kSwatchX + 4, kSwatchY + 4, "text colour", ink::kText);
-}
-
-void DrawFreeArea(Sketch& canvas) {
-  // The small pictures are named beside their blocks.
-  canvas.Text(304, 14, "S", ink::kLabel);
-  canvas.Text(87, 119, "H0-H5", ink::kLabel);
-  canvas.Text(132, 119, "poprange theme template", ink::kMark);
-  for (std::size_t i = 0; i < kLegend.size(); ++i)
-    canvas.Text(0, kLegendTop + static_cast<int>(i) * kLineStep, kLegend[i], ink::kLabel);
-}
-
 }  // namespace
-
-std::vector<uint8_t> TemplatePixels() {
-  Sketch canvas;
-  for (const SheetRegion& r : SheetRegions())
-    if (r.array == SheetArray::tileBank && r.slot <= 2) canvas.Fill(r.rect, ink::kGround);
-  for (const SheetRegion& r : SheetRegions()) canvas.Frame(OutlineRect(r), ink::kOutline);
-  for (const SheetRegion& r : SheetRegions()) DrawContents(canvas, r);
-  DrawSwatch(canvas);
-  DrawFreeArea(canvas);
-  return canvas.Take();
-}
-
-std::array<uint8_t, kBmpPaletteBytes> TemplatePalette() {
-  std::array<uint8_t, kBmpPaletteBytes> rgb{};
-  auto put = [&](std::size_t k, Colour c) {
-    rgb[3 * k] = c.r;
-    rgb[3 * k + 1] = c.g;
-    rgb[3 * k + 2] = c.b;
-  };
-  for (std::size_t k = 0; k < kKitColours.size(); ++k) put(k, kKitColours[k]);
-  // Cube levels that meet none of the kit's colours nor the greys below.
-  constexpr std::array<uint8_t, 6> kLevels = {20, 67, 114, 161, 208, 255};
-  for (std::size_t k = 0; k < 216; ++k) put(16 + k, {kLevels[k / 36], kLevels[k / 6 % 6], kLevels[k % 6]});
-  for (std::size_t k = 0; k < 24; ++k) {
-    const auto v = static_cast<uint8_t>(5 + 10 * k);
-    put(232 + k, {v, v, v});
-  }
-  return rgb;
-}
 
 ThemeCheck CheckThemeBytes(std::span<const uint8_t> file) {
   auto display = std::make_unique<Display>();
@@ -369,7 +229,20 @@ ThemeCheck CheckThemeFile(const std::filesystem::path& path) {
 std::vector<std::string> CheckLines(const ThemeCheck& check, const std::string& name) {
   std::vector<std::string> lines;
   for (const ThemeFinding& f : check.findings) lines.push_back(f.text);
-  lines.push_back(check.usable ? name + ": usable" : name + ": not usable: the file " + check.reason);
+  if (check.usable) {
+    lines.push_back(name + ": usable");
+    return lines;
+  }
+  std::string line = name + ": not usable: the file ";
+  for (const char c : check.reason) {
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    lines.push_back(line);
+    line.clear();
+  }
+  lines.push_back(line);
   return lines;
 }
 

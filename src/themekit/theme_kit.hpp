@@ -24,6 +24,9 @@ enum class FindingKind : uint8_t {
   groundHoles,         // a ground tile lets colour 0 through
   crosshairOffCentre,  // the crosshair's pixels do not centre on (16, 16)
   swatchZero,          // the text colour is the transparent colour
+  noTransparent,       // a target, decoration or crosshair is a solid box
+  pastPalette,         // pixels (or the swatch) use colours the palette lacks: black
+  templatePlate,       // the template's label plate is left in a decoration or crosshair
 };
 
 // A warning: the sheet loads, but a player sees something wrong.
@@ -36,19 +39,24 @@ struct ThemeFinding {
 
 struct ThemeCheck {
   bool usable = false;
-  std::string reason;  // when not usable; completes "the file "
+  // When not usable its first line completes "the file "; any further
+  // lines say how to mend the file.
+  std::string reason;
   std::vector<ThemeFinding> findings;
 };
 
 // Loads the file's bytes with the game's loader and examines what it cut.
 ThemeCheck CheckThemeBytes(std::span<const uint8_t> file);
 ThemeCheck CheckThemeFile(const std::filesystem::path& path);
-// One line per finding, then "NAME: usable" or "NAME: not usable: ...".
+// One line per finding, then "NAME: usable" or "NAME: not usable: ..." and
+// the lines of advice that come with the reason.
 std::vector<std::string> CheckLines(const ThemeCheck& check, const std::string& name);
 
 // The template: every region outlined and labelled, the swatch marked, a
 // legend below row 117. Pixels top row first.
 std::vector<uint8_t> TemplatePixels();
 std::array<uint8_t, kBmpPaletteBytes> TemplatePalette();
+// Where in each 32 x 32 picture the template puts its label plate.
+inline constexpr SheetRect kTemplatePlate = {7, 22, 18, 10};
 
 }  // namespace poprange

@@ -7,7 +7,9 @@
 #include <set>
 
 #include "app/run.hpp"
+#include "graphics/png_tools.hpp"
 #include "platform/headless/headless_platform.hpp"
+#include "platform/png.hpp"
 #include "support/child_process.hpp"
 #include "test_support.hpp"
 
@@ -66,7 +68,12 @@ TEST(Program, AMissingOrUnusableSheetIsReportedCentredAndCreatesNothing) {
   }
 }
 
-TEST(Program, AnUnusableSheetEndsStartUpWithItsReason) {
+// A message line as the screen shows it: centred on 80 columns.
+std::string Centred(const std::string& line) {
+  return std::string(static_cast<std::size_t>(40 - static_cast<int>(line.size()) / 2 - 1), ' ') + line;
+}
+
+TEST(Program, AnUnusableSheetEndsStartUpWithItsReasonAndAdvice) {
   const auto dir = testing::ScratchDir("program_unusable");
   testing::WriteTestSheet(dir, "WHOLE");
   const std::string bytes = testing::ReadText(dir / "gfx" / "WHOLE.bmp");
@@ -74,17 +81,32 @@ TEST(Program, AnUnusableSheetEndsStartUpWithItsReason) {
   std::string deep = bytes;
   deep[28] = 24;  // bits per pixel
   { std::ofstream(dir / "gfx" / "DEEP.bmp", std::ios::binary) << deep; }
+  const std::vector<uint8_t> rgb(320 * 200 * 3, 90);
+  const std::vector<uint8_t> flat = EncodePng(320, 200, rgb.data());
+  {
+    std::ofstream(dir / "gfx" / "FLAT.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(flat.data()), static_cast<std::streamsize>(flat.size() - 20));
+  }
   const struct {
     const char* theme;
-    const char* message;
+    std::vector<std::string> rows;
   } cases[] = {
-      {"CUT", "The file CUT.bmp is shorter than its header says."},
-      {"DEEP", "The file DEEP.bmp is not an uncompressed picture with 256 colours."},
+      {"CUT", {"The file CUT.bmp is shorter than its header says."}},
+      {"DEEP",
+       {"The file DEEP.bmp is a 24-bit picture: the game needs palette colours.",
+        "To make a copy with 256 colours:", "convert IN.bmp -alpha off -colors 256 -compress none BMP3:OUT.bmp",
+        "then see that colour 0 is the one meant to be transparent."}},
+      // Cut short too, but what it is comes first.
+      {"FLAT",
+       {"The file FLAT.png is a 24-bit picture: the game needs palette colours.",
+        "To make a copy with 256 colours:", "convert IN.png -alpha off -colors 256 -compress none BMP3:OUT.bmp"}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.theme);
     ProgramRun run = RunHeadless(dir, c.theme, "then key space\n");
-    EXPECT_EQ(run.status, 1) << c.theme;
-    EXPECT_NE(run.ctx->machine.text.Row(1).find(c.message), std::string::npos) << run.ctx->machine.text.Row(1);
+    EXPECT_EQ(run.status, 1);
+    for (std::size_t i = 0; i < c.rows.size(); ++i)
+      EXPECT_EQ(run.ctx->machine.text.Row(static_cast<int>(i) + 1), Centred(c.rows[i]));
   }
 }
 
@@ -98,6 +120,41 @@ TEST(Program, TheBinaryWritesTheMessageToStandardError) {
   // The two lines after it, where it looked and what is there, are the
   // command line test's.
   EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), "The file NOSUCH.bmp doesn't exist.\n");
+
+  // Advice comes line by line, as on the screen.
+  testing::WriteTestSheet(dir, "DEEP");
+  std::string deep = testing::ReadText(dir / "gfx" / "DEEP.bmp");
+  deep[28] = 32;  // bits per pixel
+  { std::ofstream(dir / "gfx" / "DEEP.bmp", std::ios::binary) << deep; }
+  const testing::ChildEnd advised = testing::RunToEnd(
+      {POPRANGE_EXE, "--headless", "--script", (dir / "key.txt").string(), "--data", dir.string(), "DEEP"});
+  EXPECT_EQ(advised.exitStatus, 1);
+  EXPECT_EQ(advised.err,
+            "The file DEEP.bmp is a 32-bit picture: the game needs palette colours.\n"
+            "To make a copy with 256 colours:\n"
+            "convert IN.bmp -alpha off -colors 256 -compress none BMP3:OUT.bmp\n"
+            "then see that colour 0 is the one meant to be transparent.\n");
+}
+
+TEST(Program, APaletteSheetSavedAsPngPlaysWhenThereIsNoBmp) {
+  const auto dir = testing::ScratchDir("program_png");
+  std::filesystem::create_directories(dir / "gfx");
+  testing::Picture sheet;
+  sheet.width = 320;
+  sheet.rows = 200;
+  sheet.pixels = testing::TestSheetPixels();
+  const auto rgb = testing::TestSheetPalette();
+  for (std::size_t k = 0; k < 256; ++k) sheet.palette.push_back({rgb[3 * k], rgb[3 * k + 1], rgb[3 * k + 2]});
+  testing::WriteAll(dir / "gfx" / "Test.PNG", testing::EncodePng(sheet));
+  ProgramRun png = RunHeadless(dir, "test", "at 3 key esc\n");
+  EXPECT_EQ(png.status, 0) << png.ctx->machine.text.Row(1);
+  EXPECT_EQ(png.platform->FramesShown(), 4u);
+
+  // A BMP of the theme wins, even one that cannot be played.
+  testing::WriteAll(dir / "gfx" / "TEST.bmp", {'B', 'M'});
+  ProgramRun bmp = RunHeadless(dir, "test", "then key space\n");
+  EXPECT_EQ(bmp.status, 1);
+  EXPECT_EQ(bmp.ctx->machine.text.Row(1), Centred("The file TEST.bmp is shorter than its header says."));
 }
 
 TEST(Program, BenchPlaysAWholeGameWithoutWaitingAndReportsItsSpeed) {

@@ -53,7 +53,7 @@ inline Picture PatternPicture(int width, int rows, uint32_t seed = 1) {
 struct BmpLayout {
   uint32_t headerBytes = 40;  // 12 writes the short OS/2 form
   uint16_t bitsPerPixel = 8;
-  uint32_t compression = 0;
+  uint32_t compression = 0;                            // 1 with 8 bits writes RLE8, 2 with 4 bits RLE4
   bool topDown = false;                                // a negative height, rows top first
   std::optional<uint32_t> coloursUsed = std::nullopt;  // the field; default the palette's size
   uint32_t gap = 0;                                    // unused bytes between the colour table and the pixels
@@ -70,15 +70,83 @@ inline void Put32(std::vector<uint8_t>& f, std::size_t at, uint32_t v) {
   Put16(f, at + 2, v >> 16);
 }
 
-// Writes the picture as an uncompressed 8-bit file (the fields may claim
-// otherwise); rows padded to 4 bytes, bottom row first unless topDown.
+// Runs of one row in the RLE8 (bits 8) or RLE4 (bits 4) code: equal pixels
+// as counted runs, the others as absolute runs padded to 16 bits.
+inline void EncodeRleRow(const uint8_t* px, int width, int bits, std::vector<uint8_t>& out) {
+  int x = 0;
+  while (x < width) {
+    int same = 1;
+    while (x + same < width && same < 255 && px[x + same] == px[x]) ++same;
+    if (same >= 2) {
+      out.push_back(static_cast<uint8_t>(same));
+      out.push_back(bits == 8 ? px[x] : static_cast<uint8_t>(px[x] << 4 | px[x]));
+      x += same;
+      continue;
+    }
+    int n = 1;  // up to the next pair of equal pixels
+    while (x + n < width && n < 255 && !(x + n + 1 < width && px[x + n] == px[x + n + 1])) ++n;
+    if (n < 3) {  // absolute runs start at 3
+      for (int i = 0; i < n; ++i)
+        out.insert(out.end(), {1, static_cast<uint8_t>(bits == 8 ? px[x + i] : px[x + i] << 4)});
+    } else {
+      out.insert(out.end(), {0, static_cast<uint8_t>(n)});
+      std::vector<uint8_t> data;
+      for (int i = 0; i < n; ++i) {
+        if (bits == 8) {
+          data.push_back(px[x + i]);
+        } else if (i % 2 == 0) {
+          data.push_back(static_cast<uint8_t>(px[x + i] << 4));
+        } else {
+          data.back() = static_cast<uint8_t>(data.back() | px[x + i]);
+        }
+      }
+      if (data.size() % 2) data.push_back(0);
+      out.insert(out.end(), data.begin(), data.end());
+    }
+    x += n;
+  }
+}
+
+// The pixel data of a file: rows bottom first unless topDown, each packed
+// at bits per pixel (the highest bits first) and padded to 4 bytes, or
+// run-length encoded when compressed.
+inline std::vector<uint8_t> EncodePixels(const Picture& p, const BmpLayout& l) {
+  std::vector<uint8_t> out;
+  const bool rle = (l.compression == 1 && l.bitsPerPixel == 8) || (l.compression == 2 && l.bitsPerPixel == 4);
+  // Fields that claim a depth the writer cannot pack get 8-bit rows.
+  const int bits = l.bitsPerPixel == 1 || l.bitsPerPixel == 2 || l.bitsPerPixel == 4 ? l.bitsPerPixel : 8;
+  const std::size_t stride = (static_cast<std::size_t>(p.width) * static_cast<std::size_t>(bits) + 31) / 32 * 4;
+  for (int s = 0; s < p.rows; ++s) {
+    const int y = l.topDown ? s : p.rows - 1 - s;
+    const uint8_t* px = p.pixels.data() + static_cast<std::size_t>(y * p.width);
+    if (rle) {
+      EncodeRleRow(px, p.width, bits, out);
+      out.insert(out.end(), {0, static_cast<uint8_t>(s == p.rows - 1 ? 1 : 0)});  // end of line, of picture
+      continue;
+    }
+    std::vector<uint8_t> row(stride, 0);
+    for (int x = 0; x < p.width; ++x) {
+      const std::size_t bit = static_cast<std::size_t>(x * bits);
+      row[bit / 8] = static_cast<uint8_t>(row[bit / 8] | px[x] << (8 - bits - static_cast<int>(bit % 8)));
+    }
+    const std::size_t used = (static_cast<std::size_t>(p.width * bits) + 7) / 8;
+    for (std::size_t x = used; x < stride; ++x) row[x] = bits == 8 ? 0xEE : 0;  // padding
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  return out;
+}
+
+// Writes the picture's pixels as the layout says: packed at 1, 2, 4 or 8
+// bits, or as RLE8 or RLE4; for any other depth the fields claim, as 8-bit
+// rows. The colour table is the picture's palette.
 inline std::vector<uint8_t> EncodeBmp(const Picture& p, const BmpLayout& l = {}) {
   const bool core = l.headerBytes == 12;
   const std::size_t entryBytes = core ? 3 : 4;
   const std::size_t tableAt = 14 + l.headerBytes;
   const std::size_t pixelsAt = tableAt + p.palette.size() * entryBytes + l.gap;
-  const std::size_t stride = (static_cast<std::size_t>(p.width) + 3) / 4 * 4;
-  std::vector<uint8_t> f(pixelsAt + stride * static_cast<std::size_t>(p.rows), 0);
+  const std::vector<uint8_t> pixels = EncodePixels(p, l);
+  std::vector<uint8_t> f(pixelsAt, 0);
+  f.insert(f.end(), pixels.begin(), pixels.end());
   f[0] = 'B';
   f[1] = 'M';
   Put32(f, 2, static_cast<uint32_t>(f.size()));
@@ -97,7 +165,7 @@ inline std::vector<uint8_t> EncodeBmp(const Picture& p, const BmpLayout& l = {})
     Put16(f, 26, 1);
     Put16(f, 28, l.bitsPerPixel);
     if (l.headerBytes >= 20) Put32(f, 30, l.compression);
-    if (l.headerBytes >= 24) Put32(f, 34, static_cast<uint32_t>(stride * static_cast<std::size_t>(p.rows)));
+    if (l.headerBytes >= 24) Put32(f, 34, static_cast<uint32_t>(pixels.size()));
     if (l.headerBytes >= 36) Put32(f, 46, l.coloursUsed.value_or(static_cast<uint32_t>(p.palette.size())));
   }
   for (std::size_t k = 0; k < p.palette.size(); ++k) {
@@ -108,13 +176,27 @@ inline std::vector<uint8_t> EncodeBmp(const Picture& p, const BmpLayout& l = {})
     if (!core) f[at + 3] = 0xA5;  // the unused byte, never read
   }
   for (std::size_t g = 0; g < l.gap; ++g) f[pixelsAt - l.gap + g] = static_cast<uint8_t>(0xC3 ^ g);
-  for (int s = 0; s < p.rows; ++s) {
-    const int y = l.topDown ? s : p.rows - 1 - s;
-    uint8_t* row = f.data() + pixelsAt + static_cast<std::size_t>(s) * stride;
-    for (int x = 0; x < p.width; ++x) row[x] = p.At(x, y);
-    for (std::size_t x = static_cast<std::size_t>(p.width); x < stride; ++x) row[x] = 0xEE;  // padding
-  }
   return f;
+}
+
+// The same picture with its indices folded into bits bits (index 0 stays 0)
+// and a palette of that many entries, for files of fewer bits.
+inline Picture Fewer(Picture p, int bits) {
+  const int colours = 1 << bits;
+  for (uint8_t& v : p.pixels) v = static_cast<uint8_t>(v % colours);
+  p.palette.resize(static_cast<std::size_t>(colours));
+  return p;
+}
+
+// The same picture with runs of equal pixels along its rows, 1 to 301 long.
+inline Picture InRuns(Picture p) {
+  for (int y = 0; y < p.rows; ++y) {
+    int run = y % 7 + 1;
+    for (int x = 0; x < p.width; x += run, run = run * 5 % 301 + 1)
+      for (int i = 1; i < run && x + i < p.width; ++i)
+        p.pixels[static_cast<std::size_t>(y * p.width + x + i)] = p.At(x, y);
+  }
+  return p;
 }
 
 inline std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
@@ -145,6 +227,11 @@ inline CommandResult RunCommand(const std::string& command) {
 
 inline std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
+inline bool HaveImageMagick() {
+  const CommandResult r = RunCommand("convert -version");
+  return r.status == 0 && r.output.find("ImageMagick") != std::string::npos;
+}
+
 // Debian's Python with Pillow; the one on PATH may be another without it.
 inline constexpr const char* kSystemPython = "/usr/bin/python3";
 inline bool HavePillow() {
@@ -152,14 +239,14 @@ inline bool HavePillow() {
          RunCommand(std::string(kSystemPython) + " -c 'import PIL.Image'").status == 0;
 }
 
-// What Pillow makes of a file: its mode ("P", "L", "RGB", ... or "error"),
+// What Pillow makes of a file: its mode ("P", "L", "1", "RGB", ... or "error"),
 // size, and for paletted modes the indices (rows top first) and the palette
 // as RGB bytes; rgb is every pixel's colour.
 struct PillowPicture {
   std::string mode;
   int width = 0, height = 0;
   std::vector<uint8_t> indices, palette, rgb;
-  bool Paletted() const { return mode == "P" || mode == "L"; }
+  bool Paletted() const { return mode == "P" || mode == "L" || mode == "1"; }
 };
 
 inline constexpr const char* kPillowDump = R"(import os, sys
@@ -174,12 +261,15 @@ for i, path in enumerate(sys.argv[2:]):
         open(base + ".txt", "w").write("error 0 0 " + type(e).__name__ + "\n")
         continue
     open(base + ".txt", "w").write("%s %d %d\n" % (im.mode, im.width, im.height))
-    if im.mode in ("P", "L"):
-        open(base + ".idx", "wb").write(im.tobytes())
-        if im.mode == "P":
-            pal = bytes(im.getpalette() or [])
+    if im.mode in ("P", "L", "1"):
+        if im.mode == "1":
+            # Pillow's two-colour mode: black and white, whatever the table said.
+            idx, pal = bytes(1 if v else 0 for v in im.getdata()), bytes([0, 0, 0, 255, 255, 255])
+        elif im.mode == "P":
+            idx, pal = im.tobytes(), bytes(im.getpalette() or [])
         else:
-            pal = bytes(v for k in range(256) for v in (k, k, k))
+            idx, pal = im.tobytes(), bytes(v for k in range(256) for v in (k, k, k))
+        open(base + ".idx", "wb").write(idx)
         open(base + ".pal", "wb").write(pal)
     open(base + ".rgb", "wb").write(im.convert("RGB").tobytes())
 )";

@@ -1,6 +1,8 @@
-// Jason Summers' BMP Suite from the shared test data: every file loads or is
-// refused with a reason, and the good 8-bit uncompressed ones load as Pillow
-// reads them.
+// Jason Summers' BMP Suite from the shared test data: every palette file of
+// g/ loads as Pillow reads it and the rest of g/ is refused as true colour,
+// q/ loads or is refused with a reason, and of b/ only the one file whose
+// fault the theme checker reports loads. Run-length encoded files are also
+// held to ImageMagick's reading, which is right where Pillow's is not.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <set>
 
 #include "graphics/bmp_tools.hpp"
+#include "graphics/sheet_decoder.hpp"
 #include "graphics/sheet_loader.hpp"
 #include "platform/display.hpp"
 #include "test_support.hpp"
@@ -39,14 +42,14 @@ std::string ShortName(const std::filesystem::path& p) {
   return p.parent_path().filename().string() + "/" + p.filename().string();
 }
 
-// The good files a sheet can be: 8 bits, uncompressed.
-const std::set<std::string> kGoodSheets = {
-    "g/pal8-0.bmp", "g/pal8.bmp",   "g/pal8gs.bmp",   "g/pal8nonsquare.bmp", "g/pal8os2.bmp",  "g/pal8topdown.bmp",
-    "g/pal8v4.bmp", "g/pal8v5.bmp", "g/pal8w124.bmp", "g/pal8w125.bmp",      "g/pal8w126.bmp",
-};
-
-// Files outside g/ that also load; their structure is sound.
+// Every palette file of g/ loads; so do these of q/ and b/.
+bool InG(const std::string& name) { return name.rfind("g/pal", 0) == 0; }
 const std::set<std::string> kAlsoLoad = {
+    "q/pal1p1.bmp",           // 1 bit, a table of one colour: index 1 shows black
+    "q/pal2.bmp",             // 2 bits, which only Windows CE writes
+    "q/pal2color.bmp",        //
+    "q/pal4rlecut.bmp",       // RLE4 ending rows and the picture early: the rest transparent
+    "q/pal4rletrns.bmp",      // RLE4 moves that skip pixels: transparent
     "q/pal8offs.bmp",         // 100 unused bytes before the pixels
     "q/pal8os2-hs.bmp",       // OS/2 short header, odd reserved fields
     "q/pal8os2-sz.bmp",       // OS/2 short header, odd file-size field
@@ -56,20 +59,37 @@ const std::set<std::string> kAlsoLoad = {
     "q/pal8os2v2-sz.bmp",     // OS/2 64-byte header
     "q/pal8os2v2.bmp",        // OS/2 64-byte header
     "q/pal8oversizepal.bmp",  // 300 colours; the first 256 serve
-    "b/pal8badindex.bmp",     // indices past its 101 colours show black
+    "q/pal8rlecut.bmp",       // the RLE8 forms of the two above
+    "q/pal8rletrns.bmp",      //
+    // Sound in structure: indices past its 101 colours show black, and the
+    // theme checker reports every such pixel.
+    "b/pal8badindex.bmp",
 };
 
-// Refusals worth pinning: the reason each must give.
+// Refusals worth pinning: the first line of the reason each must give.
 const std::map<std::string, std::string> kPinnedReasons = {
-    {"g/pal8rle.bmp", "is not an uncompressed picture with 256 colours."},
-    {"g/rgb24.bmp", "is not an uncompressed picture with 256 colours."},
-    {"g/pal4.bmp", "is not an uncompressed picture with 256 colours."},
-    {"b/badheadersize.bmp", "has a picture header of a kind the game does not know."},
+    {"g/rgb16.bmp", "is a 16-bit picture: the game needs palette colours."},
+    {"g/rgb24.bmp", "is a 24-bit picture: the game needs palette colours."},
+    {"g/rgb32bf.bmp", "is a 32-bit picture: the game needs palette colours."},
+    {"q/rgb24png.bmp", "is a PNG picture inside a BMP file: the game needs palette colours."},
+    {"q/pal1huffmsb.bmp", "is compressed with OS/2's Huffman coding, which the game does not read."},
+    {"b/badbitcount.bmp", "has 30000 bits per pixel, which no BMP picture has."},
+    {"b/badheadersize.bmp", "has a picture header of 66 bytes, a kind the game does not know."},
     {"b/badpalettesize.bmp", "is shorter than its header says."},
-    {"b/rletopdown.bmp", "is not an uncompressed picture with 256 colours."},
-    {"b/reallybig.bmp", "is not an uncompressed picture with 256 colours."},
-    {"x/ba-bm.bmp", "is not a BMP picture."},
+    {"b/badbitssize.bmp", "is shorter than its header says."},
+    {"b/badfilesize.bmp", "is shorter than its header says."},
+    {"b/badplanes.bmp", "has 30000 colour planes, where a BMP picture has 1."},
+    {"b/baddens1.bmp", "says its pixels are 30000000 by 3 to the metre: its header is damaged."},
+    {"b/badrle.bmp", "has a run past the right edge of row 63."},
+    {"b/badrle4bis.bmp", "has a move past the edge of the picture from row 42."},
+    {"b/rletopdown.bmp", "is run-length encoded and stored top row first, which BMP does not allow."},
+    {"b/reallybig.bmp", "is a 24-bit picture: the game needs palette colours."},
+    {"x/ba-bm.bmp", "is an OS/2 bitmap array, not a single BMP picture."},
 };
+
+bool ShouldLoad(const std::string& name) { return InG(name) || kAlsoLoad.count(name) > 0; }
+bool RunLength(const std::string& name) { return name.find("rle") != std::string::npos; }
+bool WithMoves(const std::string& name) { return name.rfind("q/", 0) == 0 && RunLength(name); }
 
 class BmpSuiteTest : public ::testing::Test {
  protected:
@@ -94,8 +114,7 @@ TEST_F(BmpSuiteTest, EveryFileLoadsOrIsRefusedWithAReason) {
     SCOPED_TRACE(name);
     const SheetReport report = Load(file);
     RecordProperty(name, report.usable ? "loads" : report.reason);
-    const bool shouldLoad = kGoodSheets.count(name) > 0 || kAlsoLoad.count(name) > 0;
-    EXPECT_EQ(report.usable, shouldLoad) << report.reason;
+    EXPECT_EQ(report.usable, ShouldLoad(name)) << report.reason;
     if (report.usable) {
       EXPECT_TRUE(report.reason.empty());
       EXPECT_GT(report.width, 0);
@@ -111,8 +130,25 @@ TEST_F(BmpSuiteTest, EveryFileLoadsOrIsRefusedWithAReason) {
     }
     const auto pinned = kPinnedReasons.find(name);
     if (pinned != kPinnedReasons.end()) {
-      EXPECT_EQ(report.reason, pinned->second);
+      EXPECT_EQ(report.reason.substr(0, report.reason.find('\n')), pinned->second);
     }
+  }
+}
+
+TEST_F(BmpSuiteTest, OnlyTheBadFileWithIndicesPastItsPaletteLoads) {
+  for (const auto& entry : std::filesystem::directory_iterator(SuiteFolder() / "b")) {
+    const std::string name = ShortName(entry.path());
+    SCOPED_TRACE(name);
+    // Exactly the file's bytes, so that a sanitizer sees any read past them.
+    const DecodedSheet sheet = DecodeSheet(ReadAll(entry.path()));
+    if (name != "b/pal8badindex.bmp") {
+      EXPECT_FALSE(sheet.usable);
+      EXPECT_TRUE(sheet.pixels.empty());
+      continue;
+    }
+    ASSERT_TRUE(sheet.usable) << sheet.reason;
+    EXPECT_EQ(sheet.coloursUsed, 101);
+    EXPECT_GT(*std::max_element(sheet.pixels.begin(), sheet.pixels.end()), 100);
   }
 }
 
@@ -122,21 +158,32 @@ TEST_F(BmpSuiteTest, LoadedFilesMatchPillow) {
   // to Pillow's reading of the plain one, through the pixels' colours.
   const std::filesystem::path plain = SuiteFolder() / "g" / "pal8.bmp";
   std::vector<std::filesystem::path> files = {plain};
-  for (const auto& file : SuiteFiles())
-    if (kGoodSheets.count(ShortName(file)) || kAlsoLoad.count(ShortName(file))) files.push_back(file);
+  // Pillow 9's run-length reader slips after a move and drops pixels of
+  // RLE4, so the plain 4-bit file stands in for its RLE4 twin and the files
+  // with moves are held to ImageMagick below. Pillow reads no 2-bit file;
+  // the loader's own tests hold that depth to the test writer.
+  const std::map<std::string, std::string> twin = {{"g/pal4rle.bmp", "g/pal4.bmp"}};
+  auto unmatched = [](const std::string& name) { return name.rfind("q/pal2", 0) == 0 || WithMoves(name); };
+  std::vector<std::filesystem::path> loaded;
+  for (const auto& file : SuiteFiles()) {
+    const std::string name = ShortName(file);
+    if (!ShouldLoad(name) || unmatched(name)) continue;
+    loaded.push_back(file);
+    files.push_back(twin.count(name) ? SuiteFolder() / twin.at(name) : file);
+  }
   const std::vector<PillowPicture> pil = ReadWithPillow(files, ScratchDir("bmpsuite_pillow"));
   ASSERT_EQ(pil.size(), files.size());
   ASSERT_TRUE(pil[0].Paletted()) << "Pillow cannot read " << plain;
   for (std::size_t i = 1; i < files.size(); ++i) {
-    const std::string name = ShortName(files[i]);
+    const std::string name = ShortName(loaded[i - 1]);
     SCOPED_TRACE(name);
-    const SheetReport report = Load(files[i]);
+    const SheetReport report = Load(loaded[i - 1]);
     ASSERT_TRUE(report.usable) << report.reason;
     Agreement agree;
     const PillowPicture* expected = &pil[i];
     if (!pil[i].Paletted()) {
       // Pillow refuses the 16-byte OS/2 header and tables over 256 colours.
-      ASSERT_EQ(kGoodSheets.count(name), 0u) << "Pillow could not read a good file: " << pil[i].mode;
+      ASSERT_FALSE(InG(name)) << "Pillow could not read a good file: " << pil[i].mode;
       expected = &pil[0];
       agree = {.indices = false, .palette = false};
     }
@@ -149,6 +196,34 @@ TEST_F(BmpSuiteTest, LoadedFilesMatchPillow) {
     EXPECT_EQ(report.height, expected->height);
     ASSERT_NO_FATAL_FAILURE(ExpectSameAsPillow(*expected, display.palette, *target, kUntouched, agree));
   }
+}
+
+TEST_F(BmpSuiteTest, RunLengthFilesMatchImageMagick) {
+  if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick's convert is not installed";
+  const auto dir = ScratchDir("bmpsuite_imagemagick");
+  int compared = 0;
+  for (const auto& file : SuiteFiles()) {
+    const std::string name = ShortName(file);
+    if (!ShouldLoad(name) || !RunLength(name)) continue;
+    SCOPED_TRACE(name);
+    const SheetReport report = Load(file);
+    ASSERT_TRUE(report.usable) << report.reason;
+    // convert warns of the files that end early on purpose, and still writes them.
+    const std::filesystem::path rgb = dir / (file.stem().string() + ".rgb");
+    RunCommand("convert " + Quoted(file) + " -depth 8 rgb:" + Quoted(rgb));
+    const std::vector<uint8_t> colours = ReadAll(rgb);
+    ASSERT_EQ(colours.size(), static_cast<std::size_t>(report.width * report.height * 3));
+    // Pixels the codes skip are colour 0 for both.
+    for (int y = 0; y < report.height; ++y)
+      for (int x = 0; x < report.width; ++x) {
+        const Rgb6 c = display.palette[target->Bytes()[4 + 320 * y + x]];
+        const uint8_t* want = colours.data() + 3 * (y * report.width + x);
+        ASSERT_EQ((std::array<int, 3>{c.r, c.g, c.b}), (std::array<int, 3>{want[0] / 4, want[1] / 4, want[2] / 4}))
+            << "colour at (" << x << ", " << y << ")";
+      }
+    ++compared;
+  }
+  EXPECT_EQ(compared, 6);
 }
 
 }  // namespace

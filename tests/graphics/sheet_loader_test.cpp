@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "graphics/bmp_tools.hpp"
+#include "graphics/sheet_decoder.hpp"
 #include "platform/display.hpp"
 #include "test_support.hpp"
 
@@ -111,6 +112,7 @@ struct GoodCase {
   int width, rows;
   BmpLayout layout;
   std::size_t paletteSize = 256;
+  bool runs = false;  // pixels repeated, as run-length codes have them
 };
 
 void PrintTo(const GoodCase& c, std::ostream* os) { *os << c.what; }
@@ -120,18 +122,31 @@ class GoodSheetTest : public SheetLoaderTest, public ::testing::WithParamInterfa
 TEST_P(GoodSheetTest, LoadsUpright) {
   const GoodCase& c = GetParam();
   Picture p = PatternPicture(c.width, c.rows, 7);
-  p.palette.resize(c.paletteSize);
+  // Fewer bits: the same picture with fewer indices and colours.
+  if (c.layout.bitsPerPixel < 8) p = testing::Fewer(p, c.layout.bitsPerPixel);
+  if (c.runs) p = testing::InRuns(p);
+  p.palette.resize(std::min(p.palette.size(), c.paletteSize));
   const SheetReport report = Load(EncodeBmp(p, c.layout));
   ASSERT_TRUE(report.usable) << report.reason;
   EXPECT_EQ(report.width, c.width);
   EXPECT_EQ(report.height, c.rows);
+  EXPECT_EQ(report.bitsPerPixel, c.layout.bitsPerPixel);
+  EXPECT_EQ(report.coloursUsed, static_cast<int>(p.palette.size()));
   ExpectShown(p);
   ExpectPalette(p.palette);
 }
 
-BmpLayout Header(uint32_t bytes) {
+BmpLayout Header(uint32_t bytes, uint16_t bits = 8) {
   BmpLayout l;
   l.headerBytes = bytes;
+  l.bitsPerPixel = bits;
+  return l;
+}
+
+BmpLayout Bits(uint16_t bits, uint32_t compression = 0) {
+  BmpLayout l;
+  l.bitsPerPixel = bits;
+  l.compression = compression;
   return l;
 }
 
@@ -153,7 +168,17 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"OS/2 16-byte header", 320, 200, Header(16)}, GoodCase{"52-byte header", 320, 200, Header(52)},
         GoodCase{"56-byte header", 320, 200, Header(56)}, GoodCase{"OS/2 64-byte header", 320, 200, Header(64)},
         GoodCase{"108-byte header", 320, 200, Header(108)},
-        GoodCase{"124-byte header, rows top first", 127, 64, {.headerBytes = 124, .topDown = true}}),
+        GoodCase{"124-byte header, rows top first", 127, 64, {.headerBytes = 124, .topDown = true}},
+        GoodCase{"1 bit, odd width", 127, 30, Bits(1)}, GoodCase{"1 bit, a sheet", 320, 200, Bits(1)},
+        GoodCase{"1 bit, rows top first", 33, 9, {.bitsPerPixel = 1, .topDown = true}},
+        GoodCase{"2 bits, odd width", 125, 20, Bits(2)}, GoodCase{"4 bits, odd width", 125, 30, Bits(4)},
+        GoodCase{"4 bits, a sheet", 320, 200, Bits(4)}, GoodCase{"4 bits, a table of 5", 64, 8, Bits(4), 5},
+        GoodCase{"4 bits, OS/2 short header", 127, 20, Header(12, 4)},
+        GoodCase{"RLE8, a sheet", 320, 200, Bits(8, 1), 256, true},
+        GoodCase{"RLE8, odd width, no runs", 125, 30, Bits(8, 1)},
+        GoodCase{"RLE4, a sheet", 320, 200, Bits(4, 2), 256, true},
+        GoodCase{"RLE4, odd width", 127, 30, Bits(4, 2), 256, true},
+        GoodCase{"RLE4, odd width, no runs", 127, 30, Bits(4, 2)}),
     [](const auto& info) {
       std::string name;
       for (const char* c = info.param.what; *c; ++c)
@@ -199,34 +224,68 @@ TEST_F(SheetLoaderTest, FarOriginPlotsNothingRatherThanWrapping) {
 struct BadCase {
   const char* what;
   std::function<void(std::vector<uint8_t>&)> spoil;
-  const char* reason;
+  std::string reason;
 };
 
-constexpr const char* kNot256 = "is not an uncompressed picture with 256 colours.";
 constexpr const char* kShort = "is shorter than its header says.";
-constexpr const char* kNotBmp = "is not a BMP picture.";
+constexpr const char* kNotPicture = "is not a BMP or PNG picture.";
 constexpr const char* kBadSize = "has a width or height of 0 or less.";
-constexpr const char* kUnknownHeader = "has a picture header of a kind the game does not know.";
 
 void Set16(std::vector<uint8_t>& f, std::size_t at, uint32_t v) { testing::Put16(f, at, v); }
 void Set32(std::vector<uint8_t>& f, std::size_t at, uint32_t v) { testing::Put32(f, at, v); }
 
+const std::string k24Bits = sheet_reason::PaletteNeeded("a 24-bit picture", ".bmp");
+
 const BadCase kBadCases[] = {
-    {"24 bits per pixel", [](auto& f) { Set16(f, 28, 24); }, kNot256},
-    {"4 bits per pixel", [](auto& f) { Set16(f, 28, 4); }, kNot256},
-    {"bits per pixel -8 (a signed field)", [](auto& f) { Set16(f, 28, 0xFFF8); }, kNot256},
-    {"RLE8", [](auto& f) { Set32(f, 30, 1); }, kNot256},
-    {"bit fields", [](auto& f) { Set32(f, 30, 3); }, kNot256},
+    {"24 bits per pixel", [](auto& f) { Set16(f, 28, 24); }, k24Bits},
+    {"16 bits per pixel, bit fields",
+     [](auto& f) {
+       Set16(f, 28, 16);
+       Set32(f, 30, 3);
+     },
+     sheet_reason::PaletteNeeded("a 16-bit picture", ".bmp")},
+    {"a JPEG inside",
+     [](auto& f) {
+       Set16(f, 28, 0);
+       Set32(f, 30, 4);
+     },
+     sheet_reason::PaletteNeeded("a JPEG picture inside a BMP file", ".bmp")},
+    {"3 bits per pixel", [](auto& f) { Set16(f, 28, 3); }, "has 3 bits per pixel, which no BMP picture has."},
+    {"bits per pixel -8 (a signed field)", [](auto& f) { Set16(f, 28, 0xFFF8); },
+     "has -8 bits per pixel, which no BMP picture has."},
+    {"RLE4 with 8 bits", [](auto& f) { Set32(f, 30, 2); }, "is run-length encoded for 4 bits per pixel but has 8."},
+    {"RLE8 stored top row first",
+     [](auto& f) {
+       Set32(f, 30, 1);
+       Set32(f, 22, static_cast<uint32_t>(-200));
+     },
+     "is run-length encoded and stored top row first, which BMP does not allow."},
+    {"bit fields", [](auto& f) { Set32(f, 30, 3); },
+     "has colour masks (bit fields), which a palette picture cannot have."},
+    {"compression 7", [](auto& f) { Set32(f, 30, 7); },
+     "is compressed in a way the game does not know (compression 7)."},
+    {"2 colour planes", [](auto& f) { Set16(f, 26, 2); }, "has 2 colour planes, where a BMP picture has 1."},
+    {"resolutions 30000000 by 3",
+     [](auto& f) {
+       Set32(f, 38, 30000000);
+       Set32(f, 42, 3);
+     },
+     "says its pixels are 30000000 by 3 to the metre: its header is damaged."},
     {"cut one byte short", [](auto& f) { f.pop_back(); }, kShort},
     {"cut inside the colour table", [](auto& f) { f.resize(600); }, kShort},
     {"cut inside the header", [](auto& f) { f.resize(40); }, kShort},
     {"header length only", [](auto& f) { f.resize(18); }, kShort},
+    {"file header only", [](auto& f) { f.resize(14); }, kShort},
+    {"file-size field past the end", [](auto& f) { Set32(f, 2, 65078 + 4); }, kShort},
+    {"image-size field past the end", [](auto& f) { Set32(f, 34, 64000 + 4); }, kShort},
     {"colours used past the end", [](auto& f) { Set32(f, 46, 305402420); }, kShort},
     {"pixel offset past the end", [](auto& f) { Set32(f, 10, 0xFFFFFFF0u); }, kShort},
     {"height larger than the file", [](auto& f) { Set32(f, 22, 201); }, kShort},
     {"width larger than the file", [](auto& f) { Set32(f, 18, 0x7FFFFFFF); }, kShort},
-    {"unknown header length 66", [](auto& f) { Set32(f, 14, 66); }, kUnknownHeader},
-    {"header length 40 in the low bits only", [](auto& f) { Set32(f, 14, 0x10028); }, kUnknownHeader},
+    {"unknown header length 66", [](auto& f) { Set32(f, 14, 66); },
+     "has a picture header of 66 bytes, a kind the game does not know."},
+    {"header length 40 in the low bits only", [](auto& f) { Set32(f, 14, 0x10028); },
+     "has a picture header of 65576 bytes, a kind the game does not know."},
     {"width 0", [](auto& f) { Set32(f, 18, 0); }, kBadSize},
     {"width -320", [](auto& f) { Set32(f, 18, static_cast<uint32_t>(-320)); }, kBadSize},
     {"height 0", [](auto& f) { Set32(f, 22, 0); }, kBadSize},
@@ -236,10 +295,10 @@ const BadCase kBadCases[] = {
        f[0] = 'B';
        f[1] = 'A';
      },
-     kNotBmp},
-    {"pixel offset inside the header", [](auto& f) { Set32(f, 10, 20); }, kNotBmp},
-    {"empty", [](auto& f) { f.clear(); }, kNotBmp},
-    {"file header only", [](auto& f) { f.resize(14); }, kNotBmp},
+     kNotPicture},
+    {"pixel offset inside the header", [](auto& f) { Set32(f, 10, 20); },
+     "says its pixels start at byte 20, inside its header."},
+    {"empty", [](auto& f) { f.clear(); }, kNotPicture},
 };
 
 TEST_F(SheetLoaderTest, UnusableSheetsAreRefusedUntouched) {

@@ -1,14 +1,12 @@
 // The theme kit: the region table against the cut, the template, the
-// checker's findings and verdicts, and the two command-line modes.
+// checker's verdicts and the two command-line modes.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "startup/startup.hpp"
 #include "test_support.hpp"
 #include "themekit/theme_kit.hpp"
+#include "themekit/theme_kit_support.hpp"
 
 namespace poprange {
 namespace {
@@ -29,20 +28,8 @@ using testing::Quoted;
 using testing::ReadAll;
 using testing::RunCommand;
 using testing::ScratchDir;
+using testing::TemplateFile;
 using testing::WriteAll;
-
-std::vector<uint8_t> TemplateFile() {
-  const std::vector<uint8_t> px = TemplatePixels();
-  return EncodeBmp(kSheetWidth, kSheetHeight, px, TemplatePalette());
-}
-
-uint8_t& Pixel(std::vector<uint8_t>& px, int x, int y) { return px[static_cast<std::size_t>(y * kSheetWidth + x)]; }
-
-const SheetRegion& Region(SheetArray array, int slot) {
-  for (const SheetRegion& r : SheetRegions())
-    if (r.array == array && r.slot == slot) return r;
-  throw std::logic_error("no such region");
-}
 
 // Where CutSheet put a region's picture: its bank and the slot's word offset.
 const uint8_t* CutPicture(const Context& ctx, const SheetRegion& r) {
@@ -87,10 +74,25 @@ TEST(SheetRegions, EachRegionIsWhatCutSheetTakes) {
   }
 }
 
-TEST(ThemeTemplate, IsUsableWithoutWarningsAndOutlinesEveryRegion) {
+// The template as it is written has one fault: the label plates of the
+// small pictures painted on transparent ground, which the artist must paint
+// over (T3 to T8).
+void ExpectOnlyItsOwnPlates(const ThemeCheck& check) {
+  ASSERT_EQ(check.findings.size(), 6u);
+  for (std::size_t i = 0; i < check.findings.size(); ++i) {
+    const ThemeFinding& f = check.findings[i];
+    EXPECT_EQ(f.kind, FindingKind::templatePlate) << f.text;
+    ASSERT_NE(f.region, nullptr);
+    EXPECT_EQ(f.region->array, SheetArray::tileBank);
+    EXPECT_EQ(f.region->slot, static_cast<int>(i) + 3);
+    EXPECT_EQ(f.pixels, kTemplatePlate.w * kTemplatePlate.h);
+  }
+}
+
+TEST(ThemeTemplate, IsUsableWarnsOnlyOfItsPlatesAndOutlinesEveryRegion) {
   const ThemeCheck check = CheckThemeBytes(TemplateFile());
   ASSERT_TRUE(check.usable) << check.reason;
-  for (const ThemeFinding& f : check.findings) ADD_FAILURE() << f.text;
+  ExpectOnlyItsOwnPlates(check);
 
   const std::vector<uint8_t> px = TemplatePixels();
   for (const SheetRegion& r : SheetRegions()) {
@@ -115,141 +117,21 @@ TEST(ThemeTemplate, IsUsableWithoutWarningsAndOutlinesEveryRegion) {
 }
 
 TEST(ThemeTemplate, SurvivesImageMagick) {
-  const CommandResult version = RunCommand("convert -version");
-  if (version.status != 0 || version.output.find("ImageMagick") == std::string::npos)
-    GTEST_SKIP() << "ImageMagick's convert is not installed";
+  if (!testing::HaveImageMagick()) GTEST_SKIP() << "ImageMagick's convert is not installed";
   const auto dir = ScratchDir("theme_kit_imagemagick");
   WriteAll(dir / "t.bmp", TemplateFile());
-  // Left to itself convert packs 256 colours as RLE8, which the game refuses.
   const CommandResult run = RunCommand("cd " + Quoted(dir) + " && convert t.bmp -compress none BMP3:out.bmp");
   ASSERT_EQ(run.status, 0) << run.output;
   const std::vector<uint8_t> file = ReadAll(dir / "out.bmp");
   const ThemeCheck check = CheckThemeBytes(file);
   ASSERT_TRUE(check.usable) << check.reason;
-  EXPECT_TRUE(check.findings.empty());
+  ExpectOnlyItsOwnPlates(check);
   // The same indices, so colour 0 is still the transparent one.
   Display display;
   auto image = std::make_unique<ScreenImage>();
   ASSERT_TRUE(LoadSheetBytes(display, *image, file, 0, 0).usable);
   const std::vector<uint8_t> px = TemplatePixels();
   EXPECT_TRUE(std::equal(px.begin(), px.end(), image->Bytes() + kScreenPixelOffset));
-}
-
-struct Expected {
-  FindingKind kind;
-  SheetArray array;  // ignored for the sheet size and the swatch
-  int slot;
-  int pixels;
-};
-
-TEST(ThemeCheck, FindsEachFaultWhereItIs) {
-  using K = FindingKind;
-  using A = SheetArray;
-  auto clear = [](std::vector<uint8_t>& px, const SheetRegion& r) {
-    for (int y = 0; y < r.rect.h; ++y)
-      for (int x = 0; x < r.rect.w; ++x) Pixel(px, r.rect.x + x, r.rect.y + y) = 0;
-  };
-  // A crosshair of one filled box, corners relative to the tile.
-  auto crosshair = [&](int slot, int x1, int y1, int x2, int y2) {
-    return [=](std::vector<uint8_t>& px) {
-      const SheetRegion& r = Region(A::tileBank, slot);
-      clear(px, r);
-      for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) Pixel(px, r.rect.x + x, r.rect.y + y) = 9;
-    };
-  };
-  const struct {
-    const char* what;
-    std::function<void(std::vector<uint8_t>&)> fault;
-    std::vector<Expected> found;
-  } cases[] = {
-      {"the test sheet as it is", [](std::vector<uint8_t>&) {}, {}},
-      {"an empty target frame",
-       [&](auto& px) { clear(px, Region(A::targetBank, 3)); },
-       {{K::empty, A::targetBank, 3, 0}}},
-      {"an empty digit and an empty panel",
-       [&](auto& px) {
-         clear(px, Region(A::digitBank, 4));
-         clear(px, Region(A::scorePanel, -1));
-       },
-       {{K::empty, A::scorePanel, -1, 0}, {K::empty, A::digitBank, 4, 0}}},
-      {"the unused spark may be empty", [&](auto& px) { clear(px, Region(A::sparkBank, 7)); }, {}},
-      {"a hit frame reaching past slot 0",
-       [](auto& px) {
-         // The test sheet's targets leave their border transparent.
-         for (int x = 0; x < 14; ++x) Pixel(px, 6 * 33 + x, 33) = 7;
-       },
-       {{K::outsideHitShape, A::targetBank, 6, 14}}},
-      {"a hole in a ground tile", [](auto& px) { Pixel(px, 33 + 5, 5) = 0; }, {{K::groundHoles, A::tileBank, 1, 1}}},
-      {"the swatch at colour 0",
-       [](auto& px) { Pixel(px, kSwatchX, kSwatchY) = 0; },
-       {{K::swatchZero, A::tileBank, 0, 1}}},
-      {"a crosshair in its tile's corner", crosshair(7, 0, 0, 9, 9), {{K::crosshairOffCentre, A::tileBank, 7, 100}}},
-      {"a crosshair a pixel off is centred enough", crosshair(6, 3, 3, 31, 31), {}},
-      {"a crosshair a pixel and a half off",
-       crosshair(8, 4, 1, 31, 31),
-       {{K::crosshairOffCentre, A::tileBank, 8, 868}}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<uint8_t> px = testing::TestSheetPixels();
-    c.fault(px);
-    const ThemeCheck check = CheckThemeBytes(EncodeBmp(320, 200, px, testing::TestSheetPalette()));
-    ASSERT_TRUE(check.usable) << check.reason;
-    ASSERT_EQ(check.findings.size(), c.found.size());
-    for (std::size_t i = 0; i < c.found.size(); ++i) {
-      const ThemeFinding& f = check.findings[i];
-      const Expected& e = c.found[i];
-      SCOPED_TRACE(f.text);
-      EXPECT_EQ(f.kind, e.kind);
-      EXPECT_EQ(f.pixels, e.pixels);
-      if (e.kind == K::swatchZero) {
-        EXPECT_EQ(f.region, nullptr);
-      } else {
-        ASSERT_NE(f.region, nullptr);
-        EXPECT_EQ(f.region->array, e.array);
-        EXPECT_EQ(f.region->slot, e.slot);
-      }
-    }
-  }
-}
-
-TEST(ThemeCheck, LinesNameTheRegionAndWhatThePlayerMisses) {
-  std::vector<uint8_t> px = testing::TestSheetPixels();
-  for (int y = 33; y <= 64; ++y)
-    for (int x = 99; x <= 130; ++x) Pixel(px, x, y) = 0;  // targetBank slot 3
-  for (int x = 0; x < 14; ++x) Pixel(px, 6 * 33 + x, 33) = 7;
-  Pixel(px, kSwatchX, kSwatchY) = 0;
-  const ThemeCheck check = CheckThemeBytes(EncodeBmp(320, 200, px, testing::TestSheetPalette()));
-  const std::vector<std::string> expected = {
-      "targetBank slot 3: empty (the target vanishes for two frames as it rises and two as it sinks)",
-      "targetBank slot 6: 14 opaque pixels outside slot 0's outline (players see target where a shot misses)",
-      "swatch (166, 75) is index 0 (all text will be invisible)",
-      "RANGE.bmp: usable",
-  };
-  EXPECT_EQ(CheckLines(check, "RANGE.bmp"), expected);
-}
-
-TEST(ThemeCheck, ASheetOfAnotherSizeIsUsableWithAWarning) {
-  // Larger: the game takes the top-left part, which here is the test sheet.
-  const std::vector<uint8_t> sheet = testing::TestSheetPixels();
-  std::vector<uint8_t> big(400 * 300, 5);
-  for (int y = 0; y < 200; ++y) std::copy_n(sheet.begin() + y * 320, 320, big.begin() + y * 400);
-  const ThemeCheck large = CheckThemeBytes(EncodeBmp(400, 300, big, testing::TestSheetPalette()));
-  ASSERT_TRUE(large.usable);
-  ASSERT_EQ(large.findings.size(), 1u);
-  EXPECT_EQ(large.findings[0].text,
-            "the picture is 400 x 300, not 320 x 200 (the game reads only its top-left 320 x 200)");
-
-  // Narrower: the pictures beyond it are empty.
-  std::vector<uint8_t> narrow(200 * 200);
-  for (int y = 0; y < 200; ++y) std::copy_n(sheet.begin() + y * 320, 200, narrow.begin() + y * 200);
-  const ThemeCheck small = CheckThemeBytes(EncodeBmp(200, 200, narrow, testing::TestSheetPalette()));
-  ASSERT_TRUE(small.usable);
-  EXPECT_EQ(small.findings.front().kind, FindingKind::sheetSize);
-  EXPECT_EQ(small.findings.back().text,
-            "digitBank slot 9: empty (that digit is missing from the score, the multiplier "
-            "and the seconds left)");
 }
 
 std::string Capture(std::FILE* f) {
@@ -267,6 +149,9 @@ TEST(ThemeKitCommand, VerdictsAndExitStatus) {
   std::vector<uint8_t> rle = good;
   rle[30] = 1;  // compression
   std::vector<uint8_t> cut(good.begin(), good.begin() + 5000);
+  std::vector<uint8_t> holed = testing::TestSheetPixels();
+  holed[5 * 320 + 38] = 0;  // in ground tile 1
+  WriteAll(dir / "warned.bmp", EncodeBmp(320, 200, holed, testing::TestSheetPalette()));
   WriteAll(dir / "good.bmp", good);
   WriteAll(dir / "deep.bmp", deep);
   WriteAll(dir / "rle.bmp", rle);
@@ -278,15 +163,22 @@ TEST(ThemeKitCommand, VerdictsAndExitStatus) {
     const char* file;
     int status;
     const char* verdict;
+    const char* findings = "";  // the lines before it
   } cases[] = {
       {"good.bmp", 0, "usable"},
-      {"deep.bmp", 1, "not usable: the file is not an uncompressed picture with 256 colours."},
-      {"rle.bmp", 1, "not usable: the file is not an uncompressed picture with 256 colours."},
-      {"cut.bmp", 1, "not usable: the file is shorter than its header says."},
-      {"text.bmp", 1, "not usable: the file is not a BMP picture."},
-      {"empty.bmp", 1, "not usable: the file is empty, and the game takes it for a missing sheet."},
-      {"none.bmp", 1, "not usable: the file does not exist."},
-      {"folder.bmp", 1, "not usable: the file is not a plain file."},
+      {"warned.bmp", 1, "usable", "tileBank slot 1: 1 transparent pixel (the ground shows colour 0 through them)\n"},
+      {"deep.bmp", 2,
+       "not usable: the file is a 24-bit picture: the game needs palette colours.\n"
+       "To make a copy with 256 colours:\n"
+       "convert IN.bmp -alpha off -colors 256 -compress none BMP3:OUT.bmp\n"
+       "then see that colour 0 is the one meant to be transparent."},
+      // Plain pixels read as run-length codes.
+      {"rle.bmp", 2, "not usable: the file has a run in the space above its top row."},
+      {"cut.bmp", 2, "not usable: the file is shorter than its header says."},
+      {"text.bmp", 2, "not usable: the file is not a BMP or PNG picture."},
+      {"empty.bmp", 2, "not usable: the file is empty, and the game takes it for a missing sheet."},
+      {"none.bmp", 2, "not usable: the file does not exist."},
+      {"folder.bmp", 2, "not usable: the file is not a plain file."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -295,10 +187,14 @@ TEST(ThemeKitCommand, VerdictsAndExitStatus) {
     std::FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(RunThemeKit(options, out), c.status);
-    EXPECT_EQ(Capture(out), options.checkTheme + ": " + c.verdict + "\n");
+    EXPECT_EQ(Capture(out), c.findings + options.checkTheme + ": " + c.verdict + "\n");
     std::fclose(out);
   }
   EXPECT_EQ(RunThemeKit(Options{}), std::nullopt) << "neither mode asked for";
+  Options unwritable;
+  unwritable.makeTemplate = (dir / "no" / "such" / "t.bmp").string();
+  EXPECT_EQ(RunThemeKit(unwritable), 2);  // the message goes to standard error
+  EXPECT_FALSE(std::filesystem::exists(unwritable.makeTemplate));
 }
 
 TEST(ThemeKitCommand, TheProgramWritesAndChecksATemplateWithoutStartingAGame) {
@@ -309,7 +205,10 @@ TEST(ThemeKitCommand, TheProgramWritesAndChecksATemplateWithoutStartingAGame) {
       RunCommand("cd " + Quoted(dir) + " && DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=no-such-driver " + POPRANGE_EXE +
                  " --make-template t.bmp --check-theme t.bmp");
   ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
-  EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+  // Usable, with the plates the artist is to paint over.
+  EXPECT_EQ(WEXITSTATUS(run.status), 1) << run.output;
+  EXPECT_NE(run.output.find("tileBank slot 6: the template's label plate is still there"), std::string::npos)
+      << run.output;
   EXPECT_NE(run.output.find("t.bmp: usable\n"), std::string::npos) << run.output;
   EXPECT_EQ(ReadAll(t), TemplateFile());
 }

@@ -34,10 +34,11 @@ bool SdlPort::Open(std::string& error) {
   // to a refresh interval to each deadline and beat against any rate that
   // does not divide the refresh. Unpaced (fps 0) runs free, as on the PC.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  // X11 sets a title beyond ASCII ("poprange — replay") only in a UTF-8
-  // character locale, and the program starts in "C"; only LC_CTYPE changes,
-  // so numbers read and write as before.
-  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "C.utf8");
+  // X11 hands the window's title over as UTF-8 only in a UTF-8 locale; in the
+  // bare C locale a title with a dash beyond ASCII would never show. Only the
+  // character type changes: numbers are still written the C way.
+  if (const char* ctype = std::setlocale(LC_CTYPE, ""); ctype == nullptr || std::strstr(ctype, "UTF-8") == nullptr)
+    std::setlocale(LC_CTYPE, "C.UTF-8");
 #ifdef SDL_HINT_APP_NAME
   SDL_SetHint(SDL_HINT_APP_NAME, "poprange");
 #endif
@@ -90,12 +91,33 @@ void SdlPort::ShowText(const Picture& screen) {
   }
 }
 
+namespace {
+
+// Earlier versions asked SDL for the folder under an organisation of the
+// same name, which doubled it (~/.local/share/poprange/poprange/). What a
+// player kept there moves up, unless something of the same name is already
+// in the new place; a rename within one folder loses nothing.
+void MoveUpFromTheDoubledFolder(const std::filesystem::path& folder) {
+  const std::filesystem::path doubled = folder / "poprange";
+  std::error_code ec;
+  if (!std::filesystem::is_directory(doubled, ec)) return;
+  for (const char* name : {"high", "screenshots"}) {
+    if (std::filesystem::exists(doubled / name, ec) && !std::filesystem::exists(folder / name, ec))
+      std::filesystem::rename(doubled / name, folder / name, ec);
+  }
+  std::filesystem::remove(doubled, ec);  // only when nothing is left in it
+}
+
+}  // namespace
+
 std::filesystem::path SdlPort::UserFolder() {
   if (!userFolderAsked_) {
     userFolderAsked_ = true;
-    if (char* p = SDL_GetPrefPath("poprange", "poprange")) {
+    // No organisation: the folder is the game's own, ~/.local/share/poprange/.
+    if (char* p = SDL_GetPrefPath("", "poprange")) {
       userFolder_ = p;
       SDL_free(p);
+      MoveUpFromTheDoubledFolder(userFolder_);
     }
   }
   return userFolder_;

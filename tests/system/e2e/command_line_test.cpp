@@ -23,7 +23,9 @@ TEST(CommandLine, HelpListsTheThemesOfTheDataFolder) {
   const std::filesystem::path gfx = dir / "full" / "gfx";
   std::filesystem::create_directories(gfx);
   std::filesystem::create_directories(dir / "bare");
-  for (const char* name : {"range.bmp", "Night.BMP", "WINTER.bmp"}) std::ofstream(gfx / name) << "BM";
+  // A theme with a sheet of each kind is listed once.
+  for (const char* name : {"range.bmp", "Night.BMP", "WINTER.bmp", "Forest.png", "NIGHT.png"})
+    std::ofstream(gfx / name) << "BM";
   std::ofstream(gfx / "EMPTY.bmp");  // the game says an empty sheet does not exist
   std::ofstream(gfx / "notes.txt") << "not a sheet";
   std::filesystem::create_directories(gfx / "OLD.bmp");
@@ -32,8 +34,9 @@ TEST(CommandLine, HelpListsTheThemesOfTheDataFolder) {
     const char* folder;
     std::string line;
   } cases[] = {
-      {"full", "Themes in " + gfx.string() + ": NIGHT RANGE WINTER\n"},
-      {"bare", "No themes in " + (dir / "bare" / "gfx").string() + " (a theme is a sheet NAME.bmp there).\n"},
+      {"full", "Themes in " + gfx.string() + ": FOREST NIGHT RANGE WINTER\n"},
+      {"bare",
+       "No themes in " + (dir / "bare" / "gfx").string() + " (a theme is a sheet NAME.bmp or NAME.png there).\n"},
   };
   for (const auto& c : cases) {
     const testing::ChildEnd run =
@@ -113,7 +116,7 @@ TEST(CommandLine, TheWordsThatAreNoOptionsNameTheTheme) {
       {"a folder without themes", f.Headless({"--data", (f.dir / "empty").string(), "RANGE"}), "", 1,
        "The file RANGE.bmp doesn't exist.\npoprange: looked for " + (f.dir / "empty" / "gfx" / "RANGE.bmp").string() +
            " (named by --data)\npoprange: no themes in " + (f.dir / "empty" / "gfx").string() +
-           " (a theme is a sheet NAME.bmp there); try: poprange --data DIR THEME\n"},
+           " (a theme is a sheet NAME.bmp or NAME.png there); try: poprange --data DIR THEME\n"},
   });
 }
 
@@ -166,10 +169,10 @@ TEST(CommandLine, ARecordingIsReplayedOrVerifiedAsItWas) {
        2,
        "poprange: --replay and --verify go one at a time\n"},
       {"one file for both records",
-       {"--record", "a.rec", "--record-text", "a.rec"},
+       {"--record", "a.rec", "--record-text", "./a.rec", "RANGE"},
        "",
        2,
-       "poprange: --record and --record-text need two files\n"},
+       "poprange: --record-text ./a.rec is the file --record writes; name another file\n"},
       {"no recording to replay", {"--replay", missing}, "", 2, "poprange: cannot read the recording " + missing + "\n"},
       {"no recording to verify",
        {"--verify", missing},

@@ -52,12 +52,16 @@ class Verify : public ::testing::Test {
 };
 
 TEST_F(Verify, ARecordedGamePlaysConsistentlyAndSaysWhatItWas) {
-  for (const char* name : {"place.rec", "place.txt", "high/GOLD/1.rec"}) {
+  // A headless game does not say when it was played; a game in the window does.
+  Write(dir_ / "dated.txt", Replaced(ReadText(dir_ / "place.txt"), "\ntheme ", "\nplayed 2026-12-20T14:05:09\ntheme "));
+  for (const char* name : {"place.rec", "place.txt", "high/GOLD/1.rec", "dated.txt"}) {
     SCOPED_TRACE(name);
     const ChildEnd end = Check(dir_ / name);
     EXPECT_EQ(end.exitStatus, 0) << end.out << end.err;
     EXPECT_EQ(end.out.find(": plays consistently; theme GOLD; sheet "), (dir_ / name).string().size()) << end.out;
-    for (const char* part : {"; seed 2024; played 20", "; frames 2692; score 210; place 1\n"})
+    const std::string played = name == std::string("dated.txt") ? "2026-12-20T14:05:09" : "unknown";
+    for (const std::string& part :
+         {"; seed 2024; played " + played + ";", std::string("; frames 2692; score 210; place 1\n")})
       EXPECT_NE(end.out.find(part), std::string::npos) << part << " in " << end.out;
     EXPECT_EQ(end.out.find('\n'), end.out.size() - 1) << "one line";
   }

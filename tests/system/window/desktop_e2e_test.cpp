@@ -174,10 +174,10 @@ bool ClearAround(const Shot& shot, const Expected& e, int mouseX, int mouseY) {
 class DesktopGame : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* tool : {"Xvfb", "xdotool", "import"}) {
+    for (const char* tool : {"Xvfb", "xdotool", "import", "xprop"}) {
       tools_[tool] = testing::FindOnPath(tool);
       if (tools_[tool].empty())
-        GTEST_SKIP() << tool << " is not installed; the desktop test needs Xvfb, xdotool "
+        GTEST_SKIP() << tool << " is not installed; the desktop test needs Xvfb, xdotool, xprop "
                      << "and ImageMagick's import";
     }
     // The process id too: two runs of one build's tests may meet.
@@ -253,7 +253,7 @@ TEST_F(DesktopGame, TheCrosshairFollowsThePointerAClickLeavesItsMarkAndEscapeEnd
   ASSERT_TRUE(game.Started());
   auto gameOutput = [&] { return "game's standard error:\n" + testing::ReadText(scratch_ / "game.err"); };
 
-  const std::string found = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^poprange$"}, 10s);
+  const std::string found = Xdotool({"search", "--sync", "--onlyvisible", "--class", "^poprange$"}, 10s);
   ASSERT_FALSE(found.empty()) << "no window named poprange\n" << gameOutput();
   const std::string window = found.substr(0, found.find('\n'));
 
@@ -316,6 +316,88 @@ TEST_F(DesktopGame, TheCrosshairFollowsThePointerAClickLeavesItsMarkAndEscapeEnd
   const std::optional<int> status = game.Wait(5s);
   ASSERT_TRUE(status) << "Escape does not end the program\n" << gameOutput();
   EXPECT_EQ(*status, 0) << gameOutput();
+}
+
+TEST_F(DesktopGame, EveryKeyEndsAWaitForAKeyButShiftAndTheWindowsOwnKeysDoNot) {
+  const std::filesystem::path data = scratch_ / "data";
+  std::filesystem::create_directories(data / "gfx");
+  EnvChanges env = XEnv();
+  env["XDG_DATA_HOME"] = (scratch_ / "user").string();
+  env["SDL_AUDIODRIVER"] = "dummy";
+  const struct {
+    const char* key;
+    bool ends;
+  } cases[] = {{"Tab", true},    {"F1", true},      {"Delete", true},   {"Up", true},
+               {"ctrl+a", true}, {"KP_Home", true}, {"Shift_L", false}, {"F12", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    // The missing-sheet message waits for a key, as the rules say.
+    ChildProcess game({POPRANGE_EXE, "--data", data.string(), "--scale", "1", "NOSUCH"}, env, scratch_ / "keys.out",
+                      scratch_ / "keys.err");
+    ASSERT_TRUE(game.Started());
+    ASSERT_FALSE(Xdotool({"search", "--sync", "--onlyvisible", "--class", "^poprange$"}, 10s).empty())
+        << testing::ReadText(scratch_ / "keys.err");
+    // The message is up and waiting once standard error has it.
+    for (int i = 0; i < 100 && testing::ReadText(scratch_ / "keys.err").find("NOSUCH") == std::string::npos; ++i)
+      std::this_thread::sleep_for(50ms);
+    const std::string found = Xdotool({"search", "--onlyvisible", "--class", "^poprange$"});
+    const std::string window = found.substr(0, found.find('\n'));
+    // Typed as a player types: into the window that has the focus.
+    Xdotool({"windowfocus", "--sync", window});
+    Xdotool({"key", c.key});
+    std::optional<int> status = game.Wait(c.ends ? 5s : 1s);
+    if (c.ends) {
+      ASSERT_TRUE(status) << c.key << " does not end the wait";
+      EXPECT_EQ(*status, 1);
+    } else {
+      EXPECT_FALSE(status) << c.key << " ended the wait";
+      Xdotool({"key", "space"});
+      status = game.Wait(5s);
+      ASSERT_TRUE(status) << "space does not end the wait";
+    }
+  }
+}
+
+TEST_F(DesktopGame, WhenTheTimeIsUpTheTitleSaysSoUntilAKey) {
+  const std::filesystem::path data = scratch_ / "data";
+  testing::WriteTestSheet(data, "T");
+  EnvChanges env = XEnv();
+  env["XDG_DATA_HOME"] = (scratch_ / "user").string();
+  env["SDL_AUDIODRIVER"] = "dummy";
+  ChildProcess game({POPRANGE_EXE, "--data", data.string(), "--scale", "1", "--seed", "1", "T"}, env,
+                    scratch_ / "title.out", scratch_ / "title.err");
+  ASSERT_TRUE(game.Started());
+  const std::string found = Xdotool({"search", "--sync", "--onlyvisible", "--class", "^poprange$"}, 10s);
+  ASSERT_FALSE(found.empty()) << testing::ReadText(scratch_ / "title.err");
+  const std::string window = found.substr(0, found.find('\n'));
+  // The title as a desktop shows it (xdotool reads only the older name).
+  auto title = [&] {
+    const testing::ChildEnd run =
+        RunToEnd({tools_["xprop"], "-id", window, "-notype", "_NET_WM_NAME"}, {.env = XEnv(), .timeout = 3s});
+    const std::size_t open = run.out.find('"');
+    return open == std::string::npos ? std::string() : run.out.substr(open + 1, run.out.rfind('"') - open - 1);
+  };
+  auto awaitTitle = [&](const std::string& want, std::chrono::seconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (title() != want && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(200ms);
+    return title() == want;
+  };
+  // The whole 90 seconds of a game go by on the real clock.
+  ASSERT_TRUE(awaitTitle("poprange \xE2\x80\x94 time's up: press a key", 120s))
+      << "no title for the wait after the game: \"" << title() << "\"\n"
+      << testing::ReadText(scratch_ / "title.err");
+  Xdotool({"windowfocus", "--sync", window});
+  Xdotool({"key", "space"});
+  EXPECT_TRUE(awaitTitle("poprange", 5s)) << "the table's screen has the plain title, not \"" << title() << "\"";
+  Xdotool({"key", "Return"});  // the name entry, if a place was earned
+  Xdotool({"key", "space"});
+  std::optional<int> status = game.Wait(5s);
+  if (!status) {
+    Xdotool({"key", "space"});
+    status = game.Wait(5s);
+  }
+  ASSERT_TRUE(status) << testing::ReadText(scratch_ / "title.err");
+  EXPECT_EQ(*status, 0) << testing::ReadText(scratch_ / "title.err");
 }
 
 }  // namespace

@@ -220,7 +220,7 @@ def main():
         window = None
         deadline = time.time() + 20
         while time.time() < deadline and game.poll() is None:
-            found = subprocess.run(["xdotool", "search", "--name", "^poprange$"], env=env, timeout=10,
+            found = subprocess.run(["xdotool", "search", "--class", "^poprange$"], env=env, timeout=10,
                                    capture_output=True, text=True).stdout.split()
             if found:
                 window = found[0]

@@ -1,0 +1,57 @@
+# The browser build, made with emscripten's toolchain:
+#   emcmake cmake -S . -B build/web -DPOPRANGE_WEB=ON -DPOPRANGE_SDL=OFF -DPOPRANGE_TESTS=OFF \
+#     -DPOPRANGE_BENCH=OFF -DZLIB_INCLUDE_DIR=... -DZLIB_LIBRARY=.../libz.a
+# scripts/web-build.sh does all of it, zlib too. Then <build>/site/ is the page,
+# static files for any web host, and <build>/poprange-node.js the same game for
+# Node (headless runs: `node --no-experimental-fetch poprange-node.js --headless ...`).
+if(NOT EMSCRIPTEN)
+  message(FATAL_ERROR "POPRANGE_WEB needs emscripten's toolchain: configure with emcmake, or run scripts/web-build.sh")
+endif()
+
+# Debian's emcc finds its JavaScript optimizer's modules only through NODE_PATH.
+set(_web_env ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+set(_web_library ${CMAKE_SOURCE_DIR}/src/platform/web/web_library.js)
+set(POPRANGE_SITE ${CMAKE_BINARY_DIR}/site)
+
+poprange_room(web FOLDER platform/web ROOMS platform)
+
+target_compile_definitions(poprange PRIVATE POPRANGE_WEB=1)
+target_link_libraries(poprange PRIVATE poprange_web)
+# ASYNCIFY lets every wait of the game sleep and give the browser its turn.
+# main() is called by the page (web/app.js), which thus learns its status.
+target_link_options(poprange PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE -sEXPORT_NAME=createPoprange -sENVIRONMENT=web
+  -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH -sFORCE_FILESYSTEM -lidbfs.js
+  -sEXPORTED_FUNCTIONS=_main,_malloc
+  -sEXPORTED_RUNTIME_METHODS=FS,ccall,addRunDependency,removeRunDependency,stringToUTF8,lengthBytesUTF8
+  "SHELL:--js-library ${_web_library}")
+set_target_properties(poprange PROPERTIES
+  SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${POPRANGE_SITE} LINK_DEPENDS ${_web_library}
+  CXX_LINKER_LAUNCHER "${_web_env}")
+
+# The same game for Node, its files the machine's own.
+add_executable(poprange_node src/app/main.cpp)
+target_link_libraries(poprange_node PRIVATE poprange_app)
+target_link_options(poprange_node PRIVATE -sNODERAWFS -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH)
+set_target_properties(poprange_node PROPERTIES OUTPUT_NAME poprange-node SUFFIX .js CXX_LINKER_LAUNCHER "${_web_env}")
+
+# The page: its own files, the shipped sheets and the list of themes (the
+# default first, as the desktop starts it).
+file(GLOB _web_sheets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/gfx/*.bmp)
+set(_web_themes "\"RANGE\"")
+foreach(sheet ${_web_sheets})
+  get_filename_component(name ${sheet} NAME_WE)
+  string(TOUPPER ${name} name)
+  if(NOT name STREQUAL "RANGE")
+    string(APPEND _web_themes ",\"${name}\"")
+  endif()
+endforeach()
+file(GENERATE OUTPUT ${POPRANGE_SITE}/themes.json CONTENT "[${_web_themes}]\n")
+set(_web_pages ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/app.js ${CMAKE_SOURCE_DIR}/web/style.css)
+add_custom_target(web_site ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${POPRANGE_SITE}/gfx
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_web_pages} ${POPRANGE_SITE}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_web_sheets} ${POPRANGE_SITE}/gfx
+  DEPENDS ${_web_pages} ${_web_sheets}
+  COMMENT "Laying out the page in ${POPRANGE_SITE}"
+  VERBATIM)

@@ -1,0 +1,54 @@
+#include "graphics/sheet_decoder.hpp"
+
+#include <algorithm>
+
+namespace poprange {
+
+namespace {
+
+bool StartsWith(std::span<const uint8_t> file, std::string_view magic) {
+  return file.size() >= magic.size() && std::equal(magic.begin(), magic.end(), file.begin(),
+                                                   [](char m, uint8_t b) { return static_cast<uint8_t>(m) == b; });
+}
+
+DecodedSheet Refused(std::string_view why) {
+  DecodedSheet sheet;
+  sheet.reason = why;
+  return sheet;
+}
+
+}  // namespace
+
+namespace sheet_reason {
+
+std::string PaletteNeeded(std::string_view what, std::string_view extension) {
+  // Without -alpha off convert keeps a picture with an alpha channel in true
+  // colour. It picks the order of the colours it makes, so the colour that
+  // lands on entry 0 turns transparent.
+  return "is " + std::string(what) +
+         ": the game needs palette colours.\n"
+         "To make a copy with 256 colours:\n"
+         "convert IN" +
+         std::string(extension) +
+         " -alpha off -colors 256 -compress none BMP3:OUT.bmp\n"
+         "then see that colour 0 is the one meant to be transparent.";
+}
+
+std::string TooLarge(int64_t width, int64_t height) {
+  return "is " + std::to_string(width) + " x " + std::to_string(height) + " pixels, too large to be a sheet.";
+}
+
+}  // namespace sheet_reason
+
+DecodedSheet DecodeSheet(std::span<const uint8_t> file) {
+  if (StartsWith(file, "\x89PNG\r\n\x1a\n")) return DecodePng(file);
+  if (StartsWith(file, "BM")) return DecodeBmp(file);
+  // Pictures a sheet is often mistaken for, named so the artist knows what to save instead.
+  if (StartsWith(file, "BA") && file.size() > 16 && file[14] == 'B' && file[15] == 'M')
+    return Refused("is an OS/2 bitmap array, not a single BMP picture.");
+  if (StartsWith(file, "GIF8")) return Refused("is a GIF picture: the game reads BMP and PNG.");
+  if (StartsWith(file, "\xff\xd8\xff")) return Refused("is a JPEG picture: the game reads BMP and PNG.");
+  return Refused(sheet_reason::kNotPicture);
+}
+
+}  // namespace poprange

@@ -1,0 +1,97 @@
+#include "platform/web/web_input.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/keyboard.hpp"
+
+namespace poprange::web {
+
+namespace {
+
+constexpr std::string_view kIgnored[] = {
+    "Shift", "Control", "Alt", "Meta", "AltGraph", "CapsLock", "NumLock",      "ScrollLock", "Fn",     "FnLock",
+    "Hyper", "Super",   "OS",  "F11",  "F12",      "Dead",     "Unidentified", "Process",    "Compose"};
+
+}  // namespace
+
+std::optional<int> KeyCode(std::string_view key, bool ctrlOrMeta) {
+  if (ctrlOrMeta || key.empty()) return std::nullopt;
+  for (std::string_view name : kIgnored)
+    if (key == name) return std::nullopt;
+  if (key == "Escape") return kKeyEscape;
+  if (key == "Enter") return kKeyEnter;
+  if (key == "Backspace") return kKeyBackspace;
+  if (key == "ArrowLeft") return kKeyLeft;
+  if (key == "ArrowRight") return kKeyRight;
+  if (key.size() == 1) {
+    const auto c = static_cast<unsigned char>(key[0]);
+    if (c >= 32 && c < 127) return c;
+  }
+  // Named keys and characters beyond ASCII (UTF-8, more than one byte).
+  return kKeyOther;
+}
+
+MouseReading PointerOnPicture(double x, double y, double shownWidth, double shownHeight) {
+  if (shownWidth <= 0 || shownHeight <= 0) return {};
+  const double dx = std::clamp(std::floor(x * 640.0 / shownWidth), 0.0, 639.0);
+  const double dy = std::clamp(std::floor(y * 200.0 / shownHeight), 0.0, 199.0);
+  MouseReading r;
+  r.x = static_cast<int16_t>(dx);
+  r.y = static_cast<int16_t>(dy);
+  return r;
+}
+
+void PointerLatch::Move(int16_t x, int16_t y) {
+  at_.x = x;
+  at_.y = y;
+}
+
+void PointerLatch::Press(Button b) {
+  if (down_[Index(b)]) return;
+  down_[Index(b)] = true;
+  pressed_[Index(b)] = true;
+  news_ = true;
+}
+
+void PointerLatch::Release(Button b) { down_[Index(b)] = false; }
+
+void PointerLatch::ReleaseAll() { down_ = {}; }
+
+void PointerLatch::Withdraw(Button b) {
+  down_[Index(b)] = false;
+  pressed_[Index(b)] = false;
+}
+
+MouseReading PointerLatch::Read() {
+  MouseReading r = at_;
+  r.left = down_[Index(Button::Left)] || pressed_[Index(Button::Left)];
+  r.right = down_[Index(Button::Right)] || pressed_[Index(Button::Right)];
+  pressed_ = {};
+  return r;
+}
+
+bool PointerLatch::TakeNews() {
+  const bool news = news_;
+  news_ = false;
+  return news;
+}
+
+void TouchPad::Change(PointerLatch& latch, int fingers, const MouseReading& first) {
+  if (fingers <= 0) {
+    latch.ReleaseAll();
+  } else if (fingers == 1 && fingers_ == 0) {
+    latch.Move(first.x, first.y);
+    latch.Press(Button::Left);
+  } else if (fingers == 1 && fingers_ == 1) {
+    latch.Move(first.x, first.y);
+  } else if (fingers >= 2 && fingers_ < 2) {
+    latch.Withdraw(Button::Left);
+    latch.Press(Button::Right);
+  } else if (fingers == 1) {
+    latch.Release(Button::Right);
+  }
+  fingers_ = std::max(fingers, 0);
+}
+
+}  // namespace poprange::web

@@ -1,0 +1,107 @@
+// The few things the browser port asks of the page, for --js-library. The page
+// (web/app.js) gives Module.canvas, the element #screen that takes the
+// pointer, and Module.audio once a gesture has allowed sound.
+mergeInto(LibraryManager.library, {
+  $poprangeWeb: {image: null, context: null, syncing: false, again: false},
+
+  // The picture, RGBA, into the canvas; the canvas takes the picture's size.
+  // Game frames are counted in Module.framesShown (the tests wait on it).
+  poprange_web_show__deps: ['$poprangeWeb'],
+  poprange_web_show: function(rgba, width, height, isFrame) {
+    var canvas = Module['canvas'];
+    if (!canvas) return;
+    var w = poprangeWeb;
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      w.image = null;
+      if (Module['onPictureSize']) Module['onPictureSize'](width, height);
+    }
+    if (!w.context || w.context.canvas !== canvas) w.context = canvas.getContext('2d');
+    var bytes = width * height * 4;
+    // The view over the heap is made again only when the heap moved.
+    if (!w.image || w.image.data.buffer !== HEAPU8.buffer || w.image.data.byteOffset !== rgba ||
+        w.image.data.length !== bytes) {
+      w.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, bytes), width, height);
+    }
+    w.context.putImageData(w.image, 0, 0);
+    if (isFrame) Module['framesShown'] = (Module['framesShown'] || 0) + 1;
+    if (Module['onPictureShown']) Module['onPictureShown']();
+  },
+
+  // Seconds since local midnight, to the millisecond.
+  poprange_web_local_seconds: function() {
+    var now = new Date();
+    var midnight = new Date(now.getFullYear(), now.getMonth(), now.getDate());
+    return (now.getTime() - midnight.getTime()) / 1000;
+  },
+
+  // Where #screen is on the page, in CSS pixels: left, top, width, height.
+  poprange_web_screen_rect: function(out) {
+    var e = document.getElementById('screen');
+    var r = e ? e.getBoundingClientRect() : {left: 0, top: 0, width: 0, height: 0};
+    HEAPF64[out >> 3] = r.left;
+    HEAPF64[(out >> 3) + 1] = r.top;
+    HEAPF64[(out >> 3) + 2] = r.width;
+    HEAPF64[(out >> 3) + 3] = r.height;
+  },
+
+  // The desktop's beep: a square wave, 800 Hz for a quarter second, with
+  // short ramps so it does not click.
+  poprange_web_beep: function() {
+    var audio = Module['audio'];
+    if (!audio || audio.state !== 'running') return;
+    var t = audio.currentTime;
+    var tone = audio.createOscillator();
+    var level = audio.createGain();
+    tone.type = 'square';
+    tone.frequency.value = 800;
+    level.gain.setValueAtTime(0, t);
+    level.gain.linearRampToValueAtTime(0.25, t + 0.004);
+    level.gain.setValueAtTime(0.25, t + 0.246);
+    level.gain.linearRampToValueAtTime(0, t + 0.25);
+    tone.connect(level);
+    level.connect(audio.destination);
+    tone.start(t);
+    tone.stop(t + 0.25);
+  },
+
+  // Writes the browser's copy of the user folder; one at a time, and one more
+  // after it when asked meanwhile.
+  poprange_web_sync__deps: ['$poprangeWeb'],
+  poprange_web_sync: function() {
+    var w = poprangeWeb;
+    if (!Module['userFolderMounted']) return;
+    if (w.syncing) {
+      w.again = true;
+      return;
+    }
+    w.syncing = true;
+    FS.syncfs(false, function(error) {
+      w.syncing = false;
+      if (error) console.error('poprange: cannot keep the scores in this browser:', error);
+      if (Module['onSynced']) Module['onSynced'](error);
+      if (w.again) {
+        w.again = false;
+        _poprange_web_sync();
+      }
+    });
+  },
+
+  // The page has asked the game to stop (another theme, another sheet).
+  poprange_web_stop_asked: function() {
+    return Module['stopAsked'] ? 1 : 0;
+  },
+
+  // The folder the page mounted in the browser's storage, if it did.
+  poprange_web_user_folder: function(out, size) {
+    var folder = Module['userFolderMounted'] ? Module['userFolder'] : '';
+    if (!folder || lengthBytesUTF8(folder) >= size) return 0;
+    stringToUTF8(folder, out, size);
+    return 1;
+  },
+
+  poprange_web_set_title: function(text) {
+    document.title = UTF8ToString(text);
+  },
+});

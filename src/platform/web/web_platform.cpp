@@ -1,0 +1,271 @@
+#include "platform/web/web_platform.hpp"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "platform/web/web_input.hpp"
+#include "platform/web/web_pacer.hpp"
+
+extern "C" {
+void poprange_web_show(const uint32_t* rgba, int width, int height, int isFrame);
+double poprange_web_local_seconds();
+void poprange_web_screen_rect(double* out);
+void poprange_web_beep();
+void poprange_web_sync();
+int poprange_web_stop_asked();
+void poprange_web_set_title(const char* text);
+int poprange_web_user_folder(char* out, int size);
+}
+
+namespace poprange {
+
+namespace {
+
+constexpr const char* kScreen = "#screen";
+// A busy wait (the typing pauses spin on the clock) gives the browser a turn
+// this often, so the page stays alive and shows the text.
+constexpr double kYieldEveryMs = 10;
+// Text is shown at most this often; the rest waits for the next turn.
+constexpr double kTextEveryMs = 15;
+// A wait for input sleeps in slices of this, and returns after a few.
+constexpr int kWaitSliceMs = 10;
+constexpr int kWaitSlices = 10;
+
+class WebPlatform final : public Platform {
+ public:
+  explicit WebPlatform(WebOptions options);
+  ~WebPlatform() override;
+  WebPlatform(const WebPlatform&) = delete;
+  WebPlatform& operator=(const WebPlatform&) = delete;
+
+  void PresentFrame(const Picture& frame) override;
+  void ShowText(const Picture& screen) override;
+  Flow PollInput(Keyboard& keys) override;
+  Flow WaitInput(Keyboard& keys) override;
+  MouseReading ReadPointer() override;
+  float Clock() override;
+  void Beep() override;
+  std::filesystem::path UserFolder() override;
+  void SetTitle(std::string_view title) override;
+  void BeginPlay() override;
+
+ private:
+  static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* self);
+  static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* self);
+  static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
+  void Listen();
+  // A point of the page's client area over the picture, in driver units.
+  static MouseReading PointerAt(long clientX, long clientY);
+
+  void Show(const Picture& picture, bool isFrame);
+  void ShowPendingText();
+  void Sleep(int ms);
+  void YieldNow() { Sleep(0); }
+  // Keys that came from the page since the last call, into the buffer.
+  void MoveKeys(Keyboard& keys);
+
+  WebOptions options_;
+  web::FramePacer pacer_;
+  web::PointerLatch pointer_;
+  web::TouchPad touch_;
+  std::array<int, Keyboard::kCapacity> keys_{};
+  std::size_t keyCount_ = 0;
+
+  std::array<uint32_t, kVgaWidth * kVgaHeight> rgba_{};
+  std::array<uint32_t, 256> lut_{};
+  Palette lutPalette_{};
+  bool lutValid_ = false;
+  Picture pendingText_{};
+  double lastText_ = -1e9, lastYield_ = 0;
+  double clockBase_ = 0, clockCounterBase_ = 0;
+};
+
+WebPlatform::WebPlatform(WebOptions options)
+    : options_(std::move(options)), pacer_(options_.fps > 0 ? 1000.0 / options_.fps : 0.0) {
+  clockBase_ = poprange_web_local_seconds();
+  clockCounterBase_ = emscripten_get_now();
+  lastYield_ = clockCounterBase_;
+  Listen();
+}
+
+WebPlatform::~WebPlatform() {
+  emscripten_html5_remove_all_event_listeners();
+  poprange_web_sync();
+}
+
+void WebPlatform::Listen() {
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, OnKey);
+  emscripten_set_mousedown_callback(kScreen, this, false, OnMouse);
+  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, OnMouse);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, OnMouse);
+  emscripten_set_touchstart_callback(kScreen, this, false, OnTouch);
+  emscripten_set_touchmove_callback(kScreen, this, false, OnTouch);
+  emscripten_set_touchend_callback(kScreen, this, false, OnTouch);
+  emscripten_set_touchcancel_callback(kScreen, this, false, OnTouch);
+}
+
+EM_BOOL WebPlatform::OnKey(int, const EmscriptenKeyboardEvent* e, void* self) {
+  auto& port = *static_cast<WebPlatform*>(self);
+  const std::optional<int> code = web::KeyCode(e->key, e->ctrlKey || e->metaKey);
+  if (!code) return false;
+  // Held keys repeat on the desktop too; a full buffer drops the newest.
+  if (port.keyCount_ < port.keys_.size()) port.keys_[port.keyCount_++] = *code;
+  return true;  // the game's key, not the page's (Backspace, space)
+}
+
+MouseReading WebPlatform::PointerAt(long clientX, long clientY) {
+  double rect[4];
+  poprange_web_screen_rect(rect);
+  return web::PointerOnPicture(static_cast<double>(clientX) - rect[0], static_cast<double>(clientY) - rect[1], rect[2],
+                               rect[3]);
+}
+
+EM_BOOL WebPlatform::OnMouse(int type, const EmscriptenMouseEvent* e, void* self) {
+  auto& port = *static_cast<WebPlatform*>(self);
+  const web::Button button = e->button == 2 ? web::Button::Right : web::Button::Left;
+  const MouseReading at = PointerAt(e->clientX, e->clientY);
+  port.pointer_.Move(at.x, at.y);
+  if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && (e->button == 0 || e->button == 2)) {
+    port.pointer_.Press(button);
+    return true;
+  }
+  if (type == EMSCRIPTEN_EVENT_MOUSEUP && (e->button == 0 || e->button == 2)) port.pointer_.Release(button);
+  return false;
+}
+
+EM_BOOL WebPlatform::OnTouch(int type, const EmscriptenTouchEvent* e, void* self) {
+  auto& port = *static_cast<WebPlatform*>(self);
+  const bool lifting = type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL;
+  int fingers = 0;
+  const EmscriptenTouchPoint* first = nullptr;
+  for (int i = 0; i < e->numTouches; ++i) {
+    const EmscriptenTouchPoint& t = e->touches[i];
+    if (lifting && t.isChanged) continue;
+    if (first == nullptr) first = &t;
+    ++fingers;
+  }
+  const MouseReading at = first != nullptr ? PointerAt(first->clientX, first->clientY) : MouseReading{};
+  port.touch_.Change(port.pointer_, fingers, at);
+  return true;  // no scrolling, no mouse events made up from the touch
+}
+
+void WebPlatform::Sleep(int ms) {
+  ShowPendingText();
+  emscripten_sleep(static_cast<unsigned>(std::max(ms, 0)));
+  lastYield_ = emscripten_get_now();
+}
+
+void WebPlatform::Show(const Picture& picture, bool isFrame) {
+  if (picture.pixels == nullptr || picture.palette == nullptr) return;
+  if (!lutValid_ || lutPalette_ != *picture.palette) {
+    lutPalette_ = *picture.palette;
+    for (std::size_t i = 0; i < lut_.size(); ++i) {
+      const Rgb6 c = lutPalette_[i];
+      lut_[i] = 0xff000000u | static_cast<uint32_t>(Expand6(c.b)) << 16 | static_cast<uint32_t>(Expand6(c.g)) << 8 |
+                Expand6(c.r);
+    }
+    lutValid_ = true;
+  }
+  const std::size_t n = static_cast<std::size_t>(picture.width) * picture.height;
+  if (n > rgba_.size()) return;
+  for (std::size_t i = 0; i < n; ++i) rgba_[i] = lut_[picture.pixels[i]];
+  poprange_web_show(rgba_.data(), picture.width, picture.height, isFrame ? 1 : 0);
+}
+
+void WebPlatform::PresentFrame(const Picture& frame) {
+  pendingText_ = {};
+  Show(frame, true);
+  if (options_.replay) options_.replay->PresentFrame(frame);
+  const double now = emscripten_get_now();
+  const double due = pacer_.Schedule(now);
+  // Every frame gives the browser a turn, to paint it and to hand over input.
+  Sleep(static_cast<int>(std::ceil(due - now)));
+}
+
+void WebPlatform::ShowText(const Picture& screen) {
+  if (options_.replay) options_.replay->ShowText(screen);
+  pendingText_ = screen;
+  if (emscripten_get_now() - lastText_ >= kTextEveryMs) ShowPendingText();
+}
+
+void WebPlatform::ShowPendingText() {
+  if (pendingText_.pixels == nullptr) return;
+  Show(pendingText_, false);
+  pendingText_ = {};
+  lastText_ = emscripten_get_now();
+}
+
+void WebPlatform::MoveKeys(Keyboard& keys) {
+  for (std::size_t i = 0; i < keyCount_; ++i) keys.Push(keys_[i]);
+  keyCount_ = 0;
+}
+
+Flow WebPlatform::PollInput(Keyboard& keys) {
+  if (emscripten_get_now() - lastYield_ >= kYieldEveryMs) YieldNow();
+  if (poprange_web_stop_asked()) return Flow::Quit;
+  if (options_.replay) return options_.replay->PollInput(keys);
+  MoveKeys(keys);
+  return Flow::Go;
+}
+
+Flow WebPlatform::WaitInput(Keyboard& keys) {
+  // The table may just have been saved: keep it in the browser's storage.
+  poprange_web_sync();
+  if (options_.replay) {
+    YieldNow();
+    return poprange_web_stop_asked() ? Flow::Quit : options_.replay->WaitInput(keys);
+  }
+  for (int slice = 0; slice < kWaitSlices; ++slice) {
+    Sleep(kWaitSliceMs);
+    if (poprange_web_stop_asked()) return Flow::Quit;
+    if (keyCount_ > 0 || pointer_.TakeNews()) break;
+  }
+  MoveKeys(keys);
+  return Flow::Go;
+}
+
+MouseReading WebPlatform::ReadPointer() {
+  if (options_.replay) return options_.replay->ReadPointer();
+  return pointer_.Read();
+}
+
+float WebPlatform::Clock() {
+  if (options_.replay) return options_.replay->Clock();
+  const double seconds = clockBase_ + (emscripten_get_now() - clockCounterBase_) / 1000.0;
+  // The last moments of a day would round up to 86400 as a float.
+  return std::min(static_cast<float>(std::fmod(seconds, 86400.0)), std::nextafter(86400.0f, 0.0f));
+}
+
+void WebPlatform::Beep() {
+  if (options_.replay) options_.replay->Beep();
+  poprange_web_beep();
+}
+
+std::filesystem::path WebPlatform::UserFolder() {
+  if (options_.replay) return options_.replay->UserFolder();
+  char folder[256];
+  return poprange_web_user_folder(folder, sizeof folder) ? std::filesystem::path(folder) : std::filesystem::path();
+}
+
+void WebPlatform::SetTitle(std::string_view title) {
+  const std::string text(title);
+  poprange_web_set_title(text.c_str());
+}
+
+void WebPlatform::BeginPlay() {
+  if (options_.replay) options_.replay->BeginPlay();
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> CreateWebPlatform(WebOptions options) {
+  return std::make_unique<WebPlatform>(std::move(options));
+}
+
+}  // namespace poprange

@@ -1,0 +1,101 @@
+// The shortest text of a double without std::to_chars, which some standard
+// libraries still lack for floating point (the web build's libc++ 13). It
+// writes what std::to_chars writes: the fewest significant digits that read
+// back as the same value, then fixed or scientific form, whichever is
+// shorter (fixed on a tie).
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "script/script.hpp"
+
+namespace poprange {
+
+namespace {
+
+// Adds one to the last digit of "%e" text, away from zero. True, and the text
+// changed, if that reads back as value. Next to a power of two the gap below
+// a double is half the gap above, so the nearest text of a length can miss
+// while its neighbour above still fits.
+bool NudgeUp(char (&text)[40], double value) {
+  char copy[40];
+  std::memcpy(copy, text, sizeof copy);
+  char* d = std::strchr(copy, 'e');
+  while (true) {
+    if (d == copy) return false;
+    --d;
+    if (*d == '.') continue;
+    if (*d < '0' || *d > '9') return false;  // all nines: a longer text is due
+    if (*d == '9') {
+      *d = '0';
+      continue;
+    }
+    ++*d;
+    break;
+  }
+  if (std::strtod(copy, nullptr) != value) return false;
+  std::memcpy(text, copy, sizeof copy);
+  return true;
+}
+
+// The fewest digits that read back as value: digits (no point), their count,
+// and the decimal exponent of the first.
+int ShortestDigits(double value, char (&digits)[20], int& exponent) {
+  char text[40];
+  for (int precision = 1; precision <= 17; ++precision) {
+    std::snprintf(text, sizeof text, "%.*e", precision - 1, value);
+    if (std::strtod(text, nullptr) == value || (precision < 17 && NudgeUp(text, value))) break;
+  }
+  const char* p = text[0] == '-' ? text + 1 : text;
+  int n = 0;
+  for (; *p != 'e'; ++p)
+    if (*p != '.') digits[n++] = *p;
+  exponent = std::atoi(p + 1);
+  while (n > 1 && digits[n - 1] == '0') --n;
+  return n;
+}
+
+}  // namespace
+
+std::string_view PortableRealText(double v, char (&buffer)[32]) {
+  char digits[20];
+  int exponent = 0;
+  const int n = ShortestDigits(v, digits, exponent);
+  const bool negative = std::signbit(v);
+  // Scientific: d[.ddd]e±XX, at least two digits of exponent.
+  const int sciLength = negative + n + (n > 1) + 2 + (std::abs(exponent) >= 100 ? 3 : 2);
+  // Fixed: the digits with the point among them or zeros before or after.
+  const int fixedLength =
+      negative + (exponent >= 0 ? std::max(n, exponent + 1) + (n > exponent + 1) : n + 1 - exponent);
+  int used = 0;
+  if (fixedLength <= sciLength) {
+    if (exponent >= n - 1) {
+      // A whole number: past its shortest digits it is written out exactly.
+      used = std::snprintf(buffer, sizeof buffer, "%.0f", v);
+    } else {
+      if (negative) buffer[used++] = '-';
+      if (exponent < 0) {
+        buffer[used++] = '0';
+        buffer[used++] = '.';
+        for (int i = 0; i < -exponent - 1; ++i) buffer[used++] = '0';
+        for (int i = 0; i < n; ++i) buffer[used++] = digits[i];
+      } else {
+        for (int i = 0; i < n; ++i) {
+          if (i == exponent + 1) buffer[used++] = '.';
+          buffer[used++] = digits[i];
+        }
+      }
+    }
+  } else {
+    if (negative) buffer[used++] = '-';
+    buffer[used++] = digits[0];
+    if (n > 1) buffer[used++] = '.';
+    for (int i = 1; i < n; ++i) buffer[used++] = digits[i];
+    used += std::snprintf(buffer + used, sizeof buffer - used, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+  }
+  return std::string_view(buffer, static_cast<std::size_t>(used));
+}
+
+}  // namespace poprange

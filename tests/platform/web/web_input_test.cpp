@@ -1,0 +1,117 @@
+// The page's input in the game's terms, and the frame pace of the web port.
+#include "platform/web/web_input.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/keyboard.hpp"
+#include "platform/web/web_pacer.hpp"
+
+namespace poprange::web {
+namespace {
+
+TEST(WebKeys, TheGameGetsItsKeysAndNotTheBrowsers) {
+  struct Case {
+    const char* key;
+    bool ctrlOrMeta;
+    std::optional<int> code;
+  };
+  const Case cases[] = {
+      {"a", false, 'a'},
+      {"Z", false, 'Z'},
+      {" ", false, ' '},
+      {"~", false, '~'},
+      {"Escape", false, kKeyEscape},
+      {"Enter", false, kKeyEnter},
+      {"Backspace", false, kKeyBackspace},
+      {"Tab", false, kKeyOther},
+      {"ArrowUp", false, kKeyOther},
+      {"ArrowLeft", false, kKeyLeft},  // the arrows that steer a replay
+      {"ArrowRight", false, kKeyRight},
+      {"F1", false, kKeyOther},
+      {"\xC3\xA9", false, kKeyOther},  // é: a character of its own, but not ASCII
+      {"Shift", false, std::nullopt},
+      {"Control", false, std::nullopt},
+      {"Dead", false, std::nullopt},
+      {"F11", false, std::nullopt},  // the browser's full screen
+      {"F12", false, std::nullopt},  // its tools
+      {"r", true, std::nullopt},     // Ctrl+R reloads the page, not a key of the game
+      {"", false, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeyCode(c.key, c.ctrlOrMeta), c.code) << "key \"" << c.key << "\"";
+}
+
+TEST(WebPointer, APointOverThePictureInDriverUnitsClamped) {
+  struct Case {
+    double x, y, w, h;
+    int16_t dx, dy;
+  };
+  const Case cases[] = {
+      {0, 0, 960, 600, 0, 0},         {959.9, 599.9, 960, 600, 639, 199},
+      {480, 300, 960, 600, 320, 100}, {1.5, 3, 960, 600, 1, 1},  // a driver unit is 1.5 CSS pixels across
+      {-20, -5, 960, 600, 0, 0},      {2000, 900, 960, 600, 639, 199},
+      {320, 240, 640, 480, 320, 100},  // the 4:3 view: stretched rows, the same units
+      {10, 10, 0, 0, 0, 0},            // no picture shown yet
+  };
+  for (const Case& c : cases) {
+    const MouseReading r = PointerOnPicture(c.x, c.y, c.w, c.h);
+    EXPECT_EQ(r.x, c.dx) << c.x << "," << c.y;
+    EXPECT_EQ(r.y, c.dy) << c.x << "," << c.y;
+  }
+}
+
+TEST(WebPointer, APressLastsUntilTheNextReadingEvenIfReleasedBefore) {
+  PointerLatch latch;
+  latch.Move(100, 50);
+  latch.Press(Button::Left);
+  latch.Release(Button::Left);  // a click quicker than a frame
+  EXPECT_TRUE(latch.TakeNews());
+  EXPECT_FALSE(latch.TakeNews());
+  MouseReading r = latch.Read();
+  EXPECT_EQ(r, (MouseReading{100, 50, true, false}));
+  EXPECT_FALSE(latch.Read().left) << "read once, then gone";
+
+  latch.Press(Button::Right);  // held: down at every reading until released
+  EXPECT_TRUE(latch.TakeNews());
+  EXPECT_TRUE(latch.Read().right);
+  EXPECT_TRUE(latch.Read().right);
+  latch.Press(Button::Right);
+  EXPECT_FALSE(latch.TakeNews()) << "still held: no new press";
+  latch.ReleaseAll();
+  EXPECT_FALSE(latch.Read().right);
+}
+
+TEST(WebTouch, ATapFiresWhereItLandsATwoFingerTapReloadsAndFiresNothing) {
+  PointerLatch latch;
+  TouchPad pad;
+  pad.Change(latch, 1, MouseReading{200, 80});
+  pad.Change(latch, 0, {});
+  EXPECT_EQ(latch.Read(), (MouseReading{200, 80, true, false})) << "a quick tap still fires";
+
+  pad.Change(latch, 1, MouseReading{300, 120});  // the first finger of two
+  pad.Change(latch, 2, MouseReading{300, 120});
+  pad.Change(latch, 1, MouseReading{300, 120});
+  pad.Change(latch, 0, {});
+  const MouseReading r = latch.Read();
+  EXPECT_FALSE(r.left) << "the first finger's press is withdrawn";
+  EXPECT_TRUE(r.right);
+
+  pad.Change(latch, 1, MouseReading{10, 20});  // a finger held and dragged aims and keeps firing
+  pad.Change(latch, 1, MouseReading{30, 40});
+  EXPECT_EQ(latch.Read(), (MouseReading{30, 40, true, false}));
+  EXPECT_TRUE(latch.Read().left);
+}
+
+TEST(WebPacer, FramesKeepToAGridAndALateOneStartsAnother) {
+  FramePacer pacer(40);  // 25 frames a second
+  EXPECT_DOUBLE_EQ(pacer.Schedule(1000), 1040) << "the first frame waits a whole period";
+  EXPECT_DOUBLE_EQ(pacer.Schedule(1010), 1080);
+  EXPECT_DOUBLE_EQ(pacer.Schedule(1130), 1130) << "a little late: at once";
+  EXPECT_DOUBLE_EQ(pacer.Schedule(1140), 1160) << "and the grid holds";
+  EXPECT_DOUBLE_EQ(pacer.Schedule(2000), 2000) << "a second late (a hidden tab): a new grid";
+  EXPECT_DOUBLE_EQ(pacer.Schedule(2001), 2040);
+  FramePacer unpaced(0);
+  EXPECT_DOUBLE_EQ(unpaced.Schedule(5), 5);
+}
+
+}  // namespace
+}  // namespace poprange::web

@@ -1,0 +1,260 @@
+// What the browser tests share: the page served on this machine, Chromium
+// through puppeteer-core, and reading the game back from its canvas with the
+// pictures cut from the theme's own sheet (the layout of docs/themes.md).
+// A test file exits 77 (CTest: skipped) with the reason when something it
+// needs is missing.
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { join, resolve, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { inflateSync } from 'node:zlib';
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const source = resolve(here, '../../..');
+export const site = process.env.POPRANGE_SITE || join(source, 'build/web/site');
+export const desktop = process.env.POPRANGE_EXE || join(source, 'build/poprange');
+export const scratchRoot = process.env.POPRANGE_SCRATCH || join(source, 'build/scratch/web_browser');
+
+export function skip(reason) {
+  console.log(`SKIPPED: ${reason}`);
+  process.exit(77);
+}
+
+function findChromium() {
+  if (process.env.POPRANGE_CHROMIUM) return process.env.POPRANGE_CHROMIUM;
+  for (const dir of (process.env.PATH || '/usr/bin').split(':')) {
+    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+      if (dir && existsSync(join(dir, name))) return join(dir, name);
+    }
+  }
+  return null;
+}
+
+// Everything a browser test needs, or a skip that says what is missing.
+export async function needs() {
+  mkdirSync(scratchRoot, { recursive: true });
+  if (!existsSync(join(site, 'poprange.wasm'))) skip(`no web build at ${site} (emscripten missing?)`);
+  const chromium = findChromium();
+  if (!chromium) skip('Chromium is not installed (Debian: apt-get install chromium)');
+  let puppeteer;
+  try {
+    puppeteer = (await import('puppeteer-core')).default;
+  } catch {
+    skip(`puppeteer-core is not installed: run npm ci in ${here}`);
+  }
+  return { chromium, puppeteer };
+}
+
+export function scratch(name) {
+  const dir = join(scratchRoot, name);
+  rmSync(dir, { recursive: true, force: true });
+  mkdirSync(dir, { recursive: true });
+  return dir;
+}
+
+// The page on a free port of this machine; stop() ends the server.
+export async function serve() {
+  const server = spawn(process.execPath, [join(source, 'scripts/web-serve.mjs'), site, '0'], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const url = await new Promise((ok, fail) => {
+    server.stdout.once('data', (line) => ok(String(line).trim()));
+    server.once('exit', () => fail(new Error('the server did not start')));
+  });
+  return { url, stop: () => server.kill() };
+}
+
+// Chromium as the machine's own probe starts it: no network of its own, a
+// fresh profile (so fresh browser storage) unless one is given.
+export async function launch({ chromium, puppeteer }, profile) {
+  const args = [
+    '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync',
+    `--user-data-dir=${profile || mkdtempSync(join(scratchRoot, 'profile-'))}`,
+  ];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium will not start as root without it
+  return puppeteer.launch({ executablePath: chromium, headless: true, args });
+}
+
+export async function open(browser, url, { touch = false } = {}) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 800, hasTouch: touch });
+  page.on('pageerror', (e) => console.log('page error:', e.message));
+  page.on('console', (m) => { if (m.type() === 'error') console.log('page says:', m.text()); });
+  await page.goto(url);
+  return page;
+}
+
+export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// --- the game's progress -------------------------------------------------
+
+export async function framesShown(page) {
+  return page.evaluate(() => (window.poprange.game && window.poprange.game.framesShown) || 0);
+}
+
+// Waits until n more game frames have been shown.
+export async function waitFrames(page, n, timeoutMs = 30000) {
+  const start = await framesShown(page);
+  await page.waitForFunction(
+    (target) => ((window.poprange.game && window.poprange.game.framesShown) || 0) >= target,
+    { timeout: timeoutMs, polling: 20 }, start + n);
+}
+
+// Until a game of the theme is in play, a few frames on.
+export async function waitForPlay(page, theme) {
+  await page.waitForFunction((t) => window.poprange && window.poprange.theme === t && window.poprange.game &&
+    window.poprange.game.framesShown > 5, { timeout: 60000, polling: 50 }, theme);
+}
+
+export async function waitForEnd(page, timeoutMs = 60000) {
+  return page.evaluate((ms) => Promise.race([window.poprange.exited,
+    new Promise((done) => setTimeout(() => done({ status: 'still running' }), ms))]), timeoutMs);
+}
+
+// --- the picture ------------------------------------------------------------
+
+// The picture canvas as RGBA bytes.
+export async function grab(page) {
+  const shot = await page.evaluate(() => {
+    const c = document.getElementById('picture');
+    const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    return { width: c.width, height: c.height, data: btoa(text) };
+  });
+  return { width: shot.width, height: shot.height, rgba: Buffer.from(shot.data, 'base64') };
+}
+
+// Where game pixel (x, y) is on the page.
+export async function pagePoint(page, x, y) {
+  const box = await (await page.$('#screen')).boundingBox();
+  return { x: box.x + ((x + 0.5) * box.width) / 320, y: box.y + ((y + 0.5) * box.height) / 200 };
+}
+
+// A theme's sheet: indices and the colours the game shows them in (the
+// palette goes to the VGA's 6 bits a component and back).
+export function readSheet(bytes) {
+  const b = Buffer.from(bytes);
+  const pixels = b.readUInt32LE(10);
+  const width = b.readInt32LE(18), height = b.readInt32LE(22);
+  const colours = [];
+  for (let i = 0; i < 256; ++i) {
+    const at = 54 + 4 * i;
+    const six = (v) => v >> 2;
+    const eight = (v) => (v << 2) | (v >> 4);
+    colours.push([eight(six(b[at + 2])), eight(six(b[at + 1])), eight(six(b[at]))]);
+  }
+  const stride = (width + 3) & ~3;
+  const index = (x, y) => b[pixels + (height - 1 - y) * stride + x];
+  // A picture: its opaque pixels (colour 0 is transparent) with their colours.
+  const cut = (x0, y0, w, h) => {
+    const opaque = [];
+    for (let y = 0; y < h; ++y)
+      for (let x = 0; x < w; ++x) {
+        const i = index(x0 + x, y0 + y);
+        if (i !== 0) opaque.push([x, y, colours[i]]);
+      }
+    return { w, h, opaque };
+  };
+  return {
+    crosshair: cut(198, 0, 32, 32),
+    shotMark: cut(297, 0, 5, 5),
+    target: (frame) => cut(33 * frame, 33, 32, 32),
+    loadedShell: cut(99, 66, 5, 25),
+    ammoPanel: cut(0, 66, 98, 48),
+  };
+}
+
+// The share of the picture's opaque pixels that the frame shows at (x, y),
+// leaving out those `skip` says are drawn over.
+export function match(frame, picture, x, y, skip = () => false) {
+  let same = 0, counted = 0;
+  for (const [px, py, rgb] of picture.opaque) {
+    if (skip(px, py)) continue;
+    const fx = x + px, fy = y + py;
+    if (fx < 0 || fy < 0 || fx >= frame.width || fy >= frame.height) continue;
+    ++counted;
+    const at = 4 * (fy * frame.width + fx);
+    if (frame.rgba[at] === rgb[0] && frame.rgba[at + 1] === rgb[1] && frame.rgba[at + 2] === rgb[2]) ++same;
+  }
+  return counted ? same / counted : 0;
+}
+
+// The ammo panel's place (x is always 0) and the loaded shells it shows.
+export function readMagazine(frame, sheet) {
+  const drawnOver = (px, py) => (px >= 7 && px <= 23 && py >= 8 && py <= 15) || (px >= 27 && px < 93 && py >= 15 && py <= 39);
+  for (let y = 0; y <= 200 - 48; ++y) {
+    if (match(frame, sheet.ammoPanel, 0, y, drawnOver) < 1) continue;
+    let loaded = 0;
+    for (let i = 0; i < 11; ++i) if (match(frame, sheet.loadedShell, 27 + 6 * i, y + 15) === 1) ++loaded;
+    return { y, loaded };
+  }
+  return null;
+}
+
+// Whether every opaque pixel of the picture shows at (x, y); stops at the first
+// that does not, so a whole frame can be searched.
+function showsAt(frame, picture, x, y) {
+  for (const [px, py, rgb] of picture.opaque) {
+    const fx = x + px, fy = y + py;
+    if (fx < 0 || fy < 0 || fx >= frame.width || fy >= frame.height) return false;
+    const at = 4 * (fy * frame.width + fx);
+    if (frame.rgba[at] !== rgb[0] || frame.rgba[at + 1] !== rgb[1] || frame.rgba[at + 2] !== rgb[2]) return false;
+  }
+  return true;
+}
+
+// Targets seen whole in their higher pictures (G2 to G4) anywhere on the frame.
+export function findTargets(frame, sheet) {
+  const pictures = [4, 3, 2].map((i) => sheet.target(i));
+  const found = [];
+  for (let y = -32; y < 200; ++y)
+    for (let x = -32; x < 320; ++x) if (pictures.some((p) => showsAt(frame, p, x, y))) found.push({ x, y });
+  return found;
+}
+
+// --- files the desktop build writes -----------------------------------------
+
+// An 8-bit RGB PNG, as the game's screenshots are, into RGBA.
+export function readPng(path) {
+  const b = readFileSync(path);
+  let at = 8, width = 0, height = 0;
+  const chunks = [];
+  while (at < b.length) {
+    const length = b.readUInt32BE(at), type = b.toString('latin1', at + 4, at + 8);
+    const body = b.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') { width = body.readUInt32BE(0); height = body.readUInt32BE(4); }
+    if (type === 'IDAT') chunks.push(body);
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(chunks));
+  const rgba = Buffer.alloc(width * height * 4);
+  const row = width * 3;
+  let prior = Buffer.alloc(row);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (row + 1)];
+    const line = Buffer.from(raw.subarray(y * (row + 1) + 1, (y + 1) * (row + 1)));
+    for (let i = 0; i < row; ++i) {
+      const a = i >= 3 ? line[i - 3] : 0, up = prior[i], c = i >= 3 ? prior[i - 3] : 0;
+      const paeth = () => {
+        const p = a + up - c, pa = Math.abs(p - a), pb = Math.abs(p - up), pc = Math.abs(p - c);
+        return pa <= pb && pa <= pc ? a : pb <= pc ? up : c;
+      };
+      const add = [0, a, up, (a + up) >> 1, filter === 4 ? paeth() : 0][filter];
+      line[i] = (line[i] + add) & 255;
+    }
+    for (let x = 0; x < width; ++x) {
+      line.copy(rgba, 4 * (y * width + x), 3 * x, 3 * x + 3);
+      rgba[4 * (y * width + x) + 3] = 255;
+    }
+    prior = line;
+  }
+  return { width, height, rgba };
+}
+
+// The desktop build, headless, in a folder of its own with the theme's sheet.
+export function runDesktop(dir, args) {
+  const result = spawnSync(desktop, args, { cwd: dir, encoding: 'utf8', timeout: 120000 });
+  return { status: result.status, err: result.stderr };
+}

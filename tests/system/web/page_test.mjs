@@ -1,0 +1,207 @@
+// The page in Chromium: every theme loads, the crosshair follows the pointer,
+// shots leave their mark, the right button and a two-finger tap reload, the
+// missing-sheet screen, a sheet of one's own, the look options, and a desktop
+// recording replayed in the page to the desktop's own trace.
+import assert from 'node:assert/strict';
+import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import * as b from './browser.mjs';
+
+const tools = await b.needs();
+const server = await b.serve();
+let browser;
+const sheets = {};
+
+async function sheetOf(theme) {
+  if (!sheets[theme]) sheets[theme] = b.readSheet(readFileSync(join(b.site, 'gfx', theme + '.bmp')));
+  return sheets[theme];
+}
+
+async function playing(theme, options) {
+  const page = await b.open(browser, `${server.url}?theme=${theme}`, options);
+  await b.waitForPlay(page, theme);
+  return page;
+}
+
+// Polls the frames until check(frame) holds; the last frame seen otherwise.
+async function until(page, check, timeoutMs = 5000) {
+  const end = Date.now() + timeoutMs;
+  let frame;
+  do {
+    frame = await b.grab(page);
+    if (check(frame)) return { ok: true, frame };
+    await b.sleep(50);
+  } while (Date.now() < end);
+  return { ok: false, frame };
+}
+
+async function loaded(page, sheet) {
+  const magazine = b.readMagazine(await b.grab(page), sheet);
+  return magazine ? magazine.loaded : -1;
+}
+
+// A click (or a tap) on game pixel (x, y), then time for the shot's frames.
+async function shoot(page, x, y, how = 'left') {
+  const p = await b.pagePoint(page, x, y);
+  if (how === 'tap') await page.touchscreen.tap(p.x, p.y);
+  else await page.mouse.click(p.x, p.y, { button: how });
+  await b.waitFrames(page, 5);
+}
+
+// Away from the panels' corners, so nothing covers what is looked for.
+const middle = [[40, 60], [160, 100], [290, 75], [200, 130], [120, 55], [250, 120]];
+
+before(async () => {
+  browser = await b.launch(tools);
+});
+after(async () => {
+  await browser?.close();
+  server.stop();
+});
+
+test('every shipped theme loads from the chooser and shows its own pictures', async () => {
+  const themes = JSON.parse(readFileSync(join(b.site, 'themes.json'), 'utf8'));
+  assert.ok(themes.length >= 3, `themes.json lists ${themes}`);
+  const page = await playing(themes[0]);
+  for (const theme of themes) {
+    if (theme !== themes[0]) {
+      await page.select('#theme', theme);
+      await b.waitForPlay(page, theme);
+    }
+    const sheet = await sheetOf(theme);
+    const seen = await until(page, (frame) => b.readMagazine(frame, sheet) !== null, 10000);
+    assert.ok(seen.ok, `${theme}: its ammo panel is not on the screen`);
+    assert.ok(await page.evaluate((t) => location.search.includes('theme=' + t), theme), 'the address names the theme');
+    await page.screenshot({ path: join(b.scratchRoot, `theme-${theme}.png`) });
+  }
+  await page.close();
+});
+
+test('the crosshair stands under the pointer, a click leaves the shot mark, the right button reloads', async () => {
+  const sheet = await sheetOf('RANGE');
+  const page = await playing('RANGE');
+  for (const [x, y] of middle) {
+    const p = await b.pagePoint(page, x, y);
+    await page.mouse.move(p.x, p.y);
+    const seen = await until(page, (frame) => b.match(frame, sheet.crosshair, x - 16, y - 16) === 1);
+    assert.ok(seen.ok, `no crosshair at (${x}, ${y}): ${b.match(seen.frame, sheet.crosshair, x - 16, y - 16)}`);
+  }
+
+  assert.equal(await loaded(page, sheet), 11);
+  await shoot(page, 160, 100);
+  const away = await b.pagePoint(page, 60, 70);
+  await page.mouse.move(away.x, away.y);
+  // A target may stand over the mark for a while; it sinks again.
+  const mark = await until(page, (frame) => b.match(frame, sheet.shotMark, 158, 98) === 1, 8000);
+  assert.ok(mark.ok, 'no shot mark where the click was');
+
+  for (let shot = 1; shot < 11; ++shot) await shoot(page, ...middle[shot % middle.length]);
+  assert.equal(await loaded(page, sheet), 0, 'eleven clicks empty the magazine');
+  await shoot(page, 160, 100, 'right');
+  assert.equal(await loaded(page, sheet), 11, 'the right button reloads');
+  await page.screenshot({ path: join(b.scratchRoot, 'shots.png') });
+  await page.close();
+});
+
+test('a tap fires where it lands and a two-finger tap reloads', async () => {
+  const sheet = await sheetOf('RANGE');
+  const page = await playing('RANGE', { touch: true });
+  await shoot(page, 100, 80, 'tap');
+  assert.equal(await loaded(page, sheet), 10, 'a tap fires');
+  await shoot(page, 220, 110, 'tap');
+  const mark = await until(page, (frame) => b.match(frame, sheet.shotMark, 98, 78) === 1, 8000);
+  assert.ok(mark.ok, 'no shot mark where the first tap landed');
+  for (let shot = 2; shot < 11; ++shot) await shoot(page, ...middle[shot % middle.length], 'tap');
+  assert.equal(await loaded(page, sheet), 0);
+  const [p, q] = [await b.pagePoint(page, 150, 90), await b.pagePoint(page, 170, 110)];
+  const touch = await page.target().createCDPSession();
+  await touch.send('Input.dispatchTouchEvent', {
+    type: 'touchStart', touchPoints: [{ x: p.x, y: p.y, id: 1 }, { x: q.x, y: q.y, id: 2 }],
+  });
+  await touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await b.waitFrames(page, 5);
+  assert.equal(await loaded(page, sheet), 11, 'a two-finger tap reloads');
+  await page.close();
+});
+
+test('a sheet that is not there gets the desktop\'s missing-sheet screen', async () => {
+  const dir = b.scratch('missing');
+  mkdirSync(join(dir, 'gfx'));
+  b.runDesktop(dir, ['--headless', '--data', dir, '--screenshot', join(dir, 'desktop.png'), 'NOSUCH']);
+  const want = b.readPng(join(dir, 'desktop.png'));
+  assert.equal(want.width, 640);
+  const page = await b.open(browser, `${server.url}?theme=NOSUCH`);
+  const seen = await until(page, (frame) => frame.width === 640 && frame.rgba.equals(want.rgba), 10000);
+  assert.ok(seen.ok, `the page shows a ${seen.frame.width} x ${seen.frame.height} picture unlike the desktop's`);
+  await page.screenshot({ path: join(b.scratchRoot, 'missing.png') });
+  await page.close();
+});
+
+test('a sheet of one\'s own, picked or dropped, plays at once by its own name', async () => {
+  const dir = b.scratch('own');
+  copyFileSync(join(b.site, 'gfx', 'WINTER.bmp'), join(dir, 'my sheet.bmp'));
+  const page = await playing('RANGE');
+  await (await page.$('#sheet')).uploadFile(join(dir, 'my sheet.bmp'));
+  await b.waitForPlay(page, 'MYSHEET');
+  const winter = await sheetOf('WINTER');
+  assert.ok((await until(page, (frame) => b.readMagazine(frame, winter) !== null)).ok, 'the picked sheet is not shown');
+
+  const night = readFileSync(join(b.site, 'gfx', 'NIGHT.bmp')).toString('base64');
+  await page.evaluate((bytes) => {
+    const file = new File([Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0))], 'dropped.bmp');
+    const drag = new DataTransfer();
+    drag.items.add(file);
+    document.getElementById('room').dispatchEvent(new DragEvent('drop', { dataTransfer: drag, bubbles: true, cancelable: true }));
+  }, night);
+  await b.waitForPlay(page, 'DROPPED');
+  const nightSheet = await sheetOf('NIGHT');
+  const shown = await until(page, (frame) => b.readMagazine(frame, nightSheet) !== null);
+  assert.ok(shown.ok, 'the dropped sheet is not shown');
+  await page.close();
+});
+
+test('the picture is the largest whole multiple that fits, 4:3 on request, full screen on the button', async () => {
+  const page = await playing('RANGE');
+  const size = async (id) => page.$eval(id, (e) => [e.getBoundingClientRect().width, e.getBoundingClientRect().height]);
+  assert.deepEqual(await size('#screen'), [960, 600]);  // 4 x would not leave room for the controls below
+  await page.click('#aspect');
+  const [w, h] = await size('#view');
+  assert.equal(w / h, 4 / 3, `the 4:3 view is ${w} x ${h}`);
+  await b.waitFrames(page, 3);
+  await page.screenshot({ path: join(b.scratchRoot, 'aspect.png') });
+  await page.click('#aspect');
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+  await b.sleep(200);
+  assert.deepEqual(await size('#screen'), [1280, 800]);
+  await page.close();
+});
+
+test('a recording made on the desktop replays in the page to the desktop\'s trace and picture', async () => {
+  const dir = b.scratch('replay');
+  mkdirSync(join(dir, 'gfx'));
+  copyFileSync(join(b.site, 'gfx', 'RANGE.bmp'), join(dir, 'gfx', 'RANGE.bmp'));
+  // Shots at a few places, the magazine emptied and reloaded, then Escape.
+  const lines = ['seed 4242'];
+  for (let i = 0; i < 12; ++i) lines.push(`at ${20 + 8 * i} mouse ${100 + 30 * i} ${60 + 5 * i}`, `at ${20 + 8 * i} buttons left`, `at ${21 + 8 * i} buttons none`);
+  lines.push('at 130 buttons right', 'at 131 buttons none', 'at 150 key esc');
+  writeFileSync(join(dir, 'play.txt'), lines.join('\n') + '\n');
+  const play = b.runDesktop(dir, ['--headless', '--data', dir, '--script', join(dir, 'play.txt'), '--record', join(dir, 'recording.txt'), 'RANGE']);
+  assert.equal(play.status, 0, play.err);
+  const replay = b.runDesktop(dir, ['--headless', '--data', dir, '--script', join(dir, 'recording.txt'), '--trace', join(dir, 'desktop.jsonl'), '--screenshot', join(dir, 'desktop.png'), 'RANGE']);
+  assert.equal(replay.status, 0, replay.err);
+
+  const page = await playing('RANGE');
+  await (await page.$('#replay')).uploadFile(join(dir, 'recording.txt'));
+  await page.waitForFunction(() => window.poprange.replaying, { timeout: 30000 });
+  const end = await b.waitForEnd(page);
+  assert.equal(end.status, 0, JSON.stringify(end));
+  const trace = await page.evaluate(() => new TextDecoder().decode(window.poprange.game.FS.readFile('/game/trace.jsonl')));
+  writeFileSync(join(dir, 'page.jsonl'), trace);
+  assert.ok(trace === readFileSync(join(dir, 'desktop.jsonl'), 'utf8'), `the traces differ: diff ${dir}/page.jsonl ${dir}/desktop.jsonl`);
+  const frame = await b.grab(page);
+  assert.ok(frame.rgba.equals(b.readPng(join(dir, 'desktop.png')).rgba), 'the last pictures differ');
+  await page.close();
+});

@@ -1,0 +1,115 @@
+// A whole game in the page, its real 90 seconds: targets found on the canvas
+// and shot, the name asked for and typed at the end, the table still there
+// after a reload of the page, and the recording downloaded from the page
+// replaying headless on the desktop build to the page's own trace, table and
+// last picture.
+import assert from 'node:assert/strict';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+import * as b from './browser.mjs';
+
+const tools = await b.needs();
+const table = '/home/web_user/poprange/high/RANGE.dat';
+
+// The point of a target to aim at: an opaque pixel of its first picture (the
+// one the hit test reads), as near its middle as there is one.
+function aimPoint(sheet) {
+  let best = null;
+  for (const [x, y] of sheet.target(0).opaque) {
+    const d = (x - 16) ** 2 + (y - 16) ** 2;
+    if (x >= 1 && y >= 1 && (!best || d < best.d)) best = { x, y, d };
+  }
+  return best;
+}
+
+async function playToTheEnd(page, sheet) {
+  const aim = aimPoint(sheet);
+  let shots = 0;
+  while (!(await page.title()).includes("time's up")) {
+    // Eleven shots, no reload: every hit counts and none can cost points.
+    const targets = shots < 11 ? b.findTargets(await b.grab(page), sheet) : [];
+    const target = targets.find((t) => t.x + aim.x > 0 && t.x + aim.x < 320 && t.y + aim.y > 0 && t.y + aim.y < 200);
+    if (target) {
+      const p = await b.pagePoint(page, target.x + aim.x, target.y + aim.y);
+      await page.mouse.click(p.x, p.y);
+      ++shots;
+      await b.waitFrames(page, 4);
+    } else {
+      await b.sleep(100);
+    }
+  }
+  return shots;
+}
+
+test('a whole game: the name asked for stays in the table, the recording replays on the desktop', { timeout: 300000 }, async () => {
+  const dir = b.scratch('whole_game');
+  const server = await b.serve();
+  const browser = await b.launch(tools, join(dir, 'profile'));
+  try {
+    const page = await browser.newPage();
+    // Beeps counted as they start: the game beeps when its time is up.
+    await page.evaluateOnNewDocument(() => {
+      window.beeps = 0;
+      const start = OscillatorNode.prototype.start;
+      OscillatorNode.prototype.start = function (...args) {
+        ++window.beeps;
+        return start.apply(this, args);
+      };
+    });
+    await page.setViewport({ width: 1280, height: 800 });
+    await page.goto(`${server.url}?theme=RANGE&trace=1`);
+    const downloads = await browser.target().createCDPSession();
+    await downloads.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+    await b.waitForPlay(page, 'RANGE');
+    const sheet = b.readSheet(readFileSync(join(b.site, 'gfx', 'RANGE.bmp')));
+    const shots = await playToTheEnd(page, sheet);
+    assert.ok(shots > 0, 'no target was found to shoot at');
+    await b.sleep(300);
+    assert.ok(await page.evaluate(() => window.beeps) >= 1, 'no beep when the time was up');
+
+    // The wait after the game, the name, the wait after the table.
+    await b.sleep(500);
+    await page.keyboard.press('Space');
+    await b.sleep(1000);
+    await page.keyboard.type('WEBTEST');
+    await page.keyboard.press('Enter');
+    await b.sleep(1000);
+    await page.screenshot({ path: join(dir, 'table.png') });
+    await page.keyboard.press('Space');
+    const end = await b.waitForEnd(page, 20000);
+    assert.equal(end.status, 0, JSON.stringify(end));
+    const saved = await page.evaluate((path) => new TextDecoder().decode(window.poprange.game.FS.readFile(path)), table);
+    assert.match(saved, /^WEBTEST\r\n/, 'the name is not the first of the table');
+    const trace = await page.evaluate(() => new TextDecoder().decode(window.poprange.game.FS.readFile('/game/trace.jsonl')));
+    const last = await b.grab(page);
+
+    // The recording, as a player downloads it.
+    await page.click('#download');
+    const recording = join(dir, 'poprange-recording.txt');
+    for (let i = 0; i < 100 && !existsSync(recording); ++i) await b.sleep(100);
+    assert.ok(existsSync(recording), 'the recording was not downloaded');
+
+    const desk = join(dir, 'desktop');
+    mkdirSync(join(desk, 'gfx'), { recursive: true });
+    copyFileSync(join(b.site, 'gfx', 'RANGE.bmp'), join(desk, 'gfx', 'RANGE.bmp'));
+    const replay = b.runDesktop(desk, ['--headless', '--data', desk, '--script', recording, '--trace',
+      join(desk, 'trace.jsonl'), '--screenshot', join(desk, 'last.png'), 'RANGE']);
+    assert.equal(replay.status, 0, replay.err);
+    writeFileSync(join(dir, 'page.jsonl'), trace);
+    assert.ok(trace === readFileSync(join(desk, 'trace.jsonl'), 'utf8'),
+      `the traces differ: diff ${join(dir, 'page.jsonl')} ${join(desk, 'trace.jsonl')}`);
+    assert.equal(readFileSync(join(desk, 'high', 'RANGE.dat'), 'latin1'), saved, 'the tables differ');
+    assert.ok(last.rgba.equals(b.readPng(join(desk, 'last.png')).rgba), 'the last pictures differ');
+
+    // The table lives in the browser's storage: a new visit finds it.
+    await page.reload();
+    await page.waitForFunction(() => window.poprange.game && window.poprange.game.userFolderMounted, { timeout: 30000 });
+    const kept = await page.evaluate((path) => new TextDecoder().decode(window.poprange.game.FS.readFile(path)), table);
+    assert.equal(kept, saved);
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+});
