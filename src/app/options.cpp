@@ -141,9 +141,14 @@ std::string CheckRecordingCommand(const Options& o) {
     bool given;
     const char* name;
   } others[] = {
-      {o.headless, "--headless"},      {!o.script.empty(), "--script"},          {o.bench, "--bench"},
-      {!o.record.empty(), "--record"}, {!o.recordText.empty(), "--record-text"}, {!o.trace.empty(), "--trace"},
+      {o.headless, "--headless"},
+      {!o.script.empty(), "--script"},
+      {o.bench, "--bench"},
+      {!o.record.empty(), "--record"},
+      {!o.recordText.empty(), "--record-text"},
+      {!o.trace.empty(), "--trace"},
       {o.seed.has_value(), "--seed"},
+      {!o.verify.empty() && !o.screenshot.empty(), "--screenshot"},
   };
   for (const auto& other : others)
     if (other.given) return command + " plays the recording as it was: it takes no " + other.name;
