@@ -32,23 +32,24 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 }
 
 // The golden game that takes a place, played on the test sheet and recorded
-// both ways, once for every test here.
+// both ways, in a folder of each test's own (the tests may run at once).
 class Verify : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = testing::ScratchDir("verify");
+  void SetUp() override {
+    dir_ =
+        testing::ScratchDir(std::string("verify_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     testing::WriteTestSheet(dir_, "GOLD");
     const ChildEnd end =
         RunGame({"--headless", "--script", (kGolden / "place.txt").string(), "--data", dir_.string(), "--record",
                  (dir_ / "place.rec").string(), "--record-text", (dir_ / "place.txt").string(), "GOLD"});
     ASSERT_EQ(end.exitStatus, 0) << end.err;
   }
-  static ChildEnd Check(const fs::path& file, std::vector<std::string> more = {}) {
+  ChildEnd Check(const fs::path& file, std::vector<std::string> more = {}) const {
     std::vector<std::string> args = {"--verify", file.string(), "--data", dir_.string()};
     args.insert(args.end(), more.begin(), more.end());
     return RunGame(args);
   }
-  static inline fs::path dir_;
+  fs::path dir_;
 };
 
 TEST_F(Verify, ARecordedGamePlaysConsistentlyAndSaysWhatItWas) {
