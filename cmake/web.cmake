@@ -1,9 +1,11 @@
 # The browser build, made with emscripten's toolchain:
 #   emcmake cmake -S . -B build/web -DPOPRANGE_WEB=ON -DPOPRANGE_SDL=OFF -DPOPRANGE_TESTS=OFF \
-#     -DPOPRANGE_BENCH=OFF -DZLIB_INCLUDE_DIR=... -DZLIB_LIBRARY=.../libz.a
-# scripts/web-build.sh does all of it, zlib too. Then <build>/site/ is the page,
-# static files for any web host, and <build>/poprange-node.js the same game for
-# Node (headless runs: `node --no-experimental-fetch poprange-node.js --headless ...`).
+#     -DPOPRANGE_BENCH=OFF -DZLIB_INCLUDE_DIR=... -DZLIB_LIBRARY=.../libz.a \
+#     -DPNG_PNG_INCLUDE_DIR=... -DPNG_LIBRARY=.../libpng.a
+# scripts/web-build.sh does all of it, zlib and libpng too. Then <build>/site/
+# is the page, static files for any web host, and <build>/poprange-node.js the
+# same game for Node (headless runs: `node --no-experimental-fetch
+# poprange-node.js --headless ...`).
 if(NOT EMSCRIPTEN)
   message(FATAL_ERROR "POPRANGE_WEB needs emscripten's toolchain: configure with emcmake, or run scripts/web-build.sh")
 endif()

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Builds the web version with emscripten into BUILD (default build/web):
 # BUILD/site/ is the page, static files any web host can serve, and
-# BUILD/poprange-node.js the same game for Node. zlib comes from Debian's own
-# source (scripts/web-zlib.sh).
+# BUILD/poprange-node.js the same game for Node. zlib and libpng come from
+# Debian's own source (scripts/web-zlib.sh, scripts/web-png.sh).
 #   scripts/web-build.sh [BUILD]
 # Exits 77 when emscripten is not installed (the tests take that as a skip).
 set -eu
@@ -18,10 +18,12 @@ NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 export NODE_PATH
 
 zlib=$("$here/scripts/web-zlib.sh" "$out/deps")
+png=$("$here/scripts/web-png.sh" "$out/deps" "$zlib")
 # Tools the build runs (the manual's) run under Node, which must not fetch the
 # .wasm as a web page would.
 emcmake cmake -S "$here" -B "$out" -DCMAKE_BUILD_TYPE=Release -DPOPRANGE_WEB=ON -DPOPRANGE_SDL=OFF \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node);--no-experimental-fetch" \
   -DPOPRANGE_TESTS=OFF -DPOPRANGE_BENCH=OFF \
-  -DZLIB_INCLUDE_DIR="$zlib/include" -DZLIB_LIBRARY="$zlib/lib/libz.a" >/dev/null
+  -DZLIB_INCLUDE_DIR="$zlib/include" -DZLIB_LIBRARY="$zlib/lib/libz.a" \
+  -DPNG_PNG_INCLUDE_DIR="$png/include" -DPNG_LIBRARY="$png/lib/libpng.a" >/dev/null
 cmake --build "$out" -j "$(nproc 2>/dev/null || echo 2)"

@@ -1,8 +1,10 @@
 // The page in Chromium: every theme loads, the crosshair follows the pointer,
 // shots leave their mark, the right button and a two-finger tap reload, the
-// missing-sheet screen, a sheet of one's own, the look options, and a desktop
-// recording replayed in the page to the desktop's own trace.
+// missing-sheet screen, a sheet of one's own (a BMP, or a palette PNG), the
+// look options, and a desktop recording replayed in the page to the desktop's
+// own trace.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -35,6 +37,16 @@ async function until(page, check, timeoutMs = 5000) {
     await b.sleep(50);
   } while (Date.now() < end);
   return { ok: false, frame };
+}
+
+// A file dropped on the page as the player would drop it.
+async function drop(page, name, bytes) {
+  await page.evaluate((fileName, base64) => {
+    const file = new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], fileName);
+    const drag = new DataTransfer();
+    drag.items.add(file);
+    document.getElementById('room').dispatchEvent(new DragEvent('drop', { dataTransfer: drag, bubbles: true, cancelable: true }));
+  }, name, bytes.toString('base64'));
 }
 
 async function loaded(page, sheet) {
@@ -148,17 +160,34 @@ test('a sheet of one\'s own, picked or dropped, plays at once by its own name', 
   const winter = await sheetOf('WINTER');
   assert.ok((await until(page, (frame) => b.readMagazine(frame, winter) !== null)).ok, 'the picked sheet is not shown');
 
-  const night = readFileSync(join(b.site, 'gfx', 'NIGHT.bmp')).toString('base64');
-  await page.evaluate((bytes) => {
-    const file = new File([Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0))], 'dropped.bmp');
-    const drag = new DataTransfer();
-    drag.items.add(file);
-    document.getElementById('room').dispatchEvent(new DragEvent('drop', { dataTransfer: drag, bubbles: true, cancelable: true }));
-  }, night);
+  await drop(page, 'dropped.bmp', readFileSync(join(b.site, 'gfx', 'NIGHT.bmp')));
   await b.waitForPlay(page, 'DROPPED');
   const nightSheet = await sheetOf('NIGHT');
   const shown = await until(page, (frame) => b.readMagazine(frame, nightSheet) !== null);
   assert.ok(shown.ok, 'the dropped sheet is not shown');
+  await page.close();
+});
+
+// Pillow keeps a BMP's palette and indices as they are, index 0 (the
+// transparent one) too; convert may renumber them.
+const python = '/usr/bin/python3';
+const pillow = spawnSync(python, ['-c', 'import PIL']).status === 0;
+
+test('a palette PNG sheet of one\'s own plays as the BMP it was saved from', {
+  skip: !pillow && `${python} with Pillow (python3-pil) is not installed`,
+}, async () => {
+  const dir = b.scratch('own_png');
+  const made = spawnSync(python, ['-c', 'import sys; from PIL import Image; Image.open(sys.argv[1]).save(sys.argv[2])',
+    join(b.site, 'gfx', 'WINTER.bmp'), join(dir, 'winter.png')], { encoding: 'utf8' });
+  assert.equal(made.status, 0, made.stderr);
+  const png = readFileSync(join(dir, 'winter.png'));
+  assert.equal(png[25], 3, 'Pillow did not write a palette PNG');  // IHDR's colour type
+  const page = await playing('RANGE');
+  await drop(page, 'winter.png', png);
+  // The page names a sheet from its file name.
+  await b.waitForPlay(page, await page.evaluate(() => window.poprange.sheetName('winter.png')));
+  const winter = await sheetOf('WINTER');
+  assert.ok((await until(page, (frame) => b.readMagazine(frame, winter) !== null)).ok, 'the PNG sheet is not shown');
   await page.close();
 });
 

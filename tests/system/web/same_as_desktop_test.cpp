@@ -1,5 +1,6 @@
 // The web build, run under Node, plays the golden games to the desktop's
-// very files: trace, recording, last picture (PNG) and table, byte for byte.
+// very files: trace, recording, last picture (PNG) and table, byte for byte,
+// on the test sheet as a BMP and as an interlaced palette PNG.
 // It needs the web build (the WebBuild test makes it) and Node.
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/png_tools.hpp"
 #include "support/child_process.hpp"
 #include "test_support.hpp"
 
@@ -25,6 +27,7 @@ struct Case {
   const char* name;
   const char* script;  // a golden game, or empty: a run without a script
   const char* theme;
+  bool png = false;  // the sheet as GOLD.png, read by the build's own libpng
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -34,6 +37,19 @@ std::string WithoutFolder(std::string text, const fs::path& dir) {
   const std::string folder = dir.string();
   for (std::size_t at; (at = text.find(folder)) != std::string::npos;) text.replace(at, folder.size(), "DIR");
   return text;
+}
+
+void WritePngTestSheet(const fs::path& dataDir, const std::string& name) {
+  testing::Picture sheet;
+  sheet.width = 320;
+  sheet.rows = 200;
+  sheet.pixels = testing::TestSheetPixels();
+  const auto rgb = testing::TestSheetPalette();
+  for (std::size_t k = 0; k < rgb.size(); k += 3) sheet.palette.push_back({rgb[k], rgb[k + 1], rgb[k + 2]});
+  const std::vector<uint8_t> png = testing::EncodePng(sheet, {.interlaced = true});
+  ASSERT_FALSE(png.empty()) << "libpng wrote no test sheet";
+  fs::create_directories(dataDir / "gfx");
+  testing::WriteAll(dataDir / "gfx" / (name + ".png"), png);
 }
 
 // What each run leaves behind; every one must match.
@@ -50,7 +66,11 @@ class SameAsDesktop : public ::testing::TestWithParam<Case> {
 
   Played Play(const fs::path& dir, std::vector<std::string> argv) const {
     const Case& c = GetParam();
-    testing::WriteTestSheet(dir, "GOLD");
+    if (c.png) {
+      WritePngTestSheet(dir, "GOLD");
+    } else {
+      testing::WriteTestSheet(dir, "GOLD");
+    }
     const fs::path golden = fs::path(POPRANGE_SOURCE_DIR) / "tests" / "system" / "replay" / "golden";
     for (const std::string& a : {std::string("--headless"), std::string("--data"), dir.string()}) argv.push_back(a);
     if (*c.script != '\0') {
@@ -85,6 +105,7 @@ TEST_P(SameAsDesktop, TheWebBuildWritesTheDesktopsFilesByteForByte) {
 INSTANTIATE_TEST_SUITE_P(WebUnderNode, SameAsDesktop,
                          ::testing::Values(Case{"missed", "missed.txt", "GOLD"}, Case{"busy", "busy.txt", "GOLD"},
                                            Case{"place", "place.txt", "GOLD"},
+                                           Case{"png_sheet", "busy.txt", "GOLD", true},
                                            // No sheet: the message on the 640 x 480 text screen.
                                            Case{"missing", "", "NOSUCH"}),
                          [](const auto& info) { return std::string(info.param.name); });
