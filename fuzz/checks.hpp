@@ -96,7 +96,8 @@ inline std::string CheckScoreTable(std::string_view bytes) {
 
 // A script is refused at a line of the text, or read as a script whose
 // written form reads back as one that plays the same: settings, mouse,
-// clock readings, the keys of each frame and the keys of each wait.
+// clock readings, the keys of each frame and the keys of each wait, and
+// states the same header, checks and end.
 inline std::string CheckScript(std::string_view text) {
   const ScriptParse parse = ParseScript(text);
   if (parse.error) {
@@ -130,6 +131,18 @@ inline std::string CheckScript(std::string_view text) {
   };
   if (byFrame(a) != byFrame(b)) return "frame keys differ";
   if (a.thenKeys != b.thenKeys) return "the keys of the waits differ";
+  const RecordingHeader &ha = a.header, &hb = b.header;
+  if (ha.version != hb.version || ha.theme != hb.theme || ha.played != hb.played || ha.sheet != hb.sheet ||
+      ha.table != hb.table)
+    return "header lines differ";
+  if (a.checks.size() != b.checks.size()) return "check lines differ";
+  for (std::size_t i = 0; i < a.checks.size(); ++i)
+    if (a.checks[i].frame != b.checks[i].frame || a.checks[i].score != b.checks[i].score ||
+        a.checks[i].crc != b.checks[i].crc)
+      return "check lines differ";
+  if (a.end.has_value() != b.end.has_value() ||
+      (a.end && (a.end->frame != b.end->frame || a.end->timeUp != b.end->timeUp)))
+    return "end lines differ";
   return {};
 }
 

@@ -89,7 +89,7 @@
   function argumentsFor(run) {
     const args = ['--data', DATA];
     if (run.replay) args.push('--headless', '--script', GAME + '/replay.txt');
-    else args.push('--record', GAME + '/recording.txt');
+    else args.push('--record-text', GAME + '/recording.txt');
     if (run.replay || params.get('trace') === '1') args.push('--trace', GAME + '/trace.jsonl');
     if (params.get('seed')) args.push('--seed', params.get('seed'));
     args.push(run.theme);
@@ -188,7 +188,9 @@
 
   function openReplay(file) {
     if (!file) return;
-    file.text().then((text) => start({ theme: state.run ? state.run.theme : 'RANGE', replay: text }));
+    // Bytes, not text: a desktop recording (.rec) is compressed.
+    file.arrayBuffer().then((bytes) =>
+      start({ theme: state.run ? state.run.theme : 'RANGE', replay: new Uint8Array(bytes) }));
   }
 
   function wakeAudio() {
@@ -226,7 +228,7 @@
       e.preventDefault();
       room.classList.remove('dropping');
       const file = e.dataTransfer.files[0];
-      if (file && /\.txt$/i.test(file.name)) openReplay(file);
+      if (file && /\.(txt|rec)$/i.test(file.name)) openReplay(file);
       else openSheet(file);
     });
     screen.addEventListener('contextmenu', (e) => e.preventDefault());

@@ -1,6 +1,4 @@
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +9,9 @@
 #include "app/options.hpp"
 #include "app/outputs.hpp"
 #include "app/run.hpp"
+#include "app/script_file.hpp"
+#include "app/verify.hpp"
+#include "app/watch.hpp"
 #include "platform/console.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/png.hpp"
@@ -26,24 +27,6 @@ using namespace poprange;
 
 namespace {
 
-// Far more than any game's script; a device or a stray file is refused
-// rather than read without end.
-constexpr std::size_t kMaxScriptBytes = 16u << 20;
-
-// Empty when read, else why not. Chunked reads, since a read error inside a
-// streambuf iterator (a folder, say) throws instead of setting badbit.
-std::string ReadScriptFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot read the script " + path;
-  char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    out.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (out.size() > kMaxScriptBytes) return "the script " + path + " is larger than 16 MB";
-  }
-  if (in.bad()) return "cannot read the script " + path;
-  return {};
-}
-
 void WriteScreenshot(const Display& display, const std::string& path) {
   const Picture shown = display.Shown();
   std::vector<uint8_t> rgb(static_cast<std::size_t>(shown.width) * static_cast<std::size_t>(shown.height) * 3);
@@ -56,22 +39,17 @@ std::unique_ptr<Platform> MakePlatform(Options& options, int& status) {
   if (options.headless) {
     Script script;
     if (!options.script.empty()) {
-      std::string text;
-      if (const std::string problem = ReadScriptFile(options.script, text); !problem.empty()) {
+      std::string problem;
+      std::optional<Script> loaded = LoadScript(options.script, problem);
+      if (!loaded) {
         WriteErrorLine("poprange: " + problem);
         status = 2;
         return nullptr;
       }
-      ScriptParse parse = ParseScript(text);
-      if (parse.error) {
-        WriteErrorLine("poprange: " + options.script + " line " + std::to_string(parse.error->line) + ": " +
-                       parse.error->message);
-        status = 2;
-        return nullptr;
-      }
-      script = std::move(parse.script);
-      // A script may carry the seed of the game it replays.
+      script = std::move(*loaded);
+      // A script may carry the seed of the game it replays, and when it was played.
       if (!options.seed) options.seed = script.seed;
+      if (script.header.played) options.played = *script.header.played;
     } else if (options.bench) {
       script = BenchScript();
     }
@@ -112,6 +90,25 @@ std::unique_ptr<Platform> MakePlatform(Options& options, int& status) {
 #endif
 }
 
+// --replay: the recording and its sheet are checked before the window opens.
+int WatchRecording(Options options) {
+  int status = 0;
+  const std::optional<Script> script = PrepareReplay(options, status);
+  if (!script) return status;
+  std::vector<GameFile> ours = GameFilesOf(options, {});
+  ours.push_back({options.replay, "the recording replayed"});
+  if (const std::string why = CheckOutputs(options, ours); !why.empty()) {
+    WriteErrorLine("poprange: " + why);
+    return 2;
+  }
+  std::unique_ptr<Platform> window = MakePlatform(options, status);
+  if (!window) return status;
+  Replay replay(*window, *script);
+  status = replay.Run(options);
+  if (!options.screenshot.empty()) WriteScreenshot(replay.Game().machine.display, options.screenshot);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +130,8 @@ int main(int argc, char** argv) {
   }
   // The theme kit needs no window and starts no game.
   if (const std::optional<int> kit = RunThemeKit(options)) return *kit;
+  if (!options.verify.empty()) return RunVerify(options);
+  if (!options.replay.empty()) return WatchRecording(options);
 
   // Every file the run will write is checked before anything starts.
   if (const std::string why = CheckOutputs(options, GameFilesOf(options, {})); !why.empty()) {

@@ -28,7 +28,7 @@ constexpr Flag kFlags[] = {
     {"--help", 'h', &Options::help},       {"--version", 'V', &Options::version},
     {"--headless", 0, &Options::headless}, {"--fullscreen", 0, &Options::fullscreen},
     {"--aspect", 0, &Options::aspect},     {"--bench", 0, &Options::bench},
-    {"--force", 0, &Options::force},
+    {"--force", 0, &Options::force},       {"--json", 0, &Options::json},
 };
 struct TextOption {
   const char* name;
@@ -39,7 +39,10 @@ constexpr TextOption kTexts[] = {
     {"--script", &Options::script},
     {"--screenshot", &Options::screenshot},
     {"--record", &Options::record},
+    {"--record-text", &Options::recordText},
     {"--trace", &Options::trace},
+    {"--replay", &Options::replay},
+    {"--verify", &Options::verify},
     {"--make-template", &Options::makeTemplate},
     {"--check-theme", &Options::checkTheme},
 };
@@ -49,7 +52,11 @@ struct NumberOption {
   void (*store)(Options&, long long);
 };
 constexpr NumberOption kNumbers[] = {
-    {"--fps", 0, 1000, [](Options& o, long long v) { o.fps = static_cast<int>(v); }},
+    {"--fps", 0, 1000,
+     [](Options& o, long long v) {
+       o.fps = static_cast<int>(v);
+       o.fpsGiven = true;
+     }},
     {"--scale", 1, 16, [](Options& o, long long v) { o.scale = static_cast<int>(v); }},
     {"--seed", 0, 4294967295, [](Options& o, long long v) { o.seed = static_cast<uint32_t>(v); }},
 };
@@ -124,6 +131,30 @@ std::string TakeOption(const std::vector<std::string>& args, std::size_t& i, Opt
   return {};
 }
 
+// --replay and --verify play a recording as it is, so they take nothing
+// that would change the game or record it again.
+std::string CheckRecordingCommand(const Options& o) {
+  if (o.replay.empty() && o.verify.empty()) return {};
+  if (!o.replay.empty() && !o.verify.empty()) return "--replay and --verify go one at a time";
+  const std::string command = o.replay.empty() ? "--verify" : "--replay";
+  const struct {
+    bool given;
+    const char* name;
+  } others[] = {
+      {o.headless, "--headless"},
+      {!o.script.empty(), "--script"},
+      {o.bench, "--bench"},
+      {!o.record.empty(), "--record"},
+      {!o.recordText.empty(), "--record-text"},
+      {!o.trace.empty(), "--trace"},
+      {o.seed.has_value(), "--seed"},
+      {!o.verify.empty() && !o.screenshot.empty(), "--screenshot"},
+  };
+  for (const auto& other : others)
+    if (other.given) return command + " plays the recording as it was: it takes no " + other.name;
+  return {};
+}
+
 }  // namespace
 
 std::vector<std::string> KnownOptionNames() {
@@ -167,7 +198,9 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
   }
   if (!o.script.empty() && !o.headless) result.error = "--script needs --headless";
   if (o.bench && !o.headless) result.error = "--bench needs --headless";
-  if (o.bench && (!o.record.empty() || !o.trace.empty())) result.error = "--bench takes no --record or --trace";
+  if (o.bench && (!o.record.empty() || !o.recordText.empty() || !o.trace.empty()))
+    result.error = "--bench takes no --record, --record-text or --trace";
+  if (result.error.empty()) result.error = CheckRecordingCommand(o);
   return result;
 }
 

@@ -13,6 +13,7 @@ namespace poprange {
 struct Options {
   std::string dataDir;  // empty: the current folder if it has gfx/, else the installed one
   int fps = 30;         // 0: unpaced
+  bool fpsGiven = false;
   std::optional<uint32_t> seed;
   bool headless = false;
   std::string script;
@@ -20,8 +21,12 @@ struct Options {
   int scale = 0;
   bool fullscreen = false;
   bool aspect = false;
-  std::string record;
+  std::string record;      // compressed
+  std::string recordText;  // the plain script
   std::string trace;
+  std::string replay;  // a recording to watch in the window
+  std::string verify;  // a recording to check without one
+  bool json = false;   // --verify's answer as JSON
   bool bench = false;
   std::string makeTemplate;
   std::string checkTheme;
@@ -29,6 +34,9 @@ struct Options {
   bool help = false;
   bool version = false;
   std::string themeWords;  // joined with single spaces
+  // Not an option: when the game replayed from a script was played, as the
+  // script says, for the recording of the replay to say it again.
+  std::string played;
 };
 
 struct OptionsParse {

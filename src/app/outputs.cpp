@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/run.hpp"
+#include "replay/kept_recordings.hpp"
 #include "scores/table_place.hpp"
 #include "startup/startup.hpp"
 
@@ -62,14 +63,22 @@ std::vector<GameFile> GameFilesOf(const Options& options, const fs::path& userFo
   const std::string theme = ReadThemeName(options.themeWords);
   std::vector<GameFile> files;
   if (const std::optional<fs::path> sheet = SheetPath(dataDir, theme)) files.push_back({*sheet, "the theme's sheet"});
-  files.push_back({TableFile(dataDir, theme), "the score table"});
-  if (!userFolder.empty()) files.push_back({TableFile(userFolder, theme), "the score table"});
+  std::vector<fs::path> tables{TableFile(dataDir, theme)};
+  if (!userFolder.empty()) tables.push_back(TableFile(userFolder, theme));
+  for (const fs::path& table : tables) {
+    files.push_back({table, "the score table"});
+    const fs::path kept = KeptRecordingsFolder(table.parent_path(), theme);
+    for (int place = 1; place <= kKeptPlaces; ++place)
+      files.push_back({KeptRecordingPath(kept, place), "a game kept beside the score table"});
+  }
   return files;
 }
 
 std::string CheckOutputs(const Options& options, const std::vector<GameFile>& gameFiles) {
-  const Output outputs[] = {
-      {"--record", options.record}, {"--trace", options.trace}, {"--screenshot", options.screenshot}};
+  const Output outputs[] = {{"--record", options.record},
+                            {"--record-text", options.recordText},
+                            {"--trace", options.trace},
+                            {"--screenshot", options.screenshot}};
   if (!options.screenshot.empty() && !EndsInPng(options.screenshot))
     return "--screenshot writes a PNG picture: give it a name that ends in .png, not " + options.screenshot;
   for (std::size_t i = 0; i < std::size(outputs); ++i) {

@@ -1,4 +1,5 @@
-// The files a run writes beside the table (--record, --trace, --screenshot),
+// The files a run writes beside the table (--record, --record-text, --trace,
+// --screenshot),
 // checked before anything starts: a recording that could not be written
 // after a whole game, or one written over the score table, is a game lost.
 #pragma once
@@ -23,7 +24,8 @@ struct GameFile {
 std::string CheckOutputs(const Options& options, const std::vector<GameFile>& gameFiles);
 
 // The files of the game the run would touch: the theme's sheet, and its score
-// table in the data folder and, when given, in the user's folder.
+// table and the games kept beside it, in the data folder and, when given, in
+// the user's folder.
 std::vector<GameFile> GameFilesOf(const Options& options, const std::filesystem::path& userFolder);
 
 // Whether a and b are the same file, however spelt (links and "..").

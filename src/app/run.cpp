@@ -4,8 +4,10 @@
 #include <system_error>
 
 #include "app/data_dir.hpp"
+#include "app/game_record.hpp"
 #include "game/loop.hpp"
 #include "platform/console.hpp"
+#include "replay/kept_recordings.hpp"
 #include "replay/record.hpp"
 #include "scores/high_scores.hpp"
 
@@ -34,10 +36,7 @@ int ExitStatus(const RunEnd& end) {
   return end.status;
 }
 
-namespace {
-
-// When the time is up: the beep, a wait for a key, then the table.
-RunEnd EndOfGame(Context& ctx, const TableCheck& check) {
+RunEnd EndOfGame(Context& ctx, const TableGame& game) {
   Machine& machine = ctx.machine;
   machine.port.Beep();
   // A frozen picture with the timer at 1 would look like a hang.
@@ -46,22 +45,29 @@ RunEnd EndOfGame(Context& ctx, const TableCheck& check) {
   machine.port.SetTitle("poprange");
   if (waited != Flow::Go) return {0, waited};
   HighScoreTable table;
-  const TableGame game{check.place, check.table, ctx.state.score, ctx.state.textColour};
   const ScoresOutcome outcome = ShowHighScores(machine, game, table);
   if (!outcome.message.empty() && outcome.flow == Flow::Go) WriteErrorLine(outcome.message);
-  return {outcome.status, outcome.flow};
+  RunEnd end{outcome.status, outcome.flow};
+  if (outcome.savedOver) end.place = PlaceTaken(*outcome.savedOver, ctx.state.score);
+  return end;
 }
 
-RunEnd RunStartAndGame(const Options& options, Context& ctx) {
+namespace {
+
+RunEnd RunStartAndGame(const Options& options, Context& ctx, GameLog& log) {
   if (const std::optional<StartEnd> end = OpenTheme(ctx, StartSettingsFrom(options))) return {end->status, end->flow};
   // A table that could not take the score is found now, not after the game.
   const TableCheck table = FindTable(ctx.dataDir, ctx.machine.port.UserFolder(), ctx.themeName);
   if (!table.problem.empty()) return {1, ReportTableProblem(ctx.machine, table.problem)};
   ctx.scoresDir = table.place.file.parent_path();
   if (const std::optional<StartEnd> end = LoadTheme(ctx)) return {end->status, end->flow};
+  log.BeforePlay(HeaderFor(options, ctx, table.table));
   switch (PlayGame(ctx)) {
     case FrameEnd::TimeUp:
-      return EndOfGame(ctx, table);
+      return EndOfGame(ctx, TableGame{.place = table.place,
+                                      .atStart = table.table,
+                                      .score = ctx.state.score,
+                                      .textColour = ctx.state.textColour});
     case FrameEnd::Quit:
       return {0, ctx.machine.Status()};
     case FrameEnd::Escape:
@@ -74,18 +80,25 @@ RunEnd RunStartAndGame(const Options& options, Context& ctx) {
 }  // namespace
 
 RunEnd RunProgram(const Options& options, Context& ctx) {
-  if (options.record.empty() && options.trace.empty()) return RunStartAndGame(options, ctx);
-  // The files are finished however the run ends, even by a closed window.
+  // Every game is recorded in memory, so that one that earns a place can be
+  // kept; the files asked for are finished however the run ends, even by a
+  // closed window.
   GameLog log(ctx);
   std::string error;
-  if (!log.Open(options.record, options.trace, error)) {
+  if (!log.Open({options.record, options.recordText, options.trace}, error)) {
     WriteErrorLine("poprange: " + error);
     return {2, Flow::Go};
   }
-  RunEnd end = RunStartAndGame(options, ctx);
+  RunEnd end = RunStartAndGame(options, ctx, log);
   if (!log.Close(error, end.flow != Flow::Go)) {
     WriteErrorLine("poprange: " + error);
     if (end.flow == Flow::Go && end.status == 0) end.status = 1;
+  }
+  if (end.place > 0) {
+    if (const std::string problem = KeepGame(ctx, log, end.place); !problem.empty()) {
+      WriteErrorLine("poprange: " + problem);
+      if (end.flow == Flow::Go && end.status == 0) end.status = 1;
+    }
   }
   return end;
 }

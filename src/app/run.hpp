@@ -6,6 +6,7 @@
 
 #include "app/options.hpp"
 #include "game/context.hpp"
+#include "scores/high_scores.hpp"
 #include "startup/startup.hpp"
 
 namespace poprange {
@@ -21,11 +22,15 @@ StartSettings StartSettingsFrom(const Options& options);
 struct RunEnd {
   int status = 0;
   Flow flow = Flow::Go;
+  int place = 0;  // the row the game took in the saved table (1 to 10), or 0
 };
 
 // The exit status for main: a run cut short by a script with no key left
 // is 3 (and says so), one ended by the machine is 0.
 int ExitStatus(const RunEnd& end);
+
+// When the time is up: the beep, a wait for a key, then the table.
+RunEnd EndOfGame(Context& ctx, const TableGame& game);
 
 // Start-up, the game and the table. The context is the caller's so that
 // tools and tests can look at it afterwards.

@@ -41,6 +41,14 @@ FileFault ReplacementFile::Commit() {
   return {};
 }
 
+void ReplacementFile::Abandon() {
+  if (!file_) return;
+  std::fclose(file_);
+  file_ = nullptr;
+  std::error_code ec;
+  std::filesystem::remove(temporary_, ec);
+}
+
 namespace {
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {

@@ -32,6 +32,8 @@ class ReplacementFile {
   void Write(std::string_view bytes);
   // Puts the file in place; on a fault the temporary is removed.
   FileFault Commit();
+  // Removes the temporary unused: the file stays as it was.
+  void Abandon();
 
   const std::filesystem::path& Path() const { return path_; }
   const std::filesystem::path& Temporary() const { return temporary_; }

@@ -12,9 +12,13 @@ namespace poprange {
 inline constexpr int kKeyBackspace = 8;
 inline constexpr int kKeyEnter = 13;
 inline constexpr int kKeyEscape = 27;
-// Any key with no character of its own (Tab, an arrow, F1, Delete): it still
+// Any key with no character of its own (Tab, Up, F1, Delete): it still
 // ends a wait for a key, and line input ignores it.
 inline constexpr int kKeyOther = 0;
+// The left and right arrows steer a replay; to the game they are like any
+// key without a character. 256 plus the PC's scan code, beyond every byte.
+inline constexpr int kKeyLeft = 256 + 0x4B;
+inline constexpr int kKeyRight = 256 + 0x4D;
 
 class KeyObserver {
  public:

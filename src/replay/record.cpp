@@ -1,6 +1,7 @@
 #include "replay/record.hpp"
 
 #include "poprange/version.hpp"
+#include "replay/recording_file.hpp"
 #include "script/script.hpp"
 
 #include <algorithm>
@@ -38,24 +39,29 @@ void GameLog::Uninstall() {
   ctx_.machine.SetInputObserver(nullptr);
 }
 
-bool GameLog::Open(const std::filesystem::path& record, const std::filesystem::path& trace, std::string& error) {
-  if (!trace.empty()) {
+bool GameLog::Open(const LogFiles& files, std::string& error) {
+  if (!files.trace.empty()) {
     trace_ = std::make_unique<TraceWriter>();
-    if (!trace_->Open(trace, error)) return false;
+    if (!trace_->Open(files.trace, error)) return false;
   }
-  if (!record.empty()) {
-    if (const FileFault fault = script_.Open(record)) {
-      error = "cannot write the recording " + record.string() + " (" + fault.why + ")";
+  for (auto [file, path] : {std::pair{&record_, &files.record}, std::pair{&recordText_, &files.recordText}}) {
+    if (path->empty()) continue;
+    if (const FileFault fault = file->Open(*path)) {
+      error = "cannot write the recording " + path->string() + " (" + fault.why + ")";
       return false;
     }
-    Begin("# poprange " POPRANGE_VERSION " game; replay: poprange --headless --script FILE THEME");
-    End();
   }
+  text_.reserve(kRecordingRoom);
+  check_ = std::make_unique<GameCheck>();
+  Begin("# poprange " POPRANGE_VERSION " game; watch it with poprange --replay FILE, check it with --verify FILE");
+  End();
   ctx_.observer = this;
   ctx_.machine.SetInputObserver(this);
   installed_ = true;
   return true;
 }
+
+void GameLog::BeforePlay(const RecordingHeader& header) { Write(FormatHeaderLines(header)); }
 
 void GameLog::Begin(std::string_view text) {
   lineUsed_ = 0;
@@ -84,7 +90,18 @@ void GameLog::AddReal(double value) {
 
 void GameLog::End() {
   Add("\n");
-  script_.Write(std::string_view(line_.data(), lineUsed_));
+  Write(std::string_view(line_.data(), lineUsed_));
+}
+
+void GameLog::Write(std::string_view text) {
+  recordText_.Write(text);
+  if (overflowed_) return;
+  // Past the room set aside the copy in memory is given up, not grown.
+  if (text_.size() + text.size() > text_.capacity()) {
+    overflowed_ = true;
+    return;
+  }
+  text_.append(text);
 }
 
 void GameLog::KeyLine(uint64_t frame, int key) {
@@ -99,6 +116,21 @@ void GameLog::ThenLine(int key) {
   Begin("then key ");
   Add(KeyName(key));
   End();
+}
+
+void GameLog::CheckLine(uint64_t frame, int16_t score, uint32_t crc) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  char hex[8];
+  for (int i = 0; i < 8; ++i) hex[i] = kHex[(crc >> (28 - 4 * i)) & 15];
+  Begin("at ");
+  AddNumber(frame);
+  Add(" check ");
+  if (score < 0) Add("-");
+  AddNumber(static_cast<uint64_t>(score < 0 ? -score : score));
+  Add(" ");
+  Add(std::string_view(hex, 8));
+  End();
+  lastChecked_ = frame;
 }
 
 void GameLog::StartLines() {
@@ -119,7 +151,6 @@ void GameLog::StartLines() {
 
 void GameLog::OnMouseRead(const MouseReading& m) {
   const uint64_t frame = framesBegun_++;
-  if (!script_.IsOpen()) return;
   if (frame == 0) {
     StartLines();
     for (int key : keysBeforePlay_) KeyLine(0, key);
@@ -159,7 +190,6 @@ void GameLog::OnKeyPressed(int code) {
 void GameLog::OnFrame(const Context& ctx, uint64_t frame) {
   if (trace_) trace_->OnFrame(ctx, frame);
   ++framesDone_;
-  if (!script_.IsOpen()) return;
   // The readings as the platform gave them, before the game's own count of days.
   Begin("at ");
   AddNumber(frame);
@@ -167,6 +197,32 @@ void GameLog::OnFrame(const Context& ctx, uint64_t frame) {
   AddReal(std::fmod(ctx.frameInputs.clockDraw, kDay));
   Add(" ");
   AddReal(std::fmod(ctx.frameInputs.clockTest, kDay));
+  End();
+  const uint32_t crc = check_->Add(ctx, frame);
+  lastScore_ = ctx.state.score;
+  lastKeyEscape_ = ctx.frameInputs.key == kKeyEscape;
+  if (frame % kCheckEvery == 0) CheckLine(frame, lastScore_, crc);
+}
+
+// The last frame's check, and where and how the game ended.
+void GameLog::EndLines(bool cutShort) {
+  if (framesBegun_ == 0) {
+    // No game was played (the sheet was missing): its keys went to the waits.
+    Begin("seed ");
+    AddNumber(ctx_.random.SeedValue());
+    End();
+    keysAfterPlay_.insert(keysAfterPlay_.begin(), keysBeforePlay_.begin(), keysBeforePlay_.end());
+    // Ended on the loading screen: Escape ends the replay at its first frame.
+    if (cutShort) KeyLine(0, kKeyEscape);
+    return;
+  }
+  if (framesDone_ > 0 && lastChecked_ != framesDone_ - 1) CheckLine(framesDone_ - 1, lastScore_, check_->Value());
+  // Ended inside a frame: Escape ends the replay there.
+  const bool cut = cutShort && framesBegun_ > framesDone_;
+  if (cut) KeyLine(framesDone_, kKeyEscape);
+  Begin("end ");
+  AddNumber(cut ? framesDone_ : framesDone_ - 1);
+  Add(cut || lastKeyEscape_ ? " escape" : " time");
   End();
 }
 
@@ -181,27 +237,27 @@ bool GameLog::Close(std::string& error, bool cutShort) {
     }
     trace_.reset();
   }
-  if (!script_.IsOpen()) return ok;
-
-  if (framesBegun_ == 0) {
-    // No game was played (the sheet was missing): its keys went to the waits.
-    Begin("seed ");
-    AddNumber(ctx_.random.SeedValue());
-    End();
-    keysAfterPlay_.insert(keysAfterPlay_.begin(), keysBeforePlay_.begin(), keysBeforePlay_.end());
-  }
-  // Ended inside a frame or before the first: Escape ends the replay there.
-  if (cutShort && (framesBegun_ > framesDone_ || framesBegun_ == 0)) KeyLine(framesDone_, kKeyEscape);
+  EndLines(cutShort);
   for (int key : keysAfterPlay_) ThenLine(key);
-
-  const FileFault fault = script_.Commit();
-  if (fault.kind == FileFault::Kind::Rename) {
-    if (ok) error = "cannot put the recording in place at " + script_.Path().string() + " (" + fault.why + ")";
-    return false;
-  }
-  if (fault) {
-    if (ok) error = "cannot write the recording " + script_.Path().string() + " (the disk may be full)";
-    return false;
+  for (ReplacementFile* file : {&recordText_, &record_}) {
+    if (!file->IsOpen()) continue;
+    std::string problem;
+    if (file == &record_ && overflowed_) {
+      file->Abandon();
+      problem = "the recording " + file->Path().string() + " grew past " + std::to_string(kRecordingRoom >> 20) +
+                " MB and was not written";
+    } else {
+      if (file == &record_) file->Write(CompressRecording(text_));
+      const FileFault fault = file->Commit();
+      if (fault.kind == FileFault::Kind::Rename) {
+        problem = "cannot put the recording in place at " + file->Path().string() + " (" + fault.why + ")";
+      } else if (fault) {
+        problem = "cannot write the recording " + file->Path().string() + " (the disk may be full)";
+      }
+    }
+    if (problem.empty()) continue;
+    if (ok) error = problem;
+    ok = false;
   }
   return ok;
 }

@@ -1,12 +1,16 @@
-// --record and --trace for one run of the program.
+// The recording and the trace of one run of the program.
 //
 // The recording is a headless script (docs/headless.md, docs/replays.md)
 // holding everything the run read that its seed does not decide: the seed,
 // the clock reading the game started with, each frame's mouse reading (when
 // it changed), its two clock readings and the keys pressed during it, and
-// every key pressed once play was over, one "then" line each. It is written
-// as the game goes, into a temporary beside the file, and put in place when
-// the run ends, however it ends.
+// every key pressed once play was over, one "then" line each. Its header
+// says where the game was played, and check lines and an end line say what
+// the game made of its inputs. It is made in memory during every game (so
+// that a game that earns a place can be kept beside the table), and written
+// to the files asked for: --record-text as the game goes, into a temporary
+// beside the file; --record compressed, once the run is over. Both are put
+// in place when the run ends, however it ends.
 #pragma once
 
 #include <array>
@@ -20,9 +24,21 @@
 
 #include "game/context.hpp"
 #include "platform/files.hpp"
+#include "replay/game_check.hpp"
 #include "replay/trace.hpp"
+#include "script/script_header.hpp"
 
 namespace poprange {
+
+// Room for the recording in memory, set aside before play: a game at 30
+// frames a second takes about 140 KB, so this holds any game below some 800.
+inline constexpr std::size_t kRecordingRoom = 4 * 1024 * 1024;
+
+struct LogFiles {
+  std::filesystem::path record;      // compressed; empty for none
+  std::filesystem::path recordText;  // the plain script; empty for none
+  std::filesystem::path trace;       // empty for none
+};
 
 class GameLog final : public FrameObserver, public InputObserver {
  public:
@@ -31,13 +47,18 @@ class GameLog final : public FrameObserver, public InputObserver {
   GameLog(const GameLog&) = delete;
   GameLog& operator=(const GameLog&) = delete;
 
-  // Opens the recording and the trace (an empty path for none) and installs
-  // the log; false with a message naming the file when one cannot be written.
-  bool Open(const std::filesystem::path& record, const std::filesystem::path& trace, std::string& error);
-  // Once the run is over: finishes both files and puts them in place.
+  // Opens the files asked for and installs the log; false with a message
+  // naming the file when one cannot be written.
+  bool Open(const LogFiles& files, std::string& error);
+  // Start-up is over and the game is about to begin: what the recording
+  // states about it.
+  void BeforePlay(const RecordingHeader& header);
+  // Once the run is over: finishes the files and puts them in place.
   // cutShort: the run was ended from outside (a closed window), so the
   // replay ends where it did.
   bool Close(std::string& error, bool cutShort = false);
+  // The whole recording once closed; null when it outgrew kRecordingRoom.
+  const std::string* Recording() const { return overflowed_ ? nullptr : &text_; }
 
   void OnFrame(const Context& ctx, uint64_t frame) override;
   void OnKeyPressed(int code) override;
@@ -51,15 +72,20 @@ class GameLog final : public FrameObserver, public InputObserver {
   void AddNumber(uint64_t value);
   void AddReal(double value);
   void End();
+  void Write(std::string_view text);
   void KeyLine(uint64_t frame, int key);
   void ThenLine(int key);
+  void CheckLine(uint64_t frame, int16_t score, uint32_t crc);
   void StartLines();
+  void EndLines(bool cutShort);
 
   Context& ctx_;
   bool installed_ = false;
   std::unique_ptr<TraceWriter> trace_;
 
-  ReplacementFile script_;
+  ReplacementFile record_, recordText_;
+  std::string text_;  // the recording so far
+  bool overflowed_ = false;
   std::array<char, 128> line_{};
   std::size_t lineUsed_ = 0;
 
@@ -68,6 +94,11 @@ class GameLog final : public FrameObserver, public InputObserver {
   MouseReading lastMouse_{};
   std::vector<int> keysBeforePlay_;
   std::vector<int> keysAfterPlay_;
+
+  std::unique_ptr<GameCheck> check_;
+  uint64_t lastChecked_ = UINT64_MAX;  // the frame of the last check line
+  int16_t lastScore_ = 0;
+  bool lastKeyEscape_ = false;
 };
 
 }  // namespace poprange

@@ -21,8 +21,9 @@ constexpr std::string_view kLayout = "1\n";
 constexpr std::size_t kHeaderBytes = 19 + 2 + 4;
 static_assert(kHeaderBytes == kMagic.size() + kLayout.size() + 4);
 
-// With the header lines a recording states (replay/recording_header.hpp).
-constexpr std::string_view kKeywords[] = {"seed", "clock", "step", "start", "at", "then", "version", "sheet"};
+// With the lines a recording states besides the inputs (script/script_header.hpp).
+constexpr std::string_view kKeywords[] = {"seed", "clock",   "step",  "start",  "at",    "then",
+                                          "end",  "version", "theme", "played", "sheet", "table"};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 

@@ -22,13 +22,6 @@ constexpr std::array<uint32_t, 64> kRound = {
 
 constexpr uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 void Sha256::Block(const uint8_t* block) {
@@ -103,28 +96,6 @@ Sha256Digest Sha256Of(std::string_view bytes) {
   Sha256 sha;
   sha.Update(bytes);
   return sha.Finish();
-}
-
-std::string Sha256Hex(const Sha256Digest& digest) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(64);
-  for (uint8_t byte : digest) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
-  }
-  return hex;
-}
-
-std::optional<Sha256Digest> ParseSha256Hex(std::string_view hex) {
-  if (hex.size() != 64) return std::nullopt;
-  Sha256Digest digest;
-  for (std::size_t i = 0; i < 32; ++i) {
-    const int high = HexValue(hex[2 * i]), low = HexValue(hex[2 * i + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    digest[i] = static_cast<uint8_t>(high << 4 | low);
-  }
-  return digest;
 }
 
 std::optional<Sha256Digest> Sha256OfFile(const std::filesystem::path& path, std::string& error) {

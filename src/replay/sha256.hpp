@@ -11,9 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "script/script_header.hpp"
+
 namespace poprange {
 
-using Sha256Digest = std::array<uint8_t, 32>;
+using Sha256Digest = SheetDigest;
 
 // Bytes in, any number of times, then Finish once.
 class Sha256 {
@@ -35,10 +37,10 @@ class Sha256 {
 Sha256Digest Sha256Of(std::string_view bytes);
 
 // 64 lower-case hex digits.
-std::string Sha256Hex(const Sha256Digest& digest);
+inline std::string Sha256Hex(const Sha256Digest& digest) { return DigestHex(digest); }
 
 // 64 hex digits of either case; nothing else.
-std::optional<Sha256Digest> ParseSha256Hex(std::string_view hex);
+inline std::optional<Sha256Digest> ParseSha256Hex(std::string_view hex) { return ParseDigestHex(hex); }
 
 // The digest of a whole file; nullopt and a message naming the file when it
 // cannot be read.

@@ -42,6 +42,10 @@ void SortTable(HighScoreTable& table) {
 // What the table is before the name entry, or the message when it cannot be
 // read and nothing read before the game stands in for it.
 std::optional<std::string> LoadTable(const TableGame& game, HighScoreTable& table, bool& rescue) {
+  if (game.replay) {
+    table = game.atStart ? *game.atStart : DefaultScoreTable();
+    return std::nullopt;
+  }
   TableLoad load = LoadScoreFile(game.place.file);
   switch (load.kind) {
     case TableLoad::Kind::Broken:
@@ -100,7 +104,7 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
 
   // A missing folder is made; if that fails, the save below says so.
   std::error_code ec;
-  std::filesystem::create_directories(game.place.file.parent_path(), ec);
+  if (!game.replay) std::filesystem::create_directories(game.place.file.parent_path(), ec);
 
   bool rescue = false;
   const std::optional<std::string> unread = LoadTable(game, table, rescue);
@@ -108,25 +112,27 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
     machine.ClearScreen();
     WriteWrapped(machine, *unread);
     machine.port.Beep();
-    return {1, *unread, machine.WaitForKey()};
+    return {1, *unread, machine.WaitForKey(), {}};
   }
 
   machine.ClearScreen();
+  const std::array<int16_t, 10> loaded = table.highScores;
   if (table.highScores[9] < game.score) {
     table.highScores[9] = game.score;
     machine.WriteLine("You got a place in the highscore table.");
     if (const Flow f = InputItem(machine, "You name?...", kNameLength, table.highNames[9]); f != Flow::Go)
-      return {0, {}, f};
+      return {0, {}, f, {}};
   }
   SortTable(table);
   ShowTable(machine, table);
 
   ScoresOutcome outcome;
-  const Saved saved = SaveTable(game, table, rescue ? *unread : std::string{});
+  const Saved saved = game.replay ? Saved{} : SaveTable(game, table, rescue ? *unread : std::string{});
+  if (saved.problem.empty() && !game.replay) outcome.savedOver = loaded;
   if (!saved.problem.empty()) {
     machine.WriteLine("");
     WriteWrapped(machine, saved.problem);
-    outcome = {1, saved.problem};
+    outcome = {1, saved.problem, Flow::Go, {}};
     if (!saved.instead.empty()) {
       // The screen has room for the file's name only; standard error has the whole path.
       machine.WriteLine("Saved as " + saved.instead.filename().string() + " instead.");

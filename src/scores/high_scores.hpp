@@ -2,6 +2,8 @@
 // table screen.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,6 +18,9 @@ struct ScoresOutcome {
   int status = 0;        // 0, or 1 when the table could not be read or saved
   std::string message;   // the message shown and written to standard error
   Flow flow = Flow::Go;  // the machine asked to end during the name entry or a wait
+  // The scores as loaded, before the new one went in; set only when the new
+  // table is saved in its place, so that what is kept beside it can follow.
+  std::optional<std::array<int16_t, 10>> savedOver;
 };
 
 // The end of one game, for the table.
@@ -26,6 +31,9 @@ struct TableGame {
   std::optional<HighScoreTable> atStart;
   int16_t score = 0;
   int textColour = 0;
+  // A replay: the table is atStart, shown as the game showed it, and no file
+  // is read or written.
+  bool replay = false;
 };
 
 // Loads (or creates) the table file, asks for a name when score earns a

@@ -145,6 +145,28 @@ LineResult ParseClockReadings(uint64_t frame, std::string_view rest, Script& scr
   return {};
 }
 
+LineResult ParseCheck(uint64_t frame, std::string_view rest, Script& script) {
+  ScriptCheck c;
+  c.frame = frame;
+  const std::string_view scoreText = NextWord(rest), crcText = NextWord(rest);
+  const char* crcEnd = crcText.data() + crcText.size();
+  const auto [ptr, ec] = std::from_chars(crcText.data(), crcEnd, c.crc, 16);
+  if (!ParseInt(scoreText, c.score) || crcText.size() != 8 || ec != std::errc() || ptr != crcEnd || !rest.empty())
+    return Fail("\"check\" takes a score and a CRC-32 of 8 hex digits");
+  script.checks.push_back(c);
+  return {};
+}
+
+LineResult ParseEnd(std::string_view rest, Script& script) {
+  uint64_t frame = 0;
+  const std::string_view frameText = NextWord(rest), how = NextWord(rest);
+  if (!ParseInt(frameText, frame) || frame > kMaxFrame || (how != "time" && how != "escape") || !rest.empty())
+    return Fail("\"end\" takes the last frame played and \"time\" or \"escape\"");
+  if (script.end) return Fail("the end is stated twice");
+  script.end = ScriptEnd{frame, how == "time"};
+  return {};
+}
+
 LineResult ParseAt(std::string_view rest, Script& script) {
   uint64_t frame = 0;
   const std::string_view frameText = NextWord(rest);
@@ -154,6 +176,7 @@ LineResult ParseAt(std::string_view rest, Script& script) {
   if (verb == "mouse") return ParseMouse(frame, rest, script);
   if (verb == "buttons") return ParseButtons(frame, rest, script);
   if (verb == "clock") return ParseClockReadings(frame, rest, script);
+  if (verb == "check") return ParseCheck(frame, rest, script);
   ScriptKeys k;
   k.frame = frame;
   LineResult r = ParseKeys(verb, rest, k.keys);
@@ -169,40 +192,49 @@ LineResult ParseLine(std::string_view line, Script& script) {
   if (first == "clock" || first == "step" || first == "start") return ParseSeconds(first, rest, script);
   if (first == "then") return ParseThen(rest, script);
   if (first == "at") return ParseAt(rest, script);
+  if (first == "end") return ParseEnd(rest, script);
+  HeaderLineResult header = ParseHeaderLine(line, script.header);
+  if (header.kind == HeaderLineResult::Kind::Read) return {};
+  if (header.kind == HeaderLineResult::Kind::Bad) return Fail(std::move(header.message));
   return Fail("unknown word \"" + std::string(first) + "\"");
 }
 
 }  // namespace
 
+namespace {
+
+struct NamedKey {
+  int code;
+  std::string_view name;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {kKeyEscape, "esc"}, {kKeyEnter, "enter"}, {kKeyBackspace, "backspace"}, {' ', "space"},
+    {kKeyLeft, "left"},  {kKeyRight, "right"}, {kKeyOther, "other"},
+};
+
+}  // namespace
+
 std::optional<int> KeyFromName(std::string_view name) {
-  if (name == "esc") return kKeyEscape;
-  if (name == "enter") return kKeyEnter;
-  if (name == "backspace") return kKeyBackspace;
-  if (name == "space") return ' ';
+  for (const NamedKey& k : kNamedKeys)
+    if (name == k.name) return k.code;
   if (name.size() == 1 && name[0] > 32 && name[0] < 127) return name[0];
+  // Recordings made before keys without a character had a name wrote a NUL byte.
+  if (name == std::string_view("\0", 1)) return kKeyOther;
   return std::nullopt;
 }
 
 std::string_view KeyName(int key) {
-  switch (key) {
-    case kKeyEscape:
-      return "esc";
-    case kKeyEnter:
-      return "enter";
-    case kKeyBackspace:
-      return "backspace";
-    case ' ':
-      return "space";
-    default:
-      break;
-  }
+  for (const NamedKey& k : kNamedKeys)
+    if (key == k.code) return k.name;
   // Every character's own text, made once, so naming a key never allocates.
   static const auto kChars = [] {
-    std::array<char, 256> chars{};
+    std::array<char, 128> chars{};
     for (std::size_t i = 0; i < chars.size(); ++i) chars[i] = static_cast<char>(i);
     return chars;
   }();
-  return std::string_view(&kChars[static_cast<unsigned char>(key)], 1);
+  // A code no port gives reads back as a key without a character.
+  if (key <= 32 || key >= 127) return "other";
+  return std::string_view(&kChars[static_cast<std::size_t>(key)], 1);
 }
 
 std::string_view RealText(double v, char (&buffer)[32]) {
@@ -217,7 +249,7 @@ std::string_view RealText(double v, char (&buffer)[32]) {
 
 ScriptParse ParseScript(std::string_view text) {
   ScriptParse result;
-  int lineNumber = 0;
+  int lineNumber = 0, lastTableLine = 0;
   while (!text.empty()) {
     ++lineNumber;
     const std::size_t end = text.find('\n');
@@ -230,41 +262,57 @@ ScriptParse ParseScript(std::string_view text) {
     line = Trim(line);
     // Whole-line comments only, so "key #" stays a key.
     if (line.empty() || line.front() == '#') continue;
+    const std::size_t rows = result.script.header.table.size();
     const LineResult r = ParseLine(line, result.script);
     if (!r.ok) {
       result.error = ScriptError{lineNumber, r.message};
       return result;
     }
+    if (result.script.header.table.size() != rows) lastTableLine = lineNumber;
   }
   Script& s = result.script;
+  if (!s.header.table.empty() && s.header.table.size() != kTableRows) {
+    result.error =
+        ScriptError{lastTableLine, "the table has " + std::to_string(s.header.table.size()) + " rows; a table has ten"};
+    return result;
+  }
   // Lines may come in any order; frames replay in order.
   auto byFrame = [](const auto& a, const auto& b) { return a.frame < b.frame; };
   std::stable_sort(s.mouse.begin(), s.mouse.end(), byFrame);
   std::stable_sort(s.frameKeys.begin(), s.frameKeys.end(), byFrame);
   std::stable_sort(s.clocks.begin(), s.clocks.end(), byFrame);
+  std::stable_sort(s.checks.begin(), s.checks.end(), byFrame);
   return result;
 }
 
-std::string FormatScript(const Script& s) {
-  std::string out;
+namespace {
+
+std::string Real(double v) {
   char buffer[32];
-  auto real = [&](double v) { return std::string(RealText(v, buffer)); };
-  if (s.seed) out += "seed " + std::to_string(*s.seed) + "\n";
-  if (s.clock) out += "clock " + real(*s.clock) + "\n";
-  if (s.step) out += "step " + real(*s.step) + "\n";
-  if (s.start) out += "start " + real(*s.start) + "\n";
-  // Merge the three frame-ordered lists so the file reads frame by frame.
-  std::size_t m = 0, k = 0, c = 0;
-  while (m < s.mouse.size() || k < s.frameKeys.size() || c < s.clocks.size()) {
-    const uint64_t inf = std::numeric_limits<uint64_t>::max();
+  return std::string(RealText(v, buffer));
+}
+
+std::string Hex8(uint32_t v) {
+  char digits[9];
+  std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(v));
+  return digits;
+}
+
+// The four frame-ordered lists merged, so the file reads frame by frame.
+void FormatFrames(const Script& s, std::string& out) {
+  std::size_t m = 0, k = 0, c = 0, x = 0;
+  const uint64_t inf = std::numeric_limits<uint64_t>::max();
+  for (;;) {
     const uint64_t fm = m < s.mouse.size() ? s.mouse[m].frame : inf;
     const uint64_t fk = k < s.frameKeys.size() ? s.frameKeys[k].frame : inf;
     const uint64_t fc = c < s.clocks.size() ? s.clocks[c].frame : inf;
-    const uint64_t f = std::min({fm, fk, fc});
+    const uint64_t fx = x < s.checks.size() ? s.checks[x].frame : inf;
+    const uint64_t f = std::min({fm, fk, fc, fx});
+    if (f == inf) return;
     const std::string at = "at " + std::to_string(f) + " ";
     if (fc == f) {
       out += at + "clock";
-      for (double v : s.clocks[c].readings) out += " " + real(v);
+      for (double v : s.clocks[c].readings) out += " " + Real(v);
       out += "\n";
       ++c;
     } else if (fm == f) {
@@ -274,11 +322,26 @@ std::string FormatScript(const Script& s) {
         const char* which = *e.left ? (*e.right ? "both" : "left") : (*e.right ? "right" : "none");
         out += at + "buttons " + which + "\n";
       }
-    } else {
+    } else if (fk == f) {
       for (int key : s.frameKeys[k].keys) out += at + "key " + std::string(KeyName(key)) + "\n";
       ++k;
+    } else {
+      out += at + "check " + std::to_string(s.checks[x].score) + " " + Hex8(s.checks[x].crc) + "\n";
+      ++x;
     }
   }
+}
+
+}  // namespace
+
+std::string FormatScript(const Script& s) {
+  std::string out = FormatHeaderLines(s.header);
+  if (s.seed) out += "seed " + std::to_string(*s.seed) + "\n";
+  if (s.clock) out += "clock " + Real(*s.clock) + "\n";
+  if (s.step) out += "step " + Real(*s.step) + "\n";
+  if (s.start) out += "start " + Real(*s.start) + "\n";
+  FormatFrames(s, out);
+  if (s.end) out += "end " + std::to_string(s.end->frame) + (s.end->timeUp ? " time\n" : " escape\n");
   // One line per wait: a wait takes all the keys of its line at once.
   for (const auto& keys : s.thenKeys) {
     if (keys.size() == 1) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "script/script_header.hpp"
 
 namespace poprange {
 
@@ -28,7 +29,22 @@ struct ScriptClock {
   std::vector<double> readings;  // the clock readings frame N makes, in order
 };
 
+// What a recorded game held after frame N, for a replay to check against.
+struct ScriptCheck {
+  uint64_t frame = 0;
+  int16_t score = 0;
+  uint32_t crc = 0;  // of the trace lines of frames 0 to N (docs/replays.md)
+};
+
+// The last frame a recorded game played, and whether its time was up then
+// (else Escape ended it).
+struct ScriptEnd {
+  uint64_t frame = 0;
+  bool timeUp = true;
+};
+
 struct Script {
+  RecordingHeader header;
   std::optional<uint32_t> seed;
   std::optional<double> clock;             // virtual clock at start, seconds since midnight
   std::optional<double> start;             // the reading the game's start takes
@@ -37,6 +53,8 @@ struct Script {
   std::vector<ScriptKeys> frameKeys;       // in frame order
   std::vector<ScriptClock> clocks;         // in frame order
   std::vector<std::vector<int>> thenKeys;  // one entry per "then" line
+  std::vector<ScriptCheck> checks;         // in frame order
+  std::optional<ScriptEnd> end;
 };
 
 struct ScriptError {
@@ -54,9 +72,11 @@ ScriptParse ParseScript(std::string_view text);
 // Writes a script that ParseScript reads back as the same script.
 std::string FormatScript(const Script& script);
 
-// "esc", "enter", "backspace", "space" or one printable character.
+// "esc", "enter", "backspace", "space", "left", "right", "other" (any key
+// without a character) or one printable character.
 std::optional<int> KeyFromName(std::string_view name);
 // The name a key has in a script; the text lasts as long as the program.
+// A code with no name of its own is "other".
 std::string_view KeyName(int key);
 // The shortest text that reads back as exactly v, into the caller's buffer
 // (no allocation: recordings are written during play).

@@ -59,6 +59,15 @@ TEST(Script, RefusesBadLinesWithTheirNumber) {
       {"step nan", "step not a number"},
       {"hello", "unknown word"},
       {"then wait", "then without key or type"},
+      {"at 1 check 5", "check without its CRC"},
+      {"at 1 check 5 1234567", "CRC of seven digits"},
+      {"at 1 check 5 1234567g", "CRC not hex"},
+      {"at 1 check 5 12345678 x", "check with an extra word"},
+      {"at 1 check 40000 12345678", "score past 16 bits"},
+      {"end 5", "end without how"},
+      {"end 5 quit", "end neither time nor escape"},
+      {"end x time", "end without a frame"},
+      {"theme", "theme without a name"},
   };
   for (const auto& c : cases) {
     const ScriptParse p = ParseScript(std::string("seed 1\n\n") + c.line + "\n");
@@ -81,6 +90,55 @@ TEST(Script, FormatReadsBackAsTheSameScript) {
   EXPECT_EQ(FormatScript(b.script), formatted);
   EXPECT_EQ(b.script.seed, 7u);
   EXPECT_EQ(b.script.clocks[0].readings.size(), 2u);
+}
+
+TEST(Script, EveryKeyAPortGivesHasANameThatReadsBack) {
+  const struct {
+    int code;
+    const char* name;
+  } cases[] = {
+      {kKeyEscape, "esc"}, {kKeyEnter, "enter"}, {kKeyBackspace, "backspace"}, {' ', "space"},
+      {kKeyLeft, "left"},  {kKeyRight, "right"}, {kKeyOther, "other"},         {'a', "a"},
+      {'#', "#"},          {'~', "~"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(KeyName(c.code), c.name);
+    EXPECT_EQ(KeyFromName(c.name), c.code) << c.name;
+    const ScriptParse p = ParseScript(std::string("at 3 key ") + c.name + "\nthen key " + c.name + "\n");
+    ASSERT_FALSE(p.error) << c.name;
+    EXPECT_EQ(p.script.frameKeys.at(0).keys, std::vector<int>{c.code}) << c.name;
+    EXPECT_EQ(FormatScript(p.script), std::string("at 3 key ") + c.name + "\nthen key " + c.name + "\n");
+  }
+  // Older recordings wrote a key without a character as a NUL byte; they still read.
+  const ScriptParse old = ParseScript(std::string("at 3 key \0\nthen key \0\n", 22));
+  ASSERT_FALSE(old.error) << old.error->message;
+  EXPECT_EQ(old.script.frameKeys.at(0).keys, std::vector<int>{kKeyOther});
+  EXPECT_EQ(old.script.thenKeys.at(0), std::vector<int>{kKeyOther});
+  // Codes no port gives are written as a key without a character, never as a
+  // raw byte that would break the line.
+  for (int code : {1, 10, 127, 200, 1000}) EXPECT_EQ(KeyName(code), "other") << code;
+}
+
+TEST(Script, ChecksAndTheEndReadBackInFrameOrder) {
+  const char* text =
+      "at 30 check -20 0000abcd\nat 0 mouse 1 2\nat 0 check 10 FFFFFFFF\nat 30 key q\n"
+      "end 31 escape\nthen key x\n";
+  const ScriptParse a = ParseScript(text);
+  ASSERT_FALSE(a.error) << a.error->message;
+  ASSERT_EQ(a.script.checks.size(), 2u);
+  EXPECT_EQ(a.script.checks[0].frame, 0u);
+  EXPECT_EQ(a.script.checks[0].score, 10);
+  EXPECT_EQ(a.script.checks[0].crc, 0xFFFFFFFFu);
+  EXPECT_EQ(a.script.checks[1].score, -20);
+  ASSERT_TRUE(a.script.end);
+  EXPECT_EQ(a.script.end->frame, 31u);
+  EXPECT_FALSE(a.script.end->timeUp);
+  EXPECT_EQ(FormatScript(a.script),
+            "at 0 mouse 1 2\nat 0 check 10 ffffffff\nat 30 key q\nat 30 check -20 0000abcd\n"
+            "end 31 escape\nthen key x\n");
+  const ScriptParse twice = ParseScript("end 3 time\nend 3 time\n");
+  ASSERT_TRUE(twice.error);
+  EXPECT_EQ(twice.error->message, "the end is stated twice");
 }
 
 TEST(HeadlessPlatform, ClockTicksUntilTheFirstFrameThenStepsPerFrame) {

@@ -22,6 +22,8 @@ inline constexpr int32_t kSdlkF12 = KeyFromScancode(69);
 inline constexpr int32_t kSdlkScrollLock = KeyFromScancode(71);
 inline constexpr int32_t kSdlkNumLock = KeyFromScancode(83);
 inline constexpr int32_t kSdlkKeypadEnter = KeyFromScancode(88);
+inline constexpr int32_t kSdlkRight = KeyFromScancode(79);
+inline constexpr int32_t kSdlkLeft = KeyFromScancode(80);
 inline constexpr int32_t kSdlkLeftCtrl = KeyFromScancode(224);  // then shift, alt, GUI; right ones to 231
 inline constexpr int32_t kSdlkRightGui = KeyFromScancode(231);
 inline constexpr int32_t kSdlkAltGr = KeyFromScancode(257);  // SDLK_MODE
@@ -48,6 +50,8 @@ constexpr KeyPress MapKey(int32_t sym, uint16_t modifiers) {
   if (enter) return {KeyMeaning::Code, kKeyEnter};
   if (sym == kSdlkEscape) return {KeyMeaning::Code, kKeyEscape};
   if (sym == kSdlkBackspace) return {KeyMeaning::Code, kKeyBackspace};
+  if (sym == kSdlkLeft) return {KeyMeaning::Code, kKeyLeft};
+  if (sym == kSdlkRight) return {KeyMeaning::Code, kKeyRight};
   const bool modifier = (sym >= kSdlkLeftCtrl && sym <= kSdlkRightGui) || sym == kSdlkAltGr;
   const bool lock = sym == kSdlkCapsLock || sym == kSdlkNumLock || sym == kSdlkScrollLock;
   if (modifier || lock) return {KeyMeaning::Ignored};

@@ -22,6 +22,8 @@ std::optional<int> KeyCode(std::string_view key, bool ctrlOrMeta) {
   if (key == "Escape") return kKeyEscape;
   if (key == "Enter") return kKeyEnter;
   if (key == "Backspace") return kKeyBackspace;
+  if (key == "ArrowLeft") return kKeyLeft;
+  if (key == "ArrowRight") return kKeyRight;
   if (key.size() == 1) {
     const auto c = static_cast<unsigned char>(key[0]);
     if (c >= 32 && c < 127) return c;

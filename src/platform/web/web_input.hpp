@@ -16,7 +16,8 @@ namespace poprange::web {
 // The game's code for a key, or nothing for a key the game never sees (a
 // modifier on its own, a shortcut with Ctrl or Cmd, the browser's own F11
 // and F12). A key with a character of its own outside printable ASCII, or a
-// named key such as Tab or an arrow, is kKeyOther.
+// named key such as Tab or Up, is kKeyOther; the left and right arrows have
+// codes of their own.
 std::optional<int> KeyCode(std::string_view key, bool ctrlOrMeta);
 
 // A point over the shown picture (CSS pixels from its top-left corner, the

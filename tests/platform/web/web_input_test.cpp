@@ -25,6 +25,8 @@ TEST(WebKeys, TheGameGetsItsKeysAndNotTheBrowsers) {
       {"Backspace", false, kKeyBackspace},
       {"Tab", false, kKeyOther},
       {"ArrowUp", false, kKeyOther},
+      {"ArrowLeft", false, kKeyLeft},  // the arrows that steer a replay
+      {"ArrowRight", false, kKeyRight},
       {"F1", false, kKeyOther},
       {"\xC3\xA9", false, kKeyOther},  // é: a character of its own, but not ASCII
       {"Shift", false, std::nullopt},

@@ -13,6 +13,7 @@
 #include "app/run.hpp"
 #include "game/loop.hpp"
 #include "platform/headless/headless_platform.hpp"
+#include "replay/record.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -92,39 +93,76 @@ TEST(NoAllocation, TheCounterSeesAnAllocation) {
 
 // Both buttons held and the mouse sweeping the screen: a shot every third
 // frame, reloads, hits, sparks landing, panels gliding between corners.
+struct BusyGame {
+  long allocated = 0, frames = 0, shots = 0;
+  int mostTargets = 0, mostSparks = 0, lowestAmmo = 0;
+  FrameEnd end = FrameEnd::Continue;
+};
+
+// Plays the started game to its end, counting what play allocates.
+BusyGame PlayToTheEnd(Context& ctx) {
+  BusyGame game;
+  game.lowestAmmo = ctx.state.ammo;
+  StartGame(ctx);
+  AllocationCount count;
+  while (game.end == FrameEnd::Continue) {
+    const int16_t ammoBefore = ctx.state.ammo;
+    game.end = RunFrame(ctx);
+    ++game.frames;
+    if (ctx.state.ammo < ammoBefore) ++game.shots;
+    game.mostTargets = std::max<int>(game.mostTargets, ctx.state.targetCount);
+    game.mostSparks = std::max<int>(game.mostSparks, ctx.state.sparkCount);
+    game.lowestAmmo = std::min<int>(game.lowestAmmo, ctx.state.ammo);
+  }
+  game.allocated = count.Stop();
+  return game;
+}
+
+Script BusyScript() {
+  Script script = BenchScript();
+  script.step = 1.0 / 50.0;  // 4,500 frames in the 90 seconds
+  return script;
+}
+
 TEST(NoAllocation, ABusyGamePlaysThousandsOfFramesWithoutAllocating) {
   const auto dir = testing::ScratchDir("no_alloc");
   testing::WriteTestSheet(dir, "BUSY");
-  Script script = BenchScript();
-  script.step = 1.0 / 50.0;  // 4,500 frames in the 90 seconds
-  HeadlessPlatform platform(script);
+  HeadlessPlatform platform(BusyScript());
   auto ctx = std::make_unique<Context>(platform);
   ASSERT_FALSE(StartProgram(*ctx, StartSettings{7, "busy", dir, {}}).has_value());
-  StartGame(*ctx);
+  const BusyGame game = PlayToTheEnd(*ctx);
 
-  long frames = 0, shots = 0;
-  int mostTargets = 0, mostSparks = 0, lowestAmmo = ctx->state.ammo;
-  FrameEnd end = FrameEnd::Continue;
-  AllocationCount count;
-  while (end == FrameEnd::Continue) {
-    const int16_t ammoBefore = ctx->state.ammo;
-    end = RunFrame(*ctx);
-    ++frames;
-    if (ctx->state.ammo < ammoBefore) ++shots;
-    mostTargets = std::max<int>(mostTargets, ctx->state.targetCount);
-    mostSparks = std::max<int>(mostSparks, ctx->state.sparkCount);
-    lowestAmmo = std::min<int>(lowestAmmo, ctx->state.ammo);
-  }
-  const long allocated = count.Stop();
-
-  EXPECT_EQ(allocated, 0) << "allocations during " << frames << " frames of play";
-  EXPECT_EQ(end, FrameEnd::TimeUp);
-  EXPECT_GE(frames, 4000);
+  EXPECT_EQ(game.allocated, 0) << "allocations during " << game.frames << " frames of play";
+  EXPECT_EQ(game.end, FrameEnd::TimeUp);
+  EXPECT_GE(game.frames, 4000);
   // It was a busy game, not an idle one.
-  EXPECT_GE(shots, frames / 4);
-  EXPECT_EQ(lowestAmmo, 0) << "the magazine ran dry and was reloaded";
-  EXPECT_GE(mostTargets, 5);
-  EXPECT_GE(mostSparks, 20);
+  EXPECT_GE(game.shots, game.frames / 4);
+  EXPECT_EQ(game.lowestAmmo, 0) << "the magazine ran dry and was reloaded";
+  EXPECT_GE(game.mostTargets, 5);
+  EXPECT_GE(game.mostSparks, 20);
+}
+
+// Every game is recorded in memory, with its checks, for keeping it.
+TEST(NoAllocation, RecordingTheGameInMemoryAllocatesNothingDuringPlay) {
+  const auto dir = testing::ScratchDir("no_alloc_recorded");
+  testing::WriteTestSheet(dir, "BUSY");
+  HeadlessPlatform platform(BusyScript());
+  auto ctx = std::make_unique<Context>(platform);
+  GameLog log(*ctx);
+  std::string error;
+  ASSERT_TRUE(log.Open({}, error)) << error;
+  ASSERT_FALSE(StartProgram(*ctx, StartSettings{7, "busy", dir, {}}).has_value());
+  log.BeforePlay(RecordingHeader{});
+  const BusyGame game = PlayToTheEnd(*ctx);
+  ASSERT_TRUE(log.Close(error)) << error;
+
+  EXPECT_EQ(game.allocated, 0) << "allocations during " << game.frames << " frames of play";
+  EXPECT_EQ(game.end, FrameEnd::TimeUp);
+  ASSERT_TRUE(log.Recording());
+  const ScriptParse recorded = ParseScript(*log.Recording());
+  ASSERT_FALSE(recorded.error) << recorded.error->message;
+  EXPECT_EQ(recorded.script.clocks.size(), static_cast<std::size_t>(game.frames));
+  EXPECT_GE(recorded.script.checks.size(), static_cast<std::size_t>(game.frames / 30));
 }
 
 }  // namespace

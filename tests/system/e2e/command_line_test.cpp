@@ -144,6 +144,50 @@ TEST(CommandLine, ShortFormsAndMisspeltOptionsAreAnswered) {
   });
 }
 
+TEST(CommandLine, ARecordingIsReplayedOrVerifiedAsItWas) {
+  const CommandLineFixture f("command_line_recordings");
+  const std::string missing = (f.dir / "missing.rec").string();
+  f.Check({
+      {"--replay with --record",
+       {"--replay", "a.rec", "--record", "b.rec"},
+       "",
+       2,
+       "poprange: --replay plays the recording as it was: it takes no --record\n"},
+      {"--verify with --seed",
+       {"--verify", "a.rec", "--seed", "3"},
+       "",
+       2,
+       "poprange: --verify plays the recording as it was: it takes no --seed\n"},
+      {"--replay with --headless",
+       {"--headless", "--replay", "a.rec"},
+       "",
+       2,
+       "poprange: --replay plays the recording as it was: it takes no --headless\n"},
+      {"--verify with --screenshot",
+       {"--verify", "a.rec", "--screenshot", "a.png"},
+       "",
+       2,
+       "poprange: --verify plays the recording as it was: it takes no --screenshot\n"},
+      {"both at once",
+       {"--replay", "a.rec", "--verify", "a.rec"},
+       "",
+       2,
+       "poprange: --replay and --verify go one at a time\n"},
+      {"one file for both records",
+       {"--record", "a.rec", "--record-text", "./a.rec", "RANGE"},
+       "",
+       2,
+       "poprange: --record-text ./a.rec is the file --record writes; name another file\n"},
+      {"no recording to replay", {"--replay", missing}, "", 2, "poprange: cannot read the recording " + missing + "\n"},
+      {"no recording to verify",
+       {"--verify", missing},
+       "",
+       1,
+       "",
+       missing + ": refused: cannot read the recording " + missing + "; theme unknown"},
+  });
+}
+
 TEST(CommandLine, WithoutADisplayTheGameSuggestsHeadlessAndFails) {
   const auto dir = testing::ScratchDir("no_display");
   testing::WriteTestSheet(dir, "TEST");

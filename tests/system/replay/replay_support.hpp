@@ -13,6 +13,7 @@
 
 #include "app/run.hpp"
 #include "platform/headless/headless_platform.hpp"
+#include "replay/recording_file.hpp"
 #include "test_support.hpp"
 
 namespace poprange::replaytest {
@@ -44,17 +45,23 @@ struct GameRun {
 };
 
 // Plays the script as `poprange --headless --script` would: its seed, the
-// default 30 frames a second, and the trace and recording options given.
+// default 30 frames a second, and the trace and recording options given
+// (recordText for --record-text, record for the compressed --record).
 inline GameRun PlayScript(const std::filesystem::path& dataDir, const std::string& theme, const std::string& text,
-                          const std::string& trace = {}, const std::string& record = {}) {
+                          const std::string& trace = {}, const std::string& recordText = {},
+                          const std::string& record = {}) {
   GameRun run;
-  const ScriptParse parse = ParseScript(text);
+  // A compressed recording plays as the script it holds.
+  const bool compressed = SniffRecording(text) == RecordingKind::Compressed;
+  const ScriptParse parse = ParseScript(compressed ? DecodeRecording(text, "the recording").script : text);
   if (parse.error) return run;
   Options options;
   options.dataDir = dataDir.string();
   options.themeWords = theme;
   options.seed = parse.script.seed;
+  if (parse.script.header.played) options.played = *parse.script.header.played;
   options.trace = trace;
+  options.recordText = recordText;
   options.record = record;
   run.platform = std::make_unique<HeadlessPlatform>(parse.script);
   run.ctx = std::make_unique<Context>(*run.platform);

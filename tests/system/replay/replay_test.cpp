@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "poprange/version.hpp"
+#include "replay/sha256.hpp"
 #include "system/replay/replay_support.hpp"
 #include "test_support.hpp"
 
@@ -87,6 +89,56 @@ TEST(Replay, ARecordedGameReplaysToTheSameFramesPictureAndTable) {
   EXPECT_EQ(ReadText(dir / "b.txt"), recording);
 }
 
+TEST(Replay, TheRecordingSaysWhereAndWhatWasPlayedAndKeepsSmall) {
+  const auto dir = testing::ScratchDir("replay_header");
+  testing::WriteTestSheet(dir, "TEST");
+  WriteLowTable(dir, "TEST");
+  const std::string play =
+      "seed 5\nat 0 mouse 320 100\nat 3 buttons left\nat 60 buttons none\n"
+      "then key A\nthen key enter\nthen key space\n";
+  const GameRun run =
+      PlayScript(dir, "TEST", play, (dir / "a.jsonl").string(), (dir / "a.txt").string(), (dir / "a.rec").string());
+  ASSERT_EQ(run.status, 0);
+  const std::string text = ReadText(dir / "a.txt"), packed = ReadText(dir / "a.rec");
+  EXPECT_TRUE(DecodeRecording(packed, "a.rec").script == text) << "--record keeps the same script compressed";
+  EXPECT_LT(packed.size() * 10, text.size());
+
+  const ScriptParse parse = ParseScript(text);
+  ASSERT_FALSE(parse.error) << parse.error->message;
+  const Script& s = parse.script;
+  EXPECT_EQ(s.header.version, POPRANGE_VERSION);
+  EXPECT_EQ(s.header.theme, "TEST");
+  ASSERT_TRUE(s.header.played);
+  EXPECT_EQ(s.header.played->size(), 19u) << *s.header.played;
+  std::string error;
+  EXPECT_EQ(s.header.sheet, Sha256OfFile(dir / "gfx" / "TEST.bmp", error));
+  ASSERT_EQ(s.header.table.size(), 10u) << "the table as it was before the game";
+  EXPECT_EQ(s.header.table[0], (TableRow{50, "OLD0"}));
+  EXPECT_EQ(s.header.table[9], (TableRow{-1, "OLD9"}));
+
+  // A check every 30 frames and one for the last; each is the CRC-32 of the
+  // trace's frame lines so far, and the end is where the time ran out.
+  const uint64_t last = run.platform->FramesShown() - 1;
+  ASSERT_TRUE(s.end);
+  EXPECT_EQ(s.end->frame, last);
+  EXPECT_TRUE(s.end->timeUp);
+  ASSERT_EQ(s.checks.size(), last / 30 + 2);
+  EXPECT_EQ(s.checks[1].frame, 30u);
+  EXPECT_EQ(s.checks.back().frame, last);
+  EXPECT_EQ(s.checks.back().score, run.ctx->state.score);
+  const auto trace = ReadLines(dir / "a.jsonl");
+  uLong crc = 0;
+  std::size_t next = 0;
+  for (uint64_t frame = 0; frame <= last; ++frame) {
+    const std::string line = trace.at(frame + 1) + "\n";
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(line.data()), static_cast<uInt>(line.size()));
+    if (next < s.checks.size() && s.checks[next].frame == frame) {
+      EXPECT_EQ(s.checks[next++].crc, crc) << frame;
+    }
+  }
+  EXPECT_EQ(next, s.checks.size());
+}
+
 TEST(Replay, AReplayStartsOnTheSameDayOfTheGamesClock) {
   const struct {
     const char* clock;
@@ -163,7 +215,7 @@ TEST(Replay, ARunEndedFromOutsideReplaysToWhereItEnded) {
     options.dataDir = dir.string();
     options.themeWords = "TEST";
     options.seed = 4;
-    options.record = (dir / "closed.txt").string();
+    options.recordText = (dir / "closed.txt").string();
     EXPECT_EQ(RunProgram(options, *ctx).flow, Flow::Quit);
   }
   const auto lines = ReadLines(dir / "closed.txt");
@@ -180,6 +232,23 @@ TEST(Replay, ARunEndedFromOutsideReplaysToWhereItEnded) {
   EXPECT_EQ(again.status, 1);
   EXPECT_FALSE(again.platform->RanOutOfKeys());
   EXPECT_EQ(again.PictureCrc(), missing.PictureCrc());
+}
+
+TEST(Replay, KeysWithoutACharacterAreRecordedByTheirNames) {
+  const auto dir = testing::ScratchDir("replay_key_names");
+  testing::WriteTestSheet(dir, "TEST");
+  const std::string script =
+      "seed 3\nat 0 mouse 320 100\nat 5 key other\nat 6 key left\nat 6 key right\nat 9 key esc\n";
+  const GameRun a = PlayScript(dir, "TEST", script, {}, (dir / "a.txt").string());
+  ASSERT_EQ(a.status, 0);
+  const std::string recording = ReadText(dir / "a.txt");
+  EXPECT_EQ(recording.find('\0'), std::string::npos) << "a key without a character was written as a NUL byte";
+  const auto lines = ReadLines(dir / "a.txt");
+  EXPECT_EQ(LinesStartingWith(lines, "at 5 key "), std::vector<std::string>{"at 5 key other"});
+  EXPECT_EQ(LinesStartingWith(lines, "at 6 key "), (std::vector<std::string>{"at 6 key left", "at 6 key right"}));
+  const GameRun b = PlayScript(dir, "TEST", recording);
+  EXPECT_EQ(b.platform->FramesShown(), a.platform->FramesShown());
+  EXPECT_EQ(b.PictureCrc(), a.PictureCrc());
 }
 
 TEST(Replay, ARecordingThatCannotBeWrittenStopsTheRunBeforeItStarts) {

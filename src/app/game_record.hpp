@@ -1,0 +1,29 @@
+// What the program states in a game's recording, and the recording kept
+// beside the table when the game earns a place.
+#pragma once
+
+#include <string>
+
+#include "app/options.hpp"
+#include "game/context.hpp"
+#include "replay/record.hpp"
+#include "scores/score_table.hpp"
+#include "script/script_header.hpp"
+
+namespace poprange {
+
+// The local date and time now, 2026-12-20T14:05:09.
+std::string LocalDateTime();
+
+// The header of the game about to be played: this version, the theme, when
+// (as a replayed script says, else now in a window), the sheet's SHA-256 and
+// the table.
+RecordingHeader HeaderFor(const Options& options, const Context& ctx, const HighScoreTable& table);
+
+HighScoreTable TableOf(const RecordingHeader& header);
+
+// The closed log's recording, compressed, as high/<THEME>/<place>.rec beside
+// the table in ctx.scoresDir. Returns the message, or empty when kept.
+std::string KeepGame(const Context& ctx, const GameLog& log, int place);
+
+}  // namespace poprange

@@ -1,0 +1,54 @@
+#include "app/script_file.hpp"
+
+#include <algorithm>
+#include <fstream>
+
+#include "replay/recording_file.hpp"
+
+namespace poprange {
+
+namespace {
+
+// Empty when read, else why not. Chunked reads, since a read error inside a
+// streambuf iterator (a folder, say) throws instead of setting badbit; and a
+// device or a stray file is refused once it is past any game's script.
+std::string ReadScriptFile(const std::string& path, const std::string& what, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "cannot read the " + what + " " + path;
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    out.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (out.size() > kMaxRecordingBytes) return "the " + what + " " + path + " is larger than 16 MB";
+  }
+  if (in.bad()) return "cannot read the " + what + " " + path;
+  return {};
+}
+
+}  // namespace
+
+std::optional<Script> LoadScript(const std::string& path, std::string& problem, const std::string& what) {
+  std::string text;
+  problem = ReadScriptFile(path, what, text);
+  if (!problem.empty()) return std::nullopt;
+  // Anything else is read as a plain script, whose first bad line says what is wrong.
+  if (SniffRecording(text) == RecordingKind::Compressed) {
+    RecordingText unpacked = DecodeRecording(text, path);
+    if (!unpacked.error.empty()) {
+      problem = unpacked.error;
+      return std::nullopt;
+    }
+    text = std::move(unpacked.script);
+  }
+  ScriptParse parse = ParseScript(text);
+  if (parse.error) {
+    const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+    // A bad last line that lacks its line end was most likely cut off.
+    const bool cut = parse.error->line == lines && !text.empty() && text.back() != '\n';
+    problem = path + " line " + std::to_string(parse.error->line) + ": " + parse.error->message +
+              (cut ? " (the file is cut short there)" : "");
+    return std::nullopt;
+  }
+  return std::move(parse.script);
+}
+
+}  // namespace poprange

@@ -1,0 +1,224 @@
+#include "app/verify.hpp"
+
+#include <cstdio>
+#include <memory>
+
+#include "app/run.hpp"
+#include "app/script_file.hpp"
+#include "game/loop.hpp"
+#include "platform/headless/headless_platform.hpp"
+#include "replay/game_check.hpp"
+#include "replay/kept_recordings.hpp"
+#include "replay/recording_header.hpp"
+#include "startup/startup.hpp"
+
+namespace poprange {
+
+namespace {
+
+// Compares each frame with the check the recording holds for it; the first
+// that differs is kept.
+class CheckFollower final : public FrameObserver {
+ public:
+  explicit CheckFollower(const std::vector<ScriptCheck>& checks) : checks_(checks) {}
+
+  void OnFrame(const Context& ctx, uint64_t frame) override {
+    const uint32_t crc = check_.Add(ctx, frame);
+    while (next_ < checks_.size() && checks_[next_].frame <= frame) {
+      const ScriptCheck& want = checks_[next_++];
+      if (want.frame != frame || failed_) continue;
+      if (want.score != ctx.state.score) {
+        Fail(frame, "the score is " + std::to_string(ctx.state.score) + " here, the recording says " +
+                        std::to_string(want.score));
+      } else if (want.crc != crc) {
+        Fail(frame, "the game is not the one recorded (its check differs)");
+      }
+    }
+  }
+  bool Failed() const { return failed_; }
+  uint64_t FailedFrame() const { return frame_; }
+  const std::string& Why() const { return why_; }
+
+ private:
+  void Fail(uint64_t frame, std::string why) {
+    failed_ = true;
+    frame_ = frame;
+    why_ = std::move(why);
+  }
+
+  const std::vector<ScriptCheck>& checks_;
+  GameCheck check_;
+  std::size_t next_ = 0;
+  bool failed_ = false;
+  uint64_t frame_ = 0;
+  std::string why_;
+};
+
+void Refuse(Verdict& v, std::optional<uint64_t> frame, std::string reason) {
+  v.consistent = false;
+  v.frame = frame;
+  v.reason = std::move(reason);
+}
+
+// The last frame any "at" line of the script speaks of.
+uint64_t LastFrameNamed(const Script& s) {
+  uint64_t last = 0;
+  for (const auto& m : s.mouse) last = std::max(last, m.frame);
+  for (const auto& k : s.frameKeys) last = std::max(last, k.frame);
+  for (const auto& c : s.clocks) last = std::max(last, c.frame);
+  for (const auto& c : s.checks) last = std::max(last, c.frame);
+  return last;
+}
+
+// What the game did against what the recording says it did at its end.
+void JudgeTheEnd(const Script& s, uint64_t last, FrameEnd how, Verdict& v) {
+  const std::string ended = how == FrameEnd::TimeUp ? "its time was up" : "it was ended with Escape";
+  if (!s.end) return Refuse(v, LastFrameNamed(s), "cut short: the recording stops here without an end line");
+  if (last < s.end->frame)
+    return Refuse(
+        v, last,
+        "the game ended here (" + ended + "), but the recording goes on to frame " + std::to_string(s.end->frame));
+  if (last > s.end->frame)
+    return Refuse(v, s.end->frame,
+                  "cut short: the recording ends here, but the game's time is not up (it plays on to frame " +
+                      std::to_string(last) + ")");
+  if ((how == FrameEnd::TimeUp) != s.end->timeUp)
+    return Refuse(v, last, "the game ended here as the recording says, but " + ended);
+  if (how != FrameEnd::TimeUp) return Refuse(v, last, "cut short: the game was ended with Escape before its time");
+  if (LastFrameNamed(s) > last)
+    return Refuse(v, LastFrameNamed(s), "inputs after the end: the game ended at frame " + std::to_string(last));
+  v.consistent = true;
+}
+
+std::string JsonText(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 32 || u >= 127) {
+      // Plain ASCII whatever the file names held.
+      out += "\\u00";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+template <typename T, typename Show>
+std::string Or(const std::optional<T>& value, Show show, const std::string& otherwise) {
+  return value ? show(*value) : otherwise;
+}
+
+std::string Number(uint64_t n) { return std::to_string(n); }
+std::string Signed(int n) { return std::to_string(n); }
+std::string Digest(const SheetDigest& d) { return DigestHex(d); }
+
+}  // namespace
+
+std::string VerdictLine(const std::string& file, const Verdict& v) {
+  const RecordingHeader& h = v.header;
+  const auto same = [](const std::string& s) { return s; };
+  std::string line = file + ": ";
+  if (v.consistent) {
+    line += "plays consistently";
+  } else {
+    line += "refused" +
+            Or(
+                v.frame, [](uint64_t f) { return " at frame " + std::to_string(f); }, "") +
+            ": " + v.reason;
+  }
+  line += "; theme " + Or(h.theme, same, "unknown") + "; sheet " + Or(h.sheet, Digest, "unknown") + "; seed " +
+          Or(v.seed, Number, "unknown") + "; played " + Or(h.played, same, "unknown") + "; frames " +
+          Or(v.frames, Number, "none") + "; score " + Or(v.score, Signed, "none") + "; place " +
+          Or(
+              v.place, [](int p) { return p == 0 ? std::string("none") : std::to_string(p); }, "unknown");
+  return line + "\n";
+}
+
+std::string VerdictJson(const std::string& file, const Verdict& v) {
+  const RecordingHeader& h = v.header;
+  const std::string null = "null";
+  return "{\"file\":" + JsonText(file) + ",\"consistent\":" + (v.consistent ? "true" : "false") +
+         ",\"frame\":" + Or(v.frame, Number, null) + ",\"reason\":" + (v.consistent ? null : JsonText(v.reason)) +
+         ",\"version\":" + Or(h.version, JsonText, null) + ",\"theme\":" + Or(h.theme, JsonText, null) + ",\"sheet\":" +
+         Or(
+             h.sheet, [](const SheetDigest& d) { return JsonText(DigestHex(d)); }, null) +
+         ",\"seed\":" + Or(v.seed, Number, null) + ",\"played\":" + Or(h.played, JsonText, null) +
+         ",\"frames\":" + Or(v.frames, Number, null) + ",\"score\":" + Or(v.score, Signed, null) + ",\"earnedPlace\":" +
+         Or(
+             v.place, [](int p) { return std::string(p > 0 ? "true" : "false"); }, null) +
+         ",\"place\":" + Or(v.place, Signed, null) + "}\n";
+}
+
+Verdict VerifyRecording(const Script& script, const std::filesystem::path& dataDir, const std::string& themeWords) {
+  Verdict v;
+  v.header = script.header;
+  v.seed = script.seed;
+  const std::string theme = ReadThemeName(themeWords.empty() ? script.header.theme.value_or("") : themeWords);
+  if (theme.empty()) {
+    Refuse(v, std::nullopt, "the recording does not say its theme; name it after the file");
+    return v;
+  }
+  v.header.theme = theme;
+  if (!script.header.sheet) {
+    Refuse(v, std::nullopt, "the recording does not say which sheet it was played on");
+    return v;
+  }
+  const std::optional<std::filesystem::path> sheet = SheetPath(dataDir, theme);
+  std::string error;
+  const std::optional<Sha256Digest> digest = CheckSheet(sheet) ? Sha256OfFile(*sheet, error) : std::nullopt;
+  if (!digest) {
+    Refuse(v, std::nullopt, "the theme " + theme + " has no sheet to replay it on in " + (dataDir / "gfx").string());
+    return v;
+  }
+  if (const std::string other = SheetMismatch(script.header, *digest, sheet->string()); !other.empty()) {
+    Refuse(v, std::nullopt, "the recording " + other);
+    return v;
+  }
+
+  HeadlessPlatform platform(script);
+  auto ctx = std::make_unique<Context>(platform);
+  CheckFollower follower(script.checks);
+  if (const std::optional<StartEnd> end = StartProgram(*ctx, StartSettings{script.seed, theme, dataDir, {}})) {
+    Refuse(v, std::nullopt, "the sheet " + sheet->string() + " cannot be played");
+    return v;
+  }
+  ctx->observer = &follower;
+  const FrameEnd how = PlayGame(*ctx);
+  v.frames = platform.FramesShown();
+  v.score = ctx->state.score;
+  if (script.header.table.size() == kTableRows) {
+    std::array<int16_t, 10> scores{};
+    for (std::size_t i = 0; i < kTableRows; ++i) scores[i] = script.header.table[i].score;
+    v.place = how == FrameEnd::TimeUp ? PlaceTaken(scores, ctx->state.score) : 0;
+  }
+  if (follower.Failed()) {
+    Refuse(v, follower.FailedFrame(), follower.Why());
+    return v;
+  }
+  JudgeTheEnd(script, platform.FramesShown() - 1, how, v);
+  return v;
+}
+
+int RunVerify(const Options& options) {
+  std::string problem;
+  const std::optional<Script> script = LoadScript(options.verify, problem, "recording");
+  Verdict verdict;
+  if (script) {
+    verdict = VerifyRecording(*script, ResolveDataDir(options), options.themeWords);
+  } else {
+    // A file cut short or broken does not play either.
+    verdict.reason = problem;
+  }
+  const std::string answer = options.json ? VerdictJson(options.verify, verdict) : VerdictLine(options.verify, verdict);
+  std::fputs(answer.c_str(), stdout);
+  return verdict.consistent ? 0 : 1;
+}
+
+}  // namespace poprange

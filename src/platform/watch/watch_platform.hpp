@@ -1,0 +1,71 @@
+// Watching a recording: a port made of two ports, through the contract
+// alone. The game's input and clock come from the recording (a headless
+// port over its script); the picture, the sound and the viewer's keys come
+// from the window. The viewer's keys never reach the game: Space pauses,
+// the right arrow doubles the speed (up to 8x), the left arrow halves it
+// (down to 1/8x), Escape stops. Faster than 1x the window skips frames
+// (every frame still plays); slower, it shows each one longer.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/platform.hpp"
+
+namespace poprange {
+
+class WatchPlatform final : public Platform {
+ public:
+  WatchPlatform(Platform& window, Platform& recording);
+
+  void PresentFrame(const Picture& frame) override;
+  void ShowText(const Picture& screen) override;
+  Flow PollInput(Keyboard& keys) override;
+  Flow WaitInput(Keyboard& keys) override;
+  MouseReading ReadPointer() override { return recording_.ReadPointer(); }
+  float Clock() override { return recording_.Clock(); }
+  void Beep() override { window_.Beep(); }
+  std::filesystem::path UserFolder() override { return window_.UserFolder(); }
+  // The title is the replay's own.
+  void SetTitle(std::string_view) override {}
+  void BeginPlay() override;
+
+  // After the run: the last picture stays until the viewer presses a key or
+  // closes the window; at once if the viewer stopped the replay.
+  void HoldTheEnd();
+
+  // The speed as a power of two, kSlowest to kFastest.
+  int Speed() const { return speed_; }
+  bool Paused() const { return paused_; }
+  bool Stopped() const { return stopped_; }
+
+  static constexpr int kSlowest = -3, kFastest = 3;
+  // What a wait after the game holds the picture for at 1x, in seconds.
+  static constexpr float kWaitSeconds = 0.4f;
+
+ private:
+  void Show(const Picture& frame);
+  void ShowUnshown();
+  // The viewer's keys, and while paused the wait for the next.
+  void Live();
+  void TakeKeys();
+  void Hold(float seconds);
+  void Stop();
+  void ShowTitle();
+
+  Platform& window_;
+  Platform& recording_;
+  Keyboard live_;  // the viewer's keys
+  Flow flow_ = Flow::Go;
+  int speed_ = 0;
+  bool paused_ = false;
+  bool stopped_ = false;
+  int skipped_ = 0;
+  std::optional<Picture> unshown_;  // the game's latest frame, when skipped
+};
+
+// "poprange — replay", "poprange — replay 2×", "poprange — replay 1/2×",
+// "poprange — replay paused".
+std::string WatchTitle(int speed, bool paused);
+
+}  // namespace poprange
