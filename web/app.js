@@ -57,7 +57,7 @@
   // --- one run of the program ----------------------------------------------
 
   function sheetName(fileName) {
-    return fileName.replace(/\.bmp$/i, '').toUpperCase().replace(/[^A-Z0-9_-]/g, '') || 'MINE';
+    return fileName.replace(/\.(bmp|png)$/i, '').toUpperCase().replace(/[^A-Z0-9_-]/g, '') || 'MINE';
   }
 
   function prepareFiles(m, run) {
