@@ -49,8 +49,6 @@ void ReplacementFile::Abandon() {
   std::filesystem::remove(temporary_, ec);
 }
 
-namespace {
-
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -61,8 +59,6 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   }
   return true;
 }
-
-}  // namespace
 
 std::filesystem::path EntryIgnoringCase(const std::filesystem::path& dir, std::string_view name) {
   const std::filesystem::path exact = dir / name;

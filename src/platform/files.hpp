@@ -44,6 +44,9 @@ class ReplacementFile {
   bool failed_ = false;
 };
 
+// Whether two names differ at most in the case of A-Z.
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+
 // dir/name as it is spelt on the disk, matched without regard to the case of
 // A-Z, as DOS matched names: an exact match first, else the first entry that
 // differs only in case, else dir/name as given (which may not exist).

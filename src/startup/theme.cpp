@@ -18,17 +18,6 @@ std::string ReadThemeName(std::string_view commandLine) {
 
 namespace {
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // gfx/fileName, or a file there of that name in other capitals.
 std::optional<std::filesystem::path> FindInGfx(const std::filesystem::path& gfx, const std::string& fileName) {
   const std::filesystem::path exact = gfx / fileName;
