@@ -33,7 +33,9 @@ if [ "$what" = test ]; then
   packages="$packages libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils imagemagick python3-pil clang libclang-rt-14-dev"
   packages="$packages appstream desktop-file-utils dpkg-dev file man-db"
   # The browser version's tests: emscripten builds it, Chromium plays it.
-  packages="$packages emscripten nodejs npm chromium"
+  packages="$packages emscripten nodejs chromium"
+  # npm comes with some builds of Node and is a package of its own in Debian's.
+  command -v npm >/dev/null 2>&1 || packages="$packages npm"
 fi
 
 install_missing() {
