@@ -22,8 +22,12 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
+SOURCE = os.path.normpath(os.path.join(HERE, "..", "..", ".."))
 SCALE = 2
+
+
+class ClassHint(ctypes.Structure):
+    _fields_ = [("res_name", ctypes.c_char_p), ("res_class", ctypes.c_char_p)]
 
 
 class XImage(ctypes.Structure):
@@ -54,7 +58,7 @@ class X:
         lib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
                                    ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
                                    ctypes.POINTER(ctypes.c_uint)]
-        lib.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
+        lib.XGetClassHint.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ClassHint)]
         self.dpy = lib.XOpenDisplay(display.encode())
         if not self.dpy:
             raise SystemExit("cannot open display " + display)
@@ -65,9 +69,10 @@ class X:
         self.lib.XQueryTree(self.dpy, self.lib.XDefaultRootWindow(self.dpy), ctypes.byref(root),
                             ctypes.byref(parent), ctypes.byref(children), ctypes.byref(count))
         found = None
+        # By class: the game writes its title as UTF-8, which XFetchName may not read.
         for i in range(count.value):
-            title = ctypes.c_char_p()
-            if self.lib.XFetchName(self.dpy, children[i], ctypes.byref(title)) and title.value == name.encode():
+            hint = ClassHint()
+            if self.lib.XGetClassHint(self.dpy, children[i], ctypes.byref(hint)) and hint.res_name == name.encode():
                 found = children[i]
         return found
 
