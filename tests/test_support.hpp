@@ -14,6 +14,11 @@ inline std::filesystem::path SharedTestData() {
   return std::filesystem::exists(p) ? std::filesystem::canonical(p) : std::filesystem::path{};
 }
 
+// The golden games: recorded scripts and their expected ends.
+inline std::filesystem::path GoldenDir() {
+  return std::filesystem::path(POPRANGE_SOURCE_DIR) / "tests" / "system" / "replay" / "golden";
+}
+
 // A fresh empty folder under the build tree, removed first if it exists.
 inline std::filesystem::path ScratchDir(const std::string& name) {
   const std::filesystem::path p = std::filesystem::path(POPRANGE_BINARY_DIR) / "scratch" / name;

@@ -202,8 +202,7 @@ TEST(Program, TheSameSeedAndScriptGiveTheSameGameByteForByte) {
 
 TEST(Program, ANameTypedAfterAWinningGameTakesItsPlaceInTheTable) {
   // The play of the golden game that earns a place, with other keys after it.
-  const std::string golden = testing::ReadText(std::filesystem::path(POPRANGE_SOURCE_DIR) / "tests" / "system" /
-                                               "replay" / "golden" / "place.txt");
+  const std::string golden = testing::ReadText(testing::GoldenDir() / "place.txt");
   std::string script;
   for (std::size_t at = 0; at < golden.size();) {
     const std::size_t end = golden.find('\n', at);

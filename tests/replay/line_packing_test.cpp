@@ -27,10 +27,7 @@ std::string ClockLines(int frames, float start) {
   return text;
 }
 
-std::string Golden(const char* name) {
-  return testing::ReadText(std::filesystem::path(POPRANGE_SOURCE_DIR) / "tests" / "system" / "replay" / "golden" /
-                           name);
-}
+std::string Golden(const char* name) { return testing::ReadText(testing::GoldenDir() / name); }
 
 TEST(LinePacking, AnyTextUnpacksToItselfByteForByte) {
   const std::string texts[] = {

@@ -48,7 +48,7 @@ TEST(RecordingHeader, TheLinesWrittenReadBackAmongTheScript) {
 }
 
 TEST(RecordingHeader, RecordingsWithoutTheLinesStateNothing) {
-  const auto golden = std::filesystem::path(POPRANGE_SOURCE_DIR) / "tests" / "system" / "replay" / "golden";
+  const auto golden = testing::GoldenDir();
   for (const char* name : {"busy.txt", "missed.txt", "place.txt"}) {
     const std::string script = testing::ReadText(golden / name);
     ASSERT_FALSE(script.empty()) << name;

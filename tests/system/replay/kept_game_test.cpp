@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 using replaytest::PlayScript;
 using testing::ReadText;
 
-const fs::path kGolden = fs::path(POPRANGE_SOURCE_DIR) / "tests" / "system" / "replay" / "golden";
+const fs::path kGolden = testing::GoldenDir();
 
 // Rows 1000, 900, ... 100, and a recording of its own kept for each.
 void WriteTableWithRecordings(const fs::path& dataDir) {

@@ -12,8 +12,7 @@ namespace {
 
 using testing::ReadText;
 
-const std::filesystem::path kGolden =
-    std::filesystem::path(POPRANGE_SOURCE_DIR) / "tests" / "system" / "replay" / "golden";
+const std::filesystem::path kGolden = testing::GoldenDir();
 
 void Write(const std::filesystem::path& file, std::string_view bytes) {
   std::ofstream(file, std::ios::binary) << bytes;

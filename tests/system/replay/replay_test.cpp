@@ -265,9 +265,7 @@ TEST(Replay, ARecordingThatCannotBeWrittenStopsTheRunBeforeItStarts) {
 // of the last picture (8-bit RGB) and of the table file. Set
 // POPRANGE_UPDATE_GOLDEN=1 to write the expectations afresh.
 
-std::filesystem::path GoldenDir() {
-  return std::filesystem::path(POPRANGE_SOURCE_DIR) / "tests" / "system" / "replay" / "golden";
-}
+std::filesystem::path GoldenDir() { return testing::GoldenDir(); }
 
 struct Expected {
   std::string status, frames, picture, table, last;

@@ -58,8 +58,7 @@ Played Play(const std::string& theme, const std::string& file, const std::vector
   const fs::path dir = testing::ScratchDir("sheet_formats_" + theme + "_" + label);
   fs::create_directories(dir / "gfx");
   testing::WriteAll(dir / "gfx" / file, bytes);
-  const std::string script =
-      testing::ReadText(fs::path(POPRANGE_SOURCE_DIR) / "tests" / "system" / "replay" / "golden" / "busy.txt");
+  const std::string script = testing::ReadText(testing::GoldenDir() / "busy.txt");
   const replaytest::GameRun run = replaytest::PlayScript(dir, theme, script, (dir / "trace.jsonl").string());
   EXPECT_EQ(run.status, 0) << label;
   Played p;

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 using testing::ChildEnd;
 using testing::ReadText;
 
-const fs::path kGolden = fs::path(POPRANGE_SOURCE_DIR) / "tests" / "system" / "replay" / "golden";
+const fs::path kGolden = testing::GoldenDir();
 
 ChildEnd RunGame(std::vector<std::string> args) {
   args.insert(args.begin(), POPRANGE_EXE);

@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ReadText;
 
-const fs::path kGolden = fs::path(POPRANGE_SOURCE_DIR) / "tests" / "system" / "replay" / "golden";
+const fs::path kGolden = testing::GoldenDir();
 
 struct Watched {
   int status = -1;

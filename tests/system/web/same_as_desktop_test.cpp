@@ -71,7 +71,7 @@ class SameAsDesktop : public ::testing::TestWithParam<Case> {
     } else {
       testing::WriteTestSheet(dir, "GOLD");
     }
-    const fs::path golden = fs::path(POPRANGE_SOURCE_DIR) / "tests" / "system" / "replay" / "golden";
+    const fs::path golden = testing::GoldenDir();
     for (const std::string& a : {std::string("--headless"), std::string("--data"), dir.string()}) argv.push_back(a);
     if (*c.script != '\0') {
       for (const std::string& a : {std::string("--script"), (golden / c.script).string()}) argv.push_back(a);

@@ -16,6 +16,17 @@
 namespace poprange {
 namespace {
 
+// Runs one of the window scripts through the shell, its output into
+// dir/log.txt; its status 77 means it found no way to run, and skips.
+void RunScript(const std::string& command, const std::filesystem::path& dir) {
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  const int status = WEXITSTATUS(raw);
+  const std::string log = testing::ReadText(dir / "log.txt");
+  if (status == 77) GTEST_SKIP() << log;
+  EXPECT_EQ(status, 0) << log;
+}
+
 TEST(ReplayWindow, AGameRecordedInTheWindowReplaysHeadlessByteForByte) {
   if (std::getenv("POPRANGE_SKIP_XVFB")) GTEST_SKIP() << "POPRANGE_SKIP_XVFB is set";
   if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
@@ -27,12 +38,7 @@ TEST(ReplayWindow, AGameRecordedInTheWindowReplaysHeadlessByteForByte) {
   // The script bounds each of its own waits; this bounds the whole.
   const std::string command = "timeout -k 5 280 python3 '" + script.string() + "' '" + POPRANGE_EXE + "' '" +
                               dir.string() + "' TEST >'" + (dir / "log.txt").string() + "' 2>&1";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw));
-  const int status = WEXITSTATUS(raw);
-  const std::string log = testing::ReadText(dir / "log.txt");
-  if (status == 77) GTEST_SKIP() << log;
-  EXPECT_EQ(status, 0) << log;
+  RunScript(command, dir);
 }
 
 // A recorded game watched in the window at 8x, steered by the arrows and
@@ -45,14 +51,9 @@ TEST(ReplayWindow, AWatchedReplayEndsOnTheGamesLastPicture) {
   const std::filesystem::path tests = std::filesystem::path(POPRANGE_SOURCE_DIR) / "tests" / "system";
   const std::string command = "timeout -k 5 200 python3 '" + (tests / "window" / "watch_replay_xvfb.py").string() +
                               "' '" + POPRANGE_EXE + "' '" + dir.string() + "' TEST '" +
-                              (tests / "replay" / "golden" / "place.txt").string() + "' >'" +
-                              (dir / "log.txt").string() + "' 2>&1";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw));
-  const int status = WEXITSTATUS(raw);
-  const std::string log = testing::ReadText(dir / "log.txt");
-  if (status == 77) GTEST_SKIP() << log;
-  EXPECT_EQ(status, 0) << log;
+                              (testing::GoldenDir() / "place.txt").string() + "' >'" + (dir / "log.txt").string() +
+                              "' 2>&1";
+  RunScript(command, dir);
 }
 
 }  // namespace
