@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/run.hpp"
+#include "platform/files.hpp"
 #include "replay/kept_recordings.hpp"
 #include "scores/table_place.hpp"
 #include "startup/startup.hpp"
@@ -38,11 +39,7 @@ std::string WhyNotHere(const fs::path& path) {
   if (!fs::is_directory(dir, ec)) return "cannot be written: " + dir.string() + " is not a folder";
   // The file is written beside itself first, then renamed over: the folder
   // must take a new file.
-  fs::path probe = dir / ".poprange-write-test";
-  for (int n = 2; fs::exists(probe, ec); ++n) probe = dir / (".poprange-write-test-" + std::to_string(n));
-  const bool made = static_cast<bool>(std::ofstream(probe, std::ios::binary));
-  fs::remove(probe, ec);
-  if (!made) return "cannot be written: the folder " + dir.string() + " does not take new files";
+  if (!FolderTakesFiles(dir)) return "cannot be written: the folder " + dir.string() + " does not take new files";
   return {};
 }
 

@@ -1,6 +1,7 @@
 #include "platform/files.hpp"
 
 #include <cerrno>
+#include <fstream>
 #include <system_error>
 
 namespace poprange {
@@ -47,6 +48,15 @@ void ReplacementFile::Abandon() {
   file_ = nullptr;
   std::error_code ec;
   std::filesystem::remove(temporary_, ec);
+}
+
+bool FolderTakesFiles(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::path probe = dir / ".poprange-write-test";
+  for (int n = 2; std::filesystem::exists(probe, ec); ++n) probe = dir / (".poprange-write-test-" + std::to_string(n));
+  const bool made = static_cast<bool>(std::ofstream(probe, std::ios::binary));
+  std::filesystem::remove(probe, ec);
+  return made;
 }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {

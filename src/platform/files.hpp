@@ -44,6 +44,10 @@ class ReplacementFile {
   bool failed_ = false;
 };
 
+// Whether this user may make a new file in dir, found by making one and
+// removing it again; nothing stays behind.
+bool FolderTakesFiles(const std::filesystem::path& dir);
+
 // Whether two names differ at most in the case of A-Z.
 bool SameIgnoringCase(std::string_view a, std::string_view b);
 

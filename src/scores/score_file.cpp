@@ -145,9 +145,9 @@ std::string WriteProblem(const fs::path& file, const std::string& problem) {
   return "The file " + file.string() + " cannot be written: " + problem + ".";
 }
 
-// A table the player has made read-only is kept as it is, although the
-// rename could replace it (and root could write through the mode anyway).
-bool ReadOnly(const fs::path& file) {
+}  // namespace
+
+bool TableIsReadOnly(const fs::path& file) {
   std::error_code ec;
   const fs::file_status status = fs::status(file, ec);
   if (ec || !fs::is_regular_file(status)) return false;
@@ -157,8 +157,6 @@ bool ReadOnly(const fs::path& file) {
   std::ofstream probe(file, std::ios::binary | std::ios::app);
   return !probe;
 }
-
-}  // namespace
 
 HighScoreTable DefaultScoreTable() {
   HighScoreTable table;
@@ -244,7 +242,7 @@ fs::path ScoreTempPath(const fs::path& file) {
 }
 
 std::string SaveScoreFile(const fs::path& file, const HighScoreTable& table) {
-  if (ReadOnly(file)) return WriteProblem(file, "it is read-only");
+  if (TableIsReadOnly(file)) return WriteProblem(file, "it is read-only");
   const std::string problem = ReplaceFileContents(file, FormatScoreTable(table));
   if (!problem.empty()) return WriteProblem(file, problem);
   return {};

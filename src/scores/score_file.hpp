@@ -58,6 +58,12 @@ struct TableLoad {
 
 TableLoad LoadScoreFile(const std::filesystem::path& file);
 
+// A table the player has made read-only is kept as it is, although the
+// rename could replace it (and root could write through the mode anyway):
+// true for a regular file without write permission, or one this user
+// cannot open for writing.
+bool TableIsReadOnly(const std::filesystem::path& file);
+
 // The file the table is written to before it is renamed over the old one.
 std::filesystem::path ScoreTempPath(const std::filesystem::path& file);
 

@@ -1,6 +1,5 @@
 #include "scores/table_place.hpp"
 
-#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -13,28 +12,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whether this user may make a file in dir, found by making one; nothing
-// stays behind, not even a missing folder on the way.
-bool FolderTakesFiles(const fs::path& dir) {
-  std::error_code ec;
-  fs::path probe = dir / ".poprange-write-test";
-  for (int n = 2; fs::exists(probe, ec); ++n) probe = dir / (".poprange-write-test-" + std::to_string(n));
-  const bool made = static_cast<bool>(std::ofstream(probe, std::ios::binary));
-  fs::remove(probe, ec);
-  return made;
-}
-
 // Why nothing can be saved at file, or empty when it can.
 std::string WhyUnwritable(const fs::path& file) {
   std::error_code ec;
   const fs::file_status status = fs::status(file, ec);
-  if (fs::exists(status)) {
-    if (!fs::is_regular_file(status)) return "it is not a regular file";
-    const fs::perms write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    if ((status.permissions() & write) == fs::perms::none) return "it is read-only";
-    // Appending nothing changes nothing, but shows whether this user may write.
-    if (!std::ofstream(file, std::ios::binary | std::ios::app)) return "it is read-only";
-  }
+  if (fs::exists(status) && !fs::is_regular_file(status)) return "it is not a regular file";
+  if (TableIsReadOnly(file)) return "it is read-only";
   // The save writes a temporary beside the file, making the folder if it must:
   // the nearest folder that is there has to take files.
   fs::path dir = file.parent_path();
