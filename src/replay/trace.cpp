@@ -3,7 +3,6 @@
 #include "replay/crc32.hpp"
 #include "script/script.hpp"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
