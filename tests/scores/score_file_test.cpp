@@ -92,7 +92,7 @@ TEST(ScoreFile, BrokenTextSaysWhichLine) {
       {"A\r\n 1 \r\nB\r\n 40000 \r\n" + Repeat(kDefaultEntry, 8), 4, "line 4 holds a score outside -32768 to 32767"},
       {"A\r\n-32769\r\n" + Repeat(kDefaultEntry, 9), 2, "line 2 holds a score outside -32768 to 32767"},
       {"A\r\n 99999999999999999999 \r\n" + Repeat(kDefaultEntry, 9), 2, "line 2 holds a score outside -32768 to 32767"},
-      {"A\r\n 15x99999 \r\n" + Repeat(kDefaultEntry, 9), 2, "line 2 holds a score outside -32768 to 32767"},
+      {"A\r\n99999x \r\n" + Repeat(kDefaultEntry, 9), 2, "line 2 holds a score outside -32768 to 32767"},
       // Out of step, twenty fields are still needed.
       {"Smith, J\r\n 150 \r\n" + Repeat(kDefaultEntry, 8), 18,
        "it ends after line 18, holding only 19 of the 20 names and scores"},
