@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "app/options.hpp"
-#include "platform/files.hpp"
+#include "files/files.hpp"
 
 #ifndef POPRANGE_INSTALLED_DATA
 #define POPRANGE_INSTALLED_DATA "/usr/local/share/poprange"

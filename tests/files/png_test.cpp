@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/png.hpp"
+#include "files/png.hpp"
 #include "test_support.hpp"
 
 namespace poprange {

@@ -1,10 +1,10 @@
-#include "platform/png.hpp"
+#include "files/png.hpp"
 
 #include <png.h>
 
 #include <csetjmp>
 
-#include "platform/files.hpp"
+#include "files/files.hpp"
 
 namespace poprange {
 
