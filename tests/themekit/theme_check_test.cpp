@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics/bmp_tools.hpp"
+#include "startup/test_sheet.hpp"
 #include "test_support.hpp"
 #include "themekit/theme_kit.hpp"
 #include "themekit/theme_kit_support.hpp"

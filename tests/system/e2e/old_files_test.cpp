@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "startup/test_sheet.hpp"
 #include "support/child_process.hpp"
 #include "test_support.hpp"
 
