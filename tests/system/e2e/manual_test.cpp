@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/options.hpp"
+#include "startup/test_sheet.hpp"
 #include "support/child_process.hpp"
 #include "test_support.hpp"
 
