@@ -10,6 +10,7 @@
 #include "files/png.hpp"
 #include "graphics/png_tools.hpp"
 #include "platform/headless/headless_platform.hpp"
+#include "startup/test_sheet.hpp"
 #include "support/child_process.hpp"
 #include "test_support.hpp"
 
