@@ -31,7 +31,7 @@ struct Options {
   std::string makeTemplate;
   std::string checkTheme;
   std::string convertFrom, convertTo;  // --convert-sheet IN OUT
-  bool force = false;  // --make-template and --convert-sheet may replace a file that is there
+  bool force = false;                  // --make-template and --convert-sheet may replace a file that is there
   bool help = false;
   bool version = false;
   std::string themeWords;  // joined with single spaces

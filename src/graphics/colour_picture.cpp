@@ -61,7 +61,9 @@ ColourPicture TrueColourBmp(std::span<const uint8_t> file, ColourPicture picture
     const std::size_t at = static_cast<std::size_t>(offset + stride * static_cast<uint64_t>(row));
     for (int64_t x = 0; x < width; ++x) {
       const std::size_t p = at + static_cast<std::size_t>(x) * bits / 8;
-      const uint32_t v = bits == 16 ? U16(file, p) : bits == 24 ? (U16(file, p) | uint32_t{file[p + 2]} << 16) : U32(file, p);
+      const uint32_t v = bits == 16   ? U16(file, p)
+                         : bits == 24 ? (U16(file, p) | uint32_t{file[p + 2]} << 16)
+                                      : U32(file, p);
       uint8_t* out = &picture.rgba[static_cast<std::size_t>(y * width + x) * 4];
       out[0] = Channel(v, red);
       out[1] = Channel(v, green);
@@ -112,10 +114,13 @@ ColourPicture ReadColourPicture(std::span<const uint8_t> file) {
     picture.height = picture.sheet.height;
   } else {
     picture.reason = picture.sheet.reason;
-    if (file.size() >= 8 && file[0] == 0x89 && file[1] == 'P') picture = AnyPng(file, std::move(picture));
-    else if (file.size() >= 2 && file[0] == 'B' && file[1] == 'M') picture = TrueColourBmp(file, std::move(picture));
+    if (file.size() >= 8 && file[0] == 0x89 && file[1] == 'P')
+      picture = AnyPng(file, std::move(picture));
+    else if (file.size() >= 2 && file[0] == 'B' && file[1] == 'M')
+      picture = TrueColourBmp(file, std::move(picture));
   }
-  for (std::size_t i = 3; i < picture.rgba.size(); i += 4) picture.seeThrough = picture.seeThrough || picture.rgba[i] < 128;
+  for (std::size_t i = 3; i < picture.rgba.size(); i += 4)
+    picture.seeThrough = picture.seeThrough || picture.rgba[i] < 128;
   return picture;
 }
 

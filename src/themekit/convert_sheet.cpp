@@ -50,7 +50,8 @@ Keyed KeyPixels(const ColourPicture& picture) {
         const SheetColour& s = picture.sheet.palette[static_cast<std::size_t>(key)];
         c = {s.r, s.g, s.b};
       } else {
-        const uint8_t* p = &picture.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) + x) * 4];
+        const uint8_t* p =
+            &picture.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) + x) * 4];
         c = {p[0], p[1], p[2]};
         key = p[3] < 128 ? kSeeThrough : ColourKey(c);
       }
@@ -64,7 +65,8 @@ Keyed KeyPixels(const ColourPicture& picture) {
 // The key the painter meant as transparent: see-through pixels where there
 // are any; else the key that fills the outer ring of the pictures drawn over
 // the ground; else palette index 0, or the template's black.
-int TransparentKey(const Keyed& k, const ColourPicture& picture) {
+int TransparentKey(const Keyed& k, const ColourPicture& picture, bool& ringDecided) {
+  ringDecided = false;
   if (k.counts.count(kSeeThrough)) return kSeeThrough;
   std::map<int, int> ring;
   int total = 0;
@@ -79,7 +81,8 @@ int TransparentKey(const Keyed& k, const ColourPicture& picture) {
         }
   }
   const auto most = std::max_element(ring.begin(), ring.end(), [](auto& a, auto& b) { return a.second < b.second; });
-  if (most != ring.end() && most->second * 2 >= total) return most->first;
+  ringDecided = most != ring.end() && most->second * 2 >= total;
+  if (ringDecided) return most->first;
   return picture.paletted ? 0 : ColourKey({0, 0, 0});
 }
 
@@ -111,7 +114,8 @@ ConvertedSheet ConvertSheetBytes(std::span<const uint8_t> file) {
     out.notes.push_back("the picture is " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
                         ": its top-left 320 x 200 was taken, as the game takes it, and what it lacks is colour 0");
   const Keyed k = KeyPixels(picture);
-  const int clear = TransparentKey(k, picture);
+  bool ringDecided = false;
+  const int clear = TransparentKey(k, picture, ringDecided);
 
   out.palette = TemplatePalette();
   std::array<Rgb, 256> templ{};
@@ -131,7 +135,8 @@ ConvertedSheet ConvertSheetBytes(std::span<const uint8_t> file) {
   std::vector<std::pair<int, int>> byUse;
   for (const auto& [key, n] : k.counts)
     if (key != clear) byUse.push_back({n, key});
-  std::sort(byUse.begin(), byUse.end(), [](auto& a, auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+  std::sort(byUse.begin(), byUse.end(),
+            [](auto& a, auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
 
   // The template's own colours go back on their entries.
   for (const auto& [n, key] : byUse)
@@ -148,40 +153,45 @@ ConvertedSheet ConvertSheetBytes(std::span<const uint8_t> file) {
         entry[key] = static_cast<uint8_t>(key);
         taken[static_cast<std::size_t>(key)] = true;
       }
+  // The rest, most used first, take the free entry nearest in colour and
+  // keep their own; once none is free, the nearest colour already there.
   int nearest = 0;
-  const bool fits = byUse.size() <= 255;
+  std::size_t free = static_cast<std::size_t>(std::count(taken.begin(), taken.end(), false));
   for (const auto& [n, key] : byUse) {
     if (entry.count(key)) continue;
     const Rgb c = k.colours.at(key);
-    // The free entry nearest in colour, which takes this colour; or, when
-    // the picture has more colours than a palette holds, the nearest of
-    // the template's own.
+    auto colourOf = [&](std::size_t e) {
+      return Rgb{out.palette[3 * e], out.palette[3 * e + 1], out.palette[3 * e + 2]};
+    };
     std::size_t best = 0;
     for (std::size_t e = 1; e < 256; ++e)
-      if ((fits ? !taken[e] : true) && (best == 0 || Distance(templ[e], c) < Distance(templ[best], c))) best = e;
+      if ((free == 0 || !taken[e]) && (best == 0 || Distance(colourOf(e), c) < Distance(colourOf(best), c))) best = e;
     entry[key] = static_cast<uint8_t>(best);
-    if (fits) {
-      taken[best] = true;
-      out.palette[3 * best] = c.r;
-      out.palette[3 * best + 1] = c.g;
-      out.palette[3 * best + 2] = c.b;
-    } else {
+    if (free == 0) {
       ++nearest;
+      continue;
     }
+    --free;
+    taken[best] = true;
+    out.palette[3 * best] = c.r;
+    out.palette[3 * best + 1] = c.g;
+    out.palette[3 * best + 2] = c.b;
   }
   if (nearest > 0)
-    out.notes.push_back("the picture has " + std::to_string(byUse.size() + 1) +
-                        " colours, more than a palette holds: each was given the nearest of the template's");
+    out.notes.push_back("the picture has " + std::to_string(k.counts.size()) +
+                        " colours, more than a palette holds: the " + std::to_string(nearest) +
+                        " least used were given the nearest of the others");
   out.pixels.resize(k.keys.size());
   for (std::size_t i = 0; i < k.keys.size(); ++i) out.pixels[i] = entry.at(k.keys[i]);
-  if (clear != 0 || !picture.paletted) {
-    const Rgb c = clear == kSeeThrough ? templ[0] : k.colours.at(clear);
-    out.notes.push_back(clear == kSeeThrough ? std::string("its see-through pixels are colour 0, transparent")
-                                             : "colour 0, transparent, is its " +
-                                                   std::string(picture.paletted ? "entry " + std::to_string(clear) + ", "
-                                                                                : "") +
-                                                   "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " +
-                                                   std::to_string(c.b) + "), the colour around its pictures");
+  if (clear == kSeeThrough) {
+    out.notes.push_back("its see-through pixels are colour 0, transparent");
+  } else if (!k.counts.count(clear)) {
+    out.notes.push_back("no pixel of it is black or surrounds its pictures, so no pixel is transparent");
+  } else if (clear != 0 || !picture.paletted) {
+    out.notes.push_back("colour 0, transparent, is its " +
+                        std::string(picture.paletted ? "entry " + std::to_string(clear) + ", " : "") + "(" +
+                        std::to_string(ground.r) + ", " + std::to_string(ground.g) + ", " + std::to_string(ground.b) +
+                        ")" + (ringDecided ? ", the colour around its pictures" : ""));
   }
   return out;
 }

@@ -55,8 +55,8 @@ bool Near(Rgb6 a, Rgb6 b) {
 }
 
 std::string ColourText(Rgb6 c) {
-  return "(" + std::to_string(Expand6(c.r)) + ", " + std::to_string(Expand6(c.g)) + ", " + std::to_string(Expand6(c.b)) +
-         ")";
+  return "(" + std::to_string(Expand6(c.r)) + ", " + std::to_string(Expand6(c.g)) + ", " +
+         std::to_string(Expand6(c.b)) + ")";
 }
 
 // Sheet pixel (x, y) still shows the template: drawn, in the template's
@@ -169,7 +169,7 @@ void CheckPlate(const LoadedSheet& sheet, const SheetRegion& r, const TemplateSh
   if (plateSame * 2 < plate || lettersSame * 2 < letters || Near(plateColour, letterColour)) return;
   findings.push_back(Finding(FindingKind::templatePlate, &r, plateSame + lettersSame,
                              "the template's label plate is still there (players see a dark box marked " +
-                                 RegionLabel(r) + " " + WhereSeen(r) + ")"));
+                                 RegionLabel(r) + " " + (IsCrosshair(r) ? "below the crosshair" : WhereSeen(r)) + ")"));
 }
 
 // Along the sheet's edges the template's outline is a picture's own first
@@ -207,8 +207,8 @@ void CheckEdge(const LoadedSheet& sheet, const SheetRegion& r, const TemplateShe
   }
   if (lines.empty()) return;
   findings.push_back(Finding(FindingKind::templateEdge, &r, left,
-                             "the template's edge line is still along its " + lines +
-                                 " (players see a pink line " + WhereSeen(r) +
+                             "the template's edge line is still along its " + lines + " (players see a pink line " +
+                                 WhereSeen(r) +
                                  "; on the sheet's edges the outline is the picture's own pixels: paint over it)"));
 }
 
@@ -301,7 +301,8 @@ std::optional<uint8_t> RingColour(const LoadedSheet& sheet) {
   return most;
 }
 
-void CheckPalette(const LoadedSheet& sheet, const TemplateSheet& templ, std::vector<ThemeFinding>& findings) {
+void CheckPalette(const LoadedSheet& sheet, const TemplateSheet& templ, int coloursUsed,
+                  std::vector<ThemeFinding>& findings) {
   const Rgb6 ground = sheet.Colour(0);
   if (const std::optional<uint8_t> ring = RingColour(sheet)) {
     const std::string colour = ColourText(sheet.Colour(*ring));
@@ -322,13 +323,13 @@ void CheckPalette(const LoadedSheet& sheet, const TemplateSheet& templ, std::vec
       {15, "palette entry 15", "the \"Loading.....\" line, written before the swatch is read"},
   };
   for (const auto& t : texts) {
-    if (t.entry == 0 || (t.entry == 15 && swatch == 15)) continue;
+    if (t.entry == 0 || t.entry >= coloursUsed || (&t != &texts[0] && swatch == 15)) continue;
     const Rgb6 ink = sheet.Colour(t.entry);
     if (Contrast(ink, ground) >= kReadable) continue;
     findings.push_back(Finding(FindingKind::textUnreadable, nullptr, 1,
                                std::string(t.what) + " is colour " + std::to_string(t.entry) + ", " + ColourText(ink) +
-                                   ", on text's ground of entry 0, " + ColourText(ground) + " (players can hardly read " +
-                                   t.read + "; make it bright)"));
+                                   ", on text's ground of entry 0, " + ColourText(ground) +
+                                   " (players can hardly read " + t.read + "; make it bright)"));
   }
   // A tool that sorts the palette moves the template's colours, and with
   // them what the game takes from entries 0 and 15.
@@ -349,16 +350,16 @@ void CheckPalette(const LoadedSheet& sheet, const TemplateSheet& templ, std::vec
   }
   if (moved + inPlace < 4 || moved <= inPlace) return;
   std::string changes;
-  if (!(ground == templ.colours[0]))
-    changes += "entry 0, which the game never draws, holds " + ColourText(ground);
+  if (!(ground == templ.colours[0])) changes += "entry 0, which the game never draws, holds " + ColourText(ground);
   if (!Near(sheet.Colour(15), templ.colours[15]))
     changes += std::string(changes.empty() ? "" : ", and ") + "entry 15, the \"Loading.....\" line's colour, holds " +
                ColourText(sheet.Colour(15));
   if (changes.empty()) return;
-  findings.push_back(Finding(FindingKind::paletteReordered, nullptr, moved,
-                             "palette: " + Plural(moved, "of the template's colours is", "of the template's colours are") +
-                                 " at another entry, as when a tool re-orders them: " + changes +
-                                 " (--convert-sheet puts every colour back on the template's entry)"));
+  findings.push_back(
+      Finding(FindingKind::paletteReordered, nullptr, moved,
+              "palette: " + Plural(moved, "of the template's colours is", "of the template's colours are") +
+                  " at another entry, as when a tool re-orders them: " + changes +
+                  " (--convert-sheet puts every colour back on the template's entry)"));
 }
 
 ThemeCheck Examine(const LoadedSheet& sheet, const SheetReport& report) {
@@ -387,7 +388,7 @@ ThemeCheck Examine(const LoadedSheet& sheet, const SheetReport& report) {
     check.findings.push_back(Finding(FindingKind::pastPalette, nullptr, 1,
                                      "swatch (166, 75) is colour " + std::to_string(swatch) + ", past the palette's " +
                                          std::to_string(report.coloursUsed) + " (all text will be black on black)"));
-  CheckPalette(sheet, templ, check.findings);
+  CheckPalette(sheet, templ, report.coloursUsed, check.findings);
   return check;
 }
 

@@ -68,7 +68,7 @@ std::array<uint8_t, kBmpPaletteBytes> TemplatePalette();
 // holds takes the nearest of the template's.
 struct ConvertedSheet {
   bool usable = false;
-  std::string reason;  // when not: completes "the file "
+  std::string reason;           // when not: completes "the file "
   std::vector<uint8_t> pixels;  // 320 x 200, top row first
   std::array<uint8_t, kBmpPaletteBytes> palette{};
   std::vector<std::string> notes;  // what the conversion chose

@@ -15,9 +15,9 @@
 namespace poprange {
 namespace {
 
+using testing::KitPalette;
 using testing::Pixel;
 using testing::Region;
-using testing::TestSheetPalette;
 using testing::TestSheetPixels;
 
 constexpr int kWholeSheet = -2;  // a finding of no region: the size, the swatch
@@ -32,7 +32,7 @@ struct Expected {
 // The sheet as a file whose header gives only the first colours of its
 // table, as a short palette would.
 std::vector<uint8_t> SheetFile(const std::vector<uint8_t>& px, uint32_t colours = 256) {
-  std::vector<uint8_t> file = EncodeBmp(320, 200, px, TestSheetPalette());
+  std::vector<uint8_t> file = EncodeBmp(320, 200, px, KitPalette());
   if (colours < 256) testing::Put32(file, 46, colours);
   return file;
 }
@@ -172,7 +172,7 @@ TEST(ThemeCheck, LinesNameTheRegionAndWhatThePlayerMisses) {
     for (int x = 99; x <= 130; ++x) Pixel(px, x, y) = 0;  // targetBank slot 3
   for (int x = 0; x < 14; ++x) Pixel(px, 6 * 33 + x, 33) = 7;
   Pixel(px, kSwatchX, kSwatchY) = 0;
-  const ThemeCheck check = CheckThemeBytes(EncodeBmp(320, 200, px, TestSheetPalette()));
+  const ThemeCheck check = CheckThemeBytes(EncodeBmp(320, 200, px, KitPalette()));
   const std::vector<std::string> expected = {
       "targetBank slot 3: empty (the target vanishes for two frames as it rises and two as it sinks)",
       "targetBank slot 6: 14 opaque pixels outside slot 0's outline (players see target where a shot misses)",
@@ -209,7 +209,7 @@ TEST(ThemeCheck, ASheetOfAnotherSizeIsUsableWithAWarning) {
   const std::vector<uint8_t> sheet = TestSheetPixels();
   std::vector<uint8_t> big(400 * 300, 5);
   for (int y = 0; y < 200; ++y) std::copy_n(sheet.begin() + y * 320, 320, big.begin() + y * 400);
-  const ThemeCheck large = CheckThemeBytes(EncodeBmp(400, 300, big, TestSheetPalette()));
+  const ThemeCheck large = CheckThemeBytes(EncodeBmp(400, 300, big, KitPalette()));
   ASSERT_TRUE(large.usable);
   ASSERT_EQ(large.findings.size(), 1u);
   EXPECT_EQ(large.findings[0].text,
@@ -218,7 +218,7 @@ TEST(ThemeCheck, ASheetOfAnotherSizeIsUsableWithAWarning) {
   // Narrower: the pictures beyond it are empty.
   std::vector<uint8_t> narrow(200 * 200);
   for (int y = 0; y < 200; ++y) std::copy_n(sheet.begin() + y * 320, 200, narrow.begin() + y * 200);
-  const ThemeCheck small = CheckThemeBytes(EncodeBmp(200, 200, narrow, TestSheetPalette()));
+  const ThemeCheck small = CheckThemeBytes(EncodeBmp(200, 200, narrow, KitPalette()));
   ASSERT_TRUE(small.usable);
   EXPECT_EQ(small.findings.front().kind, FindingKind::sheetSize);
   EXPECT_EQ(small.findings.back().text,

@@ -2,10 +2,12 @@
 // pixels and regions by name.
 #pragma once
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
 #include "src/graphics/bmp_writer.hpp"
+#include "test_support.hpp"
 #include "themekit/theme_kit.hpp"
 
 namespace poprange::testing {
@@ -13,6 +15,15 @@ namespace poprange::testing {
 inline std::vector<uint8_t> TemplateFile() {
   const std::vector<uint8_t> px = TemplatePixels();
   return poprange::EncodeBmp(kSheetWidth, kSheetHeight, px, TemplatePalette());
+}
+
+// The test sheet's palette with the template's first 16 entries: black
+// for colour 0, the plate's two colours, bright text at entry 15.
+inline std::array<uint8_t, kBmpPaletteBytes> KitPalette() {
+  std::array<uint8_t, kBmpPaletteBytes> rgb = TestSheetPalette();
+  const auto kit = TemplatePalette();
+  std::copy_n(kit.begin(), 16 * 3, rgb.begin());
+  return rgb;
 }
 
 inline uint8_t& Pixel(std::vector<uint8_t>& px, int x, int y) {

@@ -74,25 +74,32 @@ TEST(SheetRegions, EachRegionIsWhatCutSheetTakes) {
   }
 }
 
-// The template as it is written has one fault: the label plates of the
-// small pictures painted on transparent ground, which the artist must paint
-// over (T3 to T8).
-void ExpectOnlyItsOwnPlates(const ThemeCheck& check) {
-  ASSERT_EQ(check.findings.size(), 6u);
-  for (std::size_t i = 0; i < check.findings.size(); ++i) {
-    const ThemeFinding& f = check.findings[i];
-    EXPECT_EQ(f.kind, FindingKind::templatePlate) << f.text;
-    ASSERT_NE(f.region, nullptr);
-    EXPECT_EQ(f.region->array, SheetArray::tileBank);
-    EXPECT_EQ(f.region->slot, static_cast<int>(i) + 3);
-    EXPECT_EQ(f.pixels, kTemplatePlate.w * kTemplatePlate.h);
+// The template as it is written has two faults, both the artist's to paint
+// over: the label plates of its 32 x 32 pictures, and its outline where it
+// is a picture's own row or column along the sheet's edges.
+void ExpectOnlyItsOwnMarks(const ThemeCheck& check) {
+  std::vector<std::string> expected, found;
+  for (const SheetRegion& r : SheetRegions()) {
+    if (r.array == SheetArray::tileBank || r.array == SheetArray::targetBank)
+      expected.push_back("plate " + RegionName(r));
+    const bool onEdge = r.rect.x == 0 || r.rect.y == 0 || r.rect.x + r.rect.w == kSheetWidth;
+    // The unused spark is never seen.
+    if (onEdge && !r.missedWhenEmpty.empty()) expected.push_back("edge " + RegionName(r));
   }
+  for (const ThemeFinding& f : check.findings) {
+    ASSERT_NE(f.region, nullptr) << f.text;
+    ASSERT_TRUE(f.kind == FindingKind::templatePlate || f.kind == FindingKind::templateEdge) << f.text;
+    found.push_back((f.kind == FindingKind::templatePlate ? "plate " : "edge ") + RegionName(*f.region));
+  }
+  std::sort(expected.begin(), expected.end());
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, expected);
 }
 
-TEST(ThemeTemplate, IsUsableWarnsOnlyOfItsPlatesAndOutlinesEveryRegion) {
+TEST(ThemeTemplate, IsUsableWarnsOnlyOfItsMarksAndOutlinesEveryRegion) {
   const ThemeCheck check = CheckThemeBytes(TemplateFile());
   ASSERT_TRUE(check.usable) << check.reason;
-  ExpectOnlyItsOwnPlates(check);
+  ExpectOnlyItsOwnMarks(check);
 
   const std::vector<uint8_t> px = TemplatePixels();
   for (const SheetRegion& r : SheetRegions()) {
@@ -125,7 +132,7 @@ TEST(ThemeTemplate, SurvivesImageMagick) {
   const std::vector<uint8_t> file = ReadAll(dir / "out.bmp");
   const ThemeCheck check = CheckThemeBytes(file);
   ASSERT_TRUE(check.usable) << check.reason;
-  ExpectOnlyItsOwnPlates(check);
+  ExpectOnlyItsOwnMarks(check);
   // The same indices, so colour 0 is still the transparent one.
   Display display;
   auto image = std::make_unique<ScreenImage>();
@@ -143,7 +150,7 @@ std::string Capture(std::FILE* f) {
 
 TEST(ThemeKitCommand, VerdictsAndExitStatus) {
   const auto dir = ScratchDir("theme_kit_verdicts");
-  std::vector<uint8_t> good = EncodeBmp(320, 200, testing::TestSheetPixels(), testing::TestSheetPalette());
+  std::vector<uint8_t> good = EncodeBmp(320, 200, testing::TestSheetPixels(), testing::KitPalette());
   std::vector<uint8_t> deep = good;
   deep[28] = 24;  // bits per pixel
   std::vector<uint8_t> rle = good;
@@ -151,7 +158,7 @@ TEST(ThemeKitCommand, VerdictsAndExitStatus) {
   std::vector<uint8_t> cut(good.begin(), good.begin() + 5000);
   std::vector<uint8_t> holed = testing::TestSheetPixels();
   holed[5 * 320 + 38] = 0;  // in ground tile 1
-  WriteAll(dir / "warned.bmp", EncodeBmp(320, 200, holed, testing::TestSheetPalette()));
+  WriteAll(dir / "warned.bmp", EncodeBmp(320, 200, holed, testing::KitPalette()));
   WriteAll(dir / "good.bmp", good);
   WriteAll(dir / "deep.bmp", deep);
   WriteAll(dir / "rle.bmp", rle);
@@ -169,9 +176,8 @@ TEST(ThemeKitCommand, VerdictsAndExitStatus) {
       {"warned.bmp", 1, "usable", "tileBank slot 1: 1 transparent pixel (the ground shows colour 0 through them)\n"},
       {"deep.bmp", 2,
        "not usable: the file is a 24-bit picture: the game needs palette colours.\n"
-       "To make a copy with 256 colours:\n"
-       "convert IN.bmp -alpha off -colors 256 -compress none BMP3:OUT.bmp\n"
-       "then see that colour 0 is the one meant to be transparent."},
+       "To make a copy in the theme template's palette:\n"
+       "poprange --convert-sheet IN.bmp OUT.bmp"},
       // Plain pixels read as run-length codes.
       {"rle.bmp", 2, "not usable: the file has a run in the space above its top row."},
       {"cut.bmp", 2, "not usable: the file is shorter than its header says."},
