@@ -4,7 +4,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/console.hpp"
+#include "files/console.hpp"
 #include "themekit/theme_kit.hpp"
 
 namespace poprange {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/files.hpp"
+#include "files/files.hpp"
 
 namespace poprange {
 

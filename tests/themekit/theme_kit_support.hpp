@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "src/graphics/bmp_writer.hpp"
-#include "test_support.hpp"
+#include "startup/test_sheet.hpp"
 #include "themekit/theme_kit.hpp"
 
 namespace poprange::testing {
