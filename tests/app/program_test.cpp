@@ -39,7 +39,7 @@ ProgramRun RunHeadless(const std::filesystem::path& dataDir, const std::string& 
   options.dataDir = dataDir.string();
   options.themeWords = theme;
   options.seed = 1;
-  run.status = ExitStatus(RunProgram(options, *run.ctx));
+  run.status = ExitStatus(RunProgram(PlanWith(options, parse.script), *run.ctx));
   return run;
 }
 
@@ -82,6 +82,7 @@ TEST(Program, AnUnusableSheetEndsStartUpWithItsReasonAndAdvice) {
   std::string deep = bytes;
   deep[28] = 24;  // bits per pixel
   { std::ofstream(dir / "gfx" / "DEEP.bmp", std::ios::binary) << deep; }
+  { std::ofstream(dir / "gfx" / "AUTUMN FIELDS BY THE OLD MILL.bmp", std::ios::binary) << deep; }
   const std::vector<uint8_t> rgb(320 * 200 * 3, 90);
   const std::vector<uint8_t> flat = EncodePng(320, 200, rgb.data());
   {
@@ -96,6 +97,10 @@ TEST(Program, AnUnusableSheetEndsStartUpWithItsReasonAndAdvice) {
       {"DEEP",
        {"The file DEEP.bmp is a 24-bit picture: the game needs palette colours.",
         "To make a copy in the theme template's palette:", "poprange --convert-sheet IN.bmp OUT.bmp"}},
+      // Too long for a row: broken at a blank, each part centred.
+      {"AUTUMN FIELDS BY THE OLD MILL",
+       {"The file AUTUMN FIELDS BY THE OLD MILL.bmp is a 24-bit picture: the game needs", "palette colours.",
+        "To make a copy in the theme template's palette:"}},
       // Cut short too, but what it is comes first.
       {"FLAT",
        {"The file FLAT.png is a 24-bit picture: the game needs palette colours.",
