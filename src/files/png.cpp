@@ -1,8 +1,8 @@
-#include "platform/png.hpp"
+#include "files/png.hpp"
 
 #include <zlib.h>
 
-#include "platform/files.hpp"
+#include "files/files.hpp"
 
 namespace poprange {
 
