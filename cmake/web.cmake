@@ -66,7 +66,7 @@ foreach(size ${_web_icon_sizes})
   list(APPEND _web_icons ${POPRANGE_SITE}/icons/${size}.png)
 endforeach()
 add_executable(poprange_make_web_icon ${CMAKE_SOURCE_DIR}/data/icon/make_icon.cpp)
-target_link_libraries(poprange_make_web_icon PRIVATE poprange_platform)
+target_link_libraries(poprange_make_web_icon PRIVATE poprange_files)
 target_link_options(poprange_make_web_icon PRIVATE -sNODERAWFS -sENVIRONMENT=node -sEXIT_RUNTIME -sALLOW_MEMORY_GROWTH)
 set_target_properties(poprange_make_web_icon PROPERTIES SUFFIX .js CXX_LINKER_LAUNCHER "${_web_env}")
 add_custom_command(OUTPUT ${_web_icons}
