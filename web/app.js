@@ -471,6 +471,9 @@
       if (walking) { walking = false; if (!state.run || theme.value !== state.run.theme) chooseTheme(theme.value); }
     });
     $('controls').addEventListener('submit', (e) => e.preventDefault());
+    // Keys typed at the page's controls are theirs: the game listens on the
+    // window, past which they do not bubble.
+    $('side').addEventListener('keydown', (e) => e.stopPropagation());
     $('aspect').checked = state.aspect;
     $('aspect').addEventListener('change', (e) => {
       state.aspect = e.target.checked;
