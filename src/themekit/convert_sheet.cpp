@@ -146,8 +146,21 @@ ConvertedSheet ConvertSheetBytes(std::span<const uint8_t> file) {
         taken[e] = true;
         break;
       }
-  // A palette sheet's other colours keep their own entries where they can.
-  if (picture.paletted)
+  // A palette sheet whose entry 0 was transparent kept its order, and its
+  // other colours keep their entries where they can. Otherwise its order is
+  // a tool's, and the text colour goes where the "Loading....." line looks
+  // for it, as on the template.
+  const int swatch = k.keys[static_cast<std::size_t>(kSwatchY * kSheetWidth + kSwatchX)];
+  const bool ownOrder = picture.paletted && clear == 0;
+  if (!ownOrder && !entry.count(swatch) && !taken[15]) {
+    entry[swatch] = 15;
+    taken[15] = true;
+    const Rgb c = k.colours.at(swatch);
+    out.palette[45] = c.r;
+    out.palette[46] = c.g;
+    out.palette[47] = c.b;
+  }
+  if (ownOrder)
     for (const auto& [n, key] : byUse)
       if (!entry.count(key) && key > 0 && !taken[static_cast<std::size_t>(key)]) {
         entry[key] = static_cast<uint8_t>(key);
