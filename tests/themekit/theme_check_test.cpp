@@ -131,6 +131,12 @@ const FaultCase kFaults[] = {
     {"the template's plate left under the crosshair", Plate(7, 0), {{K::templatePlate, A::tileBank, 7, 180}}},
     {"the template's plate left on a decoration", Plate(3, 50), {{K::templatePlate, A::tileBank, 3, 130}}},
     {"a plate mostly painted over", Plate(6, 91), {}},
+    {"the template's pink left along a ground tile's top",
+     [](std::vector<uint8_t>& px) {
+       for (int x = 33; x < 65; ++x) Pixel(px, x, 0) = 1;
+     },
+     {{K::templateEdge, A::tileBank, 1, 32}}},
+    {"a ground tile all of the outline's pink has no line", Fill(A::tileBank, 1, 1), {}},
     {"a field of the plate's colour is no plate",
      [](std::vector<uint8_t>& px) {
        const SheetRect& r = Region(A::tileBank, 6).rect;
