@@ -48,7 +48,7 @@ void DrawFrame(Context& ctx) {
   const double clock = ctx.machine.ReadClock();
   // A real game counts 90 down to about 0; a script's clock may lie anywhere,
   // and what lies beyond 16 bits shows as the nearest end.
-  const double left = std::floor(90.0 - (std::floor(clock) - s.startTime));
+  const double left = std::floor(kGameSeconds - (std::floor(clock) - s.startTime));
   const auto secondsLeft = static_cast<int16_t>(std::clamp(left, -32768.0, 32767.0));
   ctx.frameInputs.clockDraw = clock;
   ctx.frameInputs.secondsLeft = secondsLeft;
