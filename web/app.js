@@ -88,9 +88,13 @@
 
   function argumentsFor(run) {
     const args = ['--data', DATA];
-    if (run.replay) args.push('--headless', '--script', GAME + '/replay.txt');
-    else args.push('--record-text', GAME + '/recording.txt');
-    if (run.replay || params.get('trace') === '1') args.push('--trace', GAME + '/trace.jsonl');
+    // A replay is watched as on the desktop: Space pauses, the arrows change the speed.
+    if (run.replay) {
+      args.push('--replay', GAME + '/replay.txt', run.theme);
+      return args;
+    }
+    args.push('--record-text', GAME + '/recording.txt');
+    if (params.get('trace') === '1') args.push('--trace', GAME + '/trace.jsonl');
     if (params.get('seed')) args.push('--seed', params.get('seed'));
     args.push(run.theme);
     return args;

@@ -54,22 +54,12 @@ std::unique_ptr<Platform> MakePlatform(Options& options, int& status) {
       script = BenchScript();
     }
     const double step = options.fps > 0 ? 1.0 / options.fps : 1.0 / 30.0;
-    auto headless = std::make_unique<HeadlessPlatform>(std::move(script), step);
-#ifdef POPRANGE_WEB
-    // In the page a script is a replay to watch: it gives the input and the
-    // clock, and the page shows the frames at their pace.
-    WebOptions web;
-    web.fps = options.fps;
-    web.replay = std::move(headless);
-    return CreateWebPlatform(std::move(web));
-#else
-    return headless;
-#endif
+    return std::make_unique<HeadlessPlatform>(std::move(script), step);
   }
 #if defined(POPRANGE_WEB)
   WebOptions web;
   web.fps = options.fps;
-  return CreateWebPlatform(std::move(web));
+  return CreateWebPlatform(web);
 #elif defined(POPRANGE_HAVE_SDL)
   SdlOptions sdl;
   sdl.scale = options.scale;
