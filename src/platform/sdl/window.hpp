@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/display.hpp"
 #include "platform/palette_table.hpp"
+#include "platform/picture.hpp"
 #include "platform/sdl/layout.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 
