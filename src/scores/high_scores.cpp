@@ -15,15 +15,8 @@ constexpr std::size_t kNameLength = 25;  // what fits between column 16 and the 
 
 // Breaks a message at blanks so that no word is cut at the row's end.
 void WriteWrapped(Machine& machine, std::string_view text) {
-  const std::size_t width = static_cast<std::size_t>(machine.text.Columns());
-  while (text.size() > width) {
-    std::size_t cut = text.rfind(' ', width);
-    if (cut == std::string_view::npos || cut == 0) cut = width;
-    machine.WriteLine(text.substr(0, cut));
-    text.remove_prefix(cut);
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  }
-  machine.WriteLine(text);
+  for (std::string_view row : WrapAtBlanks(text, static_cast<std::size_t>(machine.text.Columns())))
+    machine.WriteLine(row);
 }
 
 void SortTable(HighScoreTable& table) {

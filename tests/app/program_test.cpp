@@ -10,6 +10,7 @@
 #include "files/png.hpp"
 #include "graphics/png_tools.hpp"
 #include "platform/headless/headless_platform.hpp"
+#include "startup/test_sheet.hpp"
 #include "support/child_process.hpp"
 #include "test_support.hpp"
 
@@ -81,6 +82,7 @@ TEST(Program, AnUnusableSheetEndsStartUpWithItsReasonAndAdvice) {
   std::string deep = bytes;
   deep[28] = 24;  // bits per pixel
   { std::ofstream(dir / "gfx" / "DEEP.bmp", std::ios::binary) << deep; }
+  { std::ofstream(dir / "gfx" / "AUTUMN FIELDS BY THE OLD MILL.bmp", std::ios::binary) << deep; }
   const std::vector<uint8_t> rgb(320 * 200 * 3, 90);
   const std::vector<uint8_t> flat = EncodePng(320, 200, rgb.data());
   {
@@ -96,6 +98,10 @@ TEST(Program, AnUnusableSheetEndsStartUpWithItsReasonAndAdvice) {
        {"The file DEEP.bmp is a 24-bit picture: the game needs palette colours.",
         "To make a copy with 256 colours:", "convert IN.bmp -alpha off -colors 256 -compress none BMP3:OUT.bmp",
         "then see that colour 0 is the one meant to be transparent."}},
+      // Too long for a row: broken at a blank, each part centred.
+      {"AUTUMN FIELDS BY THE OLD MILL",
+       {"The file AUTUMN FIELDS BY THE OLD MILL.bmp is a 24-bit picture: the game needs", "palette colours.",
+        "To make a copy with 256 colours:"}},
       // Cut short too, but what it is comes first.
       {"FLAT",
        {"The file FLAT.png is a 24-bit picture: the game needs palette colours.",

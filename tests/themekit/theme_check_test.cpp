@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics/bmp_tools.hpp"
+#include "startup/test_sheet.hpp"
 #include "test_support.hpp"
 #include "themekit/theme_kit.hpp"
 #include "themekit/theme_kit_support.hpp"
@@ -29,12 +30,12 @@ struct Expected {
   int pixels;
 };
 
-// The sheet as a file whose header gives only the first colours of its
-// table, as a short palette would.
+// The sheet as a file whose table holds only its first colours.
 std::vector<uint8_t> SheetFile(const std::vector<uint8_t>& px, uint32_t colours = 256) {
-  std::vector<uint8_t> file = EncodeBmp(320, 200, px, TestSheetPalette());
-  if (colours < 256) testing::Put32(file, 46, colours);
-  return file;
+  testing::Picture p{.width = 320, .rows = 200, .pixels = px, .palette = {}};
+  const auto rgb = TestSheetPalette();
+  for (uint32_t k = 0; k < colours; ++k) p.palette.push_back({rgb[3 * k], rgb[3 * k + 1], rgb[3 * k + 2]});
+  return EncodeBmp(p);
 }
 
 using Fault = std::function<void(std::vector<uint8_t>&)>;

@@ -14,6 +14,7 @@
 #include "game/loop.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "replay/record.hpp"
+#include "startup/test_sheet.hpp"
 #include "test_support.hpp"
 
 namespace {

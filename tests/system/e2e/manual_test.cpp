@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/options.hpp"
+#include "startup/test_sheet.hpp"
 #include "support/child_process.hpp"
 #include "test_support.hpp"
 
@@ -157,6 +159,30 @@ TEST(Manual, HelpThePageTheReadmeAndTheParserAgreeOnTheOptions) {
     }
   }
   EXPECT_GT(checked, 10) << "the README names the options it explains";
+}
+
+TEST(Manual, TheHeadlessPagesWayToTypeBlanksAtTheEndsTypesThem) {
+  // The page's example, after the wait that ends the game.
+  const std::string page = testing::ReadText(std::filesystem::path(POPRANGE_SOURCE_DIR) / "docs" / "headless.md");
+  const std::size_t keys = page.find("## Keys and waits");
+  ASSERT_NE(keys, std::string::npos);
+  const std::size_t open = page.find("```\n", keys), close = page.find("```", open + 4);
+  ASSERT_NE(close, std::string::npos);
+  const std::string example = page.substr(open + 4, close - open - 4);
+  ASSERT_NE(example.find("then type BOB"), std::string::npos) << example;
+
+  const std::filesystem::path dir = testing::ScratchDir("manual_blanks");
+  testing::WriteTestSheet(dir, "T");
+  std::filesystem::create_directories(dir / "high");
+  std::string table;
+  for (int k = 0; k < 10; ++k) table += k < 9 ? "XXXXXXXX\r\n 0 \r\n" : "XXXXXXXX\r\n-5 \r\n";
+  std::ofstream(dir / "high" / "T.dat", std::ios::binary) << table;
+  std::ofstream(dir / "script.txt") << "clock 36000.5\nstep 1\nthen key other\n" << example << "then key space\n";
+  const testing::ChildEnd run = testing::RunToEnd(
+      {POPRANGE_EXE, "--headless", "--script", (dir / "script.txt").string(), "--data", dir.string(), "T"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const std::string saved = testing::ReadText(dir / "high" / "T.dat");
+  EXPECT_NE(saved.find("\r\n\" BOB \"\r\n 0 \r\n"), std::string::npos) << saved;
 }
 
 TEST(Manual, ThePageIsCleanRoffWithEverySection) {

@@ -8,6 +8,7 @@
 
 #include "poprange/version.hpp"
 #include "replay/sha256.hpp"
+#include "startup/test_sheet.hpp"
 #include "system/replay/replay_support.hpp"
 #include "test_support.hpp"
 

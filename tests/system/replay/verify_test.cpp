@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "startup/test_sheet.hpp"
 #include "support/child_process.hpp"
 #include "test_support.hpp"
 

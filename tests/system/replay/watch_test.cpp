@@ -6,6 +6,7 @@
 
 #include "app/watch.hpp"
 #include "platform/watch/fake_window.hpp"
+#include "startup/test_sheet.hpp"
 #include "support/child_process.hpp"
 #include "system/replay/replay_support.hpp"
 #include "test_support.hpp"
