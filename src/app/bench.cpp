@@ -45,19 +45,35 @@ std::string BenchLine(const BenchResult& result) {
   return line;
 }
 
-int RunBench(const Options& options, Context& ctx, std::FILE* out) {
-  if (const std::optional<StartEnd> end = StartProgram(ctx, StartSettingsFrom(options)))
-    return ExitStatus({end->status, end->flow});
-  StartGame(ctx);
-  BenchResult result;
-  const auto begin = std::chrono::steady_clock::now();
-  FrameEnd end = FrameEnd::Continue;
-  while (end == FrameEnd::Continue) {
-    end = RunFrame(ctx);
-    ++result.frames;
+namespace {
+
+// The game's frames back to back, timed; nothing follows them.
+class BenchParts final : public RunParts {
+ public:
+  FrameEnd Play(Context& ctx) override {
+    StartGame(ctx);
+    const auto begin = std::chrono::steady_clock::now();
+    FrameEnd end = FrameEnd::Continue;
+    while (end == FrameEnd::Continue) {
+      end = RunFrame(ctx);
+      ++result.frames;
+    }
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    played = true;
+    return end;
   }
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-  std::fprintf(out, "%s\n", BenchLine(result).c_str());
+
+  BenchResult result;
+  bool played = false;
+};
+
+}  // namespace
+
+int RunBench(const RunPlan& plan, Context& ctx, std::FILE* out) {
+  BenchParts parts;
+  const RunEnd end = RunPlanned(plan, ctx, parts);
+  if (!parts.played) return ExitStatus(end);
+  std::fprintf(out, "%s\n", BenchLine(parts.result).c_str());
   return 0;
 }
 

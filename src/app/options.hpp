@@ -10,9 +10,13 @@
 
 namespace poprange {
 
+// Frames a second when --fps does not say, and the pace of a headless
+// script that says no step.
+inline constexpr int kDefaultFps = 30;
+
 struct Options {
-  std::string dataDir;  // empty: the current folder if it has gfx/, else the installed one
-  int fps = 30;         // 0: unpaced
+  std::string dataDir;    // empty: the current folder if it has gfx/, else the installed one
+  int fps = kDefaultFps;  // 0: unpaced
   bool fpsGiven = false;
   std::optional<uint32_t> seed;
   bool headless = false;
@@ -34,9 +38,6 @@ struct Options {
   bool help = false;
   bool version = false;
   std::string themeWords;  // joined with single spaces
-  // Not an option: when the game replayed from a script was played, as the
-  // script says, for the recording of the replay to say it again.
-  std::string played;
 };
 
 struct OptionsParse {

@@ -39,7 +39,7 @@ ProgramRun RunHeadless(const std::filesystem::path& dataDir, const std::string& 
   options.dataDir = dataDir.string();
   options.themeWords = theme;
   options.seed = 1;
-  run.status = ExitStatus(RunProgram(options, *run.ctx));
+  run.status = ExitStatus(RunProgram(PlanWith(options, parse.script), *run.ctx));
   return run;
 }
 

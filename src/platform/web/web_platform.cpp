@@ -88,6 +88,7 @@ class WebPlatform final : public Platform {
   web::TouchPad touch_;
   std::array<int, Keyboard::kCapacity> keys_{};
   std::size_t keyCount_ = 0;
+  bool waiting_ = false;  // in a wait for a key, where every key is the game's
 
   std::array<uint32_t, kVgaWidth * kVgaHeight> rgba_{};
   PaletteTable colours_{PixelWords::Rgba};
@@ -123,11 +124,11 @@ void WebPlatform::Listen() {
 
 EM_BOOL WebPlatform::OnKey(int, const EmscriptenKeyboardEvent* e, void* self) {
   auto& port = *static_cast<WebPlatform*>(self);
-  const std::optional<int> code = web::KeyCode(e->key, e->ctrlKey || e->metaKey);
+  const std::optional<int> code = web::KeyCode(e->key, e->ctrlKey || e->metaKey, e->altKey);
   if (!code) return false;
   // Held keys repeat on the desktop too; a full buffer drops the newest.
   if (port.keyCount_ < port.keys_.size()) port.keys_[port.keyCount_++] = *code;
-  return true;  // the game's key, not the page's (Backspace, space)
+  return web::TakenFromBrowser(*code, port.waiting_);
 }
 
 MouseReading WebPlatform::PointerAt(long clientX, long clientY) {
@@ -221,11 +222,14 @@ Flow WebPlatform::PollInput(Keyboard& keys) {
 Flow WebPlatform::WaitInput(Keyboard& keys) {
   // The table may just have been saved: keep it in the browser's storage.
   poprange_web_sync();
+  waiting_ = true;
   for (int slice = 0; slice < kWaitSlices; ++slice) {
     Sleep(kWaitSliceMs);
-    if (poprange_web_stop_asked()) return Flow::Quit;
+    if (poprange_web_stop_asked()) break;
     if (keyCount_ > 0 || pointer_.TakeNews()) break;
   }
+  waiting_ = false;
+  if (poprange_web_stop_asked()) return Flow::Quit;
   MoveKeys(keys);
   return Flow::Go;
 }
