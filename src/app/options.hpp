@@ -34,7 +34,8 @@ struct Options {
   bool bench = false;
   std::string makeTemplate;
   std::string checkTheme;
-  bool force = false;  // --make-template may replace a file that is there
+  std::string convertFrom, convertTo;  // --convert-sheet IN OUT
+  bool force = false;                  // --make-template and --convert-sheet may replace a file that is there
   bool help = false;
   bool version = false;
   std::string themeWords;  // joined with single spaces

@@ -33,16 +33,18 @@ bool IsPlaceholder(const std::string& word) {
   return !word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos;
 }
 
-// "-h, --help" or "--seed N" from the start of a line: the option words, then
-// an upper-case placeholder if one follows.
+// "-h, --help", "--seed N" or "--convert-sheet IN OUT" from the start of a
+// line: the option words, then the upper-case placeholders that follow.
 std::string HeadOf(const std::string& line) {
   std::string head;
+  bool values = false;
   for (const std::string& w : Words(line)) {
-    if (w[0] == '-') {
+    if (w[0] == '-' && !values) {
       head += (head.empty() ? "" : " ") + w;
     } else {
-      if (IsPlaceholder(w) && !head.empty()) head += " " + w;
-      break;
+      if (!IsPlaceholder(w) || head.empty()) break;
+      head += " " + w;
+      values = true;
     }
   }
   return head;
@@ -122,7 +124,11 @@ TEST(Manual, HelpThePageTheReadmeAndTheParserAgreeOnTheOptions) {
     shownNames.insert(name);
     const bool takesValue = IsPlaceholder(w.back());
     placeholder[name] = takesValue ? w.back() : "";
-    if (takesValue) {
+    const std::size_t values = static_cast<std::size_t>(std::count_if(w.begin(), w.end(), IsPlaceholder));
+    if (values == 2) {
+      EXPECT_EQ(ParseOptions({name, "a"}).error, "option " + name + " needs two values, " + w[1] + " " + w[2]);
+      EXPECT_EQ(ParseOptions({name, "a", "b"}).error, "");
+    } else if (takesValue) {
       EXPECT_EQ(ParseOptions({name}).error, "option " + name + " needs a value");
     } else {
       EXPECT_EQ(ParseOptions({"--headless", name}).error, "");
@@ -159,6 +165,64 @@ TEST(Manual, HelpThePageTheReadmeAndTheParserAgreeOnTheOptions) {
     }
   }
   EXPECT_GT(checked, 10) << "the README names the options it explains";
+}
+
+// The items of the page's EXIT STATUS, as plain text by status.
+std::map<std::string, std::string> ExitStatusItems() {
+  std::istringstream lines(testing::ReadText(POPRANGE_MANPAGE));
+  std::map<std::string, std::string> items;
+  std::string* item = nullptr;
+  bool inSection = false, term = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(".SH", 0) == 0) inSection = line == ".SH EXIT STATUS";
+    if (!inSection || line == ".TP") {
+      term = line == ".TP";
+      continue;
+    }
+    std::string plain;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line.compare(i, 2, "\\f") == 0) {
+        i += 2;
+      } else if (line.compare(i, 2, "\\-") == 0) {
+        plain += '-';
+        ++i;
+      } else {
+        plain += line[i];
+      }
+    }
+    if (term) {
+      item = &items[plain];
+      term = false;
+    } else if (item) {
+      *item += (item->empty() ? "" : " ") + plain;
+    }
+  }
+  return items;
+}
+
+TEST(Manual, ExitStatusOfTheThemeCheckIsWhatTheProgramDoes) {
+  const std::map<std::string, std::string> items = ExitStatusItems();
+  const auto dir = testing::ScratchDir("manual_exit_status");
+  const std::string templ = (dir / "t.bmp").string(), text = (dir / "text.bmp").string();
+  ASSERT_EQ(testing::RunToEnd({POPRANGE_EXE, "--make-template", templ}).exitStatus, 0);
+  { std::ofstream(text) << "hello"; }
+  const struct {
+    std::string sheet;
+    int status;
+    const char* said;  // in the page's item for that status
+  } cases[] = {
+      {(std::filesystem::path(POPRANGE_SOURCE_DIR) / "gfx" / "RANGE.bmp").string(), 0,
+       "--check-theme finds no fault in a sheet the game can use"},
+      {templ, 1, "--check-theme (or --convert-sheet, of the sheet it wrote) has findings"},
+      {text, 2, "--check-theme finds a sheet the game would refuse"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sheet);
+    EXPECT_EQ(testing::RunToEnd({POPRANGE_EXE, "--check-theme", c.sheet}, {.timeout = 30s}).exitStatus, c.status);
+    const auto item = items.find(std::to_string(c.status));
+    ASSERT_NE(item, items.end());
+    EXPECT_NE(item->second.find(c.said), std::string::npos) << item->second;
+  }
 }
 
 TEST(Manual, TheHeadlessPagesWayToTypeBlanksAtTheEndsTypesThem) {
