@@ -10,7 +10,7 @@ namespace poprange {
 namespace {
 
 // Enough sweep for a game at any --fps up to 120.
-constexpr uint64_t kSweepFrames = 120 * 90 + 60;
+constexpr uint64_t kSweepFrames = 120 * kGameSeconds + 60;
 
 // 0, 1, ... top, top - 1, ... 0 again: a back-and-forth across [0, top].
 int16_t Triangle(uint64_t frame, int top, int speed) {
@@ -28,8 +28,8 @@ Script BenchScript() {
     ScriptMouse m;
     m.frame = f;
     // Coprime speeds, so the path covers the screen instead of one diagonal.
-    m.x = Triangle(f, 639, 7);
-    m.y = Triangle(f, 199, 3);
+    m.x = Triangle(f, kMouseMaxX, 7);
+    m.y = Triangle(f, kMouseMaxY, 3);
     if (f == 0) m.left = m.right = true;
     script.mouse.push_back(m);
   }

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFields = 20;
+constexpr int kFields = 2 * static_cast<int>(kTableRows);  // a name and a score a row
 
 bool IsControl(unsigned char c) { return (c < 32 && c != '\r' && c != '\n') || c == 127; }
 

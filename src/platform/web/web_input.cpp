@@ -47,8 +47,8 @@ bool TakenFromBrowser(int code, bool waiting) {
 
 MouseReading PointerOnPicture(double x, double y, double shownWidth, double shownHeight) {
   if (shownWidth <= 0 || shownHeight <= 0) return {};
-  const double dx = std::clamp(std::floor(x * 640.0 / shownWidth), 0.0, 639.0);
-  const double dy = std::clamp(std::floor(y * 200.0 / shownHeight), 0.0, 199.0);
+  const double dx = std::clamp(std::floor(x * (kMouseMaxX + 1.0) / shownWidth), 0.0, double{kMouseMaxX});
+  const double dy = std::clamp(std::floor(y * (kMouseMaxY + 1.0) / shownHeight), 0.0, double{kMouseMaxY});
   MouseReading r;
   r.x = static_cast<int16_t>(dx);
   r.y = static_cast<int16_t>(dy);
