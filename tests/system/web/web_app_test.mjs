@@ -184,6 +184,18 @@ test('a sheet of one\'s own is checked, plays under its name, and its game repla
   assert.match(await page.$eval('#findings', (e) => e.textContent), /640 x 400/);
   await page.click('#findings-cancel');
 
+  // A true-colour painting is refused by the name it was given, and the
+  // game's converter puts it on the template's palette in the page.
+  const painting = join(dir, 'truecolour.png');
+  spawnSync('convert', [join(dir, 'frosty.bmp'), `PNG24:${painting}`]);
+  await (await page.$('#sheet')).uploadFile(painting);
+  await page.waitForFunction(() => !document.getElementById('findings').hidden, { timeout: 30000 });
+  const refusal = await page.$eval('#findings', (e) => e.textContent);
+  assert.match(refusal, /truecolour\.png/);
+  assert.doesNotMatch(refusal, /TRUECOLOUR\.bmp|\/game\//);
+  await page.click('#findings-play');
+  await b.waitForPlay(page, 'TRUECOLOUR');
+
   await (await page.$('#sheet')).uploadFile(join(dir, 'frosty.bmp'));
   await b.waitForPlay(page, 'FROSTY');
   assert.match(await page.$eval('#theme', (e) => e.selectedOptions[0].textContent), /FROSTY/);
