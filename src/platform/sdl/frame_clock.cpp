@@ -7,7 +7,7 @@
 #include <cmath>
 #include <thread>
 
-#include "platform/sdl/local_time.hpp"
+#include "platform/local_time.hpp"
 
 namespace poprange::sdl {
 namespace {
