@@ -37,23 +37,12 @@ void WriteScreenshot(const Display& display, const std::string& path) {
 }
 
 std::unique_ptr<Platform> MakePlatform(const Options& options, const RunPlan& plan, int& status) {
-  if (options.headless) {
-    auto headless = std::make_unique<HeadlessPlatform>(plan.script, FrameStep(plan));
-#ifdef POPRANGE_WEB
-    // In the page a script is a replay to watch: it gives the input and the
-    // clock, and the page shows the frames at their pace.
-    WebOptions web;
-    web.fps = plan.fps;
-    web.replay = std::move(headless);
-    return CreateWebPlatform(std::move(web));
-#else
-    return headless;
-#endif
-  }
+  if (options.headless) return std::make_unique<HeadlessPlatform>(plan.script, FrameStep(plan));
 #if defined(POPRANGE_WEB)
+  (void)status;
   WebOptions web;
   web.fps = plan.fps;
-  return CreateWebPlatform(std::move(web));
+  return CreateWebPlatform(web);
 #elif defined(POPRANGE_HAVE_SDL)
   SdlOptions sdl;
   sdl.scale = options.scale;

@@ -80,6 +80,12 @@ PlannedRun PlanRun(const Options& options) {
     script = std::move(*loaded);
   }
   planned.plan = PlanWith(options, std::move(script));
+  // Before anything is played or recorded: a name no table or recording
+  // could hold.
+  if (const std::string problem = ThemeNameProblem(planned.plan.sheet.theme); !problem.empty()) {
+    planned.problem = "the theme " + planned.plan.sheet.theme + " cannot be played: " + problem;
+    planned.status = 2;
+  }
   return planned;
 }
 

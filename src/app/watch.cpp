@@ -2,6 +2,8 @@
 
 #include "app/game_record.hpp"
 #include "files/console.hpp"
+#include "game/loop.hpp"
+#include "replay/recording_bounds.hpp"
 #include "scores/score_file.hpp"
 #include "scores/table_place.hpp"
 
@@ -21,6 +23,12 @@ int CheckReplay(const RunPlan& plan) {
     WriteErrorLine("poprange: " + plan.recording + " " + problem);
     return kExitFailed;
   }
+  if (const std::optional<RecordingFault> fault = ImpossibleInRecording(plan.script)) {
+    WriteErrorLine("poprange: " + plan.recording + " cannot be replayed" +
+                   (fault->frame ? " (frame " + std::to_string(*fault->frame) + ")" : std::string()) + ": " +
+                   fault->reason);
+    return kExitFailed;
+  }
   return kExitOk;
 }
 
@@ -30,6 +38,8 @@ namespace {
 class ReplayParts final : public RunParts {
  public:
   explicit ReplayParts(const RunPlan& plan) : plan_(plan) {}
+  // No further than the recording goes.
+  FrameEnd Play(Context& ctx) override { return PlayGame(ctx, FramesToReplay(plan_.script)); }
   RunEnd TimeUp(Context& ctx) override {
     const RecordingHeader& header = plan_.script.header;
     HighScoreTable table;

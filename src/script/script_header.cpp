@@ -7,7 +7,6 @@ namespace poprange {
 namespace {
 
 constexpr std::size_t kMaxVersion = 40;
-constexpr std::size_t kMaxTheme = 200;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -78,6 +77,15 @@ std::string_view SplitWord(std::string_view& s) {
   return word;
 }
 
+std::string ThemeNameProblem(std::string_view name) {
+  if (name.size() > kMaxThemeName)
+    return "it is " + std::to_string(name.size()) + " characters long, and a theme's name is at most " +
+           std::to_string(kMaxThemeName);
+  if (!IsText(name)) return "it holds a control character, which a theme's name cannot";
+  if (name == "." || name == "..") return "\".\" and \"..\" name folders, not themes";
+  return {};
+}
+
 HeaderLineResult ParseHeaderLine(std::string_view line, RecordingHeader& header) {
   std::string_view rest = line;
   const std::string_view first = SplitWord(rest);
@@ -86,8 +94,8 @@ HeaderLineResult ParseHeaderLine(std::string_view line, RecordingHeader& header)
     return Take(header.version, rest, "version");
   }
   if (first == "theme") {
-    if (rest.empty() || rest.size() > kMaxTheme || !IsText(rest))
-      return Bad("\"theme\" takes the theme's name, up to 200 characters");
+    if (rest.empty() || !ThemeNameProblem(rest).empty())
+      return Bad("\"theme\" takes the theme's name, up to " + std::to_string(kMaxThemeName) + " characters");
     return Take(header.theme, rest, "theme");
   }
   if (first == "played") {

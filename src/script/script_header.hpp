@@ -40,6 +40,14 @@ struct RecordingHeader {
   std::vector<TableRow> table;  // none, or all ten rows
 };
 
+// The longest name a theme may have: its table, "NAME.dat", and the
+// temporary written beside it must fit the 255 bytes a file name may take.
+inline constexpr std::size_t kMaxThemeName = 200;
+
+// Why a name cannot be a theme's (too long, a control character, "." or
+// ".."), or empty when it can. Start-up and recordings hold to the same.
+std::string ThemeNameProblem(std::string_view name);
+
 struct HeaderLineResult {
   enum class Kind {
     Other,  // not a header line: the script's other words are read as before
