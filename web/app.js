@@ -196,9 +196,13 @@
     if (run.check) return ['--check-theme', GAME + '/' + run.check];
     if (run.convert) return ['--convert-sheet', GAME + '/' + run.convert, GAME + '/converted.bmp'];
     const args = ['--data', DATA];
-    if (run.replay) args.push('--headless', '--script', GAME + '/replay.rec');
-    else args.push('--record', GAME + '/recording.rec');
-    if (run.replay || params.get('trace') === '1') args.push('--trace', GAME + '/trace.jsonl');
+    // A replay is watched as on the desktop: Space pauses, the arrows change the speed.
+    if (run.replay) {
+      args.push('--replay', GAME + '/replay.rec', run.theme);
+      return args;
+    }
+    args.push('--record', GAME + '/recording.rec');
+    if (params.get('trace') === '1') args.push('--trace', GAME + '/trace.jsonl');
     if (params.get('seed')) args.push('--seed', params.get('seed'));
     args.push(run.theme);
     return args;

@@ -219,6 +219,9 @@ test('a sheet of one\'s own is checked, plays under its name, and its game repla
   await b.waitForPlay(page, 'NIGHT');
   await (await page.$('#replay')).uploadFile(join(dir, file));
   await page.waitForFunction(() => window.poprange.replaying && window.poprange.theme === 'FROSTY', { timeout: 30000 });
+  // As on the desktop, the replay's last picture stays until a key.
+  await page.waitForFunction(() => document.title.includes('over'), { timeout: 30000 });
+  await page.keyboard.press('Enter');
   const end = await b.waitForEnd(page);
   assert.equal(end.status, 0, JSON.stringify(end));
   await page.close();
