@@ -64,7 +64,7 @@ std::vector<GameFile> GameFilesOf(const Options& options, const fs::path& userFo
   if (!userFolder.empty()) tables.push_back(TableFile(userFolder, theme));
   for (const fs::path& table : tables) {
     files.push_back({table, "the score table"});
-    const fs::path kept = KeptRecordingsFolder(table.parent_path(), theme);
+    const fs::path kept = RecordingsFolder(table.parent_path(), theme);
     for (int place = 1; place <= kKeptPlaces; ++place)
       files.push_back({KeptRecordingPath(kept, place), "a game kept beside the score table"});
   }

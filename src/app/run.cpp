@@ -41,12 +41,13 @@ RunEnd EndOfGame(Context& ctx, const TableGame& game) {
   machine.Beep();
   // A frozen picture with the timer at 1 would look like a hang.
   machine.SetTitle("poprange \xE2\x80\x94 time's up: press a key");
-  const Flow waited = machine.WaitForKey();
+  machine.WaitForKey();
   machine.SetTitle("poprange");
-  if (waited != Flow::Go) return {0, waited};
+  // Ended at the wait, the game still keeps its score: the table is saved
+  // with no name, and nothing more is shown.
   HighScoreTable table;
   const ScoresOutcome outcome = ShowHighScores(machine, game, table);
-  if (!outcome.message.empty() && outcome.flow == Flow::Go) WriteErrorLine(outcome.message);
+  if (!outcome.message.empty()) WriteErrorLine(outcome.message);
   RunEnd end{outcome.status, outcome.flow};
   if (outcome.savedOver) end.place = PlaceTaken(*outcome.savedOver, ctx.state.score);
   return end;
@@ -67,7 +68,8 @@ RunEnd RunStartAndGame(const Options& options, Context& ctx, GameLog& log) {
       return EndOfGame(ctx, TableGame{.place = table.place,
                                       .atStart = table.table,
                                       .score = ctx.state.score,
-                                      .textColour = ctx.state.textColour});
+                                      .textColour = ctx.state.textColour,
+                                      .recording = [&log] { return KeptRecording(log); }});
     case FrameEnd::Quit:
       return {0, ctx.machine.Status()};
     case FrameEnd::Escape:
@@ -93,12 +95,6 @@ RunEnd RunProgram(const Options& options, Context& ctx) {
   if (!log.Close(error, end.flow != Flow::Go)) {
     WriteErrorLine("poprange: " + error);
     if (end.flow == Flow::Go && end.status == 0) end.status = 1;
-  }
-  if (end.place > 0) {
-    if (const std::string problem = KeepGame(ctx, log, end.place); !problem.empty()) {
-      WriteErrorLine("poprange: " + problem);
-      if (end.flow == Flow::Go && end.status == 0) end.status = 1;
-    }
   }
   return end;
 }

@@ -49,7 +49,13 @@ Flow ReadLine(Machine& machine, std::string_view prompt, std::size_t maxLength, 
 Flow InputItem(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& item) {
   for (;;) {
     std::string line;
-    if (const Flow f = ReadLine(machine, prompt, maxLength, line); f != Flow::Go) return f;
+    if (const Flow f = ReadLine(machine, prompt, maxLength, line); f != Flow::Go) {
+      // Cut short: the line as far as it got, one item or not.
+      const std::optional<std::string> one = LineItem(line);
+      const std::size_t first = line.find_first_not_of(' '), last = line.find_last_not_of(' ');
+      item = one ? *one : first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
+      return f;
+    }
     if (std::optional<std::string> one = LineItem(line)) {
       item = std::move(*one);
       return Flow::Go;

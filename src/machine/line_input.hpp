@@ -25,6 +25,8 @@ inline constexpr std::string_view kAskAgain = "One answer only (put commas in qu
 Flow ReadLine(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& line);
 
 // Reads lines, repeating message and prompt, until one holds a single item.
+// Ended from outside, item is what the line held so far, blanks around it
+// removed.
 Flow InputItem(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& item);
 
 }  // namespace poprange

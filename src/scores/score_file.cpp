@@ -235,15 +235,9 @@ TableLoad LoadScoreFile(const fs::path& file) {
   return load;
 }
 
-fs::path ScoreTempPath(const fs::path& file) {
-  fs::path temp = file;
-  temp += ".tmp";
-  return temp;
-}
-
 std::string SaveScoreFile(const fs::path& file, const HighScoreTable& table) {
   if (TableIsReadOnly(file)) return WriteProblem(file, "it is read-only");
-  const std::string problem = ReplaceFileContents(file, FormatScoreTable(table));
+  const std::string problem = ReplaceFileContents(file, FormatScoreTable(table), InPlace::WhenFolderIsShut);
   if (!problem.empty()) return WriteProblem(file, problem);
   return {};
 }

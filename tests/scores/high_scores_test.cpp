@@ -138,7 +138,7 @@ TEST_F(HighScores, MissingOrEmptyFileGetsTheDefaultTable) {
     EXPECT_EQ(end.Play().status, 0);
     EXPECT_TRUE(fs::is_directory(high_)) << "the missing folder is made";
     EXPECT_EQ(ReadBytes(File()), defaultFile) << (emptyFile ? "empty file" : "no file");
-    EXPECT_FALSE(fs::exists(ScoreTempPath(File())));
+    EXPECT_FALSE(testing::TemporaryLeftBeside(File()));
     EXPECT_EQ(EntriesOf(end.table), Defaults());
     EXPECT_EQ(end.machine.text.Row(1), "");
     EXPECT_EQ(end.machine.text.Row(2), "HIGHSCORE TABLE");
@@ -299,7 +299,7 @@ TEST_F(HighScores, UnreadableFileIsShownAndLeftAlone) {
     EXPECT_EQ(out.status, 1);
     EXPECT_EQ(out.message, "The file " + File().string() + " cannot be read: " + c.problem + ".");
     EXPECT_EQ(ReadBytes(File()), c.bytes);
-    EXPECT_FALSE(fs::exists(ScoreTempPath(File())));
+    EXPECT_FALSE(testing::TemporaryLeftBeside(File()));
     EXPECT_EQ(end.machine.text.Row(1).rfind("The file", 0), 0u);
     EXPECT_TRUE(end.ShowsOnlyText());
     EXPECT_FALSE(end.ShowsTable());
@@ -315,15 +315,12 @@ TEST_F(HighScores, HugeFileIsRefusedUnread) {
   EXPECT_EQ(out.status, 1);
   EXPECT_NE(out.message.find("104857600 bytes long"), std::string::npos) << out.message;
   EXPECT_EQ(fs::file_size(File()), 100u << 20);
-  EXPECT_FALSE(fs::exists(ScoreTempPath(File())));
+  EXPECT_FALSE(testing::TemporaryLeftBeside(File()));
 }
 
 TEST_F(HighScores, UnwritableFileKeepsItsOldTable) {
   const Entries old = Numbered({100, 90, 80, 70, 60, 50, 40, 30, 20, 10});
   WriteBytes(File(), FileOf(old));
-  // Root writes through read-only modes, so there the temporary's name is
-  // taken by a folder that holds a file.
-  if (geteuid() == 0) WriteBytes(ScoreTempPath(File()) / "blocker", "");
   fs::permissions(File(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   fs::permissions(high_, fs::perms::owner_read | fs::perms::owner_exec);
 

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "scores/score_file.hpp"
+#include "scores/table_place.hpp"
 #include "support/child_process.hpp"
 #include "test_support.hpp"
 
@@ -56,9 +57,11 @@ struct GameFolder {
   ChildEnd Play(const std::function<void()>& setup = {}) const {
     return testing::RunToEnd(
         {exe, "--headless", "--script", (dir / "script.txt").string(), "--data", dir.string(), "T"},
-        {.dir = dir.string(), .setup = setup});
+        {.env = {{"XDG_DATA_HOME", userData.string()}}, .dir = dir.string(), .setup = setup});
   }
   fs::path dir;
+  // None by default: a table that cannot be saved in the data folder cannot be saved.
+  fs::path userData = dir / "script.txt" / "user";
   std::string exe;
   std::string old;
 };
@@ -134,7 +137,7 @@ TEST(TableFaults, AReadOnlyTableOrFolderKeepsTheOldTable) {
     ASSERT_NE(end.exitStatus, 125) << "could not become nobody";
     ExpectRefusedNamingTheFile(end, game.Table(), "written");
     EXPECT_EQ(ReadText(game.Table()), game.old);
-    EXPECT_FALSE(fs::exists(ScoreTempPath(game.Table())));
+    EXPECT_FALSE(testing::TemporaryLeftBeside(game.Table()));
   }
 }
 
@@ -161,7 +164,7 @@ TEST(TableFaults, AFullDiskDuringTheSaveKeepsTheOldTable) {
     const ChildEnd end =
         testing::RunForked([&] { return SaveScoreFile(file, fresh); }, [&] { testing::LimitFileSize(limit); });
     ASSERT_EQ(end.exitStatus, 0) << end.err;
-    EXPECT_FALSE(fs::exists(ScoreTempPath(file)));
+    EXPECT_FALSE(testing::TemporaryLeftBeside(file));
     if (limit == full) {
       // Room for exactly the table: the limit is what failed the others.
       EXPECT_EQ(end.out, "");
@@ -178,7 +181,7 @@ TEST(TableFaults, AFullDiskDuringTheSaveKeepsTheOldTable) {
   const ChildEnd end = game.Play([] { testing::LimitFileSize(20); });
   ExpectRefusedNamingTheFile(end, game.Table(), "written");
   EXPECT_EQ(ReadText(game.Table()), game.old);
-  EXPECT_FALSE(fs::exists(ScoreTempPath(game.Table())));
+  EXPECT_FALSE(testing::TemporaryLeftBeside(game.Table()));
 }
 
 TEST(TableFaults, AKillDuringTheSaveLeavesAWholeTable) {
@@ -208,16 +211,18 @@ TEST(TableFaults, AKillDuringTheSaveLeavesAWholeTable) {
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
-    leftTemporaries += fs::exists(ScoreTempPath(file));
+    leftTemporaries += testing::TemporaryLeftBeside(file);
 
     const TableLoad load = LoadScoreFile(file);
     ASSERT_EQ(load.kind, TableLoad::Kind::Table) << "round " << round << ": " << load.message;
     EXPECT_TRUE(Same(load.table, first) || Same(load.table, a) || Same(load.table, b)) << "round " << round;
   }
-  // A temporary left by a kill is no obstacle to the next save.
+  // A temporary left by a kill is no obstacle to the next save, and the
+  // next start clears it away.
   EXPECT_EQ(SaveScoreFile(file, first), "");
   EXPECT_TRUE(Same(LoadScoreFile(file).table, first));
-  EXPECT_FALSE(fs::exists(ScoreTempPath(file)));
+  TidyTable(TablePlace{file, {}, {}, {}}, "T");
+  EXPECT_FALSE(testing::TemporaryLeftBeside(file));
   std::printf("[ info ] %d of 40 kills left a temporary behind\n", leftTemporaries);
 }
 
@@ -244,7 +249,7 @@ TEST(TableFaults, AHundredMegabytesOfJunkIsRefusedUnreadAndKept) {
   EXPECT_LT(end.maxRssKb, 200 * 1024);
   EXPECT_EQ(fs::file_size(game.Table()), size);
   EXPECT_EQ(fs::last_write_time(game.Table()), written);
-  EXPECT_FALSE(fs::exists(ScoreTempPath(game.Table())));
+  EXPECT_FALSE(testing::TemporaryLeftBeside(game.Table()));
   fs::remove(game.Table());
 }
 
