@@ -58,12 +58,9 @@ bool TakesFiles(const fs::path& file) { return FolderTakesFiles(NearestFolder(Li
 // a problem for the message, or empty.
 std::string PlaceRecordings(TablePlace& place, const std::string& themeName) {
   const fs::path dir = RecordingsFolder(place.file.parent_path(), themeName);
-  if (!TakesFiles(place.file)) {
-    // Written in place: recordings are kept only where there is room already.
-    std::error_code ec;
-    if (fs::is_directory(fs::symlink_status(dir, ec)) && WhyNoRecordings(dir).empty()) place.recordings = dir;
-    return {};
-  }
+  // Written in place, the table cannot change in one step with its
+  // recordings: none are kept.
+  if (!TakesFiles(place.file)) return {};
   place.recordings = dir;
   const std::string why = WhyNoRecordings(dir);
   if (why.empty()) return {};
@@ -91,7 +88,8 @@ void MoveOldRecordings(const fs::path& old, const fs::path& to) {
 }
 
 std::vector<std::string> SavedNames(const TablePlace& place) {
-  std::vector<std::string> names{LinkTarget(place.file).filename().string()};
+  // The write probe's file too, left by a kill between its two calls.
+  std::vector<std::string> names{LinkTarget(place.file).filename().string(), ".poprange-write-test"};
   for (int n = 1; n <= 10; ++n) names.push_back(std::to_string(n) + ".rec");
   return names;
 }

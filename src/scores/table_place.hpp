@@ -15,7 +15,8 @@ struct TablePlace {
   std::filesystem::path seedFrom;  // the installed table a new per-user one starts from; empty for none
   std::filesystem::path userHigh;  // the per-user high/ folder, for a rescue; empty for none
   // The recordings of the games in the table, <place>.rec; empty where none
-  // can be kept (a table written in place, in a folder that takes no files).
+  // are kept (a table written in place, in a folder that takes no files,
+  // cannot change in one step with them).
   std::filesystem::path recordings;
 };
 
