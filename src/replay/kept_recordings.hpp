@@ -7,10 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include "platform/table_rows.hpp"
 
 namespace poprange {
 
-inline constexpr int kKeptPlaces = 10;
+inline constexpr int kKeptPlaces = static_cast<int>(kTableRows);
 
 // folder / "<place>.rec"
 std::filesystem::path KeptRecordingPath(const std::filesystem::path& folder, int place);
@@ -18,6 +19,6 @@ std::filesystem::path KeptRecordingPath(const std::filesystem::path& folder, int
 // The place (1 to 10) a new score takes in the table, or 0 for none: it
 // must beat the tenth, and goes below the scores it only equals, as the
 // table's own sort puts it.
-int PlaceTaken(const std::array<int16_t, 10>& scores, int16_t score);
+int PlaceTaken(const std::array<int16_t, kTableRows>& scores, int16_t score);
 
 }  // namespace poprange

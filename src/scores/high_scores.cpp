@@ -19,21 +19,14 @@ constexpr std::size_t kNameLength = 25;  // what fits between column 16 and the 
 
 // Breaks a message at blanks so that no word is cut at the row's end.
 void WriteWrapped(Machine& machine, std::string_view text) {
-  const std::size_t width = static_cast<std::size_t>(machine.text.Columns());
-  while (text.size() > width) {
-    std::size_t cut = text.rfind(' ', width);
-    if (cut == std::string_view::npos || cut == 0) cut = width;
-    machine.WriteLine(text.substr(0, cut));
-    text.remove_prefix(cut);
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  }
-  machine.WriteLine(text);
+  for (std::string_view row : WrapAtBlanks(text, static_cast<std::size_t>(machine.text.Columns())))
+    machine.WriteLine(row);
 }
 
 void SortTable(HighScoreTable& table) {
-  // Ten passes of neighbour swaps: equal scores keep their order, so a new
-  // score ends up below an older equal one.
-  for (int pass = 0; pass < 10; ++pass) {
+  // A pass of neighbour swaps for each row: equal scores keep their order, so
+  // a new score ends up below an older equal one.
+  for (std::size_t pass = 0; pass < kTableRows; ++pass) {
     for (std::size_t i = 1; i < table.highScores.size(); ++i) {
       if (table.highScores[i] > table.highScores[i - 1]) {
         std::swap(table.highScores[i], table.highScores[i - 1]);
@@ -78,7 +71,7 @@ void ShowTable(Machine& machine, const HighScoreTable& table) {
   machine.WriteLine("");
   machine.WriteLine("HIGHSCORE TABLE");
   machine.WriteLine("");
-  for (int k = 0; k < 10; ++k) {
+  for (int k = 0; k < static_cast<int>(kTableRows); ++k) {
     const auto i = static_cast<std::size_t>(k);
     machine.text.PlaceCursor(k + 7, 3);
     machine.WriteInteger(table.highScores[i]);
@@ -88,17 +81,17 @@ void ShowTable(Machine& machine, const HighScoreTable& table) {
 }
 
 struct Saved {
-  std::string problem;                          // empty when the table is in its place
-  std::filesystem::path instead;                // where it went instead, if anywhere
-  std::optional<std::array<int16_t, 10>> over;  // the scores it replaced, when saved in its place
+  std::string problem;                                  // empty when the table is in its place
+  std::filesystem::path instead;                        // where it went instead, if anywhere
+  std::optional<std::array<int16_t, kTableRows>> over;  // the scores it replaced, when saved in its place
 };
 
 // The place (1 to 10) a new score takes among scores: below the ones it
 // only equals, as the sort puts it.
-int PlaceAmong(const std::array<int16_t, 10>& scores, int16_t score) {
+int PlaceAmong(const std::array<int16_t, kTableRows>& scores, int16_t score) {
   int place = 1;
-  for (int i = 0; i < 9; ++i)
-    if (scores[static_cast<std::size_t>(i)] >= score) ++place;
+  for (std::size_t i = 0; i + 1 < kTableRows; ++i)
+    if (scores[i] >= score) ++place;
   return place;
 }
 
@@ -106,10 +99,10 @@ int PlaceAmong(const std::array<int16_t, 10>& scores, int16_t score) {
 // table sorted; the place it took, or 0.
 int Enter(HighScoreTable& table, const std::optional<std::string>& name, int16_t score) {
   int place = 0;
-  if (name && table.highScores[9] < score) {
+  if (name && table.highScores.back() < score) {
     place = PlaceAmong(table.highScores, score);
-    table.highScores[9] = score;
-    table.highNames[9] = *name;
+    table.highScores.back() = score;
+    table.highNames.back() = *name;
   }
   SortTable(table);
   return place;
@@ -120,7 +113,7 @@ int Enter(HighScoreTable& table, const std::optional<std::string>& name, int16_t
 std::string StageKeptRecordings(FileSet& set, std::size_t folder, const std::filesystem::path& dir, int place,
                                 std::string_view recording) {
   std::error_code ec;
-  for (int k = 10; k > place; --k) {
+  for (int k = static_cast<int>(kTableRows); k > place; --k) {
     const std::filesystem::path above = dir / (std::to_string(k - 1) + ".rec");
     if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(above, ec))) {
       set.Remove(folder, std::to_string(k) + ".rec");
@@ -158,7 +151,7 @@ Saved SaveUnderLock(const TableGame& game, HighScoreTable& table, const std::opt
     if (!game.place.seedFrom.empty()) seed = LoadScoreFile(game.place.seedFrom);
     table = seed.kind == TableLoad::Kind::Table ? std::move(seed.table) : DefaultScoreTable();
   }
-  const std::array<int16_t, 10> over = table.highScores;
+  const std::array<int16_t, kTableRows> over = table.highScores;
   const int place = Enter(table, name, game.score);
   if (TableIsReadOnly(file)) return {WriteProblem(file, "it is read-only"), {}, {}};
 
@@ -223,7 +216,7 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
   // the game ran to its end and keeps its score.
   std::optional<std::string> name;
   Flow flow = machine.Status();
-  if (table.highScores[9] < game.score) {
+  if (table.highScores.back() < game.score) {
     machine.WriteLine("You got a place in the highscore table.");
     name.emplace();
     flow = InputItem(machine, "You name?...", kNameLength, *name);

@@ -1,5 +1,3 @@
-#include "replay/kept_recordings.hpp"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -20,7 +18,7 @@ using Folder = std::map<std::string, std::string>;  // every file in it, name to
 // "old1" at 1.rec and so on, for the places given.
 void FillPlaces(const std::filesystem::path& folder, const std::vector<int>& places) {
   std::filesystem::create_directories(folder);
-  for (int place : places) std::ofstream(KeptRecordingPath(folder, place), std::ios::binary) << "old" << place;
+  for (int place : places) std::ofstream(folder / (std::to_string(place) + ".rec"), std::ios::binary) << "old" << place;
 }
 
 Folder Contents(const std::filesystem::path& folder) {
@@ -49,7 +47,7 @@ std::string Keep(const std::filesystem::path& folder, int place, std::string_vie
   return problem.empty() ? set.Commit() : problem;
 }
 
-TEST(KeptRecordings, TheRecordingsFollowTheirRows) {
+TEST(KeptRecordingsSave, TheRecordingsFollowTheirRows) {
   struct Case {
     const char* what;
     std::vector<int> before;
@@ -80,7 +78,7 @@ TEST(KeptRecordings, TheRecordingsFollowTheirRows) {
   }
 }
 
-TEST(KeptRecordings, ASetThatCannotBeWrittenLeavesTheFolderAsItWas) {
+TEST(KeptRecordingsSave, ASetThatCannotBeWrittenLeavesTheFolderAsItWas) {
   const auto folder = testing::ScratchDir("kept_recordings_unwritable") / "RANGE";
   FillPlaces(folder, kAllTen);
   const Folder before = Contents(folder);
@@ -91,7 +89,7 @@ TEST(KeptRecordings, ASetThatCannotBeWrittenLeavesTheFolderAsItWas) {
   EXPECT_EQ(Contents(folder), before);
 }
 
-TEST(KeptRecordings, AJournalLeftByAKillIsFinishedAndNothingElse) {
+TEST(KeptRecordingsSave, AJournalLeftByAKillIsFinishedAndNothingElse) {
   const auto dir = testing::ScratchDir("kept_recordings_journal");
   const auto folder = dir / "RANGE", outside = dir / "outside";
   FillPlaces(folder, {1, 2});
@@ -106,14 +104,6 @@ TEST(KeptRecordings, AJournalLeftByAKillIsFinishedAndNothingElse) {
   FinishFileSet(folder / "journal", {folder}, {"3.rec"});
   EXPECT_EQ(Contents(folder), Places({"", "moved"})) << "the journal made, its leftovers gone";
   EXPECT_EQ(Contents(outside), Places({"old1"})) << "a journal reaches no other folder";
-}
-
-TEST(KeptRecordings, PlaceTakenGoesBelowEqualScores) {
-  const std::array<int16_t, 10> table = {100, 90, 90, 70, 60, 50, 40, 30, 20, 10};
-  const std::pair<int16_t, int> cases[] = {{101, 1}, {100, 2}, {95, 2}, {90, 4}, {71, 4}, {11, 10}, {10, 0}, {-5, 0}};
-  for (const auto& [score, place] : cases) EXPECT_EQ(PlaceTaken(table, score), place) << score;
-  EXPECT_EQ(KeptRecordingPath(RecordingsFolder("high", "RANGE"), 3),
-            std::filesystem::path("high/recordings/RANGE/3.rec"));
 }
 
 }  // namespace

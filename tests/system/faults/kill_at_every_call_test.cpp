@@ -10,6 +10,7 @@
 #include "replay/recording_file.hpp"
 #include "scores/score_file.hpp"
 #include "script/script.hpp"
+#include "startup/test_sheet.hpp"
 #include "support/child_process.hpp"
 #include "test_support.hpp"
 
