@@ -39,6 +39,8 @@ RunEnd EndOfGame(Context& ctx, const TableGame& game) {
   machine.Beep();
   // A frozen picture with the timer at 1 would look like a hang.
   machine.SetTitle("poprange \xE2\x80\x94 time's up: press a key");
+  // From here the score is the player's, however the program ends.
+  OweScore(&game);
   machine.WaitForKey();
   machine.SetTitle("poprange");
   // Ended at the wait, the game still keeps its score: the table is saved

@@ -193,7 +193,30 @@ Saved SaveTable(const TableGame& game, HighScoreTable& table, const std::optiona
   return saved;
 }
 
+// The one score owed to its table while its end-of-game screens run.
+struct Owed {
+  const TableGame* game = nullptr;
+  const std::string* typing = nullptr;  // the name as it is being typed
+  bool saved = false;                   // by SaveOwedScore, so the screen saves it no more
+};
+Owed owed;
+
 }  // namespace
+
+void OweScore(const TableGame* game) { owed = {game, nullptr, false}; }
+
+void SaveOwedScore() {
+  if (!owed.game || owed.saved || owed.game->replay) return;
+  const TableGame& game = *owed.game;
+  const std::optional<std::string> name = owed.typing ? ItemSoFar(*owed.typing) : std::string();
+  owed.saved = true;
+  HighScoreTable table;
+  bool rescue = false;
+  const std::optional<std::string> unread = LoadTable(game, table, rescue);
+  if (unread && !rescue) return;
+  const Saved saved = SaveTable(game, table, name, rescue ? *unread : std::string{});
+  if (!saved.problem.empty()) WriteErrorLine(saved.problem);
+}
 
 ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreTable& table) {
   machine.text.SetTextColour(game.textColour);
@@ -208,23 +231,29 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
     machine.ClearScreen();
     WriteWrapped(machine, *unread);
     machine.Beep();
+    OweScore(nullptr);
     return {1, *unread, machine.WaitForKey(), {}};
   }
 
   machine.ClearScreen();
   // The name typed so far stands even when the program is ended meanwhile:
   // the game ran to its end and keeps its score.
+  if (owed.game != &game) OweScore(&game);
   std::optional<std::string> name;
   Flow flow = machine.Status();
   if (table.highScores.back() < game.score) {
     machine.WriteLine("You got a place in the highscore table.");
     name.emplace();
+    owed.typing = &*name;
     flow = InputItem(machine, "You name?...", kNameLength, *name);
+    owed.typing = nullptr;
   }
 
   ScoresOutcome outcome;
   Saved saved;
-  if (game.replay) {
+  const bool savedAlready = owed.saved;
+  OweScore(nullptr);
+  if (game.replay || savedAlready) {
     Enter(table, name, game.score);
   } else {
     saved = SaveTable(game, table, name, rescue ? *unread : std::string{});

@@ -58,6 +58,14 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
 std::string StageKeptRecordings(FileSet& set, std::size_t folder, const std::filesystem::path& dir, int place,
                                 std::string_view recording);
 
+// A port may end the program without letting it return (a page that is
+// closed). From OweScore(game) on, the game's score is owed to its table
+// until the table screen saves it; SaveOwedScore saves it then and there,
+// with the name typed so far (empty if none), as the screen would have, and
+// the screen saves it no more. Nothing happens when nothing is owed.
+void OweScore(const TableGame* game);
+void SaveOwedScore();
+
 // A table found unusable before the game: the message on the 640 x 480 text
 // screen and on standard error, then a wait for a key. The caller ends the
 // program with status 1.

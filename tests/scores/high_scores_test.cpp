@@ -338,5 +338,49 @@ TEST_F(HighScores, UnwritableFileKeepsItsOldTable) {
   EXPECT_EQ(end.machine.text.Row(18).rfind("The file", 0), 0u) << "the message is below the table";
 }
 
+// A port that ends the program at its nth wait without letting it return,
+// as a closed page does: the end-of-program hook is all that runs.
+class ClosedAtWait : public HeadlessPlatform {
+ public:
+  explicit ClosedAtWait(int wait) : wait_(wait) {}
+  Flow WaitInput(Keyboard& keys) override {
+    if (waits_++ < wait_) return HeadlessPlatform::WaitInput(keys);
+    SaveOwedScore();
+    return Flow::Quit;  // had the page come back, the game would end here
+  }
+
+ private:
+  int wait_, waits_ = 0;
+};
+
+TEST_F(HighScores, AProgramEndedAtTheNameEntryStillSavesTheScoreOnce) {
+  const struct {
+    const char* what;
+    std::vector<std::string> waits;  // the keys of each wait before the end
+    Entry saved;
+  } cases[] = {
+      {"nothing typed", {}, {"", 55}},
+      {"half a name", {"AL"}, {"AL", 55}},
+      {"a name mended and cut short", {"AX\b", "L  "}, {"AL", 55}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Entries old = Numbered({100, 90, 80, 70, 60, 50, 40, 30, 20, 10});
+    WriteBytes(File(), FileOf(old));
+    ClosedAtWait port(static_cast<int>(c.waits.size()));
+    for (const std::string& keys : c.waits) port.AddThenText(keys);
+    Machine machine{port};
+    HighScoreTable table;
+    const TableGame game{TablePlace{File(), {}, {}, {}}, std::nullopt, 55, kTextColour};
+    OweScore(&game);
+    const ScoresOutcome out = ShowHighScores(machine, game, table);
+    EXPECT_EQ(out.flow, Flow::Quit);
+    Entries want = old;
+    want.insert(want.begin() + 5, c.saved);
+    want.pop_back();
+    EXPECT_EQ(EntriesOf(LoadScoreFile(File()).table), want) << "saved once, with the name so far";
+  }
+}
+
 }  // namespace
 }  // namespace poprange
