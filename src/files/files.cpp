@@ -197,6 +197,14 @@ ReplacementFile::~ReplacementFile() {
   if (file_) std::fclose(file_);
 }
 
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string AsciiUpper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = AsciiUpper(c);
+  return upper;
+}
+
 FileFault ReplacementFile::Open(const fs::path& path) {
   path_ = path;
   target_ = LinkTarget(path);
@@ -277,10 +285,7 @@ bool FolderTakesFiles(const fs::path& dir) { return WhyFolderTakesNoFiles(dir).e
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   }
   return true;
 }

@@ -35,6 +35,10 @@ std::filesystem::path LinkTarget(const std::filesystem::path& path);
 // Whether name is one of the temporaries made beside a file called target.
 bool IsTemporaryOf(std::string_view name, std::string_view target);
 
+// A-Z in place of a-z, and the same for a text; nothing else changes.
+char AsciiUpper(char c);
+std::string AsciiUpper(std::string_view text);
+
 class ReplacementFile {
  public:
   ReplacementFile() = default;

@@ -232,7 +232,7 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
     WriteWrapped(machine, *unread);
     machine.Beep();
     OweScore(nullptr);
-    return {1, *unread, machine.WaitForKey(), {}};
+    return {kExitFailed, *unread, machine.WaitForKey(), {}};
   }
 
   machine.ClearScreen();
@@ -260,7 +260,7 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
   }
   outcome.savedOver = saved.over;
   if (!saved.problem.empty()) {
-    outcome.status = 1;
+    outcome.status = kExitFailed;
     outcome.message = saved.problem;
     // The screen has room for the file's name only; standard error has the whole path.
     if (!saved.instead.empty()) outcome.message += " The new table is in " + saved.instead.string() + ".";
