@@ -87,7 +87,8 @@ class PlayParts final : public RunParts {
     return EndOfGame(ctx, TableGame{.place = table_.place,
                                     .atStart = table_.table,
                                     .score = ctx.state.score,
-                                    .textColour = ctx.state.textColour});
+                                    .textColour = ctx.state.textColour,
+                                    .atStartRead = table_.read});
   }
 
  private:

@@ -63,6 +63,17 @@ void ReplacementFile::Abandon() {
   std::filesystem::remove(temporary_, ec);
 }
 
+std::optional<FileStamp> StampOf(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  FileStamp stamp;
+  stamp.size = std::filesystem::file_size(path, ec);
+  if (ec) return std::nullopt;
+  stamp.written = std::filesystem::last_write_time(path, ec);
+  if (ec) return std::nullopt;
+  return stamp;
+}
+
 bool FolderTakesFiles(const std::filesystem::path& dir) {
   std::error_code ec;
   std::filesystem::path probe = dir / ".poprange-write-test";

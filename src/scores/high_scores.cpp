@@ -39,6 +39,10 @@ std::optional<std::string> LoadTable(const TableGame& game, HighScoreTable& tabl
     table = game.atStart ? *game.atStart : DefaultScoreTable();
     return std::nullopt;
   }
+  if (game.atStart && game.atStartRead && StampOf(game.place.file) == game.atStartRead) {
+    table = *game.atStart;
+    return std::nullopt;
+  }
   TableLoad load = LoadScoreFile(game.place.file);
   switch (load.kind) {
     case TableLoad::Kind::Broken:

@@ -35,6 +35,9 @@ struct TableGame {
   // A replay: the table is atStart, shown as the game showed it, and no file
   // is read or written.
   bool replay = false;
+  // The file's stamp when atStart was read from it: while the file still
+  // has it, atStart is the table and the file is not read again.
+  std::optional<FileStamp> atStartRead;
 };
 
 // Loads (or creates) the table file, asks for a name when score earns a

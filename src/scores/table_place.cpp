@@ -46,7 +46,10 @@ TableCheck FindTable(const fs::path& dataDir, const fs::path& userFolder, const 
   }
   check.table = load.kind == TableLoad::Kind::Table ? load.table : DefaultScoreTable();
   std::string why = WhyUnwritable(installed);
-  if (why.empty()) return check;
+  if (why.empty()) {
+    check.read = load.stamp;
+    return check;
+  }
   if (!userFolder.empty()) {
     const fs::path mine = TableFile(userFolder, themeName);
     const TableLoad own = LoadScoreFile(mine);
@@ -62,6 +65,7 @@ TableCheck FindTable(const fs::path& dataDir, const fs::path& userFolder, const 
         if (load.kind == TableLoad::Kind::Table) check.place.seedFrom = installed;
       } else {
         check.table = own.table;
+        check.read = own.stamp;
       }
       return check;
     }
