@@ -5,6 +5,7 @@
 
 #include "app/bench.hpp"
 #include "app/script_file.hpp"
+#include "files/console.hpp"
 #include "replay/recording_header.hpp"
 #include "replay/sha256.hpp"
 
@@ -71,7 +72,7 @@ PlannedRun PlanRun(const Options& options) {
   if (!file.empty()) {
     std::optional<Script> loaded = LoadScript(file, planned.problem, IsRecording(kind) ? "recording" : "script");
     if (!loaded) {
-      planned.status = 2;
+      planned.status = kExitBadInput;
       planned.plan.kind = kind;
       planned.plan.recording = file;
       return planned;

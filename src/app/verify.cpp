@@ -4,9 +4,11 @@
 #include <memory>
 
 #include "app/run.hpp"
+#include "files/console.hpp"
 #include "game/loop.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "replay/game_check.hpp"
+#include "replay/json_text.hpp"
 #include "replay/kept_recordings.hpp"
 #include "replay/recording_bounds.hpp"
 #include "replay/recording_header.hpp"
@@ -77,26 +79,6 @@ void JudgeTheEnd(const Script& s, uint64_t last, FrameEnd how, Verdict& v) {
   if (LastFrameNamed(s) > last)
     return Refuse(v, LastFrameNamed(s), "inputs after the end: the game ended at frame " + std::to_string(last));
   v.consistent = true;
-}
-
-std::string JsonText(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 32 || u >= 127) {
-      // Plain ASCII whatever the file names held.
-      out += "\\u00";
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
 }
 
 template <typename T, typename Show>
@@ -234,7 +216,7 @@ int RunVerify(const Options& options, const PlannedRun& planned) {
   }
   const std::string answer = options.json ? VerdictJson(options.verify, verdict) : VerdictLine(options.verify, verdict);
   std::fputs(answer.c_str(), stdout);
-  return verdict.consistent ? 0 : 1;
+  return verdict.consistent ? kExitOk : kExitFailed;
 }
 
 }  // namespace poprange

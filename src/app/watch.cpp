@@ -12,24 +12,24 @@ namespace poprange {
 int CheckReplay(const RunPlan& plan) {
   if (plan.sheet.theme.empty()) {
     WriteErrorLine("poprange: " + plan.recording + " does not say its theme; name it after the file");
-    return 2;
+    return kExitBadInput;
   }
   if (!plan.sheet.found) {
     WriteErrorLine("poprange: the theme " + plan.sheet.theme + " has no sheet in " +
                    SheetsFolder(plan.data.dir).string() + " to replay " + plan.recording + " on");
-    return 1;
+    return kExitFailed;
   }
   if (const std::string problem = SheetAgainstRecording(plan); !problem.empty()) {
     WriteErrorLine("poprange: " + plan.recording + " " + problem);
-    return 1;
+    return kExitFailed;
   }
   if (const std::optional<RecordingFault> fault = ImpossibleInRecording(plan.script)) {
     WriteErrorLine("poprange: " + plan.recording + " cannot be replayed" +
                    (fault->frame ? " (frame " + std::to_string(*fault->frame) + ")" : std::string()) + ": " +
                    fault->reason);
-    return 1;
+    return kExitFailed;
   }
-  return 0;
+  return kExitOk;
 }
 
 namespace {

@@ -17,16 +17,6 @@ bool IsText(std::string_view s) {
   return true;
 }
 
-// Splits off the first blank-separated word, and the blanks after it.
-std::string_view NextWord(std::string_view& s) {
-  std::size_t end = 0;
-  while (end < s.size() && !IsBlank(s[end])) ++end;
-  const std::string_view word = s.substr(0, end);
-  while (end < s.size() && IsBlank(s[end])) ++end;
-  s.remove_prefix(end);
-  return word;
-}
-
 bool IsVersion(std::string_view word) {
   if (word.empty() || word.size() > kMaxVersion) return false;
   for (char c : word) {
@@ -64,7 +54,7 @@ HeaderLineResult Take(std::optional<std::string>& field, std::string_view value,
 
 // SCORE "NAME": the name is all between the first and the last double quote.
 HeaderLineResult ParseTableRow(std::string_view rest, RecordingHeader& header) {
-  const std::string_view scoreText = NextWord(rest);
+  const std::string_view scoreText = SplitWord(rest);
   int16_t score = 0;
   const auto [end, ec] = std::from_chars(scoreText.data(), scoreText.data() + scoreText.size(), score);
   const bool scored = !scoreText.empty() && ec == std::errc() && end == scoreText.data() + scoreText.size();
@@ -78,6 +68,15 @@ HeaderLineResult ParseTableRow(std::string_view rest, RecordingHeader& header) {
 
 }  // namespace
 
+std::string_view SplitWord(std::string_view& s) {
+  std::size_t end = 0;
+  while (end < s.size() && !IsBlank(s[end])) ++end;
+  const std::string_view word = s.substr(0, end);
+  while (end < s.size() && IsBlank(s[end])) ++end;
+  s.remove_prefix(end);
+  return word;
+}
+
 std::string ThemeNameProblem(std::string_view name) {
   if (name.size() > kMaxThemeName)
     return "it is " + std::to_string(name.size()) + " characters long, and a theme's name is at most " +
@@ -89,7 +88,7 @@ std::string ThemeNameProblem(std::string_view name) {
 
 HeaderLineResult ParseHeaderLine(std::string_view line, RecordingHeader& header) {
   std::string_view rest = line;
-  const std::string_view first = NextWord(rest);
+  const std::string_view first = SplitWord(rest);
   if (first == "version") {
     if (!IsVersion(rest)) return Bad("\"version\" takes one word of letters, digits, '.', '-' and '+'");
     return Take(header.version, rest, "version");

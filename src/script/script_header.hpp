@@ -63,6 +63,10 @@ struct HeaderLineResult {
 // eleventh table row.
 HeaderLineResult ParseHeaderLine(std::string_view line, RecordingHeader& header);
 
+// Splits off s's first word, up to a blank (space or tab), and the blanks
+// after it; what is left stays in s. Script and header lines alike.
+std::string_view SplitWord(std::string_view& s);
+
 // The lines for what header states, each ended by "\n"; "" for nothing.
 std::string FormatHeaderLines(const RecordingHeader& header);
 
