@@ -7,52 +7,14 @@
 #include "app/script_file.hpp"
 #include "game/loop.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "replay/game_check.hpp"
 #include "replay/kept_recordings.hpp"
+#include "replay/record.hpp"
 #include "replay/recording_header.hpp"
 #include "startup/startup.hpp"
 
 namespace poprange {
 
 namespace {
-
-// Compares each frame with the check the recording holds for it; the first
-// that differs is kept.
-class CheckFollower final : public FrameObserver {
- public:
-  explicit CheckFollower(const std::vector<ScriptCheck>& checks) : checks_(checks) {}
-
-  void OnFrame(const Context& ctx, uint64_t frame) override {
-    const uint32_t crc = check_.Add(ctx, frame);
-    while (next_ < checks_.size() && checks_[next_].frame <= frame) {
-      const ScriptCheck& want = checks_[next_++];
-      if (want.frame != frame || failed_) continue;
-      if (want.score != ctx.state.score) {
-        Fail(frame, "the score is " + std::to_string(ctx.state.score) + " here, the recording says " +
-                        std::to_string(want.score));
-      } else if (want.crc != crc) {
-        Fail(frame, "the game is not the one recorded (its check differs)");
-      }
-    }
-  }
-  bool Failed() const { return failed_; }
-  uint64_t FailedFrame() const { return frame_; }
-  const std::string& Why() const { return why_; }
-
- private:
-  void Fail(uint64_t frame, std::string why) {
-    failed_ = true;
-    frame_ = frame;
-    why_ = std::move(why);
-  }
-
-  const std::vector<ScriptCheck>& checks_;
-  GameCheck check_;
-  std::size_t next_ = 0;
-  bool failed_ = false;
-  uint64_t frame_ = 0;
-  std::string why_;
-};
 
 void Refuse(Verdict& v, std::optional<uint64_t> frame, std::string reason) {
   v.consistent = false;
@@ -184,12 +146,18 @@ Verdict VerifyRecording(const Script& script, const std::filesystem::path& dataD
 
   HeadlessPlatform platform(script);
   auto ctx = std::make_unique<Context>(platform);
-  CheckFollower follower(script.checks);
+  // The replay is recorded as it goes, and each frame held against the check
+  // the recording has for it.
+  GameLog log(*ctx);
+  log.Follow(script.checks);
+  if (!log.Open({}, error)) {
+    Refuse(v, std::nullopt, error);
+    return v;
+  }
   if (const std::optional<StartEnd> end = StartProgram(*ctx, StartSettings{script.seed, theme, dataDir, {}})) {
     Refuse(v, std::nullopt, "the sheet " + sheet->string() + " cannot be played");
     return v;
   }
-  ctx->observer = &follower;
   const FrameEnd how = PlayGame(*ctx);
   v.frames = platform.FramesShown();
   v.score = ctx->state.score;
@@ -198,8 +166,8 @@ Verdict VerifyRecording(const Script& script, const std::filesystem::path& dataD
     for (std::size_t i = 0; i < kTableRows; ++i) scores[i] = script.header.table[i].score;
     v.place = how == FrameEnd::TimeUp ? PlaceTaken(scores, ctx->state.score) : 0;
   }
-  if (follower.Failed()) {
-    Refuse(v, follower.FailedFrame(), follower.Why());
+  if (const std::optional<CheckFault>& fault = log.Fault()) {
+    Refuse(v, fault->frame, fault->why);
     return v;
   }
   JudgeTheEnd(script, platform.FramesShown() - 1, how, v);

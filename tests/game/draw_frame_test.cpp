@@ -110,7 +110,7 @@ TEST(DrawFrame, ShellsAndNumbersSitWhereThePanelsHoldThem) {
   EXPECT_EQ(f.At(200 + 33, 100 + 35), 107);
   EXPECT_EQ(f.At(10 + 7, 20 + 8), 108);
   EXPECT_EQ(f.At(10 + 16, 20 + 8), 106);
-  EXPECT_EQ(f.ctx->frameInputs.secondsLeft, 86);
+  EXPECT_EQ(f.ctx->state.secondsLeft, 86);
 }
 
 TEST(DrawFrame, ShowsTheWholeFrameAndLeavesTheBackdropAlone) {

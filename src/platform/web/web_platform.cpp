@@ -54,6 +54,9 @@ class WebPlatform final : public Platform {
   std::filesystem::path UserFolder() override;
   void SetTitle(std::string_view title) override;
   void BeginPlay() override;
+  void BeginFrame() override {
+    if (options_.replay) options_.replay->BeginFrame();
+  }
 
  private:
   static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* self);
