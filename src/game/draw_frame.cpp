@@ -45,7 +45,7 @@ void DrawFrame(Context& ctx) {
   DrawDigits(ctx.digitBank, ctx.offScreen, NumberText(s.score, buffer), static_cast<int16_t>(s.scorePanelX - 8),
              static_cast<int16_t>(s.scorePanelY + 14));
   const double clock = ctx.machine.ReadClock();
-  s.secondsLeft = static_cast<int16_t>(std::floor(90.0 - (std::floor(clock) - s.startTime)));
+  s.secondsLeft = static_cast<int16_t>(std::floor(kGameSeconds - (std::floor(clock) - s.startTime)));
   DrawDigits(ctx.digitBank, ctx.offScreen, NumberText(s.secondsLeft, buffer), static_cast<int16_t>(s.ammoPanelX - 2),
              static_cast<int16_t>(s.ammoPanelY + 8));
 }
