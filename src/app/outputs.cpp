@@ -18,12 +18,8 @@ struct Output {
   const std::string& path;
 };
 
-bool EndsInPng(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string end = name.substr(name.size() - 4);
-  for (char& c : end)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return end == ".png";
+bool EndsInPng(std::string_view name) {
+  return name.size() >= 4 && SameIgnoringCase(name.substr(name.size() - 4), ".png");
 }
 
 // Why the file cannot be put at path, or empty.
