@@ -62,7 +62,7 @@ bool GameLog::Open(const LogFiles& files, std::string& error) {
 void GameLog::BeforePlay(const RecordingHeader& header) { Write(FormatHeaderLines(header)); }
 
 void GameLog::Write(std::string_view text) {
-  recordText_.Write(text);
+  if (!sofar_) recordText_.Write(text);
   if (overflowed_) return;
   // Past the room set aside the copy in memory is given up, not grown.
   if (text_.size() + text.size() > text_.capacity()) {
@@ -175,6 +175,24 @@ void GameLog::EndLines(bool cutShort) {
   const bool cut = cutShort && framesBegun_ > framesDone_;
   if (cut) Write(lines_.Key(framesDone_, kKeyEscape));
   Write(lines_.End(cut ? framesDone_ : framesDone_ - 1, !cut && !lastKeyEscape_));
+}
+
+std::optional<std::string> GameLog::RecordingSoFar() {
+  const std::size_t size = text_.size();
+  const uint64_t lastChecked = lastChecked_;
+  const std::vector<int> keysAfter = keysAfterPlay_;
+  const bool overflowed = overflowed_;
+  sofar_ = true;
+  EndLines(false);
+  for (const int& key : keysAfterPlay_) Write(lines_.Then(std::span<const int>(&key, 1)));
+  std::optional<std::string> recording;
+  if (!overflowed_) recording = text_;
+  text_.resize(size);
+  sofar_ = false;
+  overflowed_ = overflowed;
+  lastChecked_ = lastChecked;
+  keysAfterPlay_ = keysAfter;
+  return recording;
 }
 
 bool GameLog::Close(std::string& error, bool cutShort) {

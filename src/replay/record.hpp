@@ -73,6 +73,9 @@ class GameLog final : public InputHook {
   bool Close(std::string& error, bool cutShort = false);
   // The whole recording once closed; null when it outgrew kRecordingRoom.
   const std::string* Recording() const { return overflowed_ ? nullptr : &text_; }
+  // Before Close: the recording as Close would end it now, keys after play
+  // so far included; nothing when it outgrew kRecordingRoom.
+  std::optional<std::string> RecordingSoFar();
 
   void OnInput(const Input& input) override;
 
@@ -96,6 +99,7 @@ class GameLog final : public InputHook {
   std::string text_;  // the recording so far
   bool overflowed_ = false;
   ScriptLines lines_;
+  bool sofar_ = false;  // RecordingSoFar's lines stay out of the files
 
   uint64_t framesBegun_ = 0;
   uint64_t framesDone_ = 0;
