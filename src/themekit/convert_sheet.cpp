@@ -15,7 +15,7 @@ namespace {
 
 struct Rgb {
   uint8_t r = 0, g = 0, b = 0;
-  friend auto operator<=>(const Rgb&, const Rgb&) = default;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
 int Distance(Rgb a, Rgb b) {
