@@ -71,7 +71,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 std::filesystem::path EntryIgnoringCase(const std::filesystem::path& dir, std::string_view name) {
-  const std::filesystem::path exact = dir / name;
+  std::filesystem::path exact = dir / name;
   std::error_code ec;
   if (std::filesystem::exists(exact, ec)) return exact;
   for (std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec))

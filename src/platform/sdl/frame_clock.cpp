@@ -42,7 +42,7 @@ FrameClock::FrameClock(int fps, bool log)
 uint64_t FrameClock::Now() const { return SDL_GetPerformanceCounter(); }
 
 float FrameClock::SecondsSinceMidnight() const {
-  const double seconds = clockAtStart_ + static_cast<double>(Now() - counterAtStart_) / frequency_;
+  const double seconds = clockAtStart_ + static_cast<double>(Now() - counterAtStart_) / static_cast<double>(frequency_);
   // The last moments of a day would round up to 86400 as a float.
   return std::min(static_cast<float>(std::fmod(seconds, 86400.0)), std::nextafter(86400.0f, 0.0f));
 }
