@@ -5,6 +5,7 @@
 
 #include "app/options.hpp"
 #include "files/files.hpp"
+#include "startup/startup.hpp"
 
 #ifndef POPRANGE_INSTALLED_DATA
 #define POPRANGE_INSTALLED_DATA "/usr/local/share/poprange"
@@ -22,7 +23,7 @@ namespace {
 
 bool HasSheetsFolder(const fs::path& dir) {
   std::error_code ec;
-  return fs::is_directory(EntryIgnoringCase(dir, "gfx"), ec);
+  return fs::is_directory(SheetsFolder(dir), ec);
 }
 
 // The program's own folder when it holds gfx/ (the build folder, an unpacked
@@ -52,9 +53,9 @@ DataDirChoice ChooseDataDir(const std::string& given) {
   return {POPRANGE_INSTALLED_DATA, "the install folder it was built for"};
 }
 
-std::vector<std::string> MissingSheetNotes(const std::string& given, const std::string& themeName) {
-  const DataDirChoice choice = ChooseDataDir(given);
-  const fs::path gfx = EntryIgnoringCase(choice.dir, "gfx");
+std::vector<std::string> MissingSheetNotes(const DataDirChoice& choice, const std::string& given,
+                                           const std::string& themeName) {
+  const fs::path gfx = SheetsFolder(choice.dir);
   std::string looked = "poprange: looked for " + (gfx / (themeName + ".bmp")).string() + " (" + choice.why;
   looked += given.empty() ? "; --data DIR names another folder)" : ")";
   const std::string again = given.empty() ? "poprange " : "poprange --data " + given + " ";

@@ -10,9 +10,13 @@
 
 namespace poprange {
 
+// Frames a second when --fps does not say, and the pace of a headless
+// script that says no step.
+inline constexpr int kDefaultFps = 30;
+
 struct Options {
-  std::string dataDir;  // empty: the current folder if it has gfx/, else the installed one
-  int fps = 30;         // 0: unpaced
+  std::string dataDir;    // empty: the current folder if it has gfx/, else the installed one
+  int fps = kDefaultFps;  // 0: unpaced
   bool fpsGiven = false;
   std::optional<uint32_t> seed;
   bool headless = false;
@@ -30,13 +34,11 @@ struct Options {
   bool bench = false;
   std::string makeTemplate;
   std::string checkTheme;
-  bool force = false;  // --make-template may replace a file that is there
+  std::string convertFrom, convertTo;  // --convert-sheet IN OUT
+  bool force = false;                  // --make-template and --convert-sheet may replace a file that is there
   bool help = false;
   bool version = false;
   std::string themeWords;  // joined with single spaces
-  // Not an option: when the game replayed from a script was played, as the
-  // script says, for the recording of the replay to say it again.
-  std::string played;
 };
 
 struct OptionsParse {

@@ -4,11 +4,13 @@
 #include <memory>
 
 #include "app/run.hpp"
-#include "app/script_file.hpp"
+#include "files/console.hpp"
 #include "game/loop.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "replay/game_check.hpp"
+#include "replay/json_text.hpp"
 #include "replay/kept_recordings.hpp"
+#include "replay/recording_bounds.hpp"
 #include "replay/recording_header.hpp"
 #include "startup/startup.hpp"
 
@@ -60,54 +62,23 @@ void Refuse(Verdict& v, std::optional<uint64_t> frame, std::string reason) {
   v.reason = std::move(reason);
 }
 
-// The last frame any "at" line of the script speaks of.
-uint64_t LastFrameNamed(const Script& s) {
-  uint64_t last = 0;
-  for (const auto& m : s.mouse) last = std::max(last, m.frame);
-  for (const auto& k : s.frameKeys) last = std::max(last, k.frame);
-  for (const auto& c : s.clocks) last = std::max(last, c.frame);
-  for (const auto& c : s.checks) last = std::max(last, c.frame);
-  return last;
-}
-
 // What the game did against what the recording says it did at its end.
+// The game was played no further than that end, or the last frame named.
 void JudgeTheEnd(const Script& s, uint64_t last, FrameEnd how, Verdict& v) {
-  const std::string ended = how == FrameEnd::TimeUp ? "its time was up" : "it was ended with Escape";
   if (!s.end) return Refuse(v, LastFrameNamed(s), "cut short: the recording stops here without an end line");
+  if (how == FrameEnd::Continue)
+    return Refuse(v, s.end->frame, "cut short: the recording ends here, but the game's time is not up");
+  const std::string ended = how == FrameEnd::TimeUp ? "its time was up" : "it was ended with Escape";
   if (last < s.end->frame)
     return Refuse(
         v, last,
         "the game ended here (" + ended + "), but the recording goes on to frame " + std::to_string(s.end->frame));
-  if (last > s.end->frame)
-    return Refuse(v, s.end->frame,
-                  "cut short: the recording ends here, but the game's time is not up (it plays on to frame " +
-                      std::to_string(last) + ")");
   if ((how == FrameEnd::TimeUp) != s.end->timeUp)
     return Refuse(v, last, "the game ended here as the recording says, but " + ended);
   if (how != FrameEnd::TimeUp) return Refuse(v, last, "cut short: the game was ended with Escape before its time");
   if (LastFrameNamed(s) > last)
     return Refuse(v, LastFrameNamed(s), "inputs after the end: the game ended at frame " + std::to_string(last));
   v.consistent = true;
-}
-
-std::string JsonText(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 32 || u >= 127) {
-      // Plain ASCII whatever the file names held.
-      out += "\\u00";
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
 }
 
 template <typename T, typename Show>
@@ -156,11 +127,36 @@ std::string VerdictJson(const std::string& file, const Verdict& v) {
          ",\"place\":" + Or(v.place, Signed, null) + "}\n";
 }
 
-Verdict VerifyRecording(const Script& script, const std::filesystem::path& dataDir, const std::string& themeWords) {
+namespace {
+
+// The recording's game followed frame by frame; nothing follows its end.
+class VerifyParts final : public RunParts {
+ public:
+  explicit VerifyParts(const Script& script)
+      : follower(script.checks), frames(script.end ? FramesToReplay(script) : LastFrameNamed(script) + 1) {}
+  void BeforePlay(Context& ctx) override {
+    started = true;
+    ctx.observer = &follower;
+  }
+  FrameEnd Play(Context& ctx) override {
+    how = PlayGame(ctx, frames);
+    return how;
+  }
+
+  CheckFollower follower;
+  uint64_t frames = 0;
+  bool started = false;
+  FrameEnd how = FrameEnd::Continue;
+};
+
+}  // namespace
+
+Verdict VerifyRecording(const RunPlan& plan) {
+  const Script& script = plan.script;
   Verdict v;
   v.header = script.header;
   v.seed = script.seed;
-  const std::string theme = ReadThemeName(themeWords.empty() ? script.header.theme.value_or("") : themeWords);
+  const std::string& theme = plan.sheet.theme;
   if (theme.empty()) {
     Refuse(v, std::nullopt, "the recording does not say its theme; name it after the file");
     return v;
@@ -170,55 +166,57 @@ Verdict VerifyRecording(const Script& script, const std::filesystem::path& dataD
     Refuse(v, std::nullopt, "the recording does not say which sheet it was played on");
     return v;
   }
-  const std::optional<std::filesystem::path> sheet = SheetPath(dataDir, theme);
-  std::string error;
-  const std::optional<Sha256Digest> digest = CheckSheet(sheet) ? Sha256OfFile(*sheet, error) : std::nullopt;
-  if (!digest) {
-    Refuse(v, std::nullopt, "the theme " + theme + " has no sheet to replay it on in " + (dataDir / "gfx").string());
+  if (!plan.sheet.found) {
+    Refuse(v, std::nullopt,
+           "the theme " + theme + " has no sheet to replay it on in " + SheetsFolder(plan.data.dir).string());
     return v;
   }
-  if (const std::string other = SheetMismatch(script.header, *digest, sheet->string()); !other.empty()) {
+  if (const std::string other = SheetAgainstRecording(plan); !other.empty()) {
     Refuse(v, std::nullopt, "the recording " + other);
+    return v;
+  }
+
+  if (const std::optional<RecordingFault> fault = ImpossibleInRecording(script)) {
+    Refuse(v, fault->frame, fault->reason);
     return v;
   }
 
   HeadlessPlatform platform(script);
   auto ctx = std::make_unique<Context>(platform);
-  CheckFollower follower(script.checks);
-  if (const std::optional<StartEnd> end = StartProgram(*ctx, StartSettings{script.seed, theme, dataDir, {}})) {
-    Refuse(v, std::nullopt, "the sheet " + sheet->string() + " cannot be played");
+  VerifyParts parts(script);
+  RunPlanned(plan, *ctx, parts);
+  if (!parts.started) {
+    Refuse(v, std::nullopt, "the sheet " + plan.sheet.path->string() + " cannot be played");
     return v;
   }
-  ctx->observer = &follower;
-  const FrameEnd how = PlayGame(*ctx);
+  if (parts.follower.Failed()) {
+    Refuse(v, parts.follower.FailedFrame(), parts.follower.Why());
+    return v;
+  }
+  JudgeTheEnd(script, platform.FramesShown() - 1, parts.how, v);
+  // Only a game that is the one recorded has a score to speak of.
+  if (!v.consistent) return v;
   v.frames = platform.FramesShown();
   v.score = ctx->state.score;
   if (script.header.table.size() == kTableRows) {
-    std::array<int16_t, 10> scores{};
+    std::array<int16_t, kTableRows> scores{};
     for (std::size_t i = 0; i < kTableRows; ++i) scores[i] = script.header.table[i].score;
-    v.place = how == FrameEnd::TimeUp ? PlaceTaken(scores, ctx->state.score) : 0;
+    v.place = PlaceTaken(scores, ctx->state.score);
   }
-  if (follower.Failed()) {
-    Refuse(v, follower.FailedFrame(), follower.Why());
-    return v;
-  }
-  JudgeTheEnd(script, platform.FramesShown() - 1, how, v);
   return v;
 }
 
-int RunVerify(const Options& options) {
-  std::string problem;
-  const std::optional<Script> script = LoadScript(options.verify, problem, "recording");
+int RunVerify(const Options& options, const PlannedRun& planned) {
   Verdict verdict;
-  if (script) {
-    verdict = VerifyRecording(*script, ResolveDataDir(options), options.themeWords);
+  if (planned.problem.empty()) {
+    verdict = VerifyRecording(planned.plan);
   } else {
     // A file cut short or broken does not play either.
-    verdict.reason = problem;
+    verdict.reason = planned.problem;
   }
   const std::string answer = options.json ? VerdictJson(options.verify, verdict) : VerdictLine(options.verify, verdict);
   std::fputs(answer.c_str(), stdout);
-  return verdict.consistent ? 0 : 1;
+  return verdict.consistent ? kExitOk : kExitFailed;
 }
 
 }  // namespace poprange

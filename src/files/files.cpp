@@ -10,10 +10,23 @@ ReplacementFile::~ReplacementFile() {
   if (file_) std::fclose(file_);
 }
 
+std::filesystem::path TemporaryBeside(const std::filesystem::path& path) {
+  std::filesystem::path temporary = path;
+  temporary += ".tmp";
+  return temporary;
+}
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string AsciiUpper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = AsciiUpper(c);
+  return upper;
+}
+
 FileFault ReplacementFile::Open(const std::filesystem::path& path) {
   path_ = path;
-  temporary_ = path;
-  temporary_ += ".tmp";
+  temporary_ = TemporaryBeside(path);
   failed_ = false;
   file_ = std::fopen(temporary_.string().c_str(), "wb");
   if (!file_) return {FileFault::Kind::Create, std::generic_category().message(errno)};
@@ -62,10 +75,7 @@ bool FolderTakesFiles(const std::filesystem::path& dir) {
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   }
   return true;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "files/console.hpp"
 #include "machine/machine.hpp"
 #include "scores/score_table.hpp"
 #include "scores/table_place.hpp"
@@ -15,12 +16,12 @@
 namespace poprange {
 
 struct ScoresOutcome {
-  int status = 0;        // 0, or 1 when the table could not be read or saved
+  int status = kExitOk;  // or kExitFailed when the table could not be read or saved
   std::string message;   // the message shown and written to standard error
   Flow flow = Flow::Go;  // the machine asked to end during the name entry or a wait
   // The scores as loaded, before the new one went in; set only when the new
   // table is saved in its place, so that what is kept beside it can follow.
-  std::optional<std::array<int16_t, 10>> savedOver;
+  std::optional<std::array<int16_t, kTableRows>> savedOver;
 };
 
 // The end of one game, for the table.

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFields = 20;
+constexpr int kFields = 2 * static_cast<int>(kTableRows);  // a name and a score a row
 
 bool IsControl(unsigned char c) { return (c < 32 && c != '\r' && c != '\n') || c == 127; }
 
@@ -237,11 +237,7 @@ TableLoad LoadScoreFile(const fs::path& file) {
   return load;
 }
 
-fs::path ScoreTempPath(const fs::path& file) {
-  fs::path temp = file;
-  temp += ".tmp";
-  return temp;
-}
+fs::path ScoreTempPath(const fs::path& file) { return TemporaryBeside(file); }
 
 std::string SaveScoreFile(const fs::path& file, const HighScoreTable& table) {
   if (TableIsReadOnly(file)) return WriteProblem(file, "it is read-only");

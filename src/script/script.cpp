@@ -22,13 +22,10 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-// Splits off the first blank-separated word.
+// Splits off the first word, blanks around it and a line's end ignored.
 std::string_view NextWord(std::string_view& s) {
   s = Trim(s);
-  std::size_t end = 0;
-  while (end < s.size() && s[end] != ' ' && s[end] != '\t') ++end;
-  std::string_view word = s.substr(0, end);
-  s.remove_prefix(end);
+  const std::string_view word = SplitWord(s);
   s = Trim(s);
   return word;
 }
@@ -109,9 +106,9 @@ LineResult ParseThen(std::string_view rest, Script& script) {
 
 LineResult ParseMouse(uint64_t frame, std::string_view rest, Script& script) {
   int16_t x = 0, y = 0;
-  if (!ParseInt(NextWord(rest), x) || !ParseInt(NextWord(rest), y) || !rest.empty() || x < 0 || x > 639 || y < 0 ||
-      y > 199)
-    return Fail("\"mouse\" takes x 0 to 639 and y 0 to 199");
+  if (!ParseInt(NextWord(rest), x) || !ParseInt(NextWord(rest), y) || !rest.empty() || x < 0 || x > kMouseMaxX ||
+      y < 0 || y > kMouseMaxY)
+    return Fail("\"mouse\" takes x 0 to " + std::to_string(kMouseMaxX) + " and y 0 to " + std::to_string(kMouseMaxY));
   ScriptMouse m;
   m.frame = frame;
   m.x = x;

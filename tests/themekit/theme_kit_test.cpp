@@ -72,25 +72,32 @@ TEST(SheetRegions, EachRegionIsWhatCutSheetTakes) {
   }
 }
 
-// The template as it is written has one fault: the label plates of the
-// small pictures painted on transparent ground, which the artist must paint
-// over (T3 to T8).
-void ExpectOnlyItsOwnPlates(const ThemeCheck& check) {
-  ASSERT_EQ(check.findings.size(), 6u);
-  for (std::size_t i = 0; i < check.findings.size(); ++i) {
-    const ThemeFinding& f = check.findings[i];
-    EXPECT_EQ(f.kind, FindingKind::templatePlate) << f.text;
-    ASSERT_NE(f.region, nullptr);
-    EXPECT_EQ(f.region->array, SheetArray::tileBank);
-    EXPECT_EQ(f.region->slot, static_cast<int>(i) + 3);
-    EXPECT_EQ(f.pixels, kTemplatePlate.w * kTemplatePlate.h);
+// The template as it is written has two faults, both the artist's to paint
+// over: the label plates of its 32 x 32 pictures, and its outline where it
+// is a picture's own row or column along the sheet's edges.
+void ExpectOnlyItsOwnMarks(const ThemeCheck& check) {
+  std::vector<std::string> expected, found;
+  for (const SheetRegion& r : SheetRegions()) {
+    if (r.array == SheetArray::tileBank || r.array == SheetArray::targetBank)
+      expected.push_back("plate " + RegionName(r));
+    const bool onEdge = r.rect.x == 0 || r.rect.y == 0 || r.rect.x + r.rect.w == kSheetWidth;
+    // The unused spark is never seen.
+    if (onEdge && !r.missedWhenEmpty.empty()) expected.push_back("edge " + RegionName(r));
   }
+  for (const ThemeFinding& f : check.findings) {
+    ASSERT_NE(f.region, nullptr) << f.text;
+    ASSERT_TRUE(f.kind == FindingKind::templatePlate || f.kind == FindingKind::templateEdge) << f.text;
+    found.push_back((f.kind == FindingKind::templatePlate ? "plate " : "edge ") + RegionName(*f.region));
+  }
+  std::sort(expected.begin(), expected.end());
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, expected);
 }
 
-TEST(ThemeTemplate, IsUsableWarnsOnlyOfItsPlatesAndOutlinesEveryRegion) {
+TEST(ThemeTemplate, IsUsableWarnsOnlyOfItsMarksAndOutlinesEveryRegion) {
   const ThemeCheck check = CheckThemeBytes(TemplateFile());
   ASSERT_TRUE(check.usable) << check.reason;
-  ExpectOnlyItsOwnPlates(check);
+  ExpectOnlyItsOwnMarks(check);
 
   const std::vector<uint8_t> px = TemplatePixels();
   for (const SheetRegion& r : SheetRegions()) {
@@ -123,7 +130,7 @@ TEST(ThemeTemplate, SurvivesImageMagick) {
   const std::vector<uint8_t> file = ReadAll(dir / "out.bmp");
   const ThemeCheck check = CheckThemeBytes(file);
   ASSERT_TRUE(check.usable) << check.reason;
-  ExpectOnlyItsOwnPlates(check);
+  ExpectOnlyItsOwnMarks(check);
   // The same indices, so colour 0 is still the transparent one.
   Display display;
   auto image = std::make_unique<ScreenImage>();

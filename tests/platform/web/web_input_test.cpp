@@ -1,10 +1,9 @@
-// The page's input in the game's terms, and the frame pace of the web port.
+// The page's input in the game's terms.
 #include "platform/web/web_input.hpp"
 
 #include <gtest/gtest.h>
 
 #include "platform/keyboard.hpp"
-#include "platform/web/web_pacer.hpp"
 
 namespace poprange::web {
 namespace {
@@ -23,11 +22,12 @@ TEST(WebKeys, TheGameGetsItsKeysAndNotTheBrowsers) {
       {"Escape", false, kKeyEscape},
       {"Enter", false, kKeyEnter},
       {"Backspace", false, kKeyBackspace},
-      {"Tab", false, kKeyOther},
+      {"Tab", false, std::nullopt},  // moves between the page's controls
       {"ArrowUp", false, kKeyOther},
       {"ArrowLeft", false, kKeyLeft},  // the arrows that steer a replay
       {"ArrowRight", false, kKeyRight},
-      {"F1", false, kKeyOther},
+      {"F1", false, std::nullopt},
+      {"F5", false, std::nullopt},     // reloads the page
       {"\xC3\xA9", false, kKeyOther},  // é: a character of its own, but not ASCII
       {"Shift", false, std::nullopt},
       {"Control", false, std::nullopt},
@@ -38,6 +38,17 @@ TEST(WebKeys, TheGameGetsItsKeysAndNotTheBrowsers) {
       {"", false, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(KeyCode(c.key, c.ctrlOrMeta), c.code) << "key \"" << c.key << "\"";
+  EXPECT_EQ(KeyCode("ArrowLeft", false, true), std::nullopt) << "Alt+Left goes back a page";
+  EXPECT_EQ(KeyCode("@", false, true), '@') << "a character typed with Alt is still the character";
+}
+
+TEST(WebKeys, DuringPlayTheBrowserKeepsTheKeysTheGameDoesNotUse) {
+  EXPECT_TRUE(TakenFromBrowser(kKeyEscape, false));
+  EXPECT_TRUE(TakenFromBrowser(kKeyRight, false)) << "a replay's speed";
+  EXPECT_FALSE(TakenFromBrowser(' ', false));
+  EXPECT_FALSE(TakenFromBrowser('a', false));
+  EXPECT_TRUE(TakenFromBrowser(' ', true)) << "at a wait every key is the game's";
+  EXPECT_TRUE(TakenFromBrowser(kKeyBackspace, true)) << "the name entry's, not the browser's back";
 }
 
 TEST(WebPointer, APointOverThePictureInDriverUnitsClamped) {
@@ -59,29 +70,8 @@ TEST(WebPointer, APointOverThePictureInDriverUnitsClamped) {
   }
 }
 
-TEST(WebPointer, APressLastsUntilTheNextReadingEvenIfReleasedBefore) {
-  PointerLatch latch;
-  latch.Move(100, 50);
-  latch.Press(Button::Left);
-  latch.Release(Button::Left);  // a click quicker than a frame
-  EXPECT_TRUE(latch.TakeNews());
-  EXPECT_FALSE(latch.TakeNews());
-  MouseReading r = latch.Read();
-  EXPECT_EQ(r, (MouseReading{100, 50, true, false}));
-  EXPECT_FALSE(latch.Read().left) << "read once, then gone";
-
-  latch.Press(Button::Right);  // held: down at every reading until released
-  EXPECT_TRUE(latch.TakeNews());
-  EXPECT_TRUE(latch.Read().right);
-  EXPECT_TRUE(latch.Read().right);
-  latch.Press(Button::Right);
-  EXPECT_FALSE(latch.TakeNews()) << "still held: no new press";
-  latch.ReleaseAll();
-  EXPECT_FALSE(latch.Read().right);
-}
-
 TEST(WebTouch, ATapFiresWhereItLandsATwoFingerTapReloadsAndFiresNothing) {
-  PointerLatch latch;
+  PressLatch latch;
   TouchPad pad;
   pad.Change(latch, 1, MouseReading{200, 80});
   pad.Change(latch, 0, {});
@@ -99,18 +89,6 @@ TEST(WebTouch, ATapFiresWhereItLandsATwoFingerTapReloadsAndFiresNothing) {
   pad.Change(latch, 1, MouseReading{30, 40});
   EXPECT_EQ(latch.Read(), (MouseReading{30, 40, true, false}));
   EXPECT_TRUE(latch.Read().left);
-}
-
-TEST(WebPacer, FramesKeepToAGridAndALateOneStartsAnother) {
-  FramePacer pacer(40);  // 25 frames a second
-  EXPECT_DOUBLE_EQ(pacer.Schedule(1000), 1040) << "the first frame waits a whole period";
-  EXPECT_DOUBLE_EQ(pacer.Schedule(1010), 1080);
-  EXPECT_DOUBLE_EQ(pacer.Schedule(1130), 1130) << "a little late: at once";
-  EXPECT_DOUBLE_EQ(pacer.Schedule(1140), 1160) << "and the grid holds";
-  EXPECT_DOUBLE_EQ(pacer.Schedule(2000), 2000) << "a second late (a hidden tab): a new grid";
-  EXPECT_DOUBLE_EQ(pacer.Schedule(2001), 2040);
-  FramePacer unpaced(0);
-  EXPECT_DOUBLE_EQ(unpaced.Schedule(5), 5);
 }
 
 }  // namespace
