@@ -6,6 +6,7 @@
 #include "app/data_dir.hpp"
 #include "app/game_record.hpp"
 #include "files/console.hpp"
+#include "machine/notices.hpp"
 #include "replay/kept_recordings.hpp"
 #include "replay/record.hpp"
 #include "scores/high_scores.hpp"
@@ -38,9 +39,7 @@ RunEnd EndOfGame(Context& ctx, const TableGame& game) {
   Machine& machine = ctx.machine;
   machine.Beep();
   // A frozen picture with the timer at 1 would look like a hang.
-  machine.SetTitle("poprange \xE2\x80\x94 time's up: press a key");
-  const Flow waited = machine.WaitForKey();
-  machine.SetTitle("poprange");
+  const Flow waited = machine.WaitForKey(kNoticeTimeUp);
   if (waited != Flow::Go) return {0, waited};
   HighScoreTable table;
   const ScoresOutcome outcome = ShowHighScores(machine, game, table);

@@ -5,6 +5,7 @@
 
 #include "files/console.hpp"
 #include "machine/line_input.hpp"
+#include "machine/notices.hpp"
 #include "scores/score_file.hpp"
 
 namespace poprange {
@@ -105,7 +106,7 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
     machine.ClearScreen();
     WriteWrapped(machine, *unread);
     machine.Beep();
-    return {1, *unread, machine.WaitForKey(), {}};
+    return {1, *unread, machine.WaitForKey(kNoticeEnd), {}};
   }
 
   machine.ClearScreen();
@@ -114,8 +115,10 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
   if (table.highScores.back() < game.score) {
     table.highScores.back() = game.score;
     machine.WriteLine("You got a place in the highscore table.");
-    if (const Flow f = InputItem(machine, "You name?...", kNameLength, table.highNames.back()); f != Flow::Go)
-      return {0, {}, f, {}};
+    machine.ShowNotice({kNoticeName, true});
+    const Flow named = InputItem(machine, "You name?...", kNameLength, table.highNames.back());
+    machine.ShowNotice({});
+    if (named != Flow::Go) return {0, {}, named, {}};
   }
   SortTable(table);
   ShowTable(machine, table);
@@ -134,7 +137,7 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
     }
   }
   machine.Beep();
-  outcome.flow = machine.WaitForKey();
+  outcome.flow = machine.WaitForKey(kNoticeEnd);
   return outcome;
 }
 
@@ -143,7 +146,7 @@ Flow ReportTableProblem(Machine& machine, const std::string& message) {
   machine.text.SetTextColour(7);
   WriteWrapped(machine, message);
   WriteErrorLine(message);
-  return machine.WaitForKey();
+  return machine.WaitForKey(kNoticeEnd);
 }
 
 ScoresOutcome ShowHighScores(Machine& machine, const std::filesystem::path& file, int16_t score, int textColour,
