@@ -21,10 +21,19 @@
 #include "platform/sdl/sdl_platform.hpp"
 #endif
 #ifdef POPRANGE_WEB
+#include <emscripten/emscripten.h>
+
 #include "platform/web/web_platform.hpp"
+#include "scores/high_scores.hpp"
 #endif
 
 using namespace poprange;
+
+#ifdef POPRANGE_WEB
+// The page calls this as it goes away (closed, or reloaded): a game that
+// ran to its end keeps its score, though the program never returns.
+extern "C" EMSCRIPTEN_KEEPALIVE void poprange_end_now() { SaveOwedScore(); }
+#endif
 
 namespace {
 
@@ -53,13 +62,13 @@ std::unique_ptr<Platform> MakePlatform(const Options& options, const RunPlan& pl
   std::unique_ptr<Platform> platform = CreateSdlPlatform(sdl, error);
   if (!platform) {
     WriteErrorLine(error);
-    status = 1;
+    status = kExitFailed;
   }
   return platform;
 #else
   (void)plan;
   WriteErrorLine("poprange: this build has no window; run with --headless");
-  status = 1;
+  status = kExitFailed;
   return nullptr;
 #endif
 }
@@ -73,9 +82,9 @@ bool OutputsCanBeWritten(const RunPlan& plan) {
 
 // --replay: the recording and its sheet are checked before the window opens.
 int WatchRecording(const Options& options, const RunPlan& plan) {
-  if (const int status = CheckReplay(plan); status != 0) return status;
-  if (!OutputsCanBeWritten(plan)) return 2;
-  int status = 0;
+  if (const int status = CheckReplay(plan); status != kExitOk) return status;
+  if (!OutputsCanBeWritten(plan)) return kExitBadInput;
+  int status = kExitOk;
   std::unique_ptr<Platform> window = MakePlatform(options, plan, status);
   if (!window) return status;
   Replay replay(*window, plan);
@@ -91,17 +100,17 @@ int main(int argc, char** argv) {
   const OptionsParse parsed = ParseOptions(args);
   if (!parsed.error.empty()) {
     WriteErrorLine("poprange: " + parsed.error);
-    return 2;
+    return kExitBadInput;
   }
   const Options& options = parsed.options;
   if (options.help) {
     const std::filesystem::path dataDir = ChooseDataDir(options.dataDir).dir;
     std::fputs(UsageText(dataDir, ThemesIn(dataDir)).c_str(), stdout);
-    return 0;
+    return kExitOk;
   }
   if (options.version) {
     std::printf("poprange %s\n", POPRANGE_VERSION);
-    return 0;
+    return kExitOk;
   }
   // The theme kit needs no window and starts no game.
   if (const std::optional<int> kit = RunThemeKit(options)) return *kit;
@@ -114,12 +123,12 @@ int main(int argc, char** argv) {
   RunPlan& plan = planned.plan;
   if (!options.replay.empty()) return WatchRecording(options, plan);
 
-  if (!OutputsCanBeWritten(plan)) return 2;
-  int status = 0;
+  if (!OutputsCanBeWritten(plan)) return kExitBadInput;
+  int status = kExitOk;
   std::unique_ptr<Platform> platform = MakePlatform(options, plan, status);
   if (!platform) return status;
   plan.userFolder = platform->UserFolder();
-  if (!OutputsCanBeWritten(plan)) return 2;
+  if (!OutputsCanBeWritten(plan)) return kExitBadInput;
   auto ctx = std::make_unique<Context>(*platform);
   status = plan.kind == RunKind::Bench ? RunBench(plan, *ctx) : ExitStatus(RunProgram(plan, *ctx));
   if (!plan.outputs.screenshot.empty()) WriteScreenshot(ctx->machine.display, plan.outputs.screenshot);

@@ -18,12 +18,8 @@ struct Output {
   const std::string& path;
 };
 
-bool EndsInPng(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string end = name.substr(name.size() - 4);
-  for (char& c : end)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return end == ".png";
+bool EndsInPng(std::string_view name) {
+  return name.size() >= 4 && SameIgnoringCase(name.substr(name.size() - 4), ".png");
 }
 
 // Why the file cannot be put at path, or empty.
@@ -61,7 +57,7 @@ std::vector<GameFile> GameFilesOf(const RunPlan& plan) {
   if (!plan.userFolder.empty()) tables.push_back(TableFile(plan.userFolder, theme));
   for (const fs::path& table : tables) {
     files.push_back({table, "the score table"});
-    const fs::path kept = KeptRecordingsFolder(table.parent_path(), theme);
+    const fs::path kept = RecordingsFolder(table.parent_path(), theme);
     for (int place = 1; place <= kKeptPlaces; ++place)
       files.push_back({KeptRecordingPath(kept, place), "a game kept beside the score table"});
   }

@@ -1,6 +1,7 @@
 #include "app/script_file.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "replay/recording_file.hpp"
@@ -13,6 +14,13 @@ namespace {
 // streambuf iterator (a folder, say) throws instead of setting badbit; and a
 // device or a stray file is refused once it is past any game's script.
 std::string ReadScriptFile(const std::string& path, const std::string& what, std::string& out) {
+  // A recording is a file the game wrote; a pipe or a device would only
+  // block the check or never end. (A script may come down a pipe.)
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (what == "recording" && !error && !std::filesystem::is_regular_file(status))
+    return "the " + what + " " + path + " is " +
+           (std::filesystem::is_directory(status) ? "a folder" : "not a file but a pipe or a device");
   std::ifstream in(path, std::ios::binary);
   if (!in) return "cannot read the " + what + " " + path;
   char buffer[1 << 16];

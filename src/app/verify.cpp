@@ -4,10 +4,13 @@
 #include <memory>
 
 #include "app/run.hpp"
+#include "files/console.hpp"
 #include "game/loop.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "replay/game_check.hpp"
+#include "replay/json_text.hpp"
 #include "replay/kept_recordings.hpp"
+#include "replay/record.hpp"
+#include "replay/recording_bounds.hpp"
 #include "replay/recording_header.hpp"
 #include "startup/startup.hpp"
 
@@ -15,98 +18,29 @@ namespace poprange {
 
 namespace {
 
-// Compares each frame with the check the recording holds for it; the first
-// that differs is kept.
-class CheckFollower final : public FrameObserver {
- public:
-  explicit CheckFollower(const std::vector<ScriptCheck>& checks) : checks_(checks) {}
-
-  void OnFrame(const Context& ctx, uint64_t frame) override {
-    const uint32_t crc = check_.Add(ctx, frame);
-    while (next_ < checks_.size() && checks_[next_].frame <= frame) {
-      const ScriptCheck& want = checks_[next_++];
-      if (want.frame != frame || failed_) continue;
-      if (want.score != ctx.state.score) {
-        Fail(frame, "the score is " + std::to_string(ctx.state.score) + " here, the recording says " +
-                        std::to_string(want.score));
-      } else if (want.crc != crc) {
-        Fail(frame, "the game is not the one recorded (its check differs)");
-      }
-    }
-  }
-  bool Failed() const { return failed_; }
-  uint64_t FailedFrame() const { return frame_; }
-  const std::string& Why() const { return why_; }
-
- private:
-  void Fail(uint64_t frame, std::string why) {
-    failed_ = true;
-    frame_ = frame;
-    why_ = std::move(why);
-  }
-
-  const std::vector<ScriptCheck>& checks_;
-  GameCheck check_;
-  std::size_t next_ = 0;
-  bool failed_ = false;
-  uint64_t frame_ = 0;
-  std::string why_;
-};
-
 void Refuse(Verdict& v, std::optional<uint64_t> frame, std::string reason) {
   v.consistent = false;
   v.frame = frame;
   v.reason = std::move(reason);
 }
 
-// The last frame any "at" line of the script speaks of.
-uint64_t LastFrameNamed(const Script& s) {
-  uint64_t last = 0;
-  for (const auto& m : s.mouse) last = std::max(last, m.frame);
-  for (const auto& k : s.frameKeys) last = std::max(last, k.frame);
-  for (const auto& c : s.clocks) last = std::max(last, c.frame);
-  for (const auto& c : s.checks) last = std::max(last, c.frame);
-  return last;
-}
-
 // What the game did against what the recording says it did at its end.
+// The game was played no further than that end, or the last frame named.
 void JudgeTheEnd(const Script& s, uint64_t last, FrameEnd how, Verdict& v) {
-  const std::string ended = how == FrameEnd::TimeUp ? "its time was up" : "it was ended with Escape";
   if (!s.end) return Refuse(v, LastFrameNamed(s), "cut short: the recording stops here without an end line");
+  if (how == FrameEnd::Continue)
+    return Refuse(v, s.end->frame, "cut short: the recording ends here, but the game's time is not up");
+  const std::string ended = how == FrameEnd::TimeUp ? "its time was up" : "it was ended with Escape";
   if (last < s.end->frame)
     return Refuse(
         v, last,
         "the game ended here (" + ended + "), but the recording goes on to frame " + std::to_string(s.end->frame));
-  if (last > s.end->frame)
-    return Refuse(v, s.end->frame,
-                  "cut short: the recording ends here, but the game's time is not up (it plays on to frame " +
-                      std::to_string(last) + ")");
   if ((how == FrameEnd::TimeUp) != s.end->timeUp)
     return Refuse(v, last, "the game ended here as the recording says, but " + ended);
   if (how != FrameEnd::TimeUp) return Refuse(v, last, "cut short: the game was ended with Escape before its time");
   if (LastFrameNamed(s) > last)
     return Refuse(v, LastFrameNamed(s), "inputs after the end: the game ended at frame " + std::to_string(last));
   v.consistent = true;
-}
-
-std::string JsonText(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 32 || u >= 127) {
-      // Plain ASCII whatever the file names held.
-      out += "\\u00";
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
 }
 
 template <typename T, typename Show>
@@ -160,17 +94,20 @@ namespace {
 // The recording's game followed frame by frame; nothing follows its end.
 class VerifyParts final : public RunParts {
  public:
-  explicit VerifyParts(const Script& script) : follower(script.checks) {}
-  void BeforePlay(Context& ctx) override {
-    started = true;
-    ctx.observer = &follower;
+  // The replay is recorded as it goes, and each frame held against the
+  // check the recording has for it.
+  VerifyParts(Context& ctx, const Script& script)
+      : log(ctx), frames(script.end ? FramesToReplay(script) : LastFrameNamed(script) + 1) {
+    log.Follow(script.checks);
   }
+  void BeforePlay(Context&) override { started = true; }
   FrameEnd Play(Context& ctx) override {
-    how = PlayGame(ctx);
+    how = PlayGame(ctx, frames);
     return how;
   }
 
-  CheckFollower follower;
+  GameLog log;
+  uint64_t frames = 0;
   bool started = false;
   FrameEnd how = FrameEnd::Continue;
 };
@@ -202,26 +139,38 @@ Verdict VerifyRecording(const RunPlan& plan) {
     return v;
   }
 
+  if (const std::optional<RecordingFault> fault = ImpossibleInRecording(script)) {
+    Refuse(v, fault->frame, fault->reason);
+    return v;
+  }
+
   HeadlessPlatform platform(script);
   auto ctx = std::make_unique<Context>(platform);
-  VerifyParts parts(script);
+  VerifyParts parts(*ctx, script);
+  std::string error;
+  if (!parts.log.Open({}, error)) {
+    Refuse(v, std::nullopt, error);
+    return v;
+  }
   RunPlanned(plan, *ctx, parts);
   if (!parts.started) {
     Refuse(v, std::nullopt, "the sheet " + plan.sheet.path->string() + " cannot be played");
     return v;
   }
+  if (const std::optional<CheckFault>& fault = parts.log.Fault()) {
+    Refuse(v, fault->frame, fault->why);
+    return v;
+  }
+  JudgeTheEnd(script, platform.FramesShown() - 1, parts.how, v);
+  // Only a game that is the one recorded has a score to speak of.
+  if (!v.consistent) return v;
   v.frames = platform.FramesShown();
   v.score = ctx->state.score;
   if (script.header.table.size() == kTableRows) {
     std::array<int16_t, kTableRows> scores{};
     for (std::size_t i = 0; i < kTableRows; ++i) scores[i] = script.header.table[i].score;
-    v.place = parts.how == FrameEnd::TimeUp ? PlaceTaken(scores, ctx->state.score) : 0;
+    v.place = PlaceTaken(scores, ctx->state.score);
   }
-  if (parts.follower.Failed()) {
-    Refuse(v, parts.follower.FailedFrame(), parts.follower.Why());
-    return v;
-  }
-  JudgeTheEnd(script, platform.FramesShown() - 1, parts.how, v);
   return v;
 }
 
@@ -235,7 +184,7 @@ int RunVerify(const Options& options, const PlannedRun& planned) {
   }
   const std::string answer = options.json ? VerdictJson(options.verify, verdict) : VerdictLine(options.verify, verdict);
   std::fputs(answer.c_str(), stdout);
-  return verdict.consistent ? 0 : 1;
+  return verdict.consistent ? kExitOk : kExitFailed;
 }
 
 }  // namespace poprange

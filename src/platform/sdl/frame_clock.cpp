@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/sdl/local_time.hpp"
+#include "platform/local_time.hpp"
 
 namespace poprange::sdl {
 namespace {

@@ -30,6 +30,8 @@ class WatchPlatform final : public Platform {
   // The notice is the replay's own: its speed, and at its end a key to press.
   void ShowNotice(const Notice&) override {}
   void BeginPlay() override;
+  // The frame's readings are the recording's.
+  void BeginFrame() override { recording_.BeginFrame(); }
 
   // After the run: the last picture stays until the viewer presses a key or
   // closes the window; at once if the viewer stopped the replay.
