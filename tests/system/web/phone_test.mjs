@@ -61,8 +61,8 @@ test('a whole game on a phone: a notice and a tap at each wait, the name typed i
     await page.screenshot({ path: join(dir, 'name.png') });
     await page.keyboard.type('PHONE');
     await page.keyboard.press('Enter');
-    await page.waitForFunction(() => document.getElementById('typing-box').hidden, { timeout: 10000 });
-    assert.equal(await notice(page), 'Click or press a key to end');
+    await page.waitForFunction(() => document.getElementById('typing-box').hidden &&
+      document.getElementById('notice').textContent === 'Click or press a key to end', { timeout: 10000 });
     await tap(page, 160, 100);
     const end = await b.waitForEnd(page, 20000);
     assert.equal(end.status, 0, JSON.stringify(end));
