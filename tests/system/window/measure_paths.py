@@ -35,11 +35,13 @@ def resident_kb(pid):
 def measure(command, env, settle, seconds):
     """CPU (% of one core) and resident memory of a program over a stretch
     after it has settled."""
-    proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    err = tempfile.TemporaryFile()
+    proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=err)
     try:
         time.sleep(settle)
         if proc.poll() is not None:
-            raise SystemExit("%s ended early" % command[0])
+            err.seek(0)
+            raise SystemExit("%s ended early: %s" % (command[0], err.read().decode(errors="replace")[-400:]))
         wall0, cpu0 = time.monotonic(), cpu_seconds(proc.pid)
         time.sleep(seconds)
         cpu = (cpu_seconds(proc.pid) - cpu0) / (time.monotonic() - wall0) * 100
@@ -68,7 +70,7 @@ def main():
     for path in ("gpu", "surface", "auto"):
         subjects["poprange " + path] = ([args.game, "--data", SOURCE, "--scale", "2", "--seed", "1",
                                          "--renderer", path, "RANGE"], base)
-    doom = shutil.which("chocolate-doom")
+    doom = shutil.which("chocolate-doom") or shutil.which("chocolate-doom", path="/usr/games")
     iwad = next((w for w in IWADS if os.path.exists(w)), None)
     if doom and iwad:
         # Its demo loop in a 640 x 400 window, as the game's at scale 2.
