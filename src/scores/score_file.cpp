@@ -220,6 +220,7 @@ TableLoad LoadScoreFile(const fs::path& file) {
   };
   if (size > kMaxScoreFileBytes) return tooBig(size);
 
+  const std::optional<FileStamp> stamp = StampOf(file);
   std::ifstream in(file, std::ios::binary);
   if (!in) return broken("it cannot be opened for reading");
   // One byte more than expected shows a file that grew meanwhile.
@@ -233,15 +234,14 @@ TableLoad LoadScoreFile(const fs::path& file) {
   TableParse parse = ParseScoreTable(bytes);
   if (parse.error) return broken(parse.error->problem);
   load.kind = TableLoad::Kind::Table;
+  load.stamp = stamp;
   load.table = std::move(parse.table);
   return load;
 }
 
-fs::path ScoreTempPath(const fs::path& file) { return TemporaryBeside(file); }
-
 std::string SaveScoreFile(const fs::path& file, const HighScoreTable& table) {
   if (TableIsReadOnly(file)) return WriteProblem(file, "it is read-only");
-  const std::string problem = ReplaceFileContents(file, FormatScoreTable(table));
+  const std::string problem = ReplaceFileContents(file, FormatScoreTable(table), InPlace::WhenFolderIsShut);
   if (!problem.empty()) return WriteProblem(file, problem);
   return {};
 }
