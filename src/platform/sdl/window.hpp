@@ -1,5 +1,7 @@
-// The window, its renderer and textures: the picture drawn at the largest
-// whole scale that fits, centred, with black borders.
+// The window and how the picture reaches it: a renderer and its textures on
+// a graphics card, or the picture scaled straight into the window's own
+// pixels where the graphics are drawn in software anyway. Either way it is
+// drawn at the largest whole scale that fits, centred, with black borders.
 #pragma once
 
 #include <SDL.h>
@@ -15,6 +17,14 @@
 #include "platform/sdl/sdl_platform.hpp"
 
 namespace poprange::sdl {
+
+// The notice's texture for n characters: a glyph's 8 x 8 cell each, with a
+// cell's half of room around them.
+constexpr int NoticeTextureWidth(int chars) { return chars * 8 + 8; }
+constexpr int kNoticeTextureHeight = 12;
+constexpr std::size_t NoticeTextureWords(int chars) {
+  return static_cast<std::size_t>(NoticeTextureWidth(chars)) * kNoticeTextureHeight;
+}
 
 // The message for a window that cannot be had, with SDL's reason.
 std::string NoWindow(const char* why);
@@ -36,13 +46,18 @@ class Window {
   // The kept picture onto the back buffer (black before there is one), then
   // onto the screen.
   void Draw();
-  void Present() { SDL_RenderPresent(renderer_); }
+  void Present();
+  // Which way it took, for the timing log.
+  bool DrawsOnSurface() const { return surface_; }
 
   // The renderer lost its device, and the textures with it.
   void RemakeTextures();
   // False if the system would not switch.
   bool ToggleFullscreen();
   void SetTitle(std::string_view title);
+  // A line over the foot of the picture, in the port's own colours, drawn
+  // with every Draw until another; empty for none.
+  void SetNotice(std::string_view text);
 
   // A window point (SDL's mouse coordinates) in the mouse driver's units.
   // The system pointer hides over the picture, where the crosshair is.
@@ -50,12 +65,17 @@ class Window {
 
  private:
   bool OpenRenderer();
+  bool SoftwareRasteriser(std::string& name);
+  bool OpenSurface();
+  void DrawOnSurface();
+  void OutputSize(int& w, int& h) const;
   SDL_Texture* MakeTexture(int w, int h, int access, SDL_ScaleMode mode);
   void DropTextures();
   SDL_Texture* Prescaled(int rectWidth);
   SDL_Texture* Upload();
   SDL_Texture* Scaled(SDL_Texture* texture, const PictureRect& r);
   PictureRect CurrentRect() const;
+  void DrawNotice(const PictureRect& picture);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -65,6 +85,9 @@ class Window {
   int prescaleFactor_ = 0;
   int maxPrescale_ = 0;
   bool targetsWork_ = true;
+  bool surface_ = false;
+  SDL_Surface* cleared_ = nullptr;  // the surface whose borders are black for clearedRect_
+  PictureRect clearedRect_{};
   bool aspect_ = false;
   bool fullscreen_ = false;
   int pointerShown_ = -1;  // unknown until first set
@@ -72,6 +95,13 @@ class Window {
   Picture shown_;
   PaletteTable colours_{PixelWords::Argb};
   std::array<char, 256> title_{};  // a title set during play allocates nothing
+
+  static constexpr int kNoticeChars = 160;
+  std::array<char, kNoticeChars> notice_{};
+  int noticeLength_ = 0;
+  SDL_Texture* noticeTexture_ = nullptr;
+  int noticeShownChars_ = -1;  // the characters now in the texture; -1 to make it again
+  std::array<uint32_t, NoticeTextureWords(kNoticeChars)> noticePixels_{};
 };
 
 }  // namespace poprange::sdl
