@@ -46,6 +46,7 @@ constexpr TextOption kTexts[] = {
     {"--verify", &Options::verify},
     {"--make-template", &Options::makeTemplate},
     {"--check-theme", &Options::checkTheme},
+    {"--renderer", &Options::renderer},
 };
 // The one option with two values.
 constexpr const char* kConvertSheet = "--convert-sheet";
@@ -207,6 +208,8 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
       o.themeWords += a;
     }
   }
+  if (o.renderer != "auto" && o.renderer != "gpu" && o.renderer != "surface")
+    result.error = "--renderer takes auto, gpu or surface, not \"" + o.renderer + "\"";
   if (!o.script.empty() && !o.headless) result.error = "--script needs --headless";
   if (o.bench && !o.headless) result.error = "--bench needs --headless";
   if (o.bench && (!o.record.empty() || !o.recordText.empty() || !o.trace.empty()))

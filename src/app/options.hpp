@@ -25,8 +25,9 @@ struct Options {
   int scale = 0;
   bool fullscreen = false;
   bool aspect = false;
-  std::string record;      // compressed
-  std::string recordText;  // the plain script
+  std::string renderer = "auto";  // the window's way to show the picture: auto, gpu or surface
+  std::string record;             // compressed
+  std::string recordText;         // the plain script
   std::string trace;
   std::string replay;  // a recording to watch in the window
   std::string verify;  // a recording to check without one
