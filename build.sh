@@ -28,7 +28,7 @@ build="$here/build"
 
 # What the game needs to build, then what the tests, the package and the
 # desktop checks add.
-packages="cmake g++ make pkg-config libsdl2-dev zlib1g-dev libpng-dev"
+packages="cmake g++ make pkg-config libsdl2-dev zlib1g-dev libpng-dev libdeflate-dev"
 if [ "$what" = test ]; then
   packages="$packages libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils imagemagick python3-pil clang libclang-rt-14-dev"
   packages="$packages appstream desktop-file-utils dpkg-dev file man-db"

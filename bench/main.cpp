@@ -43,8 +43,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const auto floor = times_.find(kFloorName);
     if (floor == times_.end() || floor->second.median <= 0) return true;  // filtered out: nothing to compare
     const Times& f = floor->second;
-    std::printf("\nFloor: memcpy of %zu bytes, %.0f ns (%.1f GB/s)\n", floorBytes, f.median,
-                static_cast<double>(floorBytes) / f.median);
+    std::printf("\nBuild: %s\nFloor: memcpy of %zu bytes, %.0f ns (%.1f GB/s)\n", POPRANGE_BENCH_BUILD, floorBytes,
+                f.median, static_cast<double>(floorBytes) / f.median);
     std::printf("%-24s %11s %9s %11s %9s\n", "benchmark", "median ns", "x floor", "fastest ns", "x floor");
     // In the order they were registered, however they were run.
     std::vector<std::pair<int64_t, std::string>> order;
@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "poprange_bench: %s\n", problem.c_str());
     return 1;
   }
+  benchmark::AddCustomContext("poprange build", POPRANGE_BENCH_BUILD);
   poprange::bench::RegisterAll(*world);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -8,7 +8,7 @@ foreach(size ${POPRANGE_ICON_SIZES})
   list(APPEND _icon_files ${_icon_dir}/${size}.png)
 endforeach()
 add_executable(poprange_make_icon ${CMAKE_SOURCE_DIR}/data/icon/make_icon.cpp)
-target_link_libraries(poprange_make_icon PRIVATE poprange_platform)
+target_link_libraries(poprange_make_icon PRIVATE poprange_files)
 add_custom_command(
   OUTPUT ${_icon_files}
   COMMAND poprange_make_icon ${_icon_dir} ${POPRANGE_ICON_SIZES}

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.hpp"
-#include "platform/png.hpp"
+#include "files/png.hpp"
+#include "platform/picture.hpp"
 
 namespace poprange::themes {
 

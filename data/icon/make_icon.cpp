@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/png.hpp"
+#include "files/png.hpp"
 #include "platform/sdl/icon_art.hpp"
 
 int main(int argc, char** argv) {

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "app/options.hpp"
-#include "platform/files.hpp"
+#include "files/files.hpp"
 
 #ifndef POPRANGE_INSTALLED_DATA
 #define POPRANGE_INSTALLED_DATA "/usr/local/share/poprange"
@@ -25,10 +25,12 @@ bool HasSheetsFolder(const fs::path& dir) {
   return fs::is_directory(EntryIgnoringCase(dir, "gfx"), ec);
 }
 
-// Beside this program, or empty.
+// The program's own folder when it holds gfx/ (the build folder, an unpacked
+// zip), else the install's share/poprange beside its bin/; empty for neither.
 fs::path DataBesideExecutable() {
   const fs::path exe = ExecutablePath();
   if (exe.empty()) return {};
+  if (HasSheetsFolder(exe.parent_path())) return exe.parent_path();
   const fs::path dir = (exe.parent_path() / POPRANGE_DATA_FROM_BIN).lexically_normal();
   return HasSheetsFolder(dir) ? dir : fs::path{};
 }
@@ -39,11 +41,6 @@ fs::path ExecutablePath() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   return ec ? fs::path{} : exe;
-}
-
-fs::path InstalledDataDir() {
-  const fs::path beside = DataBesideExecutable();
-  return beside.empty() ? fs::path(POPRANGE_INSTALLED_DATA) : beside;
 }
 
 DataDirChoice ChooseDataDir(const std::string& given) {

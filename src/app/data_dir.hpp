@@ -16,11 +16,10 @@ struct DataDirChoice {
 // This program's own file, symbolic links resolved; empty when the system
 // does not say.
 std::filesystem::path ExecutablePath();
-// share/poprange beside the bin/ that holds this program, wherever the
-// install was put or moved; else the folder the build was configured for.
-std::filesystem::path InstalledDataDir();
 // The folder --data names (given), else the current folder when it has
-// gfx/, else the installed data.
+// gfx/, else the program's own folder when it has gfx/, else share/poprange
+// beside the bin/ that holds the program (wherever the install was put or
+// moved), else the folder the build was configured to install to.
 DataDirChoice ChooseDataDir(const std::string& given);
 // The two lines that follow the missing-sheet message on standard error:
 // the file looked for, and the themes there with one to try.

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/console.hpp"
+#include "files/console.hpp"
 #include "themekit/theme_kit.hpp"
 
 namespace poprange {

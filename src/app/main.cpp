@@ -12,9 +12,9 @@
 #include "app/script_file.hpp"
 #include "app/verify.hpp"
 #include "app/watch.hpp"
-#include "platform/console.hpp"
+#include "files/console.hpp"
+#include "files/png.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "platform/png.hpp"
 #include "poprange/version.hpp"
 #ifdef POPRANGE_HAVE_SDL
 #include "platform/sdl/sdl_platform.hpp"

@@ -5,7 +5,7 @@
 #include <charconv>
 
 #include "app/option_docs.hpp"
-#include "platform/files.hpp"
+#include "files/files.hpp"
 
 namespace poprange {
 

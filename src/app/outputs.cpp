@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "app/run.hpp"
-#include "platform/files.hpp"
+#include "files/files.hpp"
 #include "replay/kept_recordings.hpp"
 #include "scores/table_place.hpp"
 #include "startup/startup.hpp"

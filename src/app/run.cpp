@@ -5,8 +5,8 @@
 
 #include "app/data_dir.hpp"
 #include "app/game_record.hpp"
+#include "files/console.hpp"
 #include "game/loop.hpp"
-#include "platform/console.hpp"
 #include "replay/kept_recordings.hpp"
 #include "replay/record.hpp"
 #include "scores/high_scores.hpp"
@@ -38,11 +38,11 @@ int ExitStatus(const RunEnd& end) {
 
 RunEnd EndOfGame(Context& ctx, const TableGame& game) {
   Machine& machine = ctx.machine;
-  machine.port.Beep();
+  machine.Beep();
   // A frozen picture with the timer at 1 would look like a hang.
-  machine.port.SetTitle("poprange \xE2\x80\x94 time's up: press a key");
+  machine.SetTitle("poprange \xE2\x80\x94 time's up: press a key");
   const Flow waited = machine.WaitForKey();
-  machine.port.SetTitle("poprange");
+  machine.SetTitle("poprange");
   if (waited != Flow::Go) return {0, waited};
   HighScoreTable table;
   const ScoresOutcome outcome = ShowHighScores(machine, game, table);
@@ -57,7 +57,7 @@ namespace {
 RunEnd RunStartAndGame(const Options& options, Context& ctx, GameLog& log) {
   if (const std::optional<StartEnd> end = OpenTheme(ctx, StartSettingsFrom(options))) return {end->status, end->flow};
   // A table that could not take the score is found now, not after the game.
-  const TableCheck table = FindTable(ctx.dataDir, ctx.machine.port.UserFolder(), ctx.themeName);
+  const TableCheck table = FindTable(ctx.dataDir, ctx.machine.UserFolder(), ctx.themeName);
   if (!table.problem.empty()) return {1, ReportTableProblem(ctx.machine, table.problem)};
   ctx.scoresDir = table.place.file.parent_path();
   if (const std::optional<StartEnd> end = LoadTheme(ctx)) return {end->status, end->flow};

@@ -5,9 +5,9 @@
 
 #include "app/game_record.hpp"
 #include "app/script_file.hpp"
+#include "files/console.hpp"
+#include "files/files.hpp"
 #include "game/loop.hpp"
-#include "platform/console.hpp"
-#include "platform/files.hpp"
 #include "replay/recording_header.hpp"
 #include "scores/score_file.hpp"
 #include "startup/startup.hpp"

@@ -11,7 +11,7 @@
 #include "game/random.hpp"
 #include "game/state.hpp"
 #include "graphics/image.hpp"
-#include "platform/machine.hpp"
+#include "machine/machine.hpp"
 
 namespace poprange {
 

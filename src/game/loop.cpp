@@ -29,7 +29,7 @@ FrameEnd EndOfFrame(Context& ctx) {
 }  // namespace
 
 void StartGame(Context& ctx) {
-  ctx.machine.port.BeginPlay();
+  ctx.machine.BeginPlay();
   ctx.state.startTime = std::floor(ctx.machine.ReadClock());
   ctx.state.scorePanelTargetX = 271;
   ctx.state.scorePanelTargetY = 151;

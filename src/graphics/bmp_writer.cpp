@@ -1,6 +1,6 @@
 #include "graphics/bmp_writer.hpp"
 
-#include "platform/files.hpp"
+#include "files/files.hpp"
 
 namespace poprange {
 

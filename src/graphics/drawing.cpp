@@ -15,21 +15,40 @@ namespace {
 
 // Pixels of a row drawn over what the screen holds, the transparent colour
 // left out: out[k] = from[k], or under[k] where from[k] is transparent.
-// Blocks of 16 let the compiler turn the select into vector code even at
-// -O2; a bank never shares memory with a screen, hence restrict.
+// With SSE2 a block of 16 is one compare and select, whatever the
+// optimiser does: left to itself, -O3 turned these loops into code that
+// built the words byte by byte, several times slower than -O2's. Elsewhere,
+// blocks of 16 let the compiler vectorise the select; a bank never shares
+// memory with a screen, hence restrict.
+#if defined(POPRANGE_ROWS_SSE2)
+inline __m128i Select16(const uint8_t* under, const uint8_t* from, uint8_t transparent) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under));
+  const __m128i clear = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(transparent)));
+  return _mm_or_si128(_mm_and_si128(clear, u), _mm_andnot_si128(clear, v));
+}
+#endif
 inline void DrawBlock16(uint8_t* __restrict to, const uint8_t* __restrict from, uint8_t transparent) {
+#if defined(POPRANGE_ROWS_SSE2)
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), Select16(to, from, transparent));
+#else
   for (int k = 0; k < 16; ++k) {
     const uint8_t v = from[k], u = to[k];
     to[k] = v == transparent ? u : v;
   }
+#endif
 }
 inline void BlendBlock16(uint8_t* __restrict out, const uint8_t* __restrict under, const uint8_t* __restrict from,
                          uint8_t transparent) {
+#if defined(POPRANGE_ROWS_SSE2)
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), Select16(under, from, transparent));
+#else
   // Both read whatever the pixel: a read under a condition stays a branch.
   for (int k = 0; k < 16; ++k) {
     const uint8_t v = from[k], u = under[k];
     out[k] = v == transparent ? u : v;
   }
+#endif
 }
 
 // The same for the 4 or 8 pixels of one machine word, without a branch per

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/display.hpp"
+#include "machine/display.hpp"
 
 namespace poprange {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "graphics/image.hpp"
-#include "platform/display.hpp"
+#include "machine/display.hpp"
 
 namespace poprange {
 

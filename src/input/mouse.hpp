@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/mouse_driver.hpp"
+#include "machine/mouse_driver.hpp"
 
 namespace poprange {
 

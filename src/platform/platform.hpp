@@ -1,16 +1,16 @@
 // What a port provides: the whole contract between the game and a machine.
 // A port (sdl/, headless/, web/) is one folder that implements this class and
 // nothing more; the display memory, text screen, keyboard buffer and mouse
-// driver are shared components built on top of it (machine.hpp).
+// driver are shared components built on top of it (machine/machine.hpp).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
 
-#include "platform/display.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/mouse_reading.hpp"
+#include "platform/picture.hpp"
 
 namespace poprange {
 

@@ -1,13 +1,12 @@
 #include "replay/game_check.hpp"
 
-#include <zlib.h>
+#include "replay/crc32.hpp"
 
 namespace poprange {
 
 uint32_t GameCheck::Add(const Context& ctx, uint64_t frame) {
   const std::string_view line = format_.Frame(ctx, frame);
-  crc_ =
-      static_cast<uint32_t>(crc32(crc_, reinterpret_cast<const Bytef*>(line.data()), static_cast<uInt>(line.size())));
+  crc_ = Crc32(crc_, line.data(), line.size());
   return crc_;
 }
 

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/files.hpp"
+#include "files/files.hpp"
 
 namespace poprange {
 

@@ -22,8 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/files.hpp"
 #include "game/context.hpp"
-#include "platform/files.hpp"
 #include "replay/game_check.hpp"
 #include "replay/trace.hpp"
 #include "script/script_header.hpp"

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "platform/files.hpp"
+#include "files/files.hpp"
 #include "replay/line_packing.hpp"
 
 namespace poprange {

@@ -1,8 +1,7 @@
 #include "replay/trace.hpp"
 #include "poprange/version.hpp"
+#include "replay/crc32.hpp"
 #include "script/script.hpp"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,8 +13,7 @@
 namespace poprange {
 
 uint32_t PictureCrc(const ScreenImage& picture) {
-  const uLong crc = crc32(0L, Z_NULL, 0);
-  return static_cast<uint32_t>(crc32(crc, picture.Bytes() + kScreenPixelOffset, static_cast<uInt>(kScreenPixels)));
+  return Crc32(0, picture.Bytes() + kScreenPixelOffset, kScreenPixels);
 }
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/files.hpp"
 #include "game/context.hpp"
-#include "platform/files.hpp"
 
 namespace poprange {
 

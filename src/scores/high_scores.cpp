@@ -3,8 +3,8 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/console.hpp"
-#include "platform/line_input.hpp"
+#include "files/console.hpp"
+#include "machine/line_input.hpp"
 #include "scores/score_file.hpp"
 
 namespace poprange {
@@ -111,7 +111,7 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
   if (unread && !rescue) {
     machine.ClearScreen();
     WriteWrapped(machine, *unread);
-    machine.port.Beep();
+    machine.Beep();
     return {1, *unread, machine.WaitForKey(), {}};
   }
 
@@ -139,7 +139,7 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
       outcome.message += " The new table is in " + saved.instead.string() + ".";
     }
   }
-  machine.port.Beep();
+  machine.Beep();
   outcome.flow = machine.WaitForKey();
   return outcome;
 }

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/machine.hpp"
+#include "machine/machine.hpp"
 #include "scores/score_table.hpp"
 #include "scores/table_place.hpp"
 

@@ -1,8 +1,8 @@
 #include "scores/score_file.hpp"
 
-#include "platform/text_screen.hpp"
+#include "machine/text_screen.hpp"
 
-#include "platform/files.hpp"
+#include "files/files.hpp"
 
 #include <fstream>
 #include <system_error>

@@ -3,7 +3,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/files.hpp"
+#include "files/files.hpp"
 #include "scores/score_file.hpp"
 
 namespace poprange {

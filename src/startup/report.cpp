@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.hpp"
+#include "files/console.hpp"
 #include "startup/startup.hpp"
 #include "text/text_effects.hpp"
 

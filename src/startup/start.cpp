@@ -27,7 +27,7 @@ std::optional<StartEnd> OpenTheme(Context& ctx, const StartSettings& settings) {
   if (settings.seed) {
     ctx.random.Seed(*settings.seed);
   } else {
-    ctx.random.Seed(static_cast<uint32_t>(std::llround(static_cast<double>(machine.port.Clock()) * 1000.0)));
+    ctx.random.Seed(static_cast<uint32_t>(std::llround(static_cast<double>(machine.ClockNow()) * 1000.0)));
   }
 
   ctx.themeName = ReadThemeName(settings.themeWords);

@@ -1,6 +1,6 @@
 #include <system_error>
 
-#include "platform/files.hpp"
+#include "files/files.hpp"
 #include "startup/startup.hpp"
 
 namespace poprange {

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/machine.hpp"
+#include "machine/machine.hpp"
 
 namespace poprange {
 

@@ -8,7 +8,7 @@
 
 #include "graphics/image.hpp"
 #include "graphics/sheet_loader.hpp"
-#include "platform/display.hpp"
+#include "machine/display.hpp"
 
 namespace poprange {
 

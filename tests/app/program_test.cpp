@@ -7,9 +7,9 @@
 #include <set>
 
 #include "app/run.hpp"
+#include "files/png.hpp"
 #include "graphics/png_tools.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "platform/png.hpp"
 #include "support/child_process.hpp"
 #include "test_support.hpp"
 

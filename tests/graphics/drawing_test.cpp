@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "machine/machine.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "platform/machine.hpp"
 
 namespace poprange {
 namespace {

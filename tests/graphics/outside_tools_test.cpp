@@ -7,7 +7,7 @@
 
 #include "graphics/bmp_tools.hpp"
 #include "graphics/sheet_loader.hpp"
-#include "platform/display.hpp"
+#include "machine/display.hpp"
 #include "test_support.hpp"
 
 namespace poprange {

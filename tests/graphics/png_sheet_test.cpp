@@ -9,7 +9,7 @@
 #include "graphics/png_tools.hpp"
 #include "graphics/sheet_decoder.hpp"
 #include "graphics/sheet_loader.hpp"
-#include "platform/display.hpp"
+#include "machine/display.hpp"
 
 namespace poprange {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "graphics/bmp_tools.hpp"
 #include "graphics/sheet_decoder.hpp"
-#include "platform/display.hpp"
+#include "machine/display.hpp"
 #include "test_support.hpp"
 
 namespace poprange {

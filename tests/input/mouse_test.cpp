@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "machine/machine.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "platform/machine.hpp"
 
 namespace poprange {
 namespace {

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <vector>
 
+#include "machine/line_input.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "platform/line_input.hpp"
 #include "scores/score_file.hpp"
 #include "test_support.hpp"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "machine/machine.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "platform/machine.hpp"
 #include "script/script.hpp"
 
 namespace poprange {

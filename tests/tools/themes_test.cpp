@@ -16,7 +16,7 @@
 
 #include "graphics/image.hpp"
 #include "graphics/sheet_loader.hpp"
-#include "platform/display.hpp"
+#include "machine/display.hpp"
 #include "test_support.hpp"
 
 namespace poprange {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/display.hpp"
+#include "platform/picture.hpp"
 
 namespace poprange::sdl {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.hpp"
-#include "platform/png.hpp"
+#include "files/console.hpp"
+#include "files/png.hpp"
 #include "platform/sdl/local_time.hpp"
 
 namespace poprange::sdl {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/display.hpp"
+#include "platform/picture.hpp"
 
 namespace poprange::sdl {
 

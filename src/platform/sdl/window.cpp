@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.hpp"
+#include "files/console.hpp"
 #include "platform/sdl/convert.hpp"
 #include "platform/sdl/icon_art.hpp"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/display.hpp"
+#include "platform/picture.hpp"
 #include "platform/sdl/layout.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 

@@ -6,8 +6,8 @@
 
 #include <cmath>
 
+#include "machine/machine.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "platform/machine.hpp"
 #include "platform/watch/fake_window.hpp"
 
 namespace poprange {

@@ -48,6 +48,20 @@ TEST(CommandLine, HelpListsTheThemesOfTheDataFolder) {
   }
 }
 
+// The built game, started from a folder without gfx/, finds the sheets built
+// beside it, as an installed one finds its share/poprange.
+TEST(CommandLine, TheBuiltGameFindsItsThemesFromAnyFolder) {
+  const auto dir = testing::ScratchDir("built_anywhere");
+  std::ofstream(dir / "quit.txt") << "at 20 key esc\n";
+  const std::string gfx = (std::filesystem::path(POPRANGE_BINARY_DIR) / "gfx").string();
+  const testing::ChildEnd help = testing::RunToEnd({POPRANGE_EXE, "--help"}, {.dir = dir.string(), .timeout = 10s});
+  EXPECT_NE(help.out.find("Themes in " + gfx + ": NIGHT RANGE WINTER\n"), std::string::npos) << help.out;
+  const testing::ChildEnd run = testing::RunToEnd({POPRANGE_EXE, "--headless", "--script", "quit.txt", "RANGE"},
+                                                  {.dir = dir.string(), .timeout = 60s});
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+}
+
 // A command line and what the game must answer to it.
 struct Case {
   const char* what;

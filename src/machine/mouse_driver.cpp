@@ -1,4 +1,4 @@
-#include "platform/mouse_driver.hpp"
+#include "machine/mouse_driver.hpp"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "machine/line_input.hpp"
+#include "machine/machine.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "platform/line_input.hpp"
-#include "platform/machine.hpp"
 
 namespace poprange {
 namespace {

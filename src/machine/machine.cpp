@@ -1,4 +1,4 @@
-#include "platform/machine.hpp"
+#include "machine/machine.hpp"
 
 namespace poprange {
 
@@ -31,33 +31,33 @@ void Machine::WriteInteger(int value) {
   ShowText();
 }
 
-void Machine::ShowText() { port.ShowText(display.Shown()); }
+void Machine::ShowText() { port_.ShowText(display.Shown()); }
 
 void Machine::PresentFrame() {
   ++framesShown_;
-  port.PresentFrame(Picture{display.frame.data(), kScreenWidth, kScreenHeight, &display.palette});
+  port_.PresentFrame(Picture{display.frame.data(), kScreenWidth, kScreenHeight, &display.palette});
   // Keys that came while the frame was shown count for this frame's poll.
-  Note(port.PollInput(keys));
+  Note(port_.PollInput(keys));
 }
 
 std::optional<int> Machine::PollKey() {
-  if (keys.Empty()) Note(port.PollInput(keys));
+  if (keys.Empty()) Note(port_.PollInput(keys));
   return keys.Take();
 }
 
-Flow Machine::Serve() { return Note(port.PollInput(keys)); }
+Flow Machine::Serve() { return Note(port_.PollInput(keys)); }
 
-Flow Machine::WaitInput() { return Note(port.WaitInput(keys)); }
+Flow Machine::WaitInput() { return Note(port_.WaitInput(keys)); }
 
 Flow Machine::WaitForKey() {
   const uint64_t before = keys.Presses();
-  Note(port.PollInput(keys));
-  while (keys.Presses() == before && flow_ == Flow::Go) Note(port.WaitInput(keys));
+  Note(port_.PollInput(keys));
+  while (keys.Presses() == before && flow_ == Flow::Go) Note(port_.WaitInput(keys));
   return flow_;
 }
 
 double Machine::ReadClock() {
-  const float now = port.Clock();
+  const float now = port_.Clock();
   // A reading far below the last one means midnight has passed.
   if (lastReading_ >= 0 && now + 43200.0f < lastReading_) days_ += 86400.0;
   lastReading_ = now;

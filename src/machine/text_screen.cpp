@@ -1,8 +1,8 @@
-#include "platform/text_screen.hpp"
+#include "machine/text_screen.hpp"
 
 #include <cstring>
 
-#include "platform/font.hpp"
+#include "machine/font.hpp"
 
 namespace poprange {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/display.hpp"
+#include "machine/display.hpp"
 
 namespace poprange {
 

@@ -1,4 +1,4 @@
-#include "platform/console.hpp"
+#include "files/console.hpp"
 
 #include <cstdio>
 #include <string>

@@ -5,14 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
-#include "platform/display.hpp"
+#include "machine/display.hpp"
+#include "machine/mouse_driver.hpp"
+#include "machine/text_screen.hpp"
 #include "platform/keyboard.hpp"
-#include "platform/mouse_driver.hpp"
 #include "platform/platform.hpp"
-#include "platform/text_screen.hpp"
 
 namespace poprange {
 
@@ -24,11 +25,10 @@ class InputObserver : public KeyObserver, public MouseObserver {
 
 class Machine {
  public:
-  explicit Machine(Platform& port) : port(port), text(display), mouse(port) {}
+  explicit Machine(Platform& port) : text(display), mouse(port), port_(port) {}
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  Platform& port;
   Display display;
   TextScreen text;
   Keyboard keys;
@@ -64,12 +64,24 @@ class Machine {
   double ReadClock();
   float LastClockReading() const { return lastReading_; }  // -1 before any
   double ClockDays() const { return days_; }               // whole days passed, in seconds
+  // The port's seconds since midnight, kept out of the readings above (the seed).
+  float ClockNow() { return port_.Clock(); }
+  // Start-up is over: the next clock reading is the game's start.
+  void BeginPlay() { port_.BeginPlay(); }
+
+  // --- the rest of the machine ------------------------------------------------
+  void Beep() { port_.Beep(); }
+  void SetTitle(std::string_view title) { port_.SetTitle(title); }
+  // A folder the user may write (tables, screenshots); empty if none.
+  std::filesystem::path UserFolder() { return port_.UserFolder(); }
 
   // Keys and mouse readings for a recording; null for none.
   void SetInputObserver(InputObserver* observer);
 
  private:
   Flow Note(Flow f);
+
+  Platform& port_;
 
   uint64_t framesShown_ = 0;
   Flow flow_ = Flow::Go;

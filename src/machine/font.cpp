@@ -1,4 +1,4 @@
-#include "platform/font.hpp"
+#include "machine/font.hpp"
 
 #include <algorithm>
 #include <cstddef>

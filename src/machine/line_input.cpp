@@ -1,4 +1,4 @@
-#include "platform/line_input.hpp"
+#include "machine/line_input.hpp"
 
 namespace poprange {
 

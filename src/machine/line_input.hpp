@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/machine.hpp"
+#include "machine/machine.hpp"
 
 namespace poprange {
 
