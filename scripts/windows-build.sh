@@ -17,13 +17,9 @@ for tool in x86_64-w64-mingw32-g++-posix wine; do
   fi
 done
 deps=$("$here/scripts/windows-deps.sh" "$out/deps")
-# Wine keeps its own folder beside the build, made once, quietly.
-WINEPREFIX=${WINEPREFIX:-$out/wine}
-WINEDEBUG=${WINEDEBUG:--all}
-export WINEPREFIX WINEDEBUG
 cmake -S "$here" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
   -DPOPRANGE_WINDOWS_DEPS="$deps" \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v wine)" \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$here/scripts/wine-run.sh" \
   -DPOPRANGE_TESTS=ON -DPOPRANGE_BENCH=OFF >/dev/null
 cmake --build "$out" -j "$(nproc 2>/dev/null || echo 2)"
 cmake --build "$out" --target windows_zip

@@ -5,6 +5,7 @@
 
 #include "app/options.hpp"
 #include "files/files.hpp"
+#include "files/program.hpp"
 
 #ifndef POPRANGE_INSTALLED_DATA
 #define POPRANGE_INSTALLED_DATA "/usr/local/share/poprange"
@@ -37,13 +38,7 @@ fs::path DataBesideExecutable() {
 
 }  // namespace
 
-fs::path ExecutablePath() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::path{} : exe;
-}
-
-DataDirChoice ChooseDataDir(const std::string& given) {
+DataDirChoice ChooseDataDir(const fs::path& given) {
   if (!given.empty()) return {given, "named by --data"};
   std::error_code ec;
   if (HasSheetsFolder(".")) return {fs::current_path(ec), "the current folder has gfx/"};
@@ -52,17 +47,17 @@ DataDirChoice ChooseDataDir(const std::string& given) {
   return {POPRANGE_INSTALLED_DATA, "the install folder it was built for"};
 }
 
-std::vector<std::string> MissingSheetNotes(const std::string& given, const std::string& themeName) {
+std::vector<std::string> MissingSheetNotes(const fs::path& given, const std::string& themeName) {
   const DataDirChoice choice = ChooseDataDir(given);
   const fs::path gfx = EntryIgnoringCase(choice.dir, "gfx");
-  std::string looked = "poprange: looked for " + (gfx / (themeName + ".bmp")).string() + " (" + choice.why;
+  std::string looked = "poprange: looked for " + PathText(gfx / Utf8Path(themeName + ".bmp")) + " (" + choice.why;
   looked += given.empty() ? "; --data DIR names another folder)" : ")";
-  const std::string again = given.empty() ? "poprange " : "poprange --data " + given + " ";
+  const std::string again = given.empty() ? "poprange " : "poprange --data " + PathText(given) + " ";
   const std::vector<std::string> themes = ThemesIn(choice.dir);
   if (themes.empty())
-    return {looked, "poprange: no themes in " + gfx.string() +
+    return {looked, "poprange: no themes in " + PathText(gfx) +
                         " (a theme is a sheet NAME.bmp or NAME.png there); try: poprange --data DIR THEME"};
-  std::string line = "poprange: themes in " + gfx.string() + ":";
+  std::string line = "poprange: themes in " + PathText(gfx) + ":";
   for (const std::string& t : themes) line += " " + t;
   // A slip of the theme's name, else the default theme, else the first.
   std::string pick = themes.front();

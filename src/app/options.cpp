@@ -30,11 +30,11 @@ constexpr Flag kFlags[] = {
     {"--aspect", 0, &Options::aspect},     {"--bench", 0, &Options::bench},
     {"--force", 0, &Options::force},       {"--json", 0, &Options::json},
 };
-struct TextOption {
+struct PathOption {
   const char* name;
-  std::string Options::*member;
+  std::filesystem::path Options::*member;
 };
-constexpr TextOption kTexts[] = {
+constexpr PathOption kPaths[] = {
     {"--data", &Options::dataDir},
     {"--script", &Options::script},
     {"--screenshot", &Options::screenshot},
@@ -114,13 +114,13 @@ std::string TakeOption(const std::vector<std::string>& args, std::size_t& i, Opt
     o.*(flag->member) = true;
     return {};
   }
-  const auto text = FindByName(kTexts, name);
+  const auto text = FindByName(kPaths, name);
   const auto number = FindByName(kNumbers, name);
-  if (text == std::end(kTexts) && number == std::end(kNumbers)) return UnknownOption(args[i]);
+  if (text == std::end(kPaths) && number == std::end(kNumbers)) return UnknownOption(args[i]);
   if (!attached && i + 1 >= args.size()) return "option " + name + " needs a value";
   const std::string value = attached ? *attached : args[++i];
-  if (text != std::end(kTexts)) {
-    o.*(text->member) = value;
+  if (text != std::end(kPaths)) {
+    o.*(text->member) = Utf8Path(value);
     return {};
   }
   long long whole = 0;
@@ -160,7 +160,7 @@ std::string CheckRecordingCommand(const Options& o) {
 std::vector<std::string> KnownOptionNames() {
   std::vector<std::string> names;
   for (const Flag& f : kFlags) names.emplace_back(f.name);
-  for (const TextOption& t : kTexts) names.emplace_back(t.name);
+  for (const PathOption& t : kPaths) names.emplace_back(t.name);
   for (const NumberOption& n : kNumbers) names.emplace_back(n.name);
   return names;
 }
@@ -209,12 +209,12 @@ std::vector<std::string> ThemesIn(const std::filesystem::path& dataDir) {
   std::error_code ec;
   for (std::filesystem::directory_iterator it(EntryIgnoringCase(dataDir, "gfx"), ec), end; !ec && it != end;
        it.increment(ec)) {
-    std::string extension = it->path().extension().string();
+    std::string extension = PathText(it->path().extension());
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::error_code fileError;
     const bool sheet = extension == ".bmp" || extension == ".png";
     if (!sheet || !it->is_regular_file(fileError) || it->file_size(fileError) == 0) continue;
-    std::string name = it->path().stem().string();
+    std::string name = PathText(it->path().stem());
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     themes.push_back(name);
   }
@@ -243,10 +243,10 @@ std::string UsageText(const std::filesystem::path& dataDir, const std::vector<st
     text += head + doc.summary + "\n";
   }
   if (themes.empty()) {
-    text += "\nNo themes in " + EntryIgnoringCase(dataDir, "gfx").string() +
+    text += "\nNo themes in " + PathText(EntryIgnoringCase(dataDir, "gfx")) +
             " (a theme is a sheet NAME.bmp or NAME.png there).\n";
   } else {
-    text += "\nThemes in " + EntryIgnoringCase(dataDir, "gfx").string() + ":";
+    text += "\nThemes in " + PathText(EntryIgnoringCase(dataDir, "gfx")) + ":";
     for (const std::string& t : themes) text += " " + t;
     text += "\n";
   }

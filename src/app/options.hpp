@@ -10,26 +10,28 @@
 
 namespace poprange {
 
+// Paths are std::filesystem::path, made from the command line's UTF-8 once
+// (Utf8Path), so that no name is read in another code page on the way.
 struct Options {
-  std::string dataDir;  // empty: the current folder if it has gfx/, else the installed one
-  int fps = 30;         // 0: unpaced
+  std::filesystem::path dataDir;  // empty: the current folder if it has gfx/, else the installed one
+  int fps = 30;                   // 0: unpaced
   bool fpsGiven = false;
   std::optional<uint32_t> seed;
   bool headless = false;
-  std::string script;
-  std::string screenshot;
+  std::filesystem::path script;
+  std::filesystem::path screenshot;
   int scale = 0;
   bool fullscreen = false;
   bool aspect = false;
-  std::string record;      // compressed
-  std::string recordText;  // the plain script
-  std::string trace;
-  std::string replay;  // a recording to watch in the window
-  std::string verify;  // a recording to check without one
-  bool json = false;   // --verify's answer as JSON
+  std::filesystem::path record;      // compressed
+  std::filesystem::path recordText;  // the plain script
+  std::filesystem::path trace;
+  std::filesystem::path replay;  // a recording to watch in the window
+  std::filesystem::path verify;  // a recording to check without one
+  bool json = false;             // --verify's answer as JSON
   bool bench = false;
-  std::string makeTemplate;
-  std::string checkTheme;
+  std::filesystem::path makeTemplate;
+  std::filesystem::path checkTheme;
   bool force = false;  // --make-template may replace a file that is there
   bool help = false;
   bool version = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "files/files.hpp"
 #include "replay/recording_file.hpp"
 
 namespace poprange {
@@ -12,8 +13,9 @@ namespace {
 // Empty when read, else why not. Chunked reads, since a read error inside a
 // streambuf iterator (a folder, say) throws instead of setting badbit; and a
 // device or a stray file is refused once it is past any game's script.
-std::string ReadScriptFile(const std::string& path, const std::string& what, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
+std::string ReadScriptFile(const std::filesystem::path& file, const std::string& what, std::string& out) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string path = PathText(file);
   if (!in) return "cannot read the " + what + " " + path;
   char buffer[1 << 16];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
@@ -26,9 +28,10 @@ std::string ReadScriptFile(const std::string& path, const std::string& what, std
 
 }  // namespace
 
-std::optional<Script> LoadScript(const std::string& path, std::string& problem, const std::string& what) {
+std::optional<Script> LoadScript(const std::filesystem::path& file, std::string& problem, const std::string& what) {
   std::string text;
-  problem = ReadScriptFile(path, what, text);
+  problem = ReadScriptFile(file, what, text);
+  const std::string path = PathText(file);
   if (!problem.empty()) return std::nullopt;
   // Anything else is read as a plain script, whose first bad line says what is wrong.
   if (SniffRecording(text) == RecordingKind::Compressed) {

@@ -174,7 +174,7 @@ Verdict VerifyRecording(const Script& script, const std::filesystem::path& dataD
   std::string error;
   const std::optional<Sha256Digest> digest = CheckSheet(sheet) ? Sha256OfFile(*sheet, error) : std::nullopt;
   if (!digest) {
-    Refuse(v, std::nullopt, "the theme " + theme + " has no sheet to replay it on in " + (dataDir / "gfx").string());
+    Refuse(v, std::nullopt, "the theme " + theme + " has no sheet to replay it on in " + PathText(dataDir / "gfx"));
     return v;
   }
   if (const std::string other = SheetMismatch(script.header, *digest, sheet->string()); !other.empty()) {
@@ -216,7 +216,8 @@ int RunVerify(const Options& options) {
     // A file cut short or broken does not play either.
     verdict.reason = problem;
   }
-  const std::string answer = options.json ? VerdictJson(options.verify, verdict) : VerdictLine(options.verify, verdict);
+  const std::string answer =
+      options.json ? VerdictJson(PathText(options.verify), verdict) : VerdictLine(PathText(options.verify), verdict);
   std::fputs(answer.c_str(), stdout);
   return verdict.consistent ? 0 : 1;
 }

@@ -38,7 +38,7 @@ std::optional<Script> PrepareReplay(Options& options, int& status) {
   }
   if (options.themeWords.empty()) options.themeWords = script->header.theme.value_or("");
   if (options.themeWords.empty()) {
-    WriteErrorLine("poprange: " + options.replay + " does not say its theme; name it after the file");
+    WriteErrorLine("poprange: " + PathText(options.replay) + " does not say its theme; name it after the file");
     return std::nullopt;
   }
   status = 1;
@@ -46,15 +46,15 @@ std::optional<Script> PrepareReplay(Options& options, int& status) {
   const std::string theme = ReadThemeName(options.themeWords);
   const std::optional<std::filesystem::path> sheet = SheetPath(dataDir, theme);
   if (!CheckSheet(sheet)) {
-    WriteErrorLine("poprange: the theme " + theme + " has no sheet in " + EntryIgnoringCase(dataDir, "gfx").string() +
-                   " to replay " + options.replay + " on");
+    WriteErrorLine("poprange: the theme " + theme + " has no sheet in " + PathText(EntryIgnoringCase(dataDir, "gfx")) +
+                   " to replay " + PathText(options.replay) + " on");
     return std::nullopt;
   }
   if (script->header.sheet) {
     std::optional<Sha256Digest> digest = Sha256OfFile(*sheet, problem);
-    if (digest) problem = SheetMismatch(script->header, *digest, sheet->string());
+    if (digest) problem = SheetMismatch(script->header, *digest, PathText(*sheet));
     if (!problem.empty()) {
-      WriteErrorLine("poprange: " + options.replay + " " + problem);
+      WriteErrorLine("poprange: " + PathText(options.replay) + " " + problem);
       return std::nullopt;
     }
   }

@@ -6,6 +6,15 @@
 
 namespace poprange {
 
+std::filesystem::path Utf8Path(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string PathText(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 ReplacementFile::~ReplacementFile() {
   if (file_) std::fclose(file_);
 }
@@ -15,7 +24,11 @@ FileFault ReplacementFile::Open(const std::filesystem::path& path) {
   temporary_ = path;
   temporary_ += ".tmp";
   failed_ = false;
-  file_ = std::fopen(temporary_.string().c_str(), "wb");
+#ifdef _WIN32
+  file_ = _wfopen(temporary_.c_str(), L"wb");  // the narrow name would take the ANSI code page
+#else
+  file_ = std::fopen(temporary_.c_str(), "wb");
+#endif
   if (!file_) return {FileFault::Kind::Create, std::generic_category().message(errno)};
   return {};
 }
@@ -71,30 +84,30 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 std::filesystem::path EntryIgnoringCase(const std::filesystem::path& dir, std::string_view name) {
-  const std::filesystem::path exact = dir / name;
+  const std::filesystem::path exact = dir / Utf8Path(name);
   std::error_code ec;
   if (std::filesystem::exists(exact, ec)) return exact;
   for (std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec))
-    if (SameIgnoringCase(it->path().filename().string(), name)) return dir / it->path().filename();
+    if (SameIgnoringCase(PathText(it->path().filename()), name)) return dir / it->path().filename();
   return exact;
 }
 
 std::string ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes) {
   ReplacementFile file;
   // Nothing was made, so there is nothing to remove.
-  if (file.Open(path)) return file.Temporary().string() + " cannot be created beside it";
+  if (file.Open(path)) return PathText(file.Temporary()) + " cannot be created beside it";
   file.Write(bytes);
   const FileFault fault = file.Commit();
   switch (fault.kind) {
     case FileFault::Kind::None:
       return {};
     case FileFault::Kind::Rename:
-      return file.Temporary().string() + " cannot replace it (" + fault.why + ")";
+      return PathText(file.Temporary()) + " cannot replace it (" + fault.why + ")";
     case FileFault::Kind::Create:
     case FileFault::Kind::Write:
       break;
   }
-  return "writing " + file.Temporary().string() + " failed";
+  return "writing " + PathText(file.Temporary()) + " failed";
 }
 
 }  // namespace poprange

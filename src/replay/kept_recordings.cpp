@@ -23,7 +23,7 @@ class Moves {
     if (!ec) move_(from, to, ec);
     if (ec) {
       problem =
-          "moving " + from.filename().string() + " to " + to.filename().string() + " failed (" + ec.message() + ")";
+          "moving " + PathText(from.filename()) + " to " + PathText(to.filename()) + " failed (" + ec.message() + ")";
       return false;
     }
     done_.emplace_back(from, to);
@@ -71,7 +71,7 @@ std::string KeepRecording(const std::filesystem::path& folder, int place, std::s
 
 std::string KeepRecording(const std::filesystem::path& folder, int place, std::string_view bytes,
                           const MoveFile& move) {
-  const std::string failed = "cannot keep the game's recording in " + folder.string() + ": ";
+  const std::string failed = "cannot keep the game's recording in " + PathText(folder) + ": ";
   if (place < 1 || place > kKeptPlaces) return failed + "there is no place " + std::to_string(place);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);

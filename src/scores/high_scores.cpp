@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "files/console.hpp"
+#include "files/files.hpp"
 #include "machine/line_input.hpp"
 #include "scores/score_file.hpp"
 
@@ -135,8 +136,8 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
     outcome = {1, saved.problem, Flow::Go, {}};
     if (!saved.instead.empty()) {
       // The screen has room for the file's name only; standard error has the whole path.
-      machine.WriteLine("Saved as " + saved.instead.filename().string() + " instead.");
-      outcome.message += " The new table is in " + saved.instead.string() + ".";
+      machine.WriteLine("Saved as " + PathText(saved.instead.filename()) + " instead.");
+      outcome.message += " The new table is in " + PathText(saved.instead) + ".";
     }
   }
   machine.Beep();

@@ -23,8 +23,8 @@ std::string WhyUnwritable(const fs::path& file) {
   fs::path dir = file.parent_path();
   while (!dir.empty() && !fs::exists(dir, ec) && dir != dir.parent_path()) dir = dir.parent_path();
   if (dir.empty()) dir = ".";
-  if (!fs::is_directory(dir, ec)) return dir.string() + " is not a folder";
-  if (!FolderTakesFiles(dir)) return "the folder " + dir.string() + " cannot be written";
+  if (!fs::is_directory(dir, ec)) return PathText(dir) + " is not a folder";
+  if (!FolderTakesFiles(dir)) return "the folder " + PathText(dir) + " cannot be written";
   return {};
 }
 
@@ -65,14 +65,14 @@ TableCheck FindTable(const fs::path& dataDir, const fs::path& userFolder, const 
       }
       return check;
     }
-    why += ", nor can " + mine.string() + " (" + whyNot + ")";
+    why += ", nor can " + PathText(mine) + " (" + whyNot + ")";
   }
-  check.problem = "The file " + installed.string() + " cannot be written: " + why + ".";
+  check.problem = "The file " + PathText(installed) + " cannot be written: " + why + ".";
   return check;
 }
 
 fs::path RescuePath(const TablePlace& place) {
-  const std::string stem = place.file.stem().string();
+  const std::string stem = PathText(place.file.stem());
   std::vector<fs::path> folders{place.file.parent_path()};
   if (!place.userHigh.empty() && place.userHigh != place.file.parent_path()) folders.push_back(place.userHigh);
   for (const fs::path& dir : folders) {

@@ -1,7 +1,9 @@
 #include "scores/high_scores.hpp"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -319,6 +321,9 @@ TEST_F(HighScores, HugeFileIsRefusedUnread) {
 }
 
 TEST_F(HighScores, UnwritableFileKeepsItsOldTable) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no folder a program may not write into by its mode bits";
+#else
   const Entries old = Numbered({100, 90, 80, 70, 60, 50, 40, 30, 20, 10});
   WriteBytes(File(), FileOf(old));
   // Root writes through read-only modes, so there the temporary's name is
@@ -339,6 +344,7 @@ TEST_F(HighScores, UnwritableFileKeepsItsOldTable) {
   EXPECT_EQ(end.machine.text.Row(12), RowOf({"NEW", 55}));
   EXPECT_EQ(end.machine.text.Row(17), "");
   EXPECT_EQ(end.machine.text.Row(18).rfind("The file", 0), 0u) << "the message is below the table";
+#endif
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // checker's verdicts and the two command-line modes.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -16,6 +14,7 @@
 #include "graphics/sheet_loader.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "startup/startup.hpp"
+#include "support/child_process.hpp"
 #include "test_support.hpp"
 #include "themekit/theme_kit.hpp"
 #include "themekit/theme_kit_support.hpp"
@@ -187,7 +186,7 @@ TEST(ThemeKitCommand, VerdictsAndExitStatus) {
     std::FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(RunThemeKit(options, out), c.status);
-    EXPECT_EQ(Capture(out), c.findings + options.checkTheme + ": " + c.verdict + "\n");
+    EXPECT_EQ(Capture(out), c.findings + (dir / c.file).string() + ": " + c.verdict + "\n");
     std::fclose(out);
   }
   EXPECT_EQ(RunThemeKit(Options{}), std::nullopt) << "neither mode asked for";
@@ -201,15 +200,13 @@ TEST(ThemeKitCommand, TheProgramWritesAndChecksATemplateWithoutStartingAGame) {
   const auto dir = ScratchDir("theme_kit_program");
   const std::filesystem::path t = dir / "t.bmp";
   // No --headless and no display: a game could not even open its window.
-  const CommandResult run =
-      RunCommand("cd " + Quoted(dir) + " && DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=no-such-driver " + POPRANGE_EXE +
-                 " --make-template t.bmp --check-theme t.bmp");
-  ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+  const testing::ChildEnd run = testing::RunToEnd(
+      {POPRANGE_EXE, "--make-template", "t.bmp", "--check-theme", "t.bmp"},
+      {.env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "no-such-driver"}}, .dir = dir.string()});
   // Usable, with the plates the artist is to paint over.
-  EXPECT_EQ(WEXITSTATUS(run.status), 1) << run.output;
-  EXPECT_NE(run.output.find("tileBank slot 6: the template's label plate is still there"), std::string::npos)
-      << run.output;
-  EXPECT_NE(run.output.find("t.bmp: usable\n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.exitStatus, 1) << run.err;
+  EXPECT_NE(run.out.find("tileBank slot 6: the template's label plate is still there"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("t.bmp: usable"), std::string::npos) << run.out;
   EXPECT_EQ(ReadAll(t), TemplateFile());
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/console.hpp"
+#include "files/files.hpp"
 #include "files/png.hpp"
 #include "platform/sdl/local_time.hpp"
 
@@ -33,9 +34,9 @@ void SaveScreenshot(const std::filesystem::path& userFolder, const Picture& pict
   std::vector<uint8_t> rgb(w * h * 3);
   PictureRgb(picture, rgb.data());
   if (WritePng(path, w, h, rgb.data())) {
-    WriteErrorLine("poprange: screenshot saved to " + path.string());
+    WriteErrorLine("poprange: screenshot saved to " + PathText(path));
   } else {
-    WriteErrorLine("poprange: cannot write the screenshot " + path.string());
+    WriteErrorLine("poprange: cannot write the screenshot " + PathText(path));
   }
 }
 
