@@ -31,6 +31,8 @@ build="$here/build"
 packages="cmake g++ make pkg-config libsdl2-dev zlib1g-dev libpng-dev libdeflate-dev"
 if [ "$what" = test ]; then
   packages="$packages libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils imagemagick python3-pil clang libclang-rt-14-dev"
+  # The house style and the static checks, run with the tests.
+  packages="$packages clang-format clang-tidy"
   packages="$packages appstream desktop-file-utils dpkg-dev file man-db"
   # The browser version's tests: emscripten builds it, Chromium plays it.
   packages="$packages emscripten nodejs chromium"

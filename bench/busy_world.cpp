@@ -122,7 +122,8 @@ BusyWorld* World(std::string& problem) {
       why = std::string("no gfx/") + kTheme + ".bmp under " + POPRANGE_BENCH_DATA_DIRS + " (build the themes first)";
     } else {
       auto w = std::make_unique<BusyWorld>();
-      const StartSettings settings{1, kTheme, data, {}};
+      const ThemeSheet sheet = FindThemeSheet(data, kTheme);
+      const StartSettings settings{1, sheet, {}};
       if (const std::optional<StartEnd> end = StartProgram(w->ctx, settings)) {
         why = "start-up with " + (data / "gfx" / kTheme).string() + ".bmp ended with status " +
               std::to_string(end->status);

@@ -25,9 +25,11 @@ function(poprange_room name)
 endfunction()
 
 # Every include of "room/..." in a room's files must name the room itself or
-# one it links (directly or through another). Checked on every build.
+# one it links (directly or through another); a test binary's files likewise
+# only the rooms it links. Checked on every build.
 function(poprange_layer_check)
   get_property(rooms GLOBAL PROPERTY POPRANGE_ROOMS)
+  get_property(tests GLOBAL PROPERTY POPRANGE_TEST_ROOMS)
   set(stamp ${CMAKE_BINARY_DIR}/layer_check.stamp)
   set(all_sources "")
   foreach(entry ${rooms})
@@ -36,10 +38,20 @@ function(poprange_layer_check)
     file(GLOB files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/src/${folder}/*.hpp)
     list(APPEND all_sources ${files})
   endforeach()
+  foreach(entry ${tests})
+    string(REPLACE "=" ";" parts "${entry}")
+    list(GET parts 1 folders)
+    string(REPLACE "," ";" folders "${folders}")
+    foreach(folder ${folders})
+      file(GLOB files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.hpp)
+      list(APPEND all_sources ${files})
+    endforeach()
+  endforeach()
   string(REPLACE ";" "|" rooms_arg "${rooms}")
+  string(REPLACE ";" "|" tests_arg "${tests}")
   add_custom_command(OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} "-DROOMS=${rooms_arg}" -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DSTAMP=${stamp}
-            -P ${CMAKE_SOURCE_DIR}/cmake/check_layers.cmake
+    COMMAND ${CMAKE_COMMAND} "-DROOMS=${rooms_arg}" "-DTESTS=${tests_arg}" -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+            -DSTAMP=${stamp} -P ${CMAKE_SOURCE_DIR}/cmake/check_layers.cmake
     DEPENDS ${all_sources} ${CMAKE_SOURCE_DIR}/cmake/check_layers.cmake
     COMMENT "Checking that every include stays within the rooms it may use"
     VERBATIM)

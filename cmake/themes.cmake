@@ -41,7 +41,7 @@ if(TARGET themec)
     COMMENT "Writing theme previews to ${CMAKE_BINARY_DIR}/theme-previews"
     VERBATIM)
 
-  foreach(tests poprange_tests poprange_system_tests)
+  foreach(tests poprange_unit_tools poprange_system_tests)
     if(TARGET ${tests})
       add_dependencies(${tests} themec)
       target_compile_definitions(${tests} PRIVATE POPRANGE_THEMEC="$<TARGET_FILE:themec>")

@@ -49,7 +49,8 @@ foreach(sheet ${_web_sheets})
   endif()
 endforeach()
 file(GENERATE OUTPUT ${POPRANGE_SITE}/themes.json CONTENT "[${_web_themes}]\n")
-set(_web_pages ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/app.js ${CMAKE_SOURCE_DIR}/web/style.css)
+set(_web_pages ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/app.js ${CMAKE_SOURCE_DIR}/web/style.css
+  ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest)
 add_custom_target(web_site ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${POPRANGE_SITE}/gfx
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_web_pages} ${POPRANGE_SITE}
@@ -57,3 +58,31 @@ add_custom_target(web_site ALL
   DEPENDS ${_web_pages} ${_web_sheets}
   COMMENT "Laying out the page in ${POPRANGE_SITE}"
   VERBATIM)
+
+# The web app's icons, from the same art as the window's, drawn under Node.
+set(_web_icon_sizes 192 512)
+set(_web_icons "")
+foreach(size ${_web_icon_sizes})
+  list(APPEND _web_icons ${POPRANGE_SITE}/icons/${size}.png)
+endforeach()
+add_executable(poprange_make_web_icon ${CMAKE_SOURCE_DIR}/data/icon/make_icon.cpp)
+target_link_libraries(poprange_make_web_icon PRIVATE poprange_files)
+target_link_options(poprange_make_web_icon PRIVATE -sNODERAWFS -sENVIRONMENT=node -sEXIT_RUNTIME -sALLOW_MEMORY_GROWTH)
+set_target_properties(poprange_make_web_icon PROPERTIES SUFFIX .js CXX_LINKER_LAUNCHER "${_web_env}")
+add_custom_command(OUTPUT ${_web_icons}
+  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:poprange_make_web_icon> ${POPRANGE_SITE}/icons ${_web_icon_sizes}
+  DEPENDS poprange_make_web_icon ${CMAKE_SOURCE_DIR}/src/platform/sdl/icon_art.hpp
+  COMMENT "Drawing the web app's icons"
+  VERBATIM)
+
+# The service worker names every file of the site and a digest of them all,
+# so that a new build is a new version to the browsers that keep the old.
+add_custom_command(OUTPUT ${POPRANGE_SITE}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DSITE=${POPRANGE_SITE} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js
+          -P ${CMAKE_SOURCE_DIR}/cmake/web_worker.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/cmake/web_worker.cmake ${_web_pages} ${_web_sheets}
+          ${_web_icons} poprange ${POPRANGE_SITE}/themes.json
+  COMMENT "Writing the service worker's list of the site"
+  VERBATIM)
+add_custom_target(web_worker ALL DEPENDS ${POPRANGE_SITE}/sw.js)
+add_dependencies(web_worker web_site)

@@ -1,7 +1,11 @@
 // Serves a folder of static files on this machine only, for trying the web
 // build and for its browser tests. Any static host does the same.
-//   node scripts/web-serve.mjs FOLDER [PORT]     (PORT 0: any free one)
-// Prints the address on the first line once it listens.
+//   node scripts/web-serve.mjs FOLDER [PORT] [BASE]
+// PORT 0 takes any free one; BASE (such as /games/poprange/) serves the
+// folder under that path, as a host that keeps several sites would. Prints
+// the address on the first line once it listens. Every answer carries the
+// strict Content-Security-Policy that docs/web.md gives hosts, so the page
+// is tried as it will be served.
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -16,13 +20,24 @@ const types = {
   '.bmp': 'image/bmp',
   '.png': 'image/png',
   '.txt': 'text/plain; charset=utf-8',
+  '.webmanifest': 'application/manifest+json',
 };
+
+export const policy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; " +
+  "img-src 'self' blob: data:; connect-src 'self'; worker-src 'self'; manifest-src 'self'; object-src 'none'; " +
+  "base-uri 'self'";
 
 const root = resolve(process.argv[2] || '.');
 const port = Number(process.argv[3] ?? 8000);
+const base = ('/' + (process.argv[4] || '') + '/').replace(/\/+/g, '/');
 
 async function answer(request, response) {
-  const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+  let path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+  if (!path.startsWith(base)) {
+    response.writeHead(path + '/' === base ? 301 : 404, { Location: base }).end();
+    return;
+  }
+  path = path.slice(base.length - 1);
   let file = normalize(join(root, path));
   if (file !== root && !file.startsWith(root + sep)) {
     response.writeHead(403).end();
@@ -34,6 +49,7 @@ async function answer(request, response) {
     response.writeHead(200, {
       'Content-Type': types[extname(file).toLowerCase()] || 'application/octet-stream',
       'Cache-Control': 'no-cache',
+      'Content-Security-Policy': policy,
     });
     response.end(request.method === 'HEAD' ? undefined : body);
   } catch {
@@ -45,5 +61,5 @@ const server = createServer((request, response) => {
   answer(request, response).catch(() => response.writeHead(500).end());
 });
 server.listen(port, '127.0.0.1', () => {
-  console.log(`http://127.0.0.1:${server.address().port}/`);
+  console.log(`http://127.0.0.1:${server.address().port}${base}`);
 });

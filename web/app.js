@@ -10,9 +10,90 @@
   const $ = (id) => document.getElementById(id);
   const screen = $('screen'), picture = $('picture'), view = $('view');
   const params = new URLSearchParams(location.search);
-  const state = { game: null, exited: null, themes: [], aspect: params.get('aspect') === '1', audio: null };
+  const touch = window.matchMedia('(pointer: coarse)').matches;
+  const state = {
+    game: null, exited: null, themes: [], aspect: params.get('aspect') === '1', audio: null,
+    wasm: null,          // the game's WebAssembly, fetched once for every run
+    own: new Map(),      // the sheets of one's own opened in this visit, by theme name
+    updated: false,      // a new version of the site has taken over: reload before the next game
+  };
 
   function say(text) { $('status').textContent = text; }
+
+  // --- loading, and the words for a page that cannot run --------------------
+
+  function loading(what, done) {
+    const box = $('loading');
+    box.hidden = false;
+    box.classList.remove('problem');
+    $('loading-what').textContent = what;
+    const bar = $('loading-bar');
+    if (done === undefined) bar.removeAttribute('value');
+    else bar.value = done;
+  }
+
+  function loaded() { $('loading').hidden = true; }
+
+  // Stops the page with a reason and what to do, in place of the picture.
+  function cannotRun(text, command) {
+    const box = $('loading');
+    box.hidden = false;
+    box.classList.add('problem');
+    const what = $('loading-what');
+    what.textContent = text;
+    if (command) {
+      what.append('\n');
+      const code = document.createElement('code');
+      code.textContent = command;
+      what.append(code);
+    }
+    say(text + (command ? ' ' + command : ''));
+  }
+
+  function problemBeforeStart() {
+    if (location.protocol === 'file:')
+      return ['This page was opened from the disk, and browsers run its game only when a web server hands it over. ' +
+              'Serve this folder and open the address it prints, for example:', 'python3 -m http.server 8000'];
+    if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function')
+      return ['This browser cannot run WebAssembly, which the game is made of. ' +
+              'Any current Chrome, Edge, Firefox or Safari can.'];
+    if (typeof window.createPoprange !== 'function')
+      return ['The game\'s file poprange.js did not load. If you host this page, copy every file of the site ' +
+              '(build/web/site, made by ./build.sh web) to the server.'];
+    return null;
+  }
+
+  // The game's WebAssembly with its progress; a missing file is said in words.
+  async function fetchGame() {
+    if (state.wasm) return state.wasm;
+    loading('Loading the game…', 0);
+    let answer;
+    try {
+      answer = await fetch('poprange.wasm');
+    } catch (e) {
+      throw new Error('The game\'s file poprange.wasm could not be fetched (' + e.message + '). ' +
+                      'Check the connection and reload the page.');
+    }
+    if (!answer.ok)
+      throw new Error('This site has no poprange.wasm, the game itself (the server answered ' + answer.status +
+                      '). If you host it, copy every file of build/web/site, made by ./build.sh web.');
+    const total = Number(answer.headers.get('Content-Length')) || 0;
+    if (!answer.body || !total) return (state.wasm = new Uint8Array(await answer.arrayBuffer()));
+    const reader = answer.body.getReader();
+    const parts = [];
+    let got = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      parts.push(value);
+      got += value.length;
+      loading('Loading the game… ' + Math.min(100, Math.floor((100 * got) / total)) + ' %', got / total);
+    }
+    const bytes = new Uint8Array(got);
+    let at = 0;
+    for (const part of parts) { bytes.set(part, at); at += part.length; }
+    return (state.wasm = bytes);
+  }
 
   // --- layout: the largest whole multiple of the picture that fits ---------
 
@@ -22,19 +103,27 @@
     const look43 = state.aspect && w === 320;
     const shapeH = look43 ? 240 : h;
     const full = document.fullscreenElement != null;
-    const below = full ? 0 : $('keys').offsetHeight + $('controls').offsetHeight + $('status').offsetHeight + 40;
-    const roomW = window.innerWidth * ratio, roomH = Math.max(window.innerHeight - below, 100) * ratio;
-    let scale = Math.floor(Math.min(roomW / w, roomH / shapeH));
-    let cssW, cssH;
-    if (scale >= 1) {
-      cssW = (w * scale) / ratio;
-      cssH = (shapeH * scale) / ratio;
-    } else {  // a tiny window still shows all of it, its shape kept
-      const f = Math.min(roomW / w, roomH / shapeH);
-      cssW = (w * f) / ratio;
-      cssH = (shapeH * f) / ratio;
-      scale = 1;
+    const room = $('room');
+    // Sideways on a phone the controls go beside the picture, which then has
+    // the whole height.
+    const beside = !full && window.innerWidth > window.innerHeight && window.innerHeight < 560;
+    room.classList.toggle('beside', beside);
+    let roomW = window.innerWidth, roomH = window.innerHeight;
+    if (beside) {
+      roomW -= $('side').offsetWidth + 20;
+      roomH -= 4;
+    } else if (!full) {
+      roomH = Math.max(roomH - ($('side').offsetHeight + 16), 100);
     }
+    const fit = Math.min((roomW * ratio) / w, (roomH * ratio) / shapeH);
+    let scale = Math.floor(fit);
+    // A whole multiple keeps every pixel square; on a dense touch screen, or
+    // when the whole multiple would leave much of the room empty, all of the
+    // room is worth more.
+    const stretch = scale < 1 || ((touch || beside) && !full && scale < fit * 0.92);
+    const f = stretch ? fit : scale;
+    const cssW = (w * f) / ratio, cssH = (shapeH * f) / ratio;
+    scale = Math.max(scale, 1);
     screen.style.width = cssW + 'px';
     screen.style.height = cssH + 'px';
     screen.classList.toggle('playing', w === 320);
@@ -54,10 +143,23 @@
     c.drawImage(picture, 0, 0, view.width, view.height);
   }
 
+  function showKeys(playing) {
+    let text;
+    if (!playing) text = '';
+    else if (touch) text = 'finger: aim · tap: fire · two-finger tap: reload an empty magazine · End the game: stop early';
+    else text = 'mouse: aim · left button: fire · right button: reload an empty magazine · Esc: end the game';
+    $('keys').textContent = text;
+  }
+
   // --- one run of the program ----------------------------------------------
 
   function sheetName(fileName) {
     return fileName.replace(/\.(bmp|png)$/i, '').toUpperCase().replace(/[^A-Z0-9_-]/g, '') || 'MINE';
+  }
+
+  // What the sheet's bytes are, whatever the file was called.
+  function sheetEnding(bytes) {
+    return bytes && bytes.length > 4 && bytes[0] === 0x89 && bytes[1] === 0x50 && bytes[2] === 0x4e ? '.png' : '.bmp';
   }
 
   function prepareFiles(m, run) {
@@ -65,10 +167,14 @@
     FS.mkdir(GAME);
     FS.mkdir(DATA);
     FS.mkdir(DATA + '/gfx');
-    if (run.sheet) FS.writeFile(DATA + '/gfx/' + run.theme + '.bmp', run.sheet);
+    if (run.sheet) FS.writeFile(DATA + '/gfx/' + run.theme + sheetEnding(run.sheet), run.sheet);
+    if (run.check) {
+      FS.writeFile(GAME + '/' + run.check, run.sheet);
+      return;
+    }
     if (run.replay) {
       // A replay keeps to a table of its own, empty as on a fresh desktop.
-      FS.writeFile(GAME + '/replay.txt', run.replay);
+      FS.writeFile(GAME + '/replay.rec', run.replay);
       return;
     }
     FS.chmod(DATA + '/gfx', 0o555);
@@ -87,21 +193,30 @@
   }
 
   function argumentsFor(run) {
+    if (run.check) return ['--check-theme', GAME + '/' + run.check];
     const args = ['--data', DATA];
-    if (run.replay) args.push('--headless', '--script', GAME + '/replay.txt');
-    else args.push('--record-text', GAME + '/recording.txt');
+    if (run.replay) args.push('--headless', '--script', GAME + '/replay.rec');
+    else args.push('--record', GAME + '/recording.rec');
     if (run.replay || params.get('trace') === '1') args.push('--trace', GAME + '/trace.jsonl');
     if (params.get('seed')) args.push('--seed', params.get('seed'));
     args.push(run.theme);
     return args;
   }
 
-  function offerRecording(m) {
-    let text;
-    try { text = m.FS.readFile(GAME + '/recording.txt'); } catch (e) { return; }
+  function stamp(date) {
+    const two = (n) => String(n).padStart(2, '0');
+    return `${date.getFullYear()}-${two(date.getMonth() + 1)}-${two(date.getDate())}-${two(date.getHours())}${two(date.getMinutes())}`;
+  }
+
+  function offerRecording(m, run) {
+    // A game that never showed a frame has nothing worth watching.
+    if (!m.framesShown) return;
+    let bytes;
+    try { bytes = m.FS.readFile(GAME + '/recording.rec'); } catch (e) { return; }
     const link = $('download');
     if (link.href) URL.revokeObjectURL(link.href);
-    link.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    link.download = `poprange-${run.theme}-${stamp(run.started)}.rec`;
     link.hidden = false;
   }
 
@@ -111,50 +226,83 @@
     await state.exited;
   }
 
+  // One run of the program on a fresh module: its status and what it wrote
+  // to the standard streams.
+  async function runProgram(run, hooks = {}) {
+    const wasm = await fetchGame();
+    const out = [], errors = [];
+    const m = {
+      canvas: picture,
+      audio: state.audio,
+      noInitialRun: true,
+      wasmBinary: wasm,
+      preRun: [(m) => prepareFiles(m, run)],
+      print: (text) => { console.log(text); out.push(text); },
+      printErr: (text) => { console.warn(text); errors.push(text); },
+      ...hooks,
+    };
+    const module = await createPoprange(m);
+    if (hooks.onModule) hooks.onModule(m);
+    const status = await runMain(module, argumentsFor(run));
+    return { status, out, errors, m };
+  }
+
   async function start(run) {
     await stop();
+    if (state.updated) {
+      // Everything anew from the new version rather than old code with new files.
+      location.reload();
+      return;
+    }
     $('download').hidden = true;
     $('again').hidden = true;
+    $('findings').hidden = true;
     say('');
     if (!run.sheet) {
+      loading('Loading the theme ' + run.theme + '…');
       const answer = await fetch('gfx/' + encodeURIComponent(run.theme) + '.bmp').catch(() => null);
       // No sheet: the game itself says so, on its own screen.
       if (answer && answer.ok) run.sheet = new Uint8Array(await answer.arrayBuffer());
     }
     let finished;
     state.exited = new Promise((resolve) => { finished = resolve; });
+    let m = null;
     const errors = [];
-    const m = {
-      canvas: picture,
-      audio: state.audio,
-      noInitialRun: true,
-      preRun: [(m) => prepareFiles(m, run)],
-      onPictureSize: layout,
-      onPictureShown: drawView,
-      print: (text) => console.log(text),
-      printErr: (text) => { console.warn(text); errors.push(text); },
-      onAbort: (what) => end(-1, 'The game stopped: ' + what),
-    };
     function end(status, problem) {
       if (state.game === m) state.game = null;
       if (problem) errors.push(problem);
       say(errors.join('\n'));
-      if (!run.replay && status >= 0) offerRecording(m);
+      if (!run.replay && status >= 0 && m) offerRecording(m, run);
+      $('end').hidden = true;
+      showKeys(false);
       $('again').hidden = false;
       finished({ status, errors });
     }
-    state.game = m;
+    run.started = new Date();
     state.run = run;
-    // For tools and tests: the running game's module, its theme, its end.
-    window.poprange.game = m;
-    window.poprange.theme = run.theme;
-    window.poprange.replaying = Boolean(run.replay);
-    window.poprange.exited = state.exited;
     try {
-      const status = await runMain(await createPoprange(m), argumentsFor(run));
-      end(status);
+      const result = await runProgram(run, {
+        onPictureSize: layout,
+        onPictureShown: drawView,
+        printErr: (text) => { console.warn(text); errors.push(text); },
+        onAbort: (what) => end(-1, 'The game stopped: ' + what),
+        onModule: (module) => {
+          m = module;
+          state.game = m;
+          // For tools and tests: the running game's module, its theme, its end.
+          window.poprange.game = m;
+          window.poprange.theme = run.theme;
+          window.poprange.replaying = Boolean(run.replay);
+          window.poprange.exited = state.exited;
+          loaded();
+          $('end').hidden = Boolean(run.replay);
+          showKeys(!run.replay);
+        },
+      });
+      end(result.status);
     } catch (e) {
-      end(-1, 'The game stopped: ' + e);
+      if (!m) cannotRun(e.message || String(e));
+      end(-1, m ? 'The game stopped: ' + e : '');
     }
   }
 
@@ -175,22 +323,129 @@
 
   // --- the controls ---------------------------------------------------------
 
+  function showTheme(name, label) {
+    const theme = $('theme');
+    let option = [...theme.options].find((o) => o.value === name);
+    if (!option) {
+      option = new Option(label || name, name);
+      theme.add(option);
+    }
+    theme.value = name;
+  }
+
   function chooseTheme(name) {
     params.set('theme', name);
     history.replaceState(null, '', '?' + params.toString());
-    start({ theme: name });
+    const own = state.own.get(name);
+    start(own ? { theme: name, sheet: own.bytes } : { theme: name });
   }
 
-  function openSheet(file) {
+  // A sheet of one's own: the checker's word on it first, then the game.
+  async function openSheet(file) {
     if (!file) return;
-    file.arrayBuffer().then((bytes) => start({ theme: sheetName(file.name), sheet: new Uint8Array(bytes) }));
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const theme = sheetName(file.name);
+    await stop();
+    const checked = await checkSheet(file.name, bytes).catch(() => null);
+    state.own.set(theme, { bytes, fileName: file.name });
+    const play = () => {
+      showTheme(theme, theme + ' (your sheet)');
+      start({ theme, sheet: bytes });
+    };
+    if (!checked || checked.status === 0) {
+      play();
+      return;
+    }
+    const lines = checked.out.concat(checked.errors).filter((l) => l.trim() !== '');
+    // The checker's status: 1 for findings, 2 for a sheet it refuses.
+    const refused = checked.status >= 2;
+    showFindings(file.name, lines, refused, play);
   }
 
-  function openReplay(file) {
+  async function checkSheet(fileName, bytes) {
+    // The file as it was given, so that the checker names it so.
+    const check = fileName.replace(/[/\\]/g, '_') || 'sheet.bmp';
+    loading('Checking ' + fileName + '…');
+    try {
+      return await runProgram({ check, sheet: bytes, theme: sheetName(fileName) });
+    } finally {
+      loaded();
+    }
+  }
+
+  function showFindings(fileName, lines, refused, play) {
+    const box = $('findings');
+    $('findings-title').textContent = refused
+      ? `The game cannot play ${fileName}:`
+      : `${fileName} plays, but players will see this:`;
+    const list = $('findings-list');
+    list.replaceChildren();
+    for (const line of lines) {
+      const item = document.createElement('li');
+      // The checker starts its lines with the path it was given.
+      item.textContent = line.replace(GAME + '/', '');
+      list.append(item);
+    }
+    if (refused) {
+      const item = document.createElement('li');
+      item.textContent = 'A sheet is a 320 × 200 picture with a palette of up to 256 colours, saved as BMP or PNG. ' +
+        'An image editor can save one: in GIMP, Image › Mode › Indexed, then export as PNG.';
+      list.append(item);
+    }
+    $('findings-play').hidden = refused;
+    $('findings-play').onclick = () => { box.hidden = true; play(); };
+    $('findings-cancel').onclick = () => { box.hidden = true; chooseTheme(state.themes[0] || 'RANGE'); };
+    box.hidden = false;
+    say(lines.join('\n'));
+    $(refused ? 'findings-cancel' : 'findings-play').focus();
+  }
+
+  // The header lines of a recording, plain or compressed.
+  async function recordingText(bytes) {
+    const magic = 'poprange recording 1\n';
+    const head = new TextDecoder('latin1').decode(bytes.subarray(0, magic.length));
+    if (head !== magic) return new TextDecoder('latin1').decode(bytes.subarray(0, 4096));
+    if (typeof DecompressionStream !== 'function') return '';
+    const stream = new Blob([bytes.subarray(magic.length + 4)]).stream().pipeThrough(new DecompressionStream('deflate'));
+    const reader = stream.getReader();
+    let text = '';
+    while (text.length < 4096) {
+      const { done, value } = await reader.read().catch(() => ({ done: true }));
+      if (done) break;
+      text += new TextDecoder('latin1').decode(value);
+    }
+    reader.cancel().catch(() => {});
+    return text;
+  }
+
+  async function digest(bytes) {
+    if (!crypto.subtle) return '';
+    const hash = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+    return [...hash].map((b) => b.toString(16).padStart(2, '0')).join('');
+  }
+
+  // A recording plays on the sheet it names: a shipped theme, or a sheet of
+  // one's own opened in this visit.
+  async function openReplay(file) {
     if (!file) return;
-    // Bytes, not text: a desktop recording (.rec) is compressed.
-    file.arrayBuffer().then((bytes) =>
-      start({ theme: state.run ? state.run.theme : 'RANGE', replay: new Uint8Array(bytes) }));
+    // Bytes, not text: a recording (.rec) is compressed.
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const text = await recordingText(bytes);
+    const theme = ((text.match(/^\s*theme\s+(\S+)/m) || [])[1] || (state.run ? state.run.theme : 'RANGE')).toUpperCase();
+    const sheetDigest = (text.match(/^\s*sheet\s+([0-9a-f]{64})/m) || [])[1];
+    const own = state.own.get(theme);
+    let sheet = own ? own.bytes : null;
+    if (!own && !state.themes.includes(theme)) {
+      say(`${file.name} was played on a sheet called ${theme}, which this page does not have. ` +
+          `Open that sheet with "Your sheet…" first, then replay the recording.`);
+      return;
+    }
+    if (sheetDigest && sheet && (await digest(sheet)) !== sheetDigest) {
+      say(`${file.name} was played on another sheet called ${theme} than the one opened here, so it cannot be replayed on it.`);
+      return;
+    }
+    showTheme(theme, own ? theme + ' (your sheet)' : theme);
+    start({ theme, replay: bytes, sheet });
   }
 
   function wakeAudio() {
@@ -204,13 +459,26 @@
 
   function wire() {
     const theme = $('theme');
-    theme.addEventListener('change', () => { theme.blur(); chooseTheme(theme.value); });
+    // The arrow keys walk the list without starting a game under the cursor;
+    // Enter, a click or leaving the list chooses.
+    let walking = false;
+    theme.addEventListener('keydown', (e) => {
+      if (e.key.startsWith('Arrow') || e.key === 'Home' || e.key === 'End' || e.key === 'PageUp' || e.key === 'PageDown') walking = true;
+      if (e.key === 'Enter' && walking) { walking = false; chooseTheme(theme.value); }
+    });
+    theme.addEventListener('change', () => { if (!walking) { theme.blur(); chooseTheme(theme.value); } });
+    theme.addEventListener('blur', () => {
+      if (walking) { walking = false; if (!state.run || theme.value !== state.run.theme) chooseTheme(theme.value); }
+    });
+    $('controls').addEventListener('submit', (e) => e.preventDefault());
+    // Keys typed at the page's controls are theirs: the game listens on the
+    // window, past which they do not bubble.
+    $('side').addEventListener('keydown', (e) => e.stopPropagation());
     $('aspect').checked = state.aspect;
     $('aspect').addEventListener('change', (e) => {
       state.aspect = e.target.checked;
       params.set('aspect', state.aspect ? '1' : '0');
       history.replaceState(null, '', '?' + params.toString());
-      e.target.blur();
       layout();
     });
     $('fullscreen').addEventListener('click', (e) => {
@@ -221,6 +489,11 @@
     $('sheet').addEventListener('change', (e) => { openSheet(e.target.files[0]); e.target.value = ''; });
     $('replay').addEventListener('change', (e) => { openReplay(e.target.files[0]); e.target.value = ''; });
     $('again').addEventListener('click', (e) => { e.target.blur(); start({ theme: state.run.theme, sheet: state.run.sheet }); });
+    // The game's own way out, for players without an Escape key.
+    $('end').addEventListener('click', (e) => {
+      e.target.blur();
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', code: 'Escape', bubbles: true }));
+    });
     const room = $('room');
     room.addEventListener('dragover', (e) => { e.preventDefault(); room.classList.add('dropping'); });
     room.addEventListener('dragleave', () => room.classList.remove('dropping'));
@@ -237,18 +510,30 @@
     document.addEventListener('fullscreenchange', layout);
   }
 
+  // The site kept for offline play; a new version takes over before the next game.
+  function keepOffline() {
+    if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return;
+    const had = Boolean(navigator.serviceWorker.controller);
+    navigator.serviceWorker.addEventListener('controllerchange', () => { if (had) state.updated = true; });
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('poprange: no offline copy:', e.message));
+  }
+
   async function boot() {
     wire();
+    const problem = problemBeforeStart();
+    if (problem) {
+      cannotRun(...problem);
+      return;
+    }
+    keepOffline();
     try {
       state.themes = await (await fetch('themes.json')).json();
     } catch (e) {
       state.themes = ['RANGE'];
     }
     const wanted = (params.get('theme') || state.themes[0] || 'RANGE').toUpperCase();
-    const theme = $('theme');
-    for (const name of state.themes) theme.add(new Option(name, name));
-    if (!state.themes.includes(wanted)) theme.add(new Option(wanted, wanted));
-    theme.value = wanted;
+    for (const name of state.themes) $('theme').add(new Option(name, name));
+    showTheme(wanted);
     layout();
     start({ theme: wanted });
   }

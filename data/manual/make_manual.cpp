@@ -71,7 +71,7 @@ std::vector<Section> ReadSource(const std::string& path) {
   return sections;
 }
 
-// "-h, --help" or "--seed N".
+// "-h, --help", "--seed N" or "--convert-sheet IN OUT".
 Option ParseOptionHead(const Block& block) {
   Option option;
   std::istringstream words(block.term);
@@ -83,8 +83,8 @@ Option ParseOptionHead(const Block& block) {
   }
   if (word.rfind("--", 0) != 0 || word.size() < 3) Fail(block.term, "an option starts with --");
   option.name = word;
-  if (words >> word) option.value = word;
-  if (words >> word) Fail(block.term, "an option takes at most one value");
+  // "--convert-sheet IN OUT": the values, in order.
+  while (words >> word) option.value += (option.value.empty() ? "" : " ") + word;
   if (block.lines.empty()) Fail(block.term, "an option needs its line for --help");
   option.summary = block.lines.front();
   return option;

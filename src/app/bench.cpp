@@ -10,7 +10,7 @@ namespace poprange {
 namespace {
 
 // Enough sweep for a game at any --fps up to 120.
-constexpr uint64_t kSweepFrames = 120 * 90 + 60;
+constexpr uint64_t kSweepFrames = 120 * kGameSeconds + 60;
 
 // 0, 1, ... top, top - 1, ... 0 again: a back-and-forth across [0, top].
 int16_t Triangle(uint64_t frame, int top, int speed) {
@@ -28,8 +28,8 @@ Script BenchScript() {
     ScriptMouse m;
     m.frame = f;
     // Coprime speeds, so the path covers the screen instead of one diagonal.
-    m.x = Triangle(f, 639, 7);
-    m.y = Triangle(f, 199, 3);
+    m.x = Triangle(f, kMouseMaxX, 7);
+    m.y = Triangle(f, kMouseMaxY, 3);
     if (f == 0) m.left = m.right = true;
     script.mouse.push_back(m);
   }
@@ -45,19 +45,35 @@ std::string BenchLine(const BenchResult& result) {
   return line;
 }
 
-int RunBench(const Options& options, Context& ctx, std::FILE* out) {
-  if (const std::optional<StartEnd> end = StartProgram(ctx, StartSettingsFrom(options)))
-    return ExitStatus({end->status, end->flow});
-  StartGame(ctx);
-  BenchResult result;
-  const auto begin = std::chrono::steady_clock::now();
-  FrameEnd end = FrameEnd::Continue;
-  while (end == FrameEnd::Continue) {
-    end = RunFrame(ctx);
-    ++result.frames;
+namespace {
+
+// The game's frames back to back, timed; nothing follows them.
+class BenchParts final : public RunParts {
+ public:
+  FrameEnd Play(Context& ctx) override {
+    StartGame(ctx);
+    const auto begin = std::chrono::steady_clock::now();
+    FrameEnd end = FrameEnd::Continue;
+    while (end == FrameEnd::Continue) {
+      end = RunFrame(ctx);
+      ++result.frames;
+    }
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    played = true;
+    return end;
   }
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-  std::fprintf(out, "%s\n", BenchLine(result).c_str());
+
+  BenchResult result;
+  bool played = false;
+};
+
+}  // namespace
+
+int RunBench(const RunPlan& plan, Context& ctx, std::FILE* out) {
+  BenchParts parts;
+  const RunEnd end = RunPlanned(plan, ctx, parts);
+  if (!parts.played) return ExitStatus(end);
+  std::fprintf(out, "%s\n", BenchLine(parts.result).c_str());
   return 0;
 }
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/options.hpp"
+#include "app/run_plan.hpp"
 #include "game/context.hpp"
 #include "script/script.hpp"
 
@@ -28,6 +28,6 @@ std::string BenchLine(const BenchResult& result);
 // Start-up, then frames until the time test fires (or Escape): no beep, no
 // wait and no table, so nothing blocks. Prints BenchLine to out; returns the
 // exit status.
-int RunBench(const Options& options, Context& ctx, std::FILE* out = stdout);
+int RunBench(const RunPlan& plan, Context& ctx, std::FILE* out = stdout);
 
 }  // namespace poprange

@@ -6,6 +6,7 @@
 #include "app/options.hpp"
 #include "files/files.hpp"
 #include "files/program.hpp"
+#include "startup/startup.hpp"
 
 #ifndef POPRANGE_INSTALLED_DATA
 #define POPRANGE_INSTALLED_DATA "/usr/local/share/poprange"
@@ -23,7 +24,7 @@ namespace {
 
 bool HasSheetsFolder(const fs::path& dir) {
   std::error_code ec;
-  return fs::is_directory(EntryIgnoringCase(dir, "gfx"), ec);
+  return fs::is_directory(SheetsFolder(dir), ec);
 }
 
 // The program's own folder when it holds gfx/ (the build folder, an unpacked
@@ -47,12 +48,12 @@ DataDirChoice ChooseDataDir(const fs::path& given) {
   return {POPRANGE_INSTALLED_DATA, "the install folder it was built for"};
 }
 
-std::vector<std::string> MissingSheetNotes(const fs::path& given, const std::string& themeName) {
-  const DataDirChoice choice = ChooseDataDir(given);
-  const fs::path gfx = EntryIgnoringCase(choice.dir, "gfx");
+std::vector<std::string> MissingSheetNotes(const DataDirChoice& choice, const std::string& given,
+                                           const std::string& themeName) {
+  const fs::path gfx = SheetsFolder(choice.dir);
   std::string looked = "poprange: looked for " + PathText(gfx / Utf8Path(themeName + ".bmp")) + " (" + choice.why;
   looked += given.empty() ? "; --data DIR names another folder)" : ")";
-  const std::string again = given.empty() ? "poprange " : "poprange --data " + PathText(given) + " ";
+  const std::string again = given.empty() ? "poprange " : "poprange --data " + given + " ";
   const std::vector<std::string> themes = ThemesIn(choice.dir);
   if (themes.empty())
     return {looked, "poprange: no themes in " + PathText(gfx) +

@@ -19,7 +19,9 @@ struct DataDirChoice {
 // moved), else the folder the build was configured to install to.
 DataDirChoice ChooseDataDir(const std::filesystem::path& given);
 // The two lines that follow the missing-sheet message on standard error:
-// the file looked for, and the themes there with one to try.
-std::vector<std::string> MissingSheetNotes(const std::filesystem::path& given, const std::string& themeName);
+// the file looked for, and the themes there with one to try; given is
+// --data as typed, empty when not given.
+std::vector<std::string> MissingSheetNotes(const DataDirChoice& choice, const std::string& given,
+                                           const std::string& themeName);
 
 }  // namespace poprange

@@ -5,8 +5,6 @@
 #include "poprange/version.hpp"
 #include "replay/kept_recordings.hpp"
 #include "replay/recording_file.hpp"
-#include "replay/sha256.hpp"
-#include "startup/startup.hpp"
 
 namespace poprange {
 
@@ -23,23 +21,18 @@ std::string LocalDateTime() {
   return text;
 }
 
-RecordingHeader HeaderFor(const Options& options, const Context& ctx, const HighScoreTable& table) {
+RecordingHeader HeaderFor(const RunPlan& plan, const Context& ctx, const HighScoreTable& table) {
   RecordingHeader header;
   header.version = POPRANGE_VERSION;
   header.theme = ctx.themeName;
   // A headless run gives the same recording on every machine, at any hour:
   // it says when only what its script said.
-  if (!options.played.empty()) {
-    header.played = options.played;
-  } else if (!options.headless) {
+  if (!plan.played.empty()) {
+    header.played = plan.played;
+  } else if (!plan.headless) {
     header.played = LocalDateTime();
   }
-  // The sheet was read a moment ago; if it cannot be read now, the
-  // recording just does not say.
-  if (const auto sheet = SheetPath(ctx.dataDir, ctx.themeName)) {
-    std::string error;
-    header.sheet = Sha256OfFile(*sheet, error);
-  }
+  header.sheet = plan.digest;
   for (std::size_t i = 0; i < kTableRows; ++i) header.table.push_back({table.highScores[i], table.highNames[i]});
   return header;
 }

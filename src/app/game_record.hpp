@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/options.hpp"
+#include "app/run_plan.hpp"
 #include "game/context.hpp"
 #include "replay/record.hpp"
 #include "scores/score_table.hpp"
@@ -18,7 +18,7 @@ std::string LocalDateTime();
 // The header of the game about to be played: this version, the theme, when
 // (as a replayed script says, else now in a window), the sheet's SHA-256 and
 // the table.
-RecordingHeader HeaderFor(const Options& options, const Context& ctx, const HighScoreTable& table);
+RecordingHeader HeaderFor(const RunPlan& plan, const Context& ctx, const HighScoreTable& table);
 
 HighScoreTable TableOf(const RecordingHeader& header);
 

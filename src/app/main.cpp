@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "app/bench.hpp"
+#include "app/data_dir.hpp"
 #include "app/kit_command.hpp"
 #include "app/options.hpp"
 #include "app/outputs.hpp"
 #include "app/run.hpp"
-#include "app/script_file.hpp"
+#include "app/run_plan.hpp"
 #include "app/verify.hpp"
 #include "app/watch.hpp"
 #include "files/console.hpp"
@@ -37,31 +38,14 @@ void WriteScreenshot(const Display& display, const std::filesystem::path& path) 
     WriteErrorLine("poprange: cannot write the screenshot " + PathText(path));
 }
 
-std::unique_ptr<Platform> MakePlatform(Options& options, int& status) {
+std::unique_ptr<Platform> MakePlatform(const Options& options, const RunPlan& plan, int& status) {
   if (options.headless) {
-    Script script;
-    if (!options.script.empty()) {
-      std::string problem;
-      std::optional<Script> loaded = LoadScript(options.script, problem);
-      if (!loaded) {
-        WriteErrorLine("poprange: " + problem);
-        status = 2;
-        return nullptr;
-      }
-      script = std::move(*loaded);
-      // A script may carry the seed of the game it replays, and when it was played.
-      if (!options.seed) options.seed = script.seed;
-      if (script.header.played) options.played = *script.header.played;
-    } else if (options.bench) {
-      script = BenchScript();
-    }
-    const double step = options.fps > 0 ? 1.0 / options.fps : 1.0 / 30.0;
-    auto headless = std::make_unique<HeadlessPlatform>(std::move(script), step);
+    auto headless = std::make_unique<HeadlessPlatform>(plan.script, FrameStep(plan));
 #ifdef POPRANGE_WEB
     // In the page a script is a replay to watch: it gives the input and the
     // clock, and the page shows the frames at their pace.
     WebOptions web;
-    web.fps = options.fps;
+    web.fps = plan.fps;
     web.replay = std::move(headless);
     return CreateWebPlatform(std::move(web));
 #else
@@ -70,14 +54,14 @@ std::unique_ptr<Platform> MakePlatform(Options& options, int& status) {
   }
 #if defined(POPRANGE_WEB)
   WebOptions web;
-  web.fps = options.fps;
+  web.fps = plan.fps;
   return CreateWebPlatform(std::move(web));
 #elif defined(POPRANGE_HAVE_SDL)
   SdlOptions sdl;
   sdl.scale = options.scale;
   sdl.fullscreen = options.fullscreen;
   sdl.aspect = options.aspect;
-  sdl.fps = options.fps;
+  sdl.fps = plan.fps;
   std::string error;
   std::unique_ptr<Platform> platform = CreateSdlPlatform(sdl, error);
   if (!platform) {
@@ -86,28 +70,30 @@ std::unique_ptr<Platform> MakePlatform(Options& options, int& status) {
   }
   return platform;
 #else
+  (void)plan;
   WriteErrorLine("poprange: this build has no window; run with --headless");
   status = 1;
   return nullptr;
 #endif
 }
 
+// Every file the run will write is checked before anything starts.
+bool OutputsCanBeWritten(const RunPlan& plan) {
+  const std::string why = CheckOutputs(plan);
+  if (!why.empty()) WriteErrorLine("poprange: " + why);
+  return why.empty();
+}
+
 // --replay: the recording and its sheet are checked before the window opens.
-int WatchRecording(Options options) {
+int WatchRecording(const Options& options, const RunPlan& plan) {
+  if (const int status = CheckReplay(plan); status != 0) return status;
+  if (!OutputsCanBeWritten(plan)) return 2;
   int status = 0;
-  const std::optional<Script> script = PrepareReplay(options, status);
-  if (!script) return status;
-  std::vector<GameFile> ours = GameFilesOf(options, {});
-  ours.push_back({options.replay, "the recording replayed"});
-  if (const std::string why = CheckOutputs(options, ours); !why.empty()) {
-    WriteErrorLine("poprange: " + why);
-    return 2;
-  }
-  std::unique_ptr<Platform> window = MakePlatform(options, status);
+  std::unique_ptr<Platform> window = MakePlatform(options, plan, status);
   if (!window) return status;
-  Replay replay(*window, *script);
-  status = replay.Run(options);
-  if (!options.screenshot.empty()) WriteScreenshot(replay.Game().machine.display, options.screenshot);
+  Replay replay(*window, plan);
+  status = replay.Run();
+  if (!plan.outputs.screenshot.empty()) WriteScreenshot(replay.Game().machine.display, plan.outputs.screenshot);
   return status;
 }
 
@@ -121,9 +107,9 @@ int main(int argc, char** argv) {
     WriteErrorLine("poprange: " + parsed.error);
     return 2;
   }
-  Options options = parsed.options;
+  const Options& options = parsed.options;
   if (options.help) {
-    const std::filesystem::path dataDir = ResolveDataDir(options);
+    const std::filesystem::path dataDir = ChooseDataDir(options.dataDir).dir;
     std::fputs(UsageText(dataDir, ThemesIn(dataDir)).c_str(), stdout);
     return 0;
   }
@@ -133,23 +119,23 @@ int main(int argc, char** argv) {
   }
   // The theme kit needs no window and starts no game.
   if (const std::optional<int> kit = RunThemeKit(options)) return *kit;
-  if (!options.verify.empty()) return RunVerify(options);
-  if (!options.replay.empty()) return WatchRecording(options);
+  PlannedRun planned = PlanRun(options);
+  if (!options.verify.empty()) return RunVerify(options, planned);
+  if (!planned.problem.empty()) {
+    WriteErrorLine("poprange: " + planned.problem);
+    return planned.status;
+  }
+  RunPlan& plan = planned.plan;
+  if (!options.replay.empty()) return WatchRecording(options, plan);
 
-  // Every file the run will write is checked before anything starts.
-  if (const std::string why = CheckOutputs(options, GameFilesOf(options, {})); !why.empty()) {
-    WriteErrorLine("poprange: " + why);
-    return 2;
-  }
+  if (!OutputsCanBeWritten(plan)) return 2;
   int status = 0;
-  std::unique_ptr<Platform> platform = MakePlatform(options, status);
+  std::unique_ptr<Platform> platform = MakePlatform(options, plan, status);
   if (!platform) return status;
-  if (const std::string why = CheckOutputs(options, GameFilesOf(options, platform->UserFolder())); !why.empty()) {
-    WriteErrorLine("poprange: " + why);
-    return 2;
-  }
+  plan.userFolder = platform->UserFolder();
+  if (!OutputsCanBeWritten(plan)) return 2;
   auto ctx = std::make_unique<Context>(*platform);
-  status = options.bench ? RunBench(options, *ctx) : ExitStatus(RunProgram(options, *ctx));
-  if (!options.screenshot.empty()) WriteScreenshot(ctx->machine.display, options.screenshot);
+  status = plan.kind == RunKind::Bench ? RunBench(plan, *ctx) : ExitStatus(RunProgram(plan, *ctx));
+  if (!plan.outputs.screenshot.empty()) WriteScreenshot(ctx->machine.display, plan.outputs.screenshot);
   return status;
 }

@@ -46,6 +46,8 @@ constexpr PathOption kPaths[] = {
     {"--make-template", &Options::makeTemplate},
     {"--check-theme", &Options::checkTheme},
 };
+// The one option with two values.
+constexpr const char* kConvertSheet = "--convert-sheet";
 struct NumberOption {
   const char* name;
   long long low, high;
@@ -114,6 +116,13 @@ std::string TakeOption(const std::vector<std::string>& args, std::size_t& i, Opt
     o.*(flag->member) = true;
     return {};
   }
+  if (name == kConvertSheet) {
+    if (attached) return std::string(kConvertSheet) + " takes two files, IN OUT, after it";
+    if (i + 2 >= args.size()) return "option " + name + " needs two values, IN OUT";
+    o.convertFrom = Utf8Path(args[++i]);
+    o.convertTo = Utf8Path(args[++i]);
+    return {};
+  }
   const auto text = FindByName(kPaths, name);
   const auto number = FindByName(kNumbers, name);
   if (text == std::end(kPaths) && number == std::end(kNumbers)) return UnknownOption(args[i]);
@@ -162,6 +171,7 @@ std::vector<std::string> KnownOptionNames() {
   for (const Flag& f : kFlags) names.emplace_back(f.name);
   for (const PathOption& t : kPaths) names.emplace_back(t.name);
   for (const NumberOption& n : kNumbers) names.emplace_back(n.name);
+  names.emplace_back(kConvertSheet);
   return names;
 }
 

@@ -10,11 +10,15 @@
 
 namespace poprange {
 
+// Frames a second when --fps does not say, and the pace of a headless
+// script that says no step.
+inline constexpr int kDefaultFps = 30;
+
 // Paths are std::filesystem::path, made from the command line's UTF-8 once
 // (Utf8Path), so that no name is read in another code page on the way.
 struct Options {
   std::filesystem::path dataDir;  // empty: the current folder if it has gfx/, else the installed one
-  int fps = 30;                   // 0: unpaced
+  int fps = kDefaultFps;          // 0: unpaced
   bool fpsGiven = false;
   std::optional<uint32_t> seed;
   bool headless = false;
@@ -32,13 +36,11 @@ struct Options {
   bool bench = false;
   std::filesystem::path makeTemplate;
   std::filesystem::path checkTheme;
-  bool force = false;  // --make-template may replace a file that is there
+  std::filesystem::path convertFrom, convertTo;  // --convert-sheet IN OUT
+  bool force = false;                            // --make-template and --convert-sheet may replace a file that is there
   bool help = false;
   bool version = false;
   std::string themeWords;  // joined with single spaces
-  // Not an option: when the game replayed from a script was played, as the
-  // script says, for the recording of the replay to say it again.
-  std::string played;
 };
 
 struct OptionsParse {

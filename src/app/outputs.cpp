@@ -3,11 +3,9 @@
 #include <fstream>
 #include <system_error>
 
-#include "app/run.hpp"
 #include "files/files.hpp"
 #include "replay/kept_recordings.hpp"
 #include "scores/table_place.hpp"
-#include "startup/startup.hpp"
 
 namespace poprange {
 
@@ -56,23 +54,25 @@ bool SameFile(const fs::path& a, const fs::path& b) {
   return !ec && ca == cb;
 }
 
-std::vector<GameFile> GameFilesOf(const Options& options, const fs::path& userFolder) {
-  const fs::path dataDir = ResolveDataDir(options);
-  const std::string theme = ReadThemeName(options.themeWords);
+std::vector<GameFile> GameFilesOf(const RunPlan& plan) {
+  const std::string& theme = plan.sheet.theme;
   std::vector<GameFile> files;
-  if (const std::optional<fs::path> sheet = SheetPath(dataDir, theme)) files.push_back({*sheet, "the theme's sheet"});
-  std::vector<fs::path> tables{TableFile(dataDir, theme)};
-  if (!userFolder.empty()) tables.push_back(TableFile(userFolder, theme));
+  if (plan.sheet.path) files.push_back({*plan.sheet.path, "the theme's sheet"});
+  std::vector<fs::path> tables{TableFile(plan.data.dir, theme)};
+  if (!plan.userFolder.empty()) tables.push_back(TableFile(plan.userFolder, theme));
   for (const fs::path& table : tables) {
     files.push_back({table, "the score table"});
     const fs::path kept = KeptRecordingsFolder(table.parent_path(), theme);
     for (int place = 1; place <= kKeptPlaces; ++place)
       files.push_back({KeptRecordingPath(kept, place), "a game kept beside the score table"});
   }
+  if (plan.kind == RunKind::Replay) files.push_back({plan.recording, "the recording replayed"});
   return files;
 }
 
-std::string CheckOutputs(const Options& options, const std::vector<GameFile>& gameFiles) {
+std::string CheckOutputs(const RunPlan& plan) {
+  const RunOutputs& options = plan.outputs;
+  const std::vector<GameFile> gameFiles = GameFilesOf(plan);
   const Output outputs[] = {{"--record", options.record},
                             {"--record-text", options.recordText},
                             {"--trace", options.trace},

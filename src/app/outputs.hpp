@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/options.hpp"
+#include "app/run_plan.hpp"
 
 namespace poprange {
 
@@ -18,15 +18,15 @@ struct GameFile {
   std::string what;  // "the theme's sheet", "the score table"
 };
 
-// The complaint about the first output that cannot be written where it is
-// named, names a file of the game or another output of the same run, or is
-// a screenshot not named .png; empty when all can be written.
-std::string CheckOutputs(const Options& options, const std::vector<GameFile>& gameFiles);
+// The complaint about the first output of the plan that cannot be written
+// where it is named, names a file of the game or another output of the same
+// run, or is a screenshot not named .png; empty when all can be written.
+std::string CheckOutputs(const RunPlan& plan);
 
 // The files of the game the run would touch: the theme's sheet, and its score
-// table and the games kept beside it, in the data folder and, when given, in
-// the user's folder.
-std::vector<GameFile> GameFilesOf(const Options& options, const std::filesystem::path& userFolder);
+// table and the games kept beside it, in the data folder and, once known, in
+// the user's folder; and the recording --replay reads.
+std::vector<GameFile> GameFilesOf(const RunPlan& plan);
 
 // Whether a and b are the same file, however spelt (links and "..").
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);

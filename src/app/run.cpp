@@ -6,19 +6,17 @@
 #include "app/data_dir.hpp"
 #include "app/game_record.hpp"
 #include "files/console.hpp"
-#include "game/loop.hpp"
 #include "replay/kept_recordings.hpp"
 #include "replay/record.hpp"
 #include "scores/high_scores.hpp"
+#include "scores/table_place.hpp"
 
 namespace poprange {
 
-std::filesystem::path ResolveDataDir(const Options& options) { return ChooseDataDir(options.dataDir).dir; }
-
-StartSettings StartSettingsFrom(const Options& options) {
-  StartSettings settings{options.seed, options.themeWords, ResolveDataDir(options), {}};
-  settings.missingSheetNotes = [given = options.dataDir](const std::string& theme) {
-    return MissingSheetNotes(given, theme);
+StartSettings StartSettingsFrom(const RunPlan& plan) {
+  StartSettings settings{plan.seed, plan.sheet, {}};
+  settings.missingSheetNotes = [&plan](const std::string& theme) {
+    return MissingSheetNotes(plan.data, plan.dataGiven, theme);
   };
   return settings;
 }
@@ -52,22 +50,14 @@ RunEnd EndOfGame(Context& ctx, const TableGame& game) {
   return end;
 }
 
-namespace {
-
-RunEnd RunStartAndGame(const Options& options, Context& ctx, GameLog& log) {
-  if (const std::optional<StartEnd> end = OpenTheme(ctx, StartSettingsFrom(options))) return {end->status, end->flow};
-  // A table that could not take the score is found now, not after the game.
-  const TableCheck table = FindTable(ctx.dataDir, ctx.machine.UserFolder(), ctx.themeName);
-  if (!table.problem.empty()) return {1, ReportTableProblem(ctx.machine, table.problem)};
-  ctx.scoresDir = table.place.file.parent_path();
+RunEnd RunPlanned(const RunPlan& plan, Context& ctx, RunParts& parts) {
+  if (const std::optional<StartEnd> end = OpenTheme(ctx, StartSettingsFrom(plan))) return {end->status, end->flow};
+  if (const std::optional<RunEnd> end = parts.BeforeLoading(ctx)) return *end;
   if (const std::optional<StartEnd> end = LoadTheme(ctx)) return {end->status, end->flow};
-  log.BeforePlay(HeaderFor(options, ctx, table.table));
-  switch (PlayGame(ctx)) {
+  parts.BeforePlay(ctx);
+  switch (parts.Play(ctx)) {
     case FrameEnd::TimeUp:
-      return EndOfGame(ctx, TableGame{.place = table.place,
-                                      .atStart = table.table,
-                                      .score = ctx.state.score,
-                                      .textColour = ctx.state.textColour});
+      return parts.TimeUp(ctx);
     case FrameEnd::Quit:
       return {0, ctx.machine.Status()};
     case FrameEnd::Escape:
@@ -77,19 +67,49 @@ RunEnd RunStartAndGame(const Options& options, Context& ctx, GameLog& log) {
   return {0, Flow::Go};
 }
 
+namespace {
+
+// The game played for the table: the table checked before it, a recording
+// begun when it starts, the table shown and saved when its time is up.
+class PlayParts final : public RunParts {
+ public:
+  PlayParts(const RunPlan& plan, GameLog& log) : plan_(plan), log_(log) {}
+
+  std::optional<RunEnd> BeforeLoading(Context& ctx) override {
+    // A table that could not take the score is found now, not after the game.
+    table_ = FindTable(plan_.data.dir, plan_.userFolder, plan_.sheet.theme);
+    if (!table_.problem.empty()) return RunEnd{1, ReportTableProblem(ctx.machine, table_.problem)};
+    ctx.scoresDir = table_.place.file.parent_path();
+    return std::nullopt;
+  }
+  void BeforePlay(Context& ctx) override { log_.BeforePlay(HeaderFor(plan_, ctx, table_.table)); }
+  RunEnd TimeUp(Context& ctx) override {
+    return EndOfGame(ctx, TableGame{.place = table_.place,
+                                    .atStart = table_.table,
+                                    .score = ctx.state.score,
+                                    .textColour = ctx.state.textColour});
+  }
+
+ private:
+  const RunPlan& plan_;
+  GameLog& log_;
+  TableCheck table_;
+};
+
 }  // namespace
 
-RunEnd RunProgram(const Options& options, Context& ctx) {
+RunEnd RunProgram(const RunPlan& plan, Context& ctx) {
   // Every game is recorded in memory, so that one that earns a place can be
   // kept; the files asked for are finished however the run ends, even by a
   // closed window.
   GameLog log(ctx);
   std::string error;
-  if (!log.Open({options.record, options.recordText, options.trace}, error)) {
+  if (!log.Open({plan.outputs.record, plan.outputs.recordText, plan.outputs.trace}, error)) {
     WriteErrorLine("poprange: " + error);
     return {2, Flow::Go};
   }
-  RunEnd end = RunStartAndGame(options, ctx, log);
+  PlayParts parts(plan, log);
+  RunEnd end = RunPlanned(plan, ctx, parts);
   if (!log.Close(error, end.flow != Flow::Go)) {
     WriteErrorLine("poprange: " + error);
     if (end.flow == Flow::Go && end.status == 0) end.status = 1;

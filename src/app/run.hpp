@@ -1,22 +1,21 @@
-// The program's run: start-up, the game, and what follows the game (the
-// beep, the wait, the table), with the recording and trace around them.
+// One run: start-up from the plan, the game, and what follows it. Play,
+// --replay, --verify and --bench are this run with their own parts; the
+// program's own (the beep, the wait, the table, the recording kept) is
+// RunProgram.
 #pragma once
 
-#include <filesystem>
+#include <optional>
 
-#include "app/options.hpp"
+#include "app/run_plan.hpp"
 #include "game/context.hpp"
+#include "game/loop.hpp"
 #include "scores/high_scores.hpp"
 #include "startup/startup.hpp"
 
 namespace poprange {
 
-// --data, else the current folder when it has gfx/, else the installed data
-// (ChooseDataDir).
-std::filesystem::path ResolveDataDir(const Options& options);
-
-// What start-up takes from the command line.
-StartSettings StartSettingsFrom(const Options& options);
+// What start-up takes from the plan.
+StartSettings StartSettingsFrom(const RunPlan& plan);
 
 // How a run ended: its exit status, and whether the machine cut it short.
 struct RunEnd {
@@ -32,8 +31,27 @@ int ExitStatus(const RunEnd& end);
 // When the time is up: the beep, a wait for a key, then the table.
 RunEnd EndOfGame(Context& ctx, const TableGame& game);
 
-// Start-up, the game and the table. The context is the caller's so that
-// tools and tests can look at it afterwards.
-RunEnd RunProgram(const Options& options, Context& ctx);
+// What one kind of run does at each step; by default nothing but the game.
+class RunParts {
+ public:
+  virtual ~RunParts() = default;
+  // Between the sheet and the loading screen; an end given ends the run there.
+  virtual std::optional<RunEnd> BeforeLoading(Context&) { return std::nullopt; }
+  // Start-up is over; the game is next.
+  virtual void BeforePlay(Context&) {}
+  // The game's frames, until one ends it.
+  virtual FrameEnd Play(Context& ctx) { return PlayGame(ctx); }
+  // What follows a game whose time is up.
+  virtual RunEnd TimeUp(Context&) { return {}; }
+};
+
+// Start-up from the plan (the sheet's bytes as read), the game, and what
+// the parts do around them.
+RunEnd RunPlanned(const RunPlan& plan, Context& ctx, RunParts& parts);
+
+// The program's run: the game, recorded, with the table checked before it
+// and shown and saved after it. The context is the caller's so that tools
+// and tests can look at it afterwards.
+RunEnd RunProgram(const RunPlan& plan, Context& ctx);
 
 }  // namespace poprange

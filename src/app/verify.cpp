@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/run.hpp"
-#include "app/script_file.hpp"
+#include "files/files.hpp"
 #include "game/loop.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "replay/game_check.hpp"
@@ -156,11 +156,34 @@ std::string VerdictJson(const std::string& file, const Verdict& v) {
          ",\"place\":" + Or(v.place, Signed, null) + "}\n";
 }
 
-Verdict VerifyRecording(const Script& script, const std::filesystem::path& dataDir, const std::string& themeWords) {
+namespace {
+
+// The recording's game followed frame by frame; nothing follows its end.
+class VerifyParts final : public RunParts {
+ public:
+  explicit VerifyParts(const Script& script) : follower(script.checks) {}
+  void BeforePlay(Context& ctx) override {
+    started = true;
+    ctx.observer = &follower;
+  }
+  FrameEnd Play(Context& ctx) override {
+    how = PlayGame(ctx);
+    return how;
+  }
+
+  CheckFollower follower;
+  bool started = false;
+  FrameEnd how = FrameEnd::Continue;
+};
+
+}  // namespace
+
+Verdict VerifyRecording(const RunPlan& plan) {
+  const Script& script = plan.script;
   Verdict v;
   v.header = script.header;
   v.seed = script.seed;
-  const std::string theme = ReadThemeName(themeWords.empty() ? script.header.theme.value_or("") : themeWords);
+  const std::string& theme = plan.sheet.theme;
   if (theme.empty()) {
     Refuse(v, std::nullopt, "the recording does not say its theme; name it after the file");
     return v;
@@ -170,51 +193,46 @@ Verdict VerifyRecording(const Script& script, const std::filesystem::path& dataD
     Refuse(v, std::nullopt, "the recording does not say which sheet it was played on");
     return v;
   }
-  const std::optional<std::filesystem::path> sheet = SheetPath(dataDir, theme);
-  std::string error;
-  const std::optional<Sha256Digest> digest = CheckSheet(sheet) ? Sha256OfFile(*sheet, error) : std::nullopt;
-  if (!digest) {
-    Refuse(v, std::nullopt, "the theme " + theme + " has no sheet to replay it on in " + PathText(dataDir / "gfx"));
+  if (!plan.sheet.found) {
+    Refuse(v, std::nullopt,
+           "the theme " + theme + " has no sheet to replay it on in " + PathText(SheetsFolder(plan.data.dir)));
     return v;
   }
-  if (const std::string other = SheetMismatch(script.header, *digest, sheet->string()); !other.empty()) {
+  if (const std::string other = SheetAgainstRecording(plan); !other.empty()) {
     Refuse(v, std::nullopt, "the recording " + other);
     return v;
   }
 
   HeadlessPlatform platform(script);
   auto ctx = std::make_unique<Context>(platform);
-  CheckFollower follower(script.checks);
-  if (const std::optional<StartEnd> end = StartProgram(*ctx, StartSettings{script.seed, theme, dataDir, {}})) {
-    Refuse(v, std::nullopt, "the sheet " + sheet->string() + " cannot be played");
+  VerifyParts parts(script);
+  RunPlanned(plan, *ctx, parts);
+  if (!parts.started) {
+    Refuse(v, std::nullopt, "the sheet " + plan.sheet.path->string() + " cannot be played");
     return v;
   }
-  ctx->observer = &follower;
-  const FrameEnd how = PlayGame(*ctx);
   v.frames = platform.FramesShown();
   v.score = ctx->state.score;
   if (script.header.table.size() == kTableRows) {
-    std::array<int16_t, 10> scores{};
+    std::array<int16_t, kTableRows> scores{};
     for (std::size_t i = 0; i < kTableRows; ++i) scores[i] = script.header.table[i].score;
-    v.place = how == FrameEnd::TimeUp ? PlaceTaken(scores, ctx->state.score) : 0;
+    v.place = parts.how == FrameEnd::TimeUp ? PlaceTaken(scores, ctx->state.score) : 0;
   }
-  if (follower.Failed()) {
-    Refuse(v, follower.FailedFrame(), follower.Why());
+  if (parts.follower.Failed()) {
+    Refuse(v, parts.follower.FailedFrame(), parts.follower.Why());
     return v;
   }
-  JudgeTheEnd(script, platform.FramesShown() - 1, how, v);
+  JudgeTheEnd(script, platform.FramesShown() - 1, parts.how, v);
   return v;
 }
 
-int RunVerify(const Options& options) {
-  std::string problem;
-  const std::optional<Script> script = LoadScript(options.verify, problem, "recording");
+int RunVerify(const Options& options, const PlannedRun& planned) {
   Verdict verdict;
-  if (script) {
-    verdict = VerifyRecording(*script, ResolveDataDir(options), options.themeWords);
+  if (planned.problem.empty()) {
+    verdict = VerifyRecording(planned.plan);
   } else {
     // A file cut short or broken does not play either.
-    verdict.reason = problem;
+    verdict.reason = planned.problem;
   }
   const std::string answer =
       options.json ? VerdictJson(PathText(options.verify), verdict) : VerdictLine(PathText(options.verify), verdict);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/options.hpp"
+#include "app/run_plan.hpp"
 #include "script/script.hpp"
 
 namespace poprange {
@@ -23,17 +24,16 @@ struct Verdict {
   std::optional<int> place;  // 1 to 10, 0 for none; unknown without the table
 };
 
-// Replays the script on the theme's sheet in dataDir; themeWords name the
-// theme when given, else the recording does.
-Verdict VerifyRecording(const Script& script, const std::filesystem::path& dataDir, const std::string& themeWords);
+// Replays the plan's recording on the plan's sheet.
+Verdict VerifyRecording(const RunPlan& plan);
 
 // The answer in one line, or as one JSON object; each ends with "\n".
 std::string VerdictLine(const std::string& file, const Verdict& verdict);
 std::string VerdictJson(const std::string& file, const Verdict& verdict);
 
-// The whole command: reads, judges and prints the answer. 0 when the
-// recording plays consistently, else 1 (also for a file that cannot be read
-// as one).
-int RunVerify(const Options& options);
+// The whole command: judges the planned recording and prints the answer. 0
+// when it plays consistently, else 1 (also for a file that cannot be read as
+// one).
+int RunVerify(const Options& options, const PlannedRun& planned);
 
 }  // namespace poprange

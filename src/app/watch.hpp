@@ -4,36 +4,31 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 
-#include "app/options.hpp"
 #include "app/run.hpp"
+#include "app/run_plan.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/watch/watch_platform.hpp"
-#include "script/script.hpp"
 
 namespace poprange {
 
-// The frames a second the recording was played at, from its clock readings.
-int RecordedPace(const Script& script);
-
-// Reads the recording and checks it against the theme's sheet, saying on
-// standard error why not, with status set (2 for a file that is no
-// recording, 1 for a missing or another sheet). Sets what the run takes from
-// the recording in options: the theme, the seed and (unless --fps) the pace.
-std::optional<Script> PrepareReplay(Options& options, int& status);
+// Whether the planned recording can be replayed: it names its theme, and the
+// theme's sheet is there and is the one it was played on. Says on standard
+// error why not and returns the exit status (2 for a recording that does not
+// name its theme, 1 for a missing or another sheet); 0 when it can.
+int CheckReplay(const RunPlan& plan);
 
 class Replay {
  public:
-  Replay(Platform& window, const Script& script);
+  // The plan is the caller's and outlives the replay.
+  Replay(Platform& window, const RunPlan& plan);
   // Start-up, the game and the table, then the last picture held.
-  int Run(const Options& options);
+  int Run();
   const Context& Game() const { return *ctx_; }
   const WatchPlatform& Watch() const { return watch_; }
 
  private:
-  HighScoreTable table_;
-  bool tableKnown_ = false;
+  const RunPlan& plan_;
   HeadlessPlatform recording_;
   WatchPlatform watch_;
   std::unique_ptr<Context> ctx_;

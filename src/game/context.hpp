@@ -31,6 +31,16 @@ class FrameObserver {
   virtual void OnFrame(const struct Context& ctx, uint64_t frame) = 0;
 };
 
+// The picture banks, each slots of one picture size; the sheet's regions
+// take their sizes from here.
+using TileBank = ImageBank<9, 32, 32>;    // ground 0-2, decorations 3-5, crosshair 6-8
+using TargetBank = ImageBank<9, 32, 32>;  // popping up 0-4, hit 5-8
+using SparkBank = ImageBank<20, 5, 5>;    // shot mark 0, shot sparks 1-3, hit sparks 4-6 (7 is cut, never drawn)
+using ShellBank = ImageBank<6, 5, 25>;    // loaded 0, then the stages of a spent shell 1-5
+using DigitBank = ImageBank<10, 8, 8>;    // slot d shows the digit d
+using AmmoPanel = ImageBank<1, 98, 48>;
+using ScorePanel = ImageBank<1, 48, 48>;
+
 struct Context {
   explicit Context(Platform& port) : machine(port) {}
   Context(const Context&) = delete;
@@ -41,13 +51,13 @@ struct Context {
   std::array<SparkRecord, kTableSize> sparks{};
   std::array<int16_t, kAmmoSlots> ammoSlots{};
 
-  ImageBank<9, 32, 32> tileBank;    // ground 0-2, decorations 3-5, crosshair 6-8
-  ImageBank<9, 32, 32> targetBank;  // popping up 0-4, hit 5-8
-  ImageBank<20, 5, 5> sparkBank;    // shot mark 0, shot sparks 1-3, hit sparks 4-6 (7 is cut, never drawn)
-  ImageBank<6, 5, 25> shellBank;    // loaded 0, then the stages of a spent shell 1-5
-  ImageBank<10, 8, 8> digitBank;
-  ImageBank<1, 98, 48> ammoPanel;
-  ImageBank<1, 48, 48> scorePanel;
+  TileBank tileBank;
+  TargetBank targetBank;
+  SparkBank sparkBank;
+  ShellBank shellBank;
+  DigitBank digitBank;
+  AmmoPanel ammoPanel;
+  ScorePanel scorePanel;
   ScreenImage offScreen;
   ScreenImage backdrop;
 

@@ -45,7 +45,7 @@ void DrawFrame(Context& ctx) {
   DrawDigits(ctx.digitBank, ctx.offScreen, NumberText(s.score, buffer), static_cast<int16_t>(s.scorePanelX - 8),
              static_cast<int16_t>(s.scorePanelY + 14));
   const double clock = ctx.machine.ReadClock();
-  const auto secondsLeft = static_cast<int16_t>(std::floor(90.0 - (std::floor(clock) - s.startTime)));
+  const auto secondsLeft = static_cast<int16_t>(std::floor(kGameSeconds - (std::floor(clock) - s.startTime)));
   ctx.frameInputs.clockDraw = clock;
   ctx.frameInputs.secondsLeft = secondsLeft;
   DrawDigits(ctx.digitBank, ctx.offScreen, NumberText(secondsLeft, buffer), static_cast<int16_t>(s.ammoPanelX - 2),

@@ -15,7 +15,7 @@ namespace {
 FrameEnd EndOfFrame(Context& ctx) {
   const double clock = ctx.machine.ReadClock();
   ctx.frameInputs.clockTest = clock;
-  const bool timeUp = std::floor(clock) > std::floor(ctx.state.startTime + 89);
+  const bool timeUp = std::floor(clock) > std::floor(ctx.state.startTime + (kGameSeconds - 1));
   // When the time is up the end sequence follows at once; no key is taken.
   ctx.frameInputs.key = timeUp ? std::nullopt : ctx.machine.PollKey();
   // A frame the machine cut short is not a whole frame of the game.
@@ -31,8 +31,8 @@ FrameEnd EndOfFrame(Context& ctx) {
 void StartGame(Context& ctx) {
   ctx.machine.BeginPlay();
   ctx.state.startTime = std::floor(ctx.machine.ReadClock());
-  ctx.state.scorePanelTargetX = 271;
-  ctx.state.scorePanelTargetY = 151;
+  ctx.state.scorePanelTargetX = kPanelRightX;
+  ctx.state.scorePanelTargetY = kPanelBottomY;
 }
 
 FrameEnd RunFrame(Context& ctx) {

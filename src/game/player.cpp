@@ -37,14 +37,14 @@ void MovePanels(Context& ctx) {
     s.ammoPanelTargetY = 0;
   } else if (s.mouseX < 98 && s.mouseY < 50) {
     s.ammoPanelTargetX = 0;
-    s.ammoPanelTargetY = 151;
+    s.ammoPanelTargetY = kPanelBottomY;
   }
   if (s.mouseX > 270 && s.mouseY > 150) {
-    s.scorePanelTargetX = 271;
+    s.scorePanelTargetX = kPanelRightX;
     s.scorePanelTargetY = 0;
   } else if (s.mouseX > 270 && s.mouseY < 50) {
-    s.scorePanelTargetX = 271;
-    s.scorePanelTargetY = 151;
+    s.scorePanelTargetX = kPanelRightX;
+    s.scorePanelTargetY = kPanelBottomY;
   }
   s.ammoPanelX = Glide(s.ammoPanelX, s.ammoPanelTargetX);
   s.ammoPanelY = Glide(s.ammoPanelY, s.ammoPanelTargetY);

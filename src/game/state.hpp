@@ -39,6 +39,12 @@ enum class SparkKind { Shot, Hit };
 inline constexpr std::size_t kTableSize = 100;
 inline constexpr std::size_t kAmmoSlots = 11;
 inline constexpr int16_t kScoreCeiling = 32767;
+// A game lasts this many whole seconds of the clock.
+inline constexpr int kGameSeconds = 90;
+// Where a panel rests at the screen's right and bottom edges (its top-left
+// corner), a pixel short of them.
+inline constexpr int16_t kPanelRightX = 271;
+inline constexpr int16_t kPanelBottomY = 151;
 
 struct GameState {
   int16_t maxTargets = 0;

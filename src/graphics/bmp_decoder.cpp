@@ -80,7 +80,7 @@ Header ReadHeader(std::span<const uint8_t> file, uint32_t headerBytes) {
 bool IsPaletteDepth(int bits) { return bits == 1 || bits == 2 || bits == 4 || bits == 8; }
 
 // What kind of picture the header describes, when it is none the game can use.
-std::optional<std::string> KindProblem(const Header& h) {
+std::optional<std::string> KindProblem(const Header& h, bool ignorePlanes) {
   const bool os2 = h.headerBytes == kOs2LongHeaderBytes;
   if (h.bitsPerPixel == 0 && (h.compression == compression::kJpeg || h.compression == compression::kPng) && !os2)
     return sheet_reason::PaletteNeeded(
@@ -91,7 +91,8 @@ std::optional<std::string> KindProblem(const Header& h) {
     return sheet_reason::PaletteNeeded("a " + std::to_string(h.bitsPerPixel) + "-bit picture", ".bmp");
   if (!IsPaletteDepth(h.bitsPerPixel))
     return "has " + std::to_string(h.bitsPerPixel) + " bits per pixel, which no BMP picture has.";
-  if (h.planes != 1) return "has " + std::to_string(h.planes) + " colour planes, where a BMP picture has 1.";
+  if (h.planes != 1 && !ignorePlanes)
+    return "has " + std::to_string(h.planes) + " colour planes, where a BMP picture has 1.";
   switch (h.compression) {
     case compression::kNone:
       return std::nullopt;
@@ -118,6 +119,22 @@ bool WildAspect(const Header& h) {
   return wide / narrow >= kWildestAspect;
 }
 
+// The layout the old game read, fields or no fields: the 40-byte header, 8
+// bits, no compression, a table of 256 colours and the pixels from byte 1078.
+constexpr uint64_t kOldTableAt = kFileHeaderBytes + 40;
+constexpr uint64_t kOldPixelsAt = kOldTableAt + 256 * 4;
+
+bool PlainEightBit(const Header& h) {
+  return h.headerBytes == 40 && h.bitsPerPixel == 8 && h.compression == compression::kNone;
+}
+
+// Bytes of the stored rows; the last row's padding may be missing.
+uint64_t PixelBytes(const Header& h, int64_t rows) {
+  const uint64_t rowBytes = (static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.bitsPerPixel) + 7) / 8;
+  const uint64_t stride = (rowBytes + 3) / 4 * 4;
+  return stride * static_cast<uint64_t>(rows - 1) + rowBytes;
+}
+
 // Where everything lies, found and checked before anything is decoded.
 struct Layout {
   Header header;
@@ -138,6 +155,22 @@ std::optional<std::string> PlaceTable(std::span<const uint8_t> file, Layout& l) 
   const Header& h = l.header;
   const uint32_t pixelOffset = U32(file, 10);
   l.tableAt = kFileHeaderBytes + h.headerBytes;
+  if (PlainEightBit(h) && file.size() >= kOldPixelsAt + PixelBytes(h, l.rows)) {
+    // Sheets of the old game's time say odd things in fields it never read.
+    // Where the file holds a whole table and the pixels after it, the
+    // fields are believed only when they place the pixels elsewhere
+    // consistently: after the table they claim, and ending with the file.
+    const uint64_t claimedTable = h.coloursUsed == 0 ? 256 : h.coloursUsed;
+    const uint64_t claimedAt = pixelOffset != 0 ? pixelOffset : l.tableAt + claimedTable * 4;
+    const uint64_t claimedEnd = claimedAt + PixelBytes(h, l.rows);
+    const bool consistent = claimedAt >= l.tableAt + claimedTable * 4 && claimedEnd <= file.size() &&
+                            file.size() - claimedEnd <= kPaddingSlack;
+    if (claimedAt == kOldPixelsAt || !consistent) {
+      l.entries = 256;
+      l.pixelsAt = kOldPixelsAt;
+      return std::nullopt;
+    }
+  }
   if (pixelOffset != 0 && pixelOffset < l.tableAt)
     return "says its pixels start at byte " + std::to_string(pixelOffset) + ", inside its header.";
   const uint64_t fullTable = uint64_t{1} << h.bitsPerPixel;
@@ -170,18 +203,21 @@ std::optional<std::string> Examine(std::span<const uint8_t> file, DecodedSheet& 
   sheet.bitsPerPixel = h.bitsPerPixel;
   sheet.width = static_cast<int>(h.width);
   sheet.height = static_cast<int>(h.height < 0 ? -h.height : h.height);
-  if (auto problem = KindProblem(h)) return problem;
+  // The old game read the planes, sizes and resolution of this layout
+  // without a look; its sheets play whatever those fields say.
+  const bool plain = PlainEightBit(h);
+  if (auto problem = KindProblem(h, plain)) return problem;
   if (h.width <= 0 || h.height == 0) return std::string(sheet_reason::kBadSize);
-  if (WildAspect(h))
+  if (!plain && WildAspect(h))
     return "says its pixels are " + std::to_string(h.xPerMetre) + " by " + std::to_string(h.yPerMetre) +
            " to the metre: its header is damaged.";
   // A file-size field past the end means bytes are missing.
-  if (U32(file, 2) > size + kPaddingSlack) return std::string(sheet_reason::kShort);
+  if (!plain && U32(file, 2) > size + kPaddingSlack) return std::string(sheet_reason::kShort);
   // A negative height means the rows are stored top row first.
   l.topDown = h.height < 0;
   l.rows = h.height < 0 ? -h.height : h.height;
   if (auto problem = PlaceTable(file, l)) return problem;
-  if (h.imageBytes > size - l.pixelsAt + kPaddingSlack) return std::string(sheet_reason::kShort);
+  if (!plain && h.imageBytes > size - l.pixelsAt + kPaddingSlack) return std::string(sheet_reason::kShort);
   return std::nullopt;
 }
 

@@ -32,6 +32,7 @@ constexpr std::size_t RecordWords(std::size_t w, std::size_t h) { return 2 + (w 
 template <std::size_t Slots, std::size_t Width, std::size_t Height>
 struct ImageBank : WordArray<Slots * RecordWords(Width, Height)> {
   static constexpr std::size_t kSlots = Slots;
+  static constexpr int kWidth = static_cast<int>(Width), kHeight = static_cast<int>(Height);
   static constexpr std::size_t kStride = RecordWords(Width, Height);
   uint16_t* Slot(int slot) { return this->words.data() + static_cast<std::size_t>(slot) * kStride; }
   const uint16_t* Slot(int slot) const { return this->words.data() + static_cast<std::size_t>(slot) * kStride; }

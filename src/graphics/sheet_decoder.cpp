@@ -22,16 +22,13 @@ DecodedSheet Refused(std::string_view why) {
 namespace sheet_reason {
 
 std::string PaletteNeeded(std::string_view what, std::string_view extension) {
-  // Without -alpha off convert keeps a picture with an alpha channel in true
-  // colour. It picks the order of the colours it makes, so the colour that
-  // lands on entry 0 turns transparent.
+  // The game's own converter, not a quantiser: a quantiser picks the order
+  // of the colours it makes, so whichever lands on entry 0 turns transparent.
   return "is " + std::string(what) +
          ": the game needs palette colours.\n"
-         "To make a copy with 256 colours:\n"
-         "convert IN" +
-         std::string(extension) +
-         " -alpha off -colors 256 -compress none BMP3:OUT.bmp\n"
-         "then see that colour 0 is the one meant to be transparent.";
+         "To make a copy in the theme template's palette:\n"
+         "poprange --convert-sheet IN" +
+         std::string(extension) + " OUT.bmp";
 }
 
 std::string TooLarge(int64_t width, int64_t height) {

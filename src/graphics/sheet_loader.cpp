@@ -77,17 +77,25 @@ SheetReport LoadSheetBytes(Display& display, Canvas target, std::span<const uint
   return report;
 }
 
-SheetReport LoadSheet(Display& display, Canvas target, const std::filesystem::path& path, float left, float top) {
-  SheetReport report;
+std::string_view ReadSheetFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes) {
+  bytes.clear();
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error) return Refuse(report, kCannotRead);
-  if (size > kLargestFile) return Refuse(report, kTooLarge);
+  if (error) return kCannotRead;
+  if (size > kLargestFile) return kTooLarge;
 
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+  bytes.resize(static_cast<std::size_t>(size));
   std::ifstream in(path, std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-    return Refuse(report, kCannotRead);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+    bytes.clear();
+    return kCannotRead;
+  }
+  return {};
+}
+
+SheetReport LoadSheet(Display& display, Canvas target, const std::filesystem::path& path, float left, float top) {
+  std::vector<uint8_t> bytes;
+  if (const std::string_view why = ReadSheetFile(path, bytes); !why.empty()) return Refuse({}, why);
   return LoadSheetBytes(display, target, bytes, left, top);
 }
 

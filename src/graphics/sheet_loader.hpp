@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "graphics/image.hpp"
 #include "machine/display.hpp"
@@ -23,6 +25,11 @@ struct SheetReport {
 // Loads the file at path into target at (left, top) and sets the display's palette. Nothing is plotted and
 // no palette entry changes unless the whole picture can be read.
 SheetReport LoadSheet(Display& display, Canvas target, const std::filesystem::path& path, float left, float top);
+
+// The whole file into bytes, for LoadSheetBytes; empty when read, else the
+// reason as LoadSheet gives it ("cannot be read.", "is too large to be a
+// sheet.") with bytes empty.
+std::string_view ReadSheetFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes);
 
 // The same, from bytes already in memory (tests, fuzzing, the theme checker).
 SheetReport LoadSheetBytes(Display& display, Canvas target, std::span<const uint8_t> file, float left, float top);

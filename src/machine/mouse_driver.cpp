@@ -15,8 +15,8 @@ void MouseDriver::Call(MouseRegisters& regs) {
     case 3: {
       MouseReading m = port_.ReadPointer();
       // The driver keeps its range whatever a port reports.
-      m.x = std::clamp<int16_t>(m.x, 0, 639);
-      m.y = std::clamp<int16_t>(m.y, 0, 199);
+      m.x = std::clamp<int16_t>(m.x, 0, kMouseMaxX);
+      m.y = std::clamp<int16_t>(m.y, 0, kMouseMaxY);
       regs.bx = static_cast<int16_t>((m.left ? 1 : 0) | (m.right ? 2 : 0));
       regs.cx = m.x;
       regs.dx = m.y;

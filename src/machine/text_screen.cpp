@@ -107,4 +107,17 @@ std::string TextScreen::Row(int row) const {
   return text;
 }
 
+std::vector<std::string_view> WrapAtBlanks(std::string_view text, std::size_t width) {
+  std::vector<std::string_view> rows;
+  while (text.size() > width) {
+    std::size_t cut = text.rfind(' ', width);
+    if (cut == std::string_view::npos || cut == 0) cut = width;
+    rows.push_back(text.substr(0, cut));
+    text.remove_prefix(cut);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  rows.push_back(text);
+  return rows;
+}
+
 }  // namespace poprange

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "machine/display.hpp"
 
@@ -50,5 +51,9 @@ class TextScreen {
   // What each cell holds; 80 x 30 covers both grids.
   std::array<std::array<char, 80>, 30> cells_{};
 };
+
+// A message in rows of at most width characters, broken at blanks (which go)
+// so that no word is cut; a word longer than a row is cut where it must be.
+std::vector<std::string_view> WrapAtBlanks(std::string_view text, std::size_t width);
 
 }  // namespace poprange

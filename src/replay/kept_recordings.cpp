@@ -57,11 +57,11 @@ std::filesystem::path KeptRecordingPath(const std::filesystem::path& folder, int
   return folder / (std::to_string(place) + ".rec");
 }
 
-int PlaceTaken(const std::array<int16_t, 10>& scores, int16_t score) {
-  if (score <= scores[9]) return 0;
+int PlaceTaken(const std::array<int16_t, kTableRows>& scores, int16_t score) {
+  if (score <= scores.back()) return 0;
   int place = 1;
-  for (int i = 0; i < 9; ++i)
-    if (scores[static_cast<std::size_t>(i)] >= score) ++place;
+  for (std::size_t i = 0; i + 1 < kTableRows; ++i)
+    if (scores[i] >= score) ++place;
   return place;
 }
 

@@ -10,10 +10,11 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include "platform/table_rows.hpp"
 
 namespace poprange {
 
-inline constexpr int kKeptPlaces = 10;
+inline constexpr int kKeptPlaces = static_cast<int>(kTableRows);
 
 // scoresDir / theme: the folder of one theme's recordings.
 std::filesystem::path KeptRecordingsFolder(const std::filesystem::path& scoresDir, std::string_view theme);
@@ -23,7 +24,7 @@ std::filesystem::path KeptRecordingPath(const std::filesystem::path& folder, int
 // The place (1 to 10) a new score takes in the table, or 0 for none: it
 // must beat the tenth, and goes below the scores it only equals, as the
 // table's own sort puts it.
-int PlaceTaken(const std::array<int16_t, 10>& scores, int16_t score);
+int PlaceTaken(const std::array<int16_t, kTableRows>& scores, int16_t score);
 
 // Keeps a new game's recording (its file's bytes) at place, 1 to 10: the
 // recordings at place and below move down one, the tenth's is dropped.

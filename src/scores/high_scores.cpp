@@ -16,21 +16,14 @@ constexpr std::size_t kNameLength = 25;  // what fits between column 16 and the 
 
 // Breaks a message at blanks so that no word is cut at the row's end.
 void WriteWrapped(Machine& machine, std::string_view text) {
-  const std::size_t width = static_cast<std::size_t>(machine.text.Columns());
-  while (text.size() > width) {
-    std::size_t cut = text.rfind(' ', width);
-    if (cut == std::string_view::npos || cut == 0) cut = width;
-    machine.WriteLine(text.substr(0, cut));
-    text.remove_prefix(cut);
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  }
-  machine.WriteLine(text);
+  for (std::string_view row : WrapAtBlanks(text, static_cast<std::size_t>(machine.text.Columns())))
+    machine.WriteLine(row);
 }
 
 void SortTable(HighScoreTable& table) {
-  // Ten passes of neighbour swaps: equal scores keep their order, so a new
-  // score ends up below an older equal one.
-  for (int pass = 0; pass < 10; ++pass) {
+  // A pass of neighbour swaps for each row: equal scores keep their order, so
+  // a new score ends up below an older equal one.
+  for (std::size_t pass = 0; pass < kTableRows; ++pass) {
     for (std::size_t i = 1; i < table.highScores.size(); ++i) {
       if (table.highScores[i] > table.highScores[i - 1]) {
         std::swap(table.highScores[i], table.highScores[i - 1]);
@@ -75,7 +68,7 @@ void ShowTable(Machine& machine, const HighScoreTable& table) {
   machine.WriteLine("");
   machine.WriteLine("HIGHSCORE TABLE");
   machine.WriteLine("");
-  for (int k = 0; k < 10; ++k) {
+  for (int k = 0; k < static_cast<int>(kTableRows); ++k) {
     const auto i = static_cast<std::size_t>(k);
     machine.text.PlaceCursor(k + 7, 3);
     machine.WriteInteger(table.highScores[i]);
@@ -117,11 +110,12 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
   }
 
   machine.ClearScreen();
-  const std::array<int16_t, 10> loaded = table.highScores;
-  if (table.highScores[9] < game.score) {
-    table.highScores[9] = game.score;
+  const std::array<int16_t, kTableRows> loaded = table.highScores;
+  // Only the last row is compared and replaced, whatever the others hold.
+  if (table.highScores.back() < game.score) {
+    table.highScores.back() = game.score;
     machine.WriteLine("You got a place in the highscore table.");
-    if (const Flow f = InputItem(machine, "You name?...", kNameLength, table.highNames[9]); f != Flow::Go)
+    if (const Flow f = InputItem(machine, "You name?...", kNameLength, table.highNames.back()); f != Flow::Go)
       return {0, {}, f, {}};
   }
   SortTable(table);

@@ -20,7 +20,7 @@ struct ScoresOutcome {
   Flow flow = Flow::Go;  // the machine asked to end during the name entry or a wait
   // The scores as loaded, before the new one went in; set only when the new
   // table is saved in its place, so that what is kept beside it can follow.
-  std::optional<std::array<int16_t, 10>> savedOver;
+  std::optional<std::array<int16_t, kTableRows>> savedOver;
 };
 
 // The end of one game, for the table.

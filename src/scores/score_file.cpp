@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFields = 20;
+constexpr int kFields = 2 * static_cast<int>(kTableRows);  // a name and a score a row
 
 bool IsControl(unsigned char c) { return (c < 32 && c != '\r' && c != '\n') || c == 127; }
 
@@ -61,10 +61,12 @@ class FieldReader {
       negative = text.front() == '-';
       text.remove_prefix(1);
     }
-    if (text.empty()) return Fail("is not a score");
+    // Like the old reader, a field that is no number reads as its leading
+    // digits, or 0: a table read out of step (a name with a comma saved
+    // without quotes) still plays, and is saved in step afterwards.
     long value = 0;
     for (char c : text) {
-      if (c < '0' || c > '9') return Fail("is not a score");
+      if (c < '0' || c > '9') break;
       if (value <= 32768) value = value * 10 + (c - '0');  // stops once out of range
     }
     if (negative) value = -value;

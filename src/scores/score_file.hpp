@@ -33,8 +33,9 @@ struct TableParse {
 
 // Name field: blanks skipped, then to the first comma or line end with the
 // trailing blanks cut, or from a double quote to the next one. Integer field:
-// blanks skipped, a sign and digits up to a blank, comma or line end, then the
-// blanks and one comma or line end after it. Line ends are CR LF, LF or CR.
+// blanks skipped, then up to a blank, comma or line end, read as its leading
+// sign and digits (0 when it starts with none), then the blanks and one comma
+// or line end after it. Line ends are CR LF, LF or CR.
 // Whatever follows the twentieth field is ignored; control bytes in the
 // fields, too few fields and scores outside int16_t are errors.
 TableParse ParseScoreTable(std::string_view bytes);

@@ -4,12 +4,13 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include "platform/table_rows.hpp"
 
 namespace poprange {
 
 struct HighScoreTable {
-  std::array<std::string, 10> highNames;
-  std::array<int16_t, 10> highScores{};
+  std::array<std::string, kTableRows> highNames;
+  std::array<int16_t, kTableRows> highScores{};
 };
 
 }  // namespace poprange

@@ -121,9 +121,9 @@ LineResult ParseThen(std::string_view rest, Script& script) {
 
 LineResult ParseMouse(uint64_t frame, std::string_view rest, Script& script) {
   int16_t x = 0, y = 0;
-  if (!ParseInt(NextWord(rest), x) || !ParseInt(NextWord(rest), y) || !rest.empty() || x < 0 || x > 639 || y < 0 ||
-      y > 199)
-    return Fail("\"mouse\" takes x 0 to 639 and y 0 to 199");
+  if (!ParseInt(NextWord(rest), x) || !ParseInt(NextWord(rest), y) || !rest.empty() || x < 0 || x > kMouseMaxX ||
+      y < 0 || y > kMouseMaxY)
+    return Fail("\"mouse\" takes x 0 to " + std::to_string(kMouseMaxX) + " and y 0 to " + std::to_string(kMouseMaxY));
   ScriptMouse m;
   m.frame = frame;
   m.x = x;

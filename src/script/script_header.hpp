@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "platform/table_rows.hpp"
 
 namespace poprange {
 
@@ -30,8 +31,6 @@ struct TableRow {
   std::string name;
   bool operator==(const TableRow&) const = default;
 };
-
-inline constexpr std::size_t kTableRows = 10;
 
 struct RecordingHeader {
   std::optional<std::string> version;

@@ -12,13 +12,17 @@ Flow ReportSheetProblem(Machine& machine, const std::string& message, std::strin
                         const std::vector<std::string>& notes) {
   machine.SetMode(VideoMode::Vga640x480);
   machine.text.SetTextColour(7);
-  PrintCentred(machine, message);
-  WriteErrorLine(message);
-  // Each line of advice centred under the message.
+  // Each line centred, in rows broken at blanks where it is too long for one.
+  auto show = [&](std::string_view line) {
+    for (std::string_view row : WrapAtBlanks(line, static_cast<std::size_t>(machine.text.Columns())))
+      PrintCentred(machine, row);
+    WriteErrorLine(line);
+  };
+  show(message);
+  // The advice under the message, line by line.
   for (std::size_t start = 0; start < advice.size();) {
     const std::size_t end = std::min(advice.find('\n', start), advice.size());
-    PrintCentred(machine, advice.substr(start, end - start));
-    WriteErrorLine(advice.substr(start, end - start));
+    show(advice.substr(start, end - start));
     start = end + 1;
   }
   for (const std::string& note : notes) WriteErrorLine(note);

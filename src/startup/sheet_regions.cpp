@@ -3,6 +3,9 @@
 #include <array>
 #include <cstddef>
 
+#include "game/context.hpp"
+#include "graphics/digits.hpp"
+
 namespace poprange {
 
 namespace {
@@ -60,25 +63,77 @@ constexpr SheetRegion Make(SheetArray array, int slot, SheetRect rect, SlotText 
   return {array, slot, rect, text.purpose, text.missed};
 }
 
+constexpr SheetRect At(int x, int y, int w, int h) { return {x, y, w, h}; }
+// A picture of bank B's size at (x, y).
+template <typename B>
+constexpr SheetRect Of(int x, int y) {
+  return At(x, y, B::kWidth, B::kHeight);
+}
+
 // The cut table, row by row.
 constexpr std::array<SheetRegion, kRegionCount> BuildRegions() {
   std::array<SheetRegion, kRegionCount> r{};
   std::size_t n = 0;
-  for (int i = 0; i <= 8; ++i) r[n++] = Make(SheetArray::tileBank, i, {33 * i, 0, 32, 32}, TileText(i));
-  for (int i = 0; i <= 8; ++i) r[n++] = Make(SheetArray::targetBank, i, {33 * i, 33, 32, 32}, TargetText(i));
-  for (int i = 0; i <= 3; ++i) r[n++] = Make(SheetArray::sparkBank, i, {297 + 6 * i, 0, 5, 5}, SparkText(i));
-  for (int i = 0; i <= 3; ++i) r[n++] = Make(SheetArray::sparkBank, 4 + i, {297 + 6 * i, 6, 5, 5}, SparkText(4 + i));
-  for (int i = 0; i <= 2; ++i) r[n++] = Make(SheetArray::shellBank, i, {99 + 6 * i, 66, 5, 25}, ShellText(i));
-  for (int i = 0; i <= 2; ++i) r[n++] = Make(SheetArray::shellBank, 3 + i, {99 + 6 * i, 92, 5, 25}, ShellText(3 + i));
-  r[n++] = Make(SheetArray::ammoPanel, -1, {0, 66, 98, 48},
+  for (int i = 0; i <= 8; ++i) r[n++] = Make(SheetArray::tileBank, i, Of<TileBank>(33 * i, 0), TileText(i));
+  for (int i = 0; i <= 8; ++i) r[n++] = Make(SheetArray::targetBank, i, Of<TargetBank>(33 * i, 33), TargetText(i));
+  for (int i = 0; i <= 3; ++i) r[n++] = Make(SheetArray::sparkBank, i, Of<SparkBank>(297 + 6 * i, 0), SparkText(i));
+  for (int i = 0; i <= 3; ++i)
+    r[n++] = Make(SheetArray::sparkBank, 4 + i, Of<SparkBank>(297 + 6 * i, 6), SparkText(4 + i));
+  for (int i = 0; i <= 2; ++i) r[n++] = Make(SheetArray::shellBank, i, Of<ShellBank>(99 + 6 * i, 66), ShellText(i));
+  for (int i = 0; i <= 2; ++i)
+    r[n++] = Make(SheetArray::shellBank, 3 + i, Of<ShellBank>(99 + 6 * i, 92), ShellText(3 + i));
+  r[n++] = Make(SheetArray::ammoPanel, -1, Of<AmmoPanel>(0, 66),
                 {"panel behind the shells and the seconds left", "no panel behind the shells and the seconds left"});
-  r[n++] = Make(SheetArray::scorePanel, -1, {117, 66, 48, 48},
+  r[n++] = Make(SheetArray::scorePanel, -1, Of<ScorePanel>(117, 66),
                 {"panel behind the score and the multiplier", "no panel behind the score and the multiplier"});
-  for (int i = 0; i <= 9; ++i) r[n++] = Make(SheetArray::digitBank, i, {166 + 9 * i, 66, 8, 8}, kDigitText);
+  for (int i = 0; i <= 9; ++i)
+    r[n++] = Make(SheetArray::digitBank, i, Of<DigitBank>(166 + kDigitAdvance * i, 66), kDigitText);
   return r;
 }
 
 constexpr std::array<SheetRegion, kRegionCount> kRegions = BuildRegions();
+
+constexpr std::size_t SlotsOf(SheetArray array) {
+  switch (array) {
+    case SheetArray::tileBank:
+      return TileBank::kSlots;
+    case SheetArray::targetBank:
+      return TargetBank::kSlots;
+    case SheetArray::sparkBank:
+      return SparkBank::kSlots;
+    case SheetArray::shellBank:
+      return ShellBank::kSlots;
+    case SheetArray::ammoPanel:
+      return AmmoPanel::kSlots;
+    case SheetArray::scorePanel:
+      return ScorePanel::kSlots;
+    case SheetArray::digitBank:
+      break;
+  }
+  return DigitBank::kSlots;
+}
+
+constexpr bool Overlap(const SheetRect& a, const SheetRect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Every region lies on the sheet, clear of the others and of the text
+// colour's swatch, in a slot its bank has: a picture size changed in its
+// bank that no longer fits the layout stops the build here.
+constexpr bool RegionsFit() {
+  for (std::size_t i = 0; i < kRegions.size(); ++i) {
+    const SheetRegion& a = kRegions[i];
+    if (a.rect.x < 0 || a.rect.y < 0 || a.rect.x + a.rect.w > kSheetWidth || a.rect.y + a.rect.h > kSheetHeight)
+      return false;
+    if (a.rect.Contains(kSwatchX, kSwatchY)) return false;
+    if (static_cast<std::size_t>(a.slot < 0 ? 0 : a.slot) >= SlotsOf(a.array)) return false;
+    for (std::size_t j = 0; j < i; ++j)
+      if (Overlap(a.rect, kRegions[j].rect)) return false;
+  }
+  return true;
+}
+static_assert(RegionsFit(), "a picture of the sheet runs into another, off the sheet, or past its bank");
+static_assert(DigitBank::kWidth <= kDigitAdvance, "the digits of a number would overlap on the screen");
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // Every picture of a theme's sheet in one table: where it lies, which array
 // and slot it lands in, what it is for and what a player misses without it.
-// The theme kit's template and checker both walk it; CutSheet keeps its own
-// loops, and a test holds the two together.
+// CutSheet, the theme kit's template and its checker all walk it. The sizes
+// are the banks' (game/context.hpp); the build checks that they fit.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,7 @@ enum class SheetArray : uint8_t { tileBank, targetBank, sparkBank, shellBank, am
 
 struct SheetRect {
   int x = 0, y = 0, w = 0, h = 0;  // top-left corner and size
-  bool Contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+  constexpr bool Contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
 };
 
 struct SheetRegion {

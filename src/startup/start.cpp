@@ -30,16 +30,18 @@ std::optional<StartEnd> OpenTheme(Context& ctx, const StartSettings& settings) {
     ctx.random.Seed(static_cast<uint32_t>(std::llround(static_cast<double>(machine.ClockNow()) * 1000.0)));
   }
 
-  ctx.themeName = ReadThemeName(settings.themeWords);
-  ctx.dataDir = settings.dataDir;
-  const std::optional<std::filesystem::path> sheet = SheetPath(ctx.dataDir, ctx.themeName);
-  const std::string fileName = SheetFileName(ctx.themeName, sheet);
-  if (!CheckSheet(sheet)) {
+  const ThemeSheet& sheet = settings.sheet;
+  ctx.themeName = sheet.theme;
+  ctx.dataDir = sheet.dataDir;
+  const std::string fileName = SheetFileName(ctx.themeName, sheet.path);
+  if (!sheet.found) {
     const std::vector<std::string> notes =
         settings.missingSheetNotes ? settings.missingSheetNotes(ctx.themeName) : std::vector<std::string>{};
     return SheetProblem(machine, "The file " + fileName + " doesn't exist.", {}, notes);
   }
-  const SheetReport report = LoadSheet(machine.display, ctx.offScreen, *sheet, 0.0f, 0.0f);
+  const SheetReport report = sheet.unread.empty()
+                                 ? LoadSheetBytes(machine.display, ctx.offScreen, sheet.bytes, 0.0f, 0.0f)
+                                 : SheetReport{.reason = sheet.unread};
   if (!report.usable) {
     // The reason's first line is the problem; the rest, if any, how to mend it.
     const std::size_t end = std::min(report.reason.find('\n'), report.reason.size());

@@ -13,10 +13,23 @@
 
 namespace poprange {
 
+// A theme's sheet found in a data folder and read once: start-up plots these
+// bytes, and a recording names them by their digest.
+struct ThemeSheet {
+  std::string theme;                          // the theme's name (ReadThemeName)
+  std::filesystem::path dataDir;              // holds gfx/ and, where it can be written, high/
+  std::optional<std::filesystem::path> path;  // nullopt when the name cannot name a file there
+  bool found = false;                         // the file is there and not empty (CheckSheet)
+  std::vector<uint8_t> bytes;                 // the whole file, when found and read
+  std::string unread;                         // why a found file was not read; empty when read
+};
+
+// Finds themeName's sheet in dataDir (SheetPath) and reads it.
+ThemeSheet FindThemeSheet(const std::filesystem::path& dataDir, const std::string& themeName);
+
 struct StartSettings {
-  std::optional<uint32_t> seed;   // none: seeded from the clock
-  std::string themeWords;         // the command line's theme words
-  std::filesystem::path dataDir;  // holds gfx/ and, where it can be written, high/
+  std::optional<uint32_t> seed;  // none: seeded from the clock
+  const ThemeSheet& sheet;
   // What standard error adds to the missing-sheet message for a theme: where
   // the game looked and what it found there. Nothing when not set.
   std::function<std::vector<std::string>(const std::string& themeName)> missingSheetNotes;
@@ -37,6 +50,8 @@ std::optional<StartEnd> LoadTheme(Context& ctx);
 // Both steps.
 std::optional<StartEnd> StartProgram(Context& ctx, const StartSettings& settings);
 
+// The data folder's gfx/, matched without regard to case.
+std::filesystem::path SheetsFolder(const std::filesystem::path& dataDir);
 // Leading blanks skipped, a-z upper-cased, trailing blanks cut.
 std::string ReadThemeName(std::string_view commandLine);
 // The sheet file for a theme inside dataDir/gfx, matched without regard to

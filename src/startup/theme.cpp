@@ -1,6 +1,7 @@
 #include <system_error>
 
 #include "files/files.hpp"
+#include "graphics/sheet_loader.hpp"
 #include "startup/startup.hpp"
 
 namespace poprange {
@@ -32,11 +33,15 @@ std::optional<std::filesystem::path> FindInGfx(const std::filesystem::path& gfx,
 
 }  // namespace
 
+std::filesystem::path SheetsFolder(const std::filesystem::path& dataDir) {
+  // Folders and sheets are named without regard to case, as they were on DOS.
+  return EntryIgnoringCase(dataDir, "gfx");
+}
+
 std::optional<std::filesystem::path> SheetPath(const std::filesystem::path& dataDir, const std::string& themeName) {
   // A name with a separator or a NUL could reach outside gfx/.
   if (themeName.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) return std::nullopt;
-  // Folders and sheets are named without regard to case, as they were on DOS.
-  const std::filesystem::path gfx = EntryIgnoringCase(dataDir, "gfx");
+  const std::filesystem::path gfx = SheetsFolder(dataDir);
   if (auto bmp = FindInGfx(gfx, themeName + ".bmp")) return bmp;
   // Most pixel-art tools save PNG first; a BMP of the theme wins.
   if (auto png = FindInGfx(gfx, themeName + ".png")) return png;
@@ -54,6 +59,13 @@ bool CheckSheet(const std::optional<std::filesystem::path>& path) {
   if (!std::filesystem::is_regular_file(*path, ec)) return false;
   const auto size = std::filesystem::file_size(*path, ec);
   return !ec && size > 0;
+}
+
+ThemeSheet FindThemeSheet(const std::filesystem::path& dataDir, const std::string& themeName) {
+  ThemeSheet sheet{themeName, dataDir, SheetPath(dataDir, themeName), false, {}, {}};
+  sheet.found = CheckSheet(sheet.path);
+  if (sheet.found) sheet.unread = ReadSheetFile(*sheet.path, sheet.bytes);
+  return sheet;
 }
 
 }  // namespace poprange

@@ -26,13 +26,17 @@ enum class FindingKind : uint8_t {
   swatchZero,          // the text colour is the transparent colour
   noTransparent,       // a target, decoration or crosshair is a solid box
   pastPalette,         // pixels (or the swatch) use colours the palette lacks: black
-  templatePlate,       // the template's label plate is left in a decoration or crosshair
+  templatePlate,       // the template's label plate is left in a 32 x 32 picture
+  templateEdge,        // the template's edge line is left along a picture's side on the sheet's edge
+  transparentMoved,    // the colour around the pictures is not entry 0, so it is drawn
+  textUnreadable,      // the text colour is (nearly) the colour of the text's ground
+  paletteReordered,    // the template's colours sit at other entries, and 0 or 15 moved with them
 };
 
 // A warning: the sheet loads, but a player sees something wrong.
 struct ThemeFinding {
   FindingKind kind;
-  const SheetRegion* region = nullptr;  // none for the sheet size and the swatch
+  const SheetRegion* region = nullptr;  // none for the sheet size, the swatch and the palette
   int pixels = 0;                       // the pixels concerned, where they are counted
   std::string text;                     // the line the checker prints
 };
@@ -56,6 +60,29 @@ std::vector<std::string> CheckLines(const ThemeCheck& check, const std::string& 
 // legend below row 117. Pixels top row first.
 std::vector<uint8_t> TemplatePixels();
 std::array<uint8_t, kBmpPaletteBytes> TemplatePalette();
+// A picture put on the template's palette order: the template's colours on
+// their own entries, the transparent colour (the colour around the pictures
+// drawn over the ground, or see-through pixels) on entry 0, a palette
+// sheet's other colours on their own entries where free, the rest on the
+// free entries nearest them; a picture of more colours than a palette
+// holds takes the nearest of the template's.
+struct ConvertedSheet {
+  bool usable = false;
+  std::string reason;           // when not: completes "the file "
+  std::vector<uint8_t> pixels;  // 320 x 200, top row first
+  std::array<uint8_t, kBmpPaletteBytes> palette{};
+  std::vector<std::string> notes;  // what the conversion chose
+};
+ConvertedSheet ConvertSheetBytes(std::span<const uint8_t> file);
+
+// A sheet is written as its name ends: ".bmp" (8-bit BMP) or ".png"
+// (palette PNG), in any case; nullopt for any other name.
+enum class SheetFormat : uint8_t { bmp, png };
+std::optional<SheetFormat> SheetFormatFor(const std::filesystem::path& path);
+// Through a temporary beside path; false (and path untouched) on failure.
+bool WriteSheet(const std::filesystem::path& path, SheetFormat format, std::span<const uint8_t> pixels,
+                std::span<const uint8_t, kBmpPaletteBytes> palette);
+
 // Where in each 32 x 32 picture the template puts its label plate.
 inline constexpr SheetRect kTemplatePlate = {7, 22, 18, 10};
 

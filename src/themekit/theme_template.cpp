@@ -50,14 +50,15 @@ constexpr std::array<std::string_view, 10> kTinyDigits = {
     "####..###..####", "####..####.####", "###..#..#.#..#.", "####.#####.####", "####.####..####",
 };
 
-constexpr std::array<std::string_view, 8> kLegend = {
+constexpr std::array<std::string_view, 9> kLegend = {
     "T0-2 ground  T3-5 decorations",           "T6 crosshair, T7-8 recoil; aim at 16,16",
     "G0-8 target frames; G0 decides hits",     "S0 shot mark  S1-3 shot  S4-6 hit sparks",
     "S7 unused  H0 shell  H1-5 fired shell",   "D0-9 digits  swatch (166,75) text colour",
-    "Colour 0 is transparent. Paint over the", "labels; only boxes and swatch are read.",
+    "Colour 0 is transparent. Paint over the", "labels and the pink line on the sheet's",
+    "edges, the box's own first row/column.",
 };
 constexpr int kLegendTop = 128;
-constexpr int kLineStep = 9;
+constexpr int kLineStep = 8;
 
 consteval bool LegendFits() {
   for (std::string_view line : kLegend)

@@ -10,6 +10,7 @@
 #include "files/png.hpp"
 #include "graphics/png_tools.hpp"
 #include "platform/headless/headless_platform.hpp"
+#include "startup/test_sheet.hpp"
 #include "support/child_process.hpp"
 #include "test_support.hpp"
 
@@ -38,7 +39,7 @@ ProgramRun RunHeadless(const std::filesystem::path& dataDir, const std::string& 
   options.dataDir = dataDir.string();
   options.themeWords = theme;
   options.seed = 1;
-  run.status = ExitStatus(RunProgram(options, *run.ctx));
+  run.status = ExitStatus(RunProgram(PlanWith(options, parse.script), *run.ctx));
   return run;
 }
 
@@ -81,6 +82,7 @@ TEST(Program, AnUnusableSheetEndsStartUpWithItsReasonAndAdvice) {
   std::string deep = bytes;
   deep[28] = 24;  // bits per pixel
   { std::ofstream(dir / "gfx" / "DEEP.bmp", std::ios::binary) << deep; }
+  { std::ofstream(dir / "gfx" / "AUTUMN FIELDS BY THE OLD MILL.bmp", std::ios::binary) << deep; }
   const std::vector<uint8_t> rgb(320 * 200 * 3, 90);
   const std::vector<uint8_t> flat = EncodePng(320, 200, rgb.data());
   {
@@ -94,12 +96,15 @@ TEST(Program, AnUnusableSheetEndsStartUpWithItsReasonAndAdvice) {
       {"CUT", {"The file CUT.bmp is shorter than its header says."}},
       {"DEEP",
        {"The file DEEP.bmp is a 24-bit picture: the game needs palette colours.",
-        "To make a copy with 256 colours:", "convert IN.bmp -alpha off -colors 256 -compress none BMP3:OUT.bmp",
-        "then see that colour 0 is the one meant to be transparent."}},
+        "To make a copy in the theme template's palette:", "poprange --convert-sheet IN.bmp OUT.bmp"}},
+      // Too long for a row: broken at a blank, each part centred.
+      {"AUTUMN FIELDS BY THE OLD MILL",
+       {"The file AUTUMN FIELDS BY THE OLD MILL.bmp is a 24-bit picture: the game needs", "palette colours.",
+        "To make a copy in the theme template's palette:"}},
       // Cut short too, but what it is comes first.
       {"FLAT",
        {"The file FLAT.png is a 24-bit picture: the game needs palette colours.",
-        "To make a copy with 256 colours:", "convert IN.png -alpha off -colors 256 -compress none BMP3:OUT.bmp"}},
+        "To make a copy in the theme template's palette:", "poprange --convert-sheet IN.png OUT.bmp"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.theme);
@@ -131,9 +136,8 @@ TEST(Program, TheBinaryWritesTheMessageToStandardError) {
   EXPECT_EQ(advised.exitStatus, 1);
   EXPECT_EQ(advised.err,
             "The file DEEP.bmp is a 32-bit picture: the game needs palette colours.\n"
-            "To make a copy with 256 colours:\n"
-            "convert IN.bmp -alpha off -colors 256 -compress none BMP3:OUT.bmp\n"
-            "then see that colour 0 is the one meant to be transparent.\n");
+            "To make a copy in the theme template's palette:\n"
+            "poprange --convert-sheet IN.bmp OUT.bmp\n");
 }
 
 TEST(Program, APaletteSheetSavedAsPngPlaysWhenThereIsNoBmp) {

@@ -114,13 +114,15 @@ TEST_F(OutsideToolsTest, DrawingWithImageMagickMakesTrueColourThatTheAdviceConve
   EXPECT_EQ(refused.reason.substr(0, refused.reason.find('\n')),
             "is a " + std::to_string(refused.bitsPerPixel) + "-bit picture: the game needs palette colours.");
   // The command the message gives, as a player would type it.
-  const std::size_t at = refused.reason.find("convert IN.bmp");
+  const std::size_t at = refused.reason.find("poprange --convert-sheet IN.bmp");
   ASSERT_NE(at, std::string::npos) << refused.reason;
   std::string command = refused.reason.substr(at, refused.reason.find('\n', at) - at);
+  command.replace(0, 8, POPRANGE_EXE);
   command.replace(command.find("IN.bmp"), 6, "drawn.bmp");
   command.replace(command.find("OUT.bmp"), 7, "fixed.bmp");
   const CommandResult fix = RunCommand("cd " + Quoted(dir) + " && " + command);
-  ASSERT_EQ(fix.status, 0) << fix.output;
+  // 1: written, with findings to mend.
+  ASSERT_TRUE(fix.status == 0 || fix.status == 256) << fix.output;
   const SheetReport fixed = Load(dir / "fixed.bmp");
   ASSERT_TRUE(fixed.usable) << fixed.reason;
   // Red where it was drawn, as near as 256 colours come.

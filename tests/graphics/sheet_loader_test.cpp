@@ -264,22 +264,24 @@ const BadCase kBadCases[] = {
      "has colour masks (bit fields), which a palette picture cannot have."},
     {"compression 7", [](auto& f) { Set32(f, 30, 7); },
      "is compressed in a way the game does not know (compression 7)."},
-    {"2 colour planes", [](auto& f) { Set16(f, 26, 2); }, "has 2 colour planes, where a BMP picture has 1."},
-    {"resolutions 30000000 by 3",
-     [](auto& f) {
-       Set32(f, 38, 30000000);
-       Set32(f, 42, 3);
-     },
-     "says its pixels are 30000000 by 3 to the metre: its header is damaged."},
     {"cut one byte short", [](auto& f) { f.pop_back(); }, kShort},
     {"cut inside the colour table", [](auto& f) { f.resize(600); }, kShort},
     {"cut inside the header", [](auto& f) { f.resize(40); }, kShort},
     {"header length only", [](auto& f) { f.resize(18); }, kShort},
     {"file header only", [](auto& f) { f.resize(14); }, kShort},
-    {"file-size field past the end", [](auto& f) { Set32(f, 2, 65078 + 4); }, kShort},
-    {"image-size field past the end", [](auto& f) { Set32(f, 34, 64000 + 4); }, kShort},
-    {"colours used past the end", [](auto& f) { Set32(f, 46, 305402420); }, kShort},
-    {"pixel offset past the end", [](auto& f) { Set32(f, 10, 0xFFFFFFF0u); }, kShort},
+    {"colours used past the end",
+     [](auto& f) {
+       Set32(f, 46, 305402420);
+       f.pop_back();
+     },
+     kShort},
+    // Too short for the old layout, so the fields are all there is to go by.
+    {"pixel offset past the end",
+     [](auto& f) {
+       Set32(f, 10, 0xFFFFFFF0u);
+       f.pop_back();
+     },
+     kShort},
     {"height larger than the file", [](auto& f) { Set32(f, 22, 201); }, kShort},
     {"width larger than the file", [](auto& f) { Set32(f, 18, 0x7FFFFFFF); }, kShort},
     {"unknown header length 66", [](auto& f) { Set32(f, 14, 66); },
@@ -296,7 +298,11 @@ const BadCase kBadCases[] = {
        f[1] = 'A';
      },
      kNotPicture},
-    {"pixel offset inside the header", [](auto& f) { Set32(f, 10, 20); },
+    {"pixel offset inside the header",
+     [](auto& f) {
+       Set32(f, 10, 20);
+       f.pop_back();
+     },
      "says its pixels start at byte 20, inside its header."},
     {"empty", [](auto& f) { f.clear(); }, kNotPicture},
 };
@@ -311,6 +317,37 @@ TEST_F(SheetLoaderTest, UnusableSheetsAreRefusedUntouched) {
     EXPECT_FALSE(report.usable);
     EXPECT_EQ(report.reason, c.reason);
     ExpectNothingChanged();
+  }
+}
+
+TEST_F(SheetLoaderTest, FieldsTheOldGameNeverReadChangeNothingInItsLayout) {
+  // A whole 256-colour table and the pixels from byte 1078: whatever the
+  // other fields say, the sheet is what the old game showed.
+  const Picture p = PatternPicture(320, 200);
+  const struct {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> spoil;
+  } cases[] = {
+      {"file-size field past the end", [](auto& f) { Set32(f, 2, 65078 + 4); }},
+      {"image-size field past the end", [](auto& f) { Set32(f, 34, 64000 + 4); }},
+      {"0 colour planes", [](auto& f) { Set16(f, 26, 0); }},
+      {"resolutions 30000000 by 3", [](auto& f) { Set32(f, 38, 30000000), Set32(f, 42, 3); }},
+      {"colours used 16", [](auto& f) { Set32(f, 46, 16); }},
+      {"colours used past the end", [](auto& f) { Set32(f, 46, 305402420); }},
+      {"pixel offset 54", [](auto& f) { Set32(f, 10, 54); }},
+      {"pixel offset inside the header", [](auto& f) { Set32(f, 10, 20); }},
+      {"pixel offset past the end", [](auto& f) { Set32(f, 10, 0xFFFFFFF0u); }},
+      {"a short table claimed, the file too long for it", [](auto& f) { Set32(f, 10, 54 + 64), Set32(f, 46, 16); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> file = EncodeBmp(p);
+    c.spoil(file);
+    const SheetReport report = Load(file);
+    ASSERT_TRUE(report.usable) << report.reason;
+    EXPECT_EQ(report.coloursUsed, 256);
+    ExpectShown(p);
+    ExpectPalette(p.palette);
   }
 }
 

@@ -41,6 +41,11 @@ TEST(ScoreFile, FieldRules) {
       {"Bob\r\n 32767 \r\n", "Bob", 32767, "the highest score"},
       {"Bob\r\n 00150\r\n", "Bob", 150, "leading zeros"},
       {"Caf\xe9\r\n 5 \r\n", "Caf\xe9", 5, "bytes above 127 are text"},
+      {"Bob\r\n 15x \r\n", "Bob", 15, "a score reads its leading number"},
+      {"Bob\r\n-7.5e3\r\n", "Bob", -7, "a sign and digits, nothing more"},
+      {"Bob\r\n\r\n", "Bob", 0, "an empty score is 0"},
+      {"Bob\r\n - \r\n", "Bob", 0, "a sign alone is 0"},
+      {"Bob\r\nACE\r\n", "Bob", 0, "text is 0"},
   };
   for (const Case& c : cases) {
     const TableParse parse = ParseScoreTable(c.firstEntry + Repeat(kDefaultEntry, 9));
@@ -49,6 +54,21 @@ TEST(ScoreFile, FieldRules) {
     EXPECT_EQ(parse.table.highScores[0], c.score) << c.why;
     EXPECT_EQ(parse.table.highNames[9], "XXXXXXXX") << c.why << ": the fields stay in step";
   }
+}
+
+TEST(ScoreFile, ANameWithACommaSavedWithoutQuotesReadsOutOfStep) {
+  // Names come from score lines and scores from name lines from the comma on.
+  const TableParse parse = ParseScoreTable("SMITH, J\r\n 60 \r\n" + Repeat(kDefaultEntry, 9));
+  ASSERT_FALSE(parse.error) << parse.error->problem;
+  HighScoreTable expected;
+  expected.highNames = {"SMITH", "60", "0", "0", "0", "0", "0", "0", "0", "0"};
+  expected.highScores.fill(0);
+  EXPECT_EQ(parse.table.highNames, expected.highNames);
+  EXPECT_EQ(parse.table.highScores, expected.highScores);
+  // What is saved afterwards reads back in step.
+  const TableParse again = ParseScoreTable(FormatScoreTable(parse.table));
+  ASSERT_FALSE(again.error);
+  EXPECT_EQ(again.table.highNames, expected.highNames);
 }
 
 TEST(ScoreFile, AnythingAfterTheTwentiethFieldIsIgnored) {
@@ -72,11 +92,10 @@ TEST(ScoreFile, BrokenTextSaysWhichLine) {
       {"A\r\n 1 \r\nB\r\n 40000 \r\n" + Repeat(kDefaultEntry, 8), 4, "line 4 holds a score outside -32768 to 32767"},
       {"A\r\n-32769\r\n" + Repeat(kDefaultEntry, 9), 2, "line 2 holds a score outside -32768 to 32767"},
       {"A\r\n 99999999999999999999 \r\n" + Repeat(kDefaultEntry, 9), 2, "line 2 holds a score outside -32768 to 32767"},
-      {"A\r\n 15x \r\n" + Repeat(kDefaultEntry, 9), 2, "line 2 is not a score"},
-      {"A\r\n\r\n" + Repeat(kDefaultEntry, 9), 2, "line 2 is not a score"},
-      {"A\r\n - \r\n" + Repeat(kDefaultEntry, 9), 2, "line 2 is not a score"},
-      // A name with a comma saved without quotes puts the fields out of step.
-      {"Smith, J\r\n 150 \r\n" + Repeat(kDefaultEntry, 9), 1, "line 1 is not a score"},
+      {"A\r\n99999x \r\n" + Repeat(kDefaultEntry, 9), 2, "line 2 holds a score outside -32768 to 32767"},
+      // Out of step, twenty fields are still needed.
+      {"Smith, J\r\n 150 \r\n" + Repeat(kDefaultEntry, 8), 18,
+       "it ends after line 18, holding only 19 of the 20 names and scores"},
       {std::string("\0\0\x07junk", 7), 1, "line 1 holds a byte that is not text"},
       {"A\r\n 1 \r\nB\tC\r\n" + Repeat(kDefaultEntry, 9), 3, "line 3 holds a byte that is not text"},
   };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics/bmp_tools.hpp"
+#include "startup/test_sheet.hpp"
 #include "test_support.hpp"
 #include "themekit/theme_kit.hpp"
 #include "themekit/theme_kit_support.hpp"
@@ -15,9 +16,9 @@
 namespace poprange {
 namespace {
 
+using testing::KitPalette;
 using testing::Pixel;
 using testing::Region;
-using testing::TestSheetPalette;
 using testing::TestSheetPixels;
 
 constexpr int kWholeSheet = -2;  // a finding of no region: the size, the swatch
@@ -29,12 +30,12 @@ struct Expected {
   int pixels;
 };
 
-// The sheet as a file whose header gives only the first colours of its
-// table, as a short palette would.
+// The sheet as a file whose table holds only its first colours.
 std::vector<uint8_t> SheetFile(const std::vector<uint8_t>& px, uint32_t colours = 256) {
-  std::vector<uint8_t> file = EncodeBmp(320, 200, px, TestSheetPalette());
-  if (colours < 256) testing::Put32(file, 46, colours);
-  return file;
+  testing::Picture p{.width = 320, .rows = 200, .pixels = px, .palette = {}};
+  const auto rgb = KitPalette();
+  for (uint32_t k = 0; k < colours; ++k) p.palette.push_back({rgb[3 * k], rgb[3 * k + 1], rgb[3 * k + 2]});
+  return EncodeBmp(p);
 }
 
 using Fault = std::function<void(std::vector<uint8_t>&)>;
@@ -130,6 +131,12 @@ const FaultCase kFaults[] = {
     {"the template's plate left under the crosshair", Plate(7, 0), {{K::templatePlate, A::tileBank, 7, 180}}},
     {"the template's plate left on a decoration", Plate(3, 50), {{K::templatePlate, A::tileBank, 3, 130}}},
     {"a plate mostly painted over", Plate(6, 91), {}},
+    {"the template's pink left along a ground tile's top",
+     [](std::vector<uint8_t>& px) {
+       for (int x = 33; x < 65; ++x) Pixel(px, x, 0) = 1;
+     },
+     {{K::templateEdge, A::tileBank, 1, 32}}},
+    {"a ground tile all of the outline's pink has no line", Fill(A::tileBank, 1, 1), {}},
     {"a field of the plate's colour is no plate",
      [](std::vector<uint8_t>& px) {
        const SheetRect& r = Region(A::tileBank, 6).rect;
@@ -172,7 +179,7 @@ TEST(ThemeCheck, LinesNameTheRegionAndWhatThePlayerMisses) {
     for (int x = 99; x <= 130; ++x) Pixel(px, x, y) = 0;  // targetBank slot 3
   for (int x = 0; x < 14; ++x) Pixel(px, 6 * 33 + x, 33) = 7;
   Pixel(px, kSwatchX, kSwatchY) = 0;
-  const ThemeCheck check = CheckThemeBytes(EncodeBmp(320, 200, px, TestSheetPalette()));
+  const ThemeCheck check = CheckThemeBytes(EncodeBmp(320, 200, px, KitPalette()));
   const std::vector<std::string> expected = {
       "targetBank slot 3: empty (the target vanishes for two frames as it rises and two as it sinks)",
       "targetBank slot 6: 14 opaque pixels outside slot 0's outline (players see target where a shot misses)",
@@ -209,7 +216,7 @@ TEST(ThemeCheck, ASheetOfAnotherSizeIsUsableWithAWarning) {
   const std::vector<uint8_t> sheet = TestSheetPixels();
   std::vector<uint8_t> big(400 * 300, 5);
   for (int y = 0; y < 200; ++y) std::copy_n(sheet.begin() + y * 320, 320, big.begin() + y * 400);
-  const ThemeCheck large = CheckThemeBytes(EncodeBmp(400, 300, big, TestSheetPalette()));
+  const ThemeCheck large = CheckThemeBytes(EncodeBmp(400, 300, big, KitPalette()));
   ASSERT_TRUE(large.usable);
   ASSERT_EQ(large.findings.size(), 1u);
   EXPECT_EQ(large.findings[0].text,
@@ -218,7 +225,7 @@ TEST(ThemeCheck, ASheetOfAnotherSizeIsUsableWithAWarning) {
   // Narrower: the pictures beyond it are empty.
   std::vector<uint8_t> narrow(200 * 200);
   for (int y = 0; y < 200; ++y) std::copy_n(sheet.begin() + y * 320, 200, narrow.begin() + y * 200);
-  const ThemeCheck small = CheckThemeBytes(EncodeBmp(200, 200, narrow, TestSheetPalette()));
+  const ThemeCheck small = CheckThemeBytes(EncodeBmp(200, 200, narrow, KitPalette()));
   ASSERT_TRUE(small.usable);
   EXPECT_EQ(small.findings.front().kind, FindingKind::sheetSize);
   EXPECT_EQ(small.findings.back().text,

@@ -1,5 +1,5 @@
-// The theme kit: the region table against the cut, the template, the
-// checker's verdicts and the two command-line modes.
+// The theme kit: the region table against the cut, the template and the
+// checker's verdicts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/kit_command.hpp"
 #include "game/context.hpp"
 #include "graphics/bmp_tools.hpp"
 #include "graphics/sheet_loader.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "startup/startup.hpp"
-#include "support/child_process.hpp"
+#include "startup/test_sheet.hpp"
 #include "test_support.hpp"
 #include "themekit/theme_kit.hpp"
 #include "themekit/theme_kit_support.hpp"
@@ -73,25 +72,32 @@ TEST(SheetRegions, EachRegionIsWhatCutSheetTakes) {
   }
 }
 
-// The template as it is written has one fault: the label plates of the
-// small pictures painted on transparent ground, which the artist must paint
-// over (T3 to T8).
-void ExpectOnlyItsOwnPlates(const ThemeCheck& check) {
-  ASSERT_EQ(check.findings.size(), 6u);
-  for (std::size_t i = 0; i < check.findings.size(); ++i) {
-    const ThemeFinding& f = check.findings[i];
-    EXPECT_EQ(f.kind, FindingKind::templatePlate) << f.text;
-    ASSERT_NE(f.region, nullptr);
-    EXPECT_EQ(f.region->array, SheetArray::tileBank);
-    EXPECT_EQ(f.region->slot, static_cast<int>(i) + 3);
-    EXPECT_EQ(f.pixels, kTemplatePlate.w * kTemplatePlate.h);
+// The template as it is written has two faults, both the artist's to paint
+// over: the label plates of its 32 x 32 pictures, and its outline where it
+// is a picture's own row or column along the sheet's edges.
+void ExpectOnlyItsOwnMarks(const ThemeCheck& check) {
+  std::vector<std::string> expected, found;
+  for (const SheetRegion& r : SheetRegions()) {
+    if (r.array == SheetArray::tileBank || r.array == SheetArray::targetBank)
+      expected.push_back("plate " + RegionName(r));
+    const bool onEdge = r.rect.x == 0 || r.rect.y == 0 || r.rect.x + r.rect.w == kSheetWidth;
+    // The unused spark is never seen.
+    if (onEdge && !r.missedWhenEmpty.empty()) expected.push_back("edge " + RegionName(r));
   }
+  for (const ThemeFinding& f : check.findings) {
+    ASSERT_NE(f.region, nullptr) << f.text;
+    ASSERT_TRUE(f.kind == FindingKind::templatePlate || f.kind == FindingKind::templateEdge) << f.text;
+    found.push_back((f.kind == FindingKind::templatePlate ? "plate " : "edge ") + RegionName(*f.region));
+  }
+  std::sort(expected.begin(), expected.end());
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, expected);
 }
 
-TEST(ThemeTemplate, IsUsableWarnsOnlyOfItsPlatesAndOutlinesEveryRegion) {
+TEST(ThemeTemplate, IsUsableWarnsOnlyOfItsMarksAndOutlinesEveryRegion) {
   const ThemeCheck check = CheckThemeBytes(TemplateFile());
   ASSERT_TRUE(check.usable) << check.reason;
-  ExpectOnlyItsOwnPlates(check);
+  ExpectOnlyItsOwnMarks(check);
 
   const std::vector<uint8_t> px = TemplatePixels();
   for (const SheetRegion& r : SheetRegions()) {
@@ -124,90 +130,13 @@ TEST(ThemeTemplate, SurvivesImageMagick) {
   const std::vector<uint8_t> file = ReadAll(dir / "out.bmp");
   const ThemeCheck check = CheckThemeBytes(file);
   ASSERT_TRUE(check.usable) << check.reason;
-  ExpectOnlyItsOwnPlates(check);
+  ExpectOnlyItsOwnMarks(check);
   // The same indices, so colour 0 is still the transparent one.
   Display display;
   auto image = std::make_unique<ScreenImage>();
   ASSERT_TRUE(LoadSheetBytes(display, *image, file, 0, 0).usable);
   const std::vector<uint8_t> px = TemplatePixels();
   EXPECT_TRUE(std::equal(px.begin(), px.end(), image->Bytes() + kScreenPixelOffset));
-}
-
-std::string Capture(std::FILE* f) {
-  std::rewind(f);
-  std::string text;
-  for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
-  return text;
-}
-
-TEST(ThemeKitCommand, VerdictsAndExitStatus) {
-  const auto dir = ScratchDir("theme_kit_verdicts");
-  std::vector<uint8_t> good = EncodeBmp(320, 200, testing::TestSheetPixels(), testing::TestSheetPalette());
-  std::vector<uint8_t> deep = good;
-  deep[28] = 24;  // bits per pixel
-  std::vector<uint8_t> rle = good;
-  rle[30] = 1;  // compression
-  std::vector<uint8_t> cut(good.begin(), good.begin() + 5000);
-  std::vector<uint8_t> holed = testing::TestSheetPixels();
-  holed[5 * 320 + 38] = 0;  // in ground tile 1
-  WriteAll(dir / "warned.bmp", EncodeBmp(320, 200, holed, testing::TestSheetPalette()));
-  WriteAll(dir / "good.bmp", good);
-  WriteAll(dir / "deep.bmp", deep);
-  WriteAll(dir / "rle.bmp", rle);
-  WriteAll(dir / "cut.bmp", cut);
-  WriteAll(dir / "text.bmp", {'h', 'e', 'l', 'l', 'o'});
-  WriteAll(dir / "empty.bmp", {});
-  std::filesystem::create_directories(dir / "folder.bmp");
-  const struct {
-    const char* file;
-    int status;
-    const char* verdict;
-    const char* findings = "";  // the lines before it
-  } cases[] = {
-      {"good.bmp", 0, "usable"},
-      {"warned.bmp", 1, "usable", "tileBank slot 1: 1 transparent pixel (the ground shows colour 0 through them)\n"},
-      {"deep.bmp", 2,
-       "not usable: the file is a 24-bit picture: the game needs palette colours.\n"
-       "To make a copy with 256 colours:\n"
-       "convert IN.bmp -alpha off -colors 256 -compress none BMP3:OUT.bmp\n"
-       "then see that colour 0 is the one meant to be transparent."},
-      // Plain pixels read as run-length codes.
-      {"rle.bmp", 2, "not usable: the file has a run in the space above its top row."},
-      {"cut.bmp", 2, "not usable: the file is shorter than its header says."},
-      {"text.bmp", 2, "not usable: the file is not a BMP or PNG picture."},
-      {"empty.bmp", 2, "not usable: the file is empty, and the game takes it for a missing sheet."},
-      {"none.bmp", 2, "not usable: the file does not exist."},
-      {"folder.bmp", 2, "not usable: the file is not a plain file."},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
-    Options options;
-    options.checkTheme = (dir / c.file).string();
-    std::FILE* out = std::tmpfile();
-    ASSERT_NE(out, nullptr);
-    EXPECT_EQ(RunThemeKit(options, out), c.status);
-    EXPECT_EQ(Capture(out), c.findings + (dir / c.file).string() + ": " + c.verdict + "\n");
-    std::fclose(out);
-  }
-  EXPECT_EQ(RunThemeKit(Options{}), std::nullopt) << "neither mode asked for";
-  Options unwritable;
-  unwritable.makeTemplate = (dir / "no" / "such" / "t.bmp").string();
-  EXPECT_EQ(RunThemeKit(unwritable), 2);  // the message goes to standard error
-  EXPECT_FALSE(std::filesystem::exists(unwritable.makeTemplate));
-}
-
-TEST(ThemeKitCommand, TheProgramWritesAndChecksATemplateWithoutStartingAGame) {
-  const auto dir = ScratchDir("theme_kit_program");
-  const std::filesystem::path t = dir / "t.bmp";
-  // No --headless and no display: a game could not even open its window.
-  const testing::ChildEnd run = testing::RunToEnd(
-      {POPRANGE_EXE, "--make-template", "t.bmp", "--check-theme", "t.bmp"},
-      {.env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "no-such-driver"}}, .dir = dir.string()});
-  // Usable, with the plates the artist is to paint over.
-  EXPECT_EQ(run.exitStatus, 1) << run.err;
-  EXPECT_NE(run.out.find("tileBank slot 6: the template's label plate is still there"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("t.bmp: usable"), std::string::npos) << run.out;
-  EXPECT_EQ(ReadAll(t), TemplateFile());
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/mouse_reading.hpp"
+
 namespace poprange::sdl {
 
 // A rectangle in drawable (physical) pixels.
@@ -64,9 +66,10 @@ struct DriverPoint {
 
 inline DriverPoint PointerToDriver(double px, double py, const PictureRect& picture) {
   if (picture.w <= 0 || picture.h <= 0) return {};
-  const double x = std::floor((px - picture.x) * 640.0 / picture.w);
-  const double y = std::floor((py - picture.y) * 200.0 / picture.h);
-  return {static_cast<int16_t>(std::clamp(x, 0.0, 639.0)), static_cast<int16_t>(std::clamp(y, 0.0, 199.0))};
+  const double x = std::floor((px - picture.x) * (kMouseMaxX + 1.0) / picture.w);
+  const double y = std::floor((py - picture.y) * (kMouseMaxY + 1.0) / picture.h);
+  return {static_cast<int16_t>(std::clamp(x, 0.0, double{kMouseMaxX})),
+          static_cast<int16_t>(std::clamp(y, 0.0, double{kMouseMaxY}))};
 }
 
 inline bool Inside(double px, double py, const PictureRect& r) {

@@ -9,14 +9,23 @@ namespace poprange::web {
 
 namespace {
 
-constexpr std::string_view kIgnored[] = {
-    "Shift", "Control", "Alt", "Meta", "AltGraph", "CapsLock", "NumLock",      "ScrollLock", "Fn",     "FnLock",
-    "Hyper", "Super",   "OS",  "F11",  "F12",      "Dead",     "Unidentified", "Process",    "Compose"};
+constexpr std::string_view kIgnored[] = {"Shift",   "Control",    "Alt",  "Meta",         "AltGraph", "CapsLock",
+                                         "NumLock", "ScrollLock", "Fn",   "FnLock",       "Hyper",    "Super",
+                                         "OS",      "Tab",        "Dead", "Unidentified", "Process",  "Compose"};
+
+// F1 to F24: the browser's (help, reload, full screen, its tools).
+bool FunctionKey(std::string_view key) {
+  return key.size() >= 2 && key.size() <= 3 && key[0] == 'F' && key[1] >= '1' && key[1] <= '9' &&
+         (key.size() == 2 || (key[2] >= '0' && key[2] <= '9'));
+}
 
 }  // namespace
 
-std::optional<int> KeyCode(std::string_view key, bool ctrlOrMeta) {
-  if (ctrlOrMeta || key.empty()) return std::nullopt;
+std::optional<int> KeyCode(std::string_view key, bool ctrlOrMeta, bool alt) {
+  if (ctrlOrMeta || key.empty() || FunctionKey(key)) return std::nullopt;
+  // Alt with a named key is the browser's (Alt+Left goes back); Alt with a
+  // character may be how a keyboard types it.
+  if (alt && key.size() > 1 && static_cast<unsigned char>(key[0]) < 0x80) return std::nullopt;
   for (std::string_view name : kIgnored)
     if (key == name) return std::nullopt;
   if (key == "Escape") return kKeyEscape;
@@ -32,10 +41,14 @@ std::optional<int> KeyCode(std::string_view key, bool ctrlOrMeta) {
   return kKeyOther;
 }
 
+bool TakenFromBrowser(int code, bool waiting) {
+  return waiting || code == kKeyEscape || code == kKeyLeft || code == kKeyRight;
+}
+
 MouseReading PointerOnPicture(double x, double y, double shownWidth, double shownHeight) {
   if (shownWidth <= 0 || shownHeight <= 0) return {};
-  const double dx = std::clamp(std::floor(x * 640.0 / shownWidth), 0.0, 639.0);
-  const double dy = std::clamp(std::floor(y * 200.0 / shownHeight), 0.0, 199.0);
+  const double dx = std::clamp(std::floor(x * (kMouseMaxX + 1.0) / shownWidth), 0.0, double{kMouseMaxX});
+  const double dy = std::clamp(std::floor(y * (kMouseMaxY + 1.0) / shownHeight), 0.0, double{kMouseMaxY});
   MouseReading r;
   r.x = static_cast<int16_t>(dx);
   r.y = static_cast<int16_t>(dy);

@@ -76,6 +76,7 @@ class WebPlatform final : public Platform {
   web::TouchPad touch_;
   std::array<int, Keyboard::kCapacity> keys_{};
   std::size_t keyCount_ = 0;
+  bool waiting_ = false;  // in a wait for a key, where every key is the game's
 
   std::array<uint32_t, kVgaWidth * kVgaHeight> rgba_{};
   std::array<uint32_t, 256> lut_{};
@@ -112,11 +113,11 @@ void WebPlatform::Listen() {
 
 EM_BOOL WebPlatform::OnKey(int, const EmscriptenKeyboardEvent* e, void* self) {
   auto& port = *static_cast<WebPlatform*>(self);
-  const std::optional<int> code = web::KeyCode(e->key, e->ctrlKey || e->metaKey);
+  const std::optional<int> code = web::KeyCode(e->key, e->ctrlKey || e->metaKey, e->altKey);
   if (!code) return false;
   // Held keys repeat on the desktop too; a full buffer drops the newest.
   if (port.keyCount_ < port.keys_.size()) port.keys_[port.keyCount_++] = *code;
-  return true;  // the game's key, not the page's (Backspace, space)
+  return web::TakenFromBrowser(*code, port.waiting_);
 }
 
 MouseReading WebPlatform::PointerAt(long clientX, long clientY) {
@@ -221,11 +222,14 @@ Flow WebPlatform::WaitInput(Keyboard& keys) {
     YieldNow();
     return poprange_web_stop_asked() ? Flow::Quit : options_.replay->WaitInput(keys);
   }
+  waiting_ = true;
   for (int slice = 0; slice < kWaitSlices; ++slice) {
     Sleep(kWaitSliceMs);
-    if (poprange_web_stop_asked()) return Flow::Quit;
+    if (poprange_web_stop_asked()) break;
     if (keyCount_ > 0 || pointer_.TakeNews()) break;
   }
+  waiting_ = false;
+  if (poprange_web_stop_asked()) return Flow::Quit;
   MoveKeys(keys);
   return Flow::Go;
 }

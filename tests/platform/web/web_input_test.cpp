@@ -23,11 +23,12 @@ TEST(WebKeys, TheGameGetsItsKeysAndNotTheBrowsers) {
       {"Escape", false, kKeyEscape},
       {"Enter", false, kKeyEnter},
       {"Backspace", false, kKeyBackspace},
-      {"Tab", false, kKeyOther},
+      {"Tab", false, std::nullopt},  // moves between the page's controls
       {"ArrowUp", false, kKeyOther},
       {"ArrowLeft", false, kKeyLeft},  // the arrows that steer a replay
       {"ArrowRight", false, kKeyRight},
-      {"F1", false, kKeyOther},
+      {"F1", false, std::nullopt},
+      {"F5", false, std::nullopt},     // reloads the page
       {"\xC3\xA9", false, kKeyOther},  // é: a character of its own, but not ASCII
       {"Shift", false, std::nullopt},
       {"Control", false, std::nullopt},
@@ -38,6 +39,17 @@ TEST(WebKeys, TheGameGetsItsKeysAndNotTheBrowsers) {
       {"", false, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(KeyCode(c.key, c.ctrlOrMeta), c.code) << "key \"" << c.key << "\"";
+  EXPECT_EQ(KeyCode("ArrowLeft", false, true), std::nullopt) << "Alt+Left goes back a page";
+  EXPECT_EQ(KeyCode("@", false, true), '@') << "a character typed with Alt is still the character";
+}
+
+TEST(WebKeys, DuringPlayTheBrowserKeepsTheKeysTheGameDoesNotUse) {
+  EXPECT_TRUE(TakenFromBrowser(kKeyEscape, false));
+  EXPECT_TRUE(TakenFromBrowser(kKeyRight, false)) << "a replay's speed";
+  EXPECT_FALSE(TakenFromBrowser(' ', false));
+  EXPECT_FALSE(TakenFromBrowser('a', false));
+  EXPECT_TRUE(TakenFromBrowser(' ', true)) << "at a wait every key is the game's";
+  EXPECT_TRUE(TakenFromBrowser(kKeyBackspace, true)) << "the name entry's, not the browser's back";
 }
 
 TEST(WebPointer, APointOverThePictureInDriverUnitsClamped) {

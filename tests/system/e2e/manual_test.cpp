@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/options.hpp"
+#include "startup/test_sheet.hpp"
 #include "support/child_process.hpp"
 #include "test_support.hpp"
 
@@ -31,16 +33,18 @@ bool IsPlaceholder(const std::string& word) {
   return !word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos;
 }
 
-// "-h, --help" or "--seed N" from the start of a line: the option words, then
-// an upper-case placeholder if one follows.
+// "-h, --help", "--seed N" or "--convert-sheet IN OUT" from the start of a
+// line: the option words, then the upper-case placeholders that follow.
 std::string HeadOf(const std::string& line) {
   std::string head;
+  bool values = false;
   for (const std::string& w : Words(line)) {
-    if (w[0] == '-') {
+    if (w[0] == '-' && !values) {
       head += (head.empty() ? "" : " ") + w;
     } else {
-      if (IsPlaceholder(w) && !head.empty()) head += " " + w;
-      break;
+      if (!IsPlaceholder(w) || head.empty()) break;
+      head += " " + w;
+      values = true;
     }
   }
   return head;
@@ -120,7 +124,11 @@ TEST(Manual, HelpThePageTheReadmeAndTheParserAgreeOnTheOptions) {
     shownNames.insert(name);
     const bool takesValue = IsPlaceholder(w.back());
     placeholder[name] = takesValue ? w.back() : "";
-    if (takesValue) {
+    const std::size_t values = static_cast<std::size_t>(std::count_if(w.begin(), w.end(), IsPlaceholder));
+    if (values == 2) {
+      EXPECT_EQ(ParseOptions({name, "a"}).error, "option " + name + " needs two values, " + w[1] + " " + w[2]);
+      EXPECT_EQ(ParseOptions({name, "a", "b"}).error, "");
+    } else if (takesValue) {
       EXPECT_EQ(ParseOptions({name}).error, "option " + name + " needs a value");
     } else {
       EXPECT_EQ(ParseOptions({"--headless", name}).error, "");
@@ -157,6 +165,88 @@ TEST(Manual, HelpThePageTheReadmeAndTheParserAgreeOnTheOptions) {
     }
   }
   EXPECT_GT(checked, 10) << "the README names the options it explains";
+}
+
+// The items of the page's EXIT STATUS, as plain text by status.
+std::map<std::string, std::string> ExitStatusItems() {
+  std::istringstream lines(testing::ReadText(POPRANGE_MANPAGE));
+  std::map<std::string, std::string> items;
+  std::string* item = nullptr;
+  bool inSection = false, term = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(".SH", 0) == 0) inSection = line == ".SH EXIT STATUS";
+    if (!inSection || line == ".TP") {
+      term = line == ".TP";
+      continue;
+    }
+    std::string plain;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line.compare(i, 2, "\\f") == 0) {
+        i += 2;
+      } else if (line.compare(i, 2, "\\-") == 0) {
+        plain += '-';
+        ++i;
+      } else {
+        plain += line[i];
+      }
+    }
+    if (term) {
+      item = &items[plain];
+      term = false;
+    } else if (item) {
+      *item += (item->empty() ? "" : " ") + plain;
+    }
+  }
+  return items;
+}
+
+TEST(Manual, ExitStatusOfTheThemeCheckIsWhatTheProgramDoes) {
+  const std::map<std::string, std::string> items = ExitStatusItems();
+  const auto dir = testing::ScratchDir("manual_exit_status");
+  const std::string templ = (dir / "t.bmp").string(), text = (dir / "text.bmp").string();
+  ASSERT_EQ(testing::RunToEnd({POPRANGE_EXE, "--make-template", templ}).exitStatus, 0);
+  { std::ofstream(text) << "hello"; }
+  const struct {
+    std::string sheet;
+    int status;
+    const char* said;  // in the page's item for that status
+  } cases[] = {
+      {(std::filesystem::path(POPRANGE_SOURCE_DIR) / "gfx" / "RANGE.bmp").string(), 0,
+       "--check-theme finds no fault in a sheet the game can use"},
+      {templ, 1, "--check-theme (or --convert-sheet, of the sheet it wrote) has findings"},
+      {text, 2, "--check-theme finds a sheet the game would refuse"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sheet);
+    EXPECT_EQ(testing::RunToEnd({POPRANGE_EXE, "--check-theme", c.sheet}, {.timeout = 30s}).exitStatus, c.status);
+    const auto item = items.find(std::to_string(c.status));
+    ASSERT_NE(item, items.end());
+    EXPECT_NE(item->second.find(c.said), std::string::npos) << item->second;
+  }
+}
+
+TEST(Manual, TheHeadlessPagesWayToTypeBlanksAtTheEndsTypesThem) {
+  // The page's example, after the wait that ends the game.
+  const std::string page = testing::ReadText(std::filesystem::path(POPRANGE_SOURCE_DIR) / "docs" / "headless.md");
+  const std::size_t keys = page.find("## Keys and waits");
+  ASSERT_NE(keys, std::string::npos);
+  const std::size_t open = page.find("```\n", keys), close = page.find("```", open + 4);
+  ASSERT_NE(close, std::string::npos);
+  const std::string example = page.substr(open + 4, close - open - 4);
+  ASSERT_NE(example.find("then type BOB"), std::string::npos) << example;
+
+  const std::filesystem::path dir = testing::ScratchDir("manual_blanks");
+  testing::WriteTestSheet(dir, "T");
+  std::filesystem::create_directories(dir / "high");
+  std::string table;
+  for (int k = 0; k < 10; ++k) table += k < 9 ? "XXXXXXXX\r\n 0 \r\n" : "XXXXXXXX\r\n-5 \r\n";
+  std::ofstream(dir / "high" / "T.dat", std::ios::binary) << table;
+  std::ofstream(dir / "script.txt") << "clock 36000.5\nstep 1\nthen key other\n" << example << "then key space\n";
+  const testing::ChildEnd run = testing::RunToEnd(
+      {POPRANGE_EXE, "--headless", "--script", (dir / "script.txt").string(), "--data", dir.string(), "T"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const std::string saved = testing::ReadText(dir / "high" / "T.dat");
+  EXPECT_NE(saved.find("\r\n\" BOB \"\r\n 0 \r\n"), std::string::npos) << saved;
 }
 
 TEST(Manual, ThePageIsCleanRoffWithEverySection) {

@@ -16,6 +16,7 @@
 #include "scores/high_scores.hpp"
 #include "scores/score_file.hpp"
 #include "scores/table_place.hpp"
+#include "startup/test_sheet.hpp"
 #include "support/child_process.hpp"
 #include "test_support.hpp"
 

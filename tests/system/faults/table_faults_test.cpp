@@ -12,6 +12,7 @@
 #include <random>
 
 #include "scores/score_file.hpp"
+#include "startup/test_sheet.hpp"
 #include "support/child_process.hpp"
 #include "test_support.hpp"
 

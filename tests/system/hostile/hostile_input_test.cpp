@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "startup/test_sheet.hpp"
 #include "support/child_process.hpp"
 #include "test_support.hpp"
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "replay/recording_file.hpp"
+#include "startup/test_sheet.hpp"
 #include "system/replay/replay_support.hpp"
 #include "test_support.hpp"
 

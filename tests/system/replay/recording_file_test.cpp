@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "startup/test_sheet.hpp"
 #include "system/replay/replay_support.hpp"
 #include "test_support.hpp"
 

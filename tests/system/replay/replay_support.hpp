@@ -58,14 +58,12 @@ inline GameRun PlayScript(const std::filesystem::path& dataDir, const std::strin
   Options options;
   options.dataDir = dataDir.string();
   options.themeWords = theme;
-  options.seed = parse.script.seed;
-  if (parse.script.header.played) options.played = *parse.script.header.played;
   options.trace = trace;
   options.recordText = recordText;
   options.record = record;
   run.platform = std::make_unique<HeadlessPlatform>(parse.script);
   run.ctx = std::make_unique<Context>(*run.platform);
-  run.status = ExitStatus(RunProgram(options, *run.ctx));
+  run.status = ExitStatus(RunProgram(PlanWith(options, parse.script), *run.ctx));
   return run;
 }
 

@@ -8,6 +8,7 @@
 
 #include "poprange/version.hpp"
 #include "replay/sha256.hpp"
+#include "startup/test_sheet.hpp"
 #include "system/replay/replay_support.hpp"
 #include "test_support.hpp"
 
@@ -216,7 +217,7 @@ TEST(Replay, ARunEndedFromOutsideReplaysToWhereItEnded) {
     options.themeWords = "TEST";
     options.seed = 4;
     options.recordText = (dir / "closed.txt").string();
-    EXPECT_EQ(RunProgram(options, *ctx).flow, Flow::Quit);
+    EXPECT_EQ(RunProgram(PlanWith(options, script), *ctx).flow, Flow::Quit);
   }
   const auto lines = ReadLines(dir / "closed.txt");
   EXPECT_EQ(LinesStartingWith(lines, "at 5 key "), std::vector<std::string>{"at 5 key esc"});

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "startup/test_sheet.hpp"
 #include "support/child_process.hpp"
 #include "test_support.hpp"
 
@@ -134,6 +135,45 @@ TEST_F(Verify, ARecordingOnAnotherSheetIsRefusedBeforeItPlays) {
       << end.out;
   EXPECT_NE(end.out.find("GOLD.bmp (SHA-256 "), std::string::npos) << end.out;
   EXPECT_NE(end.out.find("\"frames\":null"), std::string::npos) << "nothing was played: " << end.out;
+}
+
+// --verify and --replay look for the sheet in one place, gfx/ in any
+// capitals, and name that folder as it is spelt when the sheet is not there.
+TEST_F(Verify, BothFindTheSheetWhereverTheFolderIsSpeltAndNameItAsSpelt) {
+  const fs::path with = dir_ / "with", without = dir_ / "without";
+  fs::create_directories(with / "GFX");
+  fs::create_directories(without / "GFX");
+  fs::copy_file(dir_ / "gfx" / "GOLD.bmp", with / "GFX" / "GOLD.bmp");
+  const std::string recording = (dir_ / "place.rec").string();
+  const testing::EnvChanges noDisplay{{"DISPLAY", std::nullopt},
+                                      {"WAYLAND_DISPLAY", std::nullopt},
+                                      {"SDL_VIDEODRIVER", std::nullopt},
+                                      {"SDL_VIDEO_DRIVER", std::nullopt}};
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::string says;  // in standard output and error together
+  } cases[] = {
+      {"--verify, sheet there", {"--verify", recording, "--data", with.string()}, 0, ": plays consistently"},
+      {"--replay, sheet there", {"--replay", recording, "--data", with.string()}, 1, "cannot open a window"},
+      {"--verify, no sheet",
+       {"--verify", recording, "--data", without.string()},
+       1,
+       "has no sheet to replay it on in " + (without / "GFX").string() + ";"},
+      {"--replay, no sheet",
+       {"--replay", recording, "--data", without.string()},
+       1,
+       "has no sheet in " + (without / "GFX").string() + " to replay"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), POPRANGE_EXE);
+    const ChildEnd end = testing::RunToEnd(args, {.env = noDisplay});
+    EXPECT_EQ(end.exitStatus, c.status) << end.out << end.err;
+    EXPECT_NE((end.out + end.err).find(c.says), std::string::npos) << end.out << end.err;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "app/watch.hpp"
 #include "platform/watch/fake_window.hpp"
+#include "startup/test_sheet.hpp"
 #include "support/child_process.hpp"
 #include "system/replay/replay_support.hpp"
 #include "test_support.hpp"
@@ -30,12 +31,11 @@ Watched Watch(const fs::path& dataDir, const fs::path& recording, const std::str
   options.replay = recording.string();
   options.themeWords = theme;
   Watched w;
-  int status = 0;
-  const std::optional<Script> script = PrepareReplay(options, status);
-  if (!script) return w;
+  const PlannedRun planned = PlanRun(options);
+  if (!planned.problem.empty() || CheckReplay(planned.plan) != 0) return w;
   testing::FakeWindow window;
-  Replay replay(window, *script);
-  w.status = replay.Run(options);
+  Replay replay(window, planned.plan);
+  w.status = replay.Run();
   const Picture last = replay.Game().machine.display.Shown();
   std::string rgb(static_cast<std::size_t>(last.width * last.height) * 3, '\0');
   PictureRgb(last, reinterpret_cast<uint8_t*>(rgb.data()));

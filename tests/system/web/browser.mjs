@@ -256,5 +256,5 @@ export function readPng(path) {
 // The desktop build, headless, in a folder of its own with the theme's sheet.
 export function runDesktop(dir, args) {
   const result = spawnSync(desktop, args, { cwd: dir, encoding: 'utf8', timeout: 120000 });
-  return { status: result.status, err: result.stderr };
+  return { status: result.status, out: result.stdout, err: result.stderr };
 }

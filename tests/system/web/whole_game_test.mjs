@@ -4,7 +4,7 @@
 // replaying headless on the desktop build to the page's own trace, table and
 // last picture.
 import assert from 'node:assert/strict';
-import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
@@ -87,9 +87,15 @@ test('a whole game: the name asked for stays in the table, the recording replays
 
     // The recording, as a player downloads it.
     await page.click('#download');
-    const recording = join(dir, 'poprange-recording.txt');
-    for (let i = 0; i < 100 && !existsSync(recording); ++i) await b.sleep(100);
-    assert.ok(existsSync(recording), 'the recording was not downloaded');
+    let recording;
+    for (let i = 0; i < 100 && !recording; ++i) {
+      const name = readdirSync(dir).find((f) => /^poprange-RANGE-\d{4}-\d\d-\d\d-\d{4}\.rec$/.test(f));
+      if (name) recording = join(dir, name);
+      else await b.sleep(100);
+    }
+    assert.ok(recording && existsSync(recording), `the recording was not downloaded: ${readdirSync(dir)}`);
+    // Compressed as the desktop keeps it: a few kilobytes for a whole game.
+    assert.ok(statSync(recording).size < 15000, `the recording is ${statSync(recording).size} bytes`);
 
     const desk = join(dir, 'desktop');
     mkdirSync(join(desk, 'gfx'), { recursive: true });
@@ -102,6 +108,9 @@ test('a whole game: the name asked for stays in the table, the recording replays
       `the traces differ: diff ${join(dir, 'page.jsonl')} ${join(desk, 'trace.jsonl')}`);
     assert.equal(readFileSync(join(desk, 'high', 'RANGE.dat'), 'latin1'), saved, 'the tables differ');
     assert.ok(last.rgba.equals(b.readPng(join(desk, 'last.png')).rgba), 'the last pictures differ');
+    const verify = b.runDesktop(desk, ['--verify', recording, '--data', desk]);
+    assert.equal(verify.status, 0, verify.out + verify.err);
+    assert.match(verify.out, /plays consistently/);
 
     // The table lives in the browser's storage: a new visit finds it.
     await page.reload();

@@ -18,6 +18,7 @@
 #include "app/run.hpp"
 #include "graphics/sheet_loader.hpp"
 #include "platform/headless/headless_platform.hpp"
+#include "startup/test_sheet.hpp"
 #include "support/child_process.hpp"
 #include "test_support.hpp"
 
@@ -119,7 +120,7 @@ std::optional<Expected> WorkOutExpected(const std::filesystem::path& dataDir, co
   }
   HeadlessPlatform platform;
   auto ctx = std::make_unique<Context>(platform);
-  if (StartProgram(*ctx, StartSettings{1, theme, dataDir, {}})) {
+  if (StartProgram(*ctx, StartSettings{1, FindThemeSheet(dataDir, theme), {}})) {
     problem = "the headless start-up failed";
     return std::nullopt;
   }

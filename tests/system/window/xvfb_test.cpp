@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 
+#include "startup/test_sheet.hpp"
 #include "system/replay/replay_support.hpp"
 #include "test_support.hpp"
 

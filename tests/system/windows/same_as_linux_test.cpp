@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graphics/png_tools.hpp"
+#include "startup/test_sheet.hpp"
 #include "support/child_process.hpp"
 #include "test_support.hpp"
 

@@ -1,0 +1,127 @@
+#include "graphics/colour_picture.hpp"
+
+#include <png.h>
+
+#include <bit>
+#include <cstring>
+
+namespace poprange {
+
+namespace {
+
+uint32_t U16(std::span<const uint8_t> f, std::size_t at) { return static_cast<uint32_t>(f[at] | f[at + 1] << 8); }
+uint32_t U32(std::span<const uint8_t> f, std::size_t at) { return U16(f, at) | U16(f, at + 2) << 16; }
+
+// One channel of a bit-field pixel, scaled to 8 bits.
+uint8_t Channel(uint32_t pixel, uint32_t mask) {
+  if (mask == 0) return 255;
+  const int shift = std::countr_zero(mask);
+  const int bits = std::popcount(mask);
+  const uint32_t v = (pixel & mask) >> shift;
+  const uint32_t top = (1u << bits) - 1;
+  return static_cast<uint8_t>((v * 255 + top / 2) / top);
+}
+
+ColourPicture TrueColourBmp(std::span<const uint8_t> file, ColourPicture picture) {
+  if (file.size() < 54) return picture;
+  const uint32_t headerBytes = U32(file, 14);
+  if (headerBytes < 40) return picture;
+  const int64_t width = static_cast<int32_t>(U32(file, 18));
+  const int64_t storedHeight = static_cast<int32_t>(U32(file, 22));
+  const uint32_t bits = U16(file, 28), compression = U32(file, 30);
+  const int64_t height = storedHeight < 0 ? -storedHeight : storedHeight;
+  if ((bits != 16 && bits != 24 && bits != 32) || (compression != 0 && compression != 3)) return picture;
+  if (width <= 0 || height <= 0 || static_cast<uint64_t>(width * height) > kLargestPicture) return picture;
+  // Masks: after a 40-byte header when they are bit fields, inside a longer one.
+  uint32_t red = 0x7C00, green = 0x03E0, blue = 0x001F, alpha = 0;
+  if (bits != 16) {
+    red = 0xFF0000;
+    green = 0xFF00;
+    blue = 0xFF;
+  }
+  if (compression == 3) {
+    if (file.size() < 66) return picture;
+    red = U32(file, 54);
+    green = U32(file, 58);
+    blue = U32(file, 62);
+    if (headerBytes >= 56) alpha = U32(file, 66);
+  } else if (bits == 32 && headerBytes >= 56) {
+    alpha = U32(file, 66);
+  }
+  const uint64_t stride = (static_cast<uint64_t>(width) * bits / 8 + 3) / 4 * 4;
+  const uint64_t offset = U32(file, 10);
+  if (offset + stride * static_cast<uint64_t>(height) > file.size()) {
+    picture.reason = "is shorter than its header says.";
+    return picture;
+  }
+  picture.rgba.assign(static_cast<std::size_t>(width * height) * 4, 0);
+  bool anyAlpha = false;
+  for (int64_t row = 0; row < height; ++row) {
+    const int64_t y = storedHeight < 0 ? row : height - 1 - row;
+    const std::size_t at = static_cast<std::size_t>(offset + stride * static_cast<uint64_t>(row));
+    for (int64_t x = 0; x < width; ++x) {
+      const std::size_t p = at + static_cast<std::size_t>(x) * bits / 8;
+      const uint32_t v = bits == 16   ? U16(file, p)
+                         : bits == 24 ? (U16(file, p) | uint32_t{file[p + 2]} << 16)
+                                      : U32(file, p);
+      uint8_t* out = &picture.rgba[static_cast<std::size_t>(y * width + x) * 4];
+      out[0] = Channel(v, red);
+      out[1] = Channel(v, green);
+      out[2] = Channel(v, blue);
+      out[3] = alpha ? Channel(v, alpha) : 255;
+      anyAlpha = anyAlpha || (alpha && out[3] != 0);
+    }
+  }
+  // Many tools write a 32-bit BMP with its alpha all zero: that is opaque.
+  for (std::size_t i = 3; !anyAlpha && i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
+  picture.width = static_cast<int>(width);
+  picture.height = static_cast<int>(height);
+  picture.usable = true;
+  picture.reason.clear();
+  return picture;
+}
+
+ColourPicture AnyPng(std::span<const uint8_t> file, ColourPicture picture) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return picture;
+  if (uint64_t{image.width} * image.height > kLargestPicture) {
+    png_image_free(&image);
+    return picture;
+  }
+  image.format = PNG_FORMAT_RGBA;
+  picture.rgba.assign(PNG_IMAGE_SIZE(image), 0);
+  if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) {
+    picture.rgba.clear();
+    return picture;
+  }
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
+  picture.usable = true;
+  picture.reason.clear();
+  return picture;
+}
+
+}  // namespace
+
+ColourPicture ReadColourPicture(std::span<const uint8_t> file) {
+  ColourPicture picture;
+  picture.sheet = DecodeSheet(file);
+  if (picture.sheet.usable) {
+    picture.usable = picture.paletted = true;
+    picture.width = picture.sheet.width;
+    picture.height = picture.sheet.height;
+  } else {
+    picture.reason = picture.sheet.reason;
+    if (file.size() >= 8 && file[0] == 0x89 && file[1] == 'P')
+      picture = AnyPng(file, std::move(picture));
+    else if (file.size() >= 2 && file[0] == 'B' && file[1] == 'M')
+      picture = TrueColourBmp(file, std::move(picture));
+  }
+  for (std::size_t i = 3; i < picture.rgba.size(); i += 4)
+    picture.seeThrough = picture.seeThrough || picture.rgba[i] < 128;
+  return picture;
+}
+
+}  // namespace poprange
