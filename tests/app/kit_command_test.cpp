@@ -106,7 +106,8 @@ TEST(ThemeKitCommand, TheTemplateIsWrittenAsItsNameEnds) {
     int status;
     const char* magic;  // the file's first bytes, or nullptr for none written
   } cases[] = {
-      {"t.png", 0, "\x89PNG"}, {"T.PNG", 0, "\x89PNG"}, {"t.bmp", 0, "BM"},
+      // Each a name of its own: Windows takes t.png and T.PNG for one file.
+      {"t.png", 0, "\x89PNG"}, {"U.PNG", 0, "\x89PNG"}, {"t.bmp", 0, "BM"},
       {"t.gif", 2, nullptr},   {"t", 2, nullptr},       {"t.png.txt", 2, nullptr},
   };
   for (const auto& c : cases) {
