@@ -12,7 +12,7 @@
 #include "game/player.hpp"
 #include "game/targets.hpp"
 #include "graphics/drawing.hpp"
-#include "platform/sdl/convert.hpp"
+#include "platform/palette_table.hpp"
 
 namespace poprange::bench {
 
@@ -94,9 +94,9 @@ void ConvertIndexedFrame(benchmark::State& st) {
   world->Restore();
   DrawFrame(ctx);
   std::vector<uint32_t> lut(256), texture(kScreenPixels);
-  sdl::BuildArgbTable(ctx.machine.display.palette, lut.data());
+  BuildPaletteTable(ctx.machine.display.palette, PixelWords::Argb, lut.data());
   for (auto _ : st) {
-    sdl::ConvertIndexed(ctx.machine.display.frame.data(), kScreenPixels, lut.data(), texture.data());
+    ConvertIndexed(ctx.machine.display.frame.data(), kScreenPixels, lut.data(), texture.data());
     benchmark::DoNotOptimize(texture.data());
     benchmark::ClobberMemory();
   }

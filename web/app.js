@@ -168,8 +168,8 @@
     FS.mkdir(DATA);
     FS.mkdir(DATA + '/gfx');
     if (run.sheet) FS.writeFile(DATA + '/gfx/' + run.theme + sheetEnding(run.sheet), run.sheet);
-    if (run.check) {
-      FS.writeFile(GAME + '/' + run.check, run.sheet);
+    if (run.check || run.convert) {
+      FS.writeFile(GAME + '/' + (run.check || run.convert), run.sheet);
       return;
     }
     if (run.replay) {
@@ -194,10 +194,15 @@
 
   function argumentsFor(run) {
     if (run.check) return ['--check-theme', GAME + '/' + run.check];
+    if (run.convert) return ['--convert-sheet', GAME + '/' + run.convert, GAME + '/converted.bmp'];
     const args = ['--data', DATA];
-    if (run.replay) args.push('--headless', '--script', GAME + '/replay.rec');
-    else args.push('--record', GAME + '/recording.rec');
-    if (run.replay || params.get('trace') === '1') args.push('--trace', GAME + '/trace.jsonl');
+    // A replay is watched as on the desktop: Space pauses, the arrows change the speed.
+    if (run.replay) {
+      args.push('--replay', GAME + '/replay.rec', run.theme);
+      return args;
+    }
+    args.push('--record', GAME + '/recording.rec');
+    if (params.get('trace') === '1') args.push('--trace', GAME + '/trace.jsonl');
     if (params.get('seed')) args.push('--seed', params.get('seed'));
     args.push(run.theme);
     return args;
@@ -359,7 +364,28 @@
     const lines = checked.out.concat(checked.errors).filter((l) => l.trim() !== '');
     // The checker's status: 1 for findings, 2 for a sheet it refuses.
     const refused = checked.status >= 2;
-    showFindings(file.name, lines, refused, play);
+    // A picture in other colours the game's own converter puts on the
+    // template's palette, here in the page as on the desktop.
+    const convert = refused && lines.some((l) => l.includes('--convert-sheet')) ? () => convertSheet(file.name, bytes) : null;
+    showFindings(file.name, lines, refused, play, convert);
+  }
+
+  async function convertSheet(fileName, bytes) {
+    loading('Converting ' + fileName + '…');
+    let result;
+    try {
+      result = await runProgram({ convert: fileName.replace(/[/\\]/g, '_') || 'sheet.bmp', sheet: bytes, theme: 'MINE' });
+    } finally {
+      loaded();
+    }
+    let converted = null;
+    try { converted = result.m.FS.readFile(GAME + '/converted.bmp'); } catch (e) { converted = null; }
+    if (result.status !== 0 || !converted) {
+      say(`${fileName} could not be converted: ` + result.out.concat(result.errors).join(' '));
+      return;
+    }
+    const name = fileName.replace(/\.(bmp|png)$/i, '') + '.bmp';
+    await openSheet(new File([converted], name));
   }
 
   async function checkSheet(fileName, bytes) {
@@ -373,7 +399,7 @@
     }
   }
 
-  function showFindings(fileName, lines, refused, play) {
+  function showFindings(fileName, lines, refused, play, convert) {
     const box = $('findings');
     $('findings-title').textContent = refused
       ? `The game cannot play ${fileName}:`
@@ -381,23 +407,26 @@
     const list = $('findings-list');
     list.replaceChildren();
     for (const line of lines) {
+      // The desktop's command for it is the button here.
+      if (convert && /--convert-sheet|^To make a copy/.test(line)) continue;
       const item = document.createElement('li');
       // The checker starts its lines with the path it was given.
-      item.textContent = line.replace(GAME + '/', '');
+      item.textContent = line.replaceAll(GAME + '/', '');
       list.append(item);
     }
-    if (refused) {
+    if (refused && !convert) {
       const item = document.createElement('li');
       item.textContent = 'A sheet is a 320 × 200 picture with a palette of up to 256 colours, saved as BMP or PNG. ' +
         'An image editor can save one: in GIMP, Image › Mode › Indexed, then export as PNG.';
       list.append(item);
     }
-    $('findings-play').hidden = refused;
-    $('findings-play').onclick = () => { box.hidden = true; play(); };
+    $('findings-play').hidden = refused && !convert;
+    $('findings-play').textContent = convert ? 'Convert it to palette colours' : 'Play it anyway';
+    $('findings-play').onclick = () => { box.hidden = true; if (convert) convert(); else play(); };
     $('findings-cancel').onclick = () => { box.hidden = true; chooseTheme(state.themes[0] || 'RANGE'); };
     box.hidden = false;
     say(lines.join('\n'));
-    $(refused ? 'findings-cancel' : 'findings-play').focus();
+    $(refused && !convert ? 'findings-cancel' : 'findings-play').focus();
   }
 
   // The header lines of a recording, plain or compressed.

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/run.hpp"
+#include "files/console.hpp"
 #include "game/loop.hpp"
 
 namespace poprange {
@@ -74,7 +75,7 @@ int RunBench(const RunPlan& plan, Context& ctx, std::FILE* out) {
   const RunEnd end = RunPlanned(plan, ctx, parts);
   if (!parts.played) return ExitStatus(end);
   std::fprintf(out, "%s\n", BenchLine(parts.result).c_str());
-  return 0;
+  return kExitOk;
 }
 
 }  // namespace poprange

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "platform/local_time.hpp"
 #include "poprange/version.hpp"
 #include "replay/kept_recordings.hpp"
 #include "replay/recording_file.hpp"
@@ -9,13 +10,7 @@
 namespace poprange {
 
 std::string LocalDateTime() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
+  const std::tm local = LocalTime(std::time(nullptr));
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
   return text;

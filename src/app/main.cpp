@@ -39,23 +39,12 @@ void WriteScreenshot(const Display& display, const std::filesystem::path& path) 
 }
 
 std::unique_ptr<Platform> MakePlatform(const Options& options, const RunPlan& plan, int& status) {
-  if (options.headless) {
-    auto headless = std::make_unique<HeadlessPlatform>(plan.script, FrameStep(plan));
-#ifdef POPRANGE_WEB
-    // In the page a script is a replay to watch: it gives the input and the
-    // clock, and the page shows the frames at their pace.
-    WebOptions web;
-    web.fps = plan.fps;
-    web.replay = std::move(headless);
-    return CreateWebPlatform(std::move(web));
-#else
-    return headless;
-#endif
-  }
+  if (options.headless) return std::make_unique<HeadlessPlatform>(plan.script, FrameStep(plan));
 #if defined(POPRANGE_WEB)
+  (void)status;
   WebOptions web;
   web.fps = plan.fps;
-  return CreateWebPlatform(std::move(web));
+  return CreateWebPlatform(web);
 #elif defined(POPRANGE_HAVE_SDL)
   SdlOptions sdl;
   sdl.scale = options.scale;
@@ -66,13 +55,13 @@ std::unique_ptr<Platform> MakePlatform(const Options& options, const RunPlan& pl
   std::unique_ptr<Platform> platform = CreateSdlPlatform(sdl, error);
   if (!platform) {
     WriteErrorLine(error);
-    status = 1;
+    status = kExitFailed;
   }
   return platform;
 #else
   (void)plan;
   WriteErrorLine("poprange: this build has no window; run with --headless");
-  status = 1;
+  status = kExitFailed;
   return nullptr;
 #endif
 }
@@ -86,9 +75,9 @@ bool OutputsCanBeWritten(const RunPlan& plan) {
 
 // --replay: the recording and its sheet are checked before the window opens.
 int WatchRecording(const Options& options, const RunPlan& plan) {
-  if (const int status = CheckReplay(plan); status != 0) return status;
-  if (!OutputsCanBeWritten(plan)) return 2;
-  int status = 0;
+  if (const int status = CheckReplay(plan); status != kExitOk) return status;
+  if (!OutputsCanBeWritten(plan)) return kExitBadInput;
+  int status = kExitOk;
   std::unique_ptr<Platform> window = MakePlatform(options, plan, status);
   if (!window) return status;
   Replay replay(*window, plan);
@@ -105,17 +94,17 @@ int main(int argc, char** argv) {
   const OptionsParse parsed = ParseOptions(args);
   if (!parsed.error.empty()) {
     WriteErrorLine("poprange: " + parsed.error);
-    return 2;
+    return kExitBadInput;
   }
   const Options& options = parsed.options;
   if (options.help) {
     const std::filesystem::path dataDir = ChooseDataDir(options.dataDir).dir;
     std::fputs(UsageText(dataDir, ThemesIn(dataDir)).c_str(), stdout);
-    return 0;
+    return kExitOk;
   }
   if (options.version) {
     std::printf("poprange %s\n", POPRANGE_VERSION);
-    return 0;
+    return kExitOk;
   }
   // The theme kit needs no window and starts no game.
   if (const std::optional<int> kit = RunThemeKit(options)) return *kit;
@@ -128,12 +117,12 @@ int main(int argc, char** argv) {
   RunPlan& plan = planned.plan;
   if (!options.replay.empty()) return WatchRecording(options, plan);
 
-  if (!OutputsCanBeWritten(plan)) return 2;
-  int status = 0;
+  if (!OutputsCanBeWritten(plan)) return kExitBadInput;
+  int status = kExitOk;
   std::unique_ptr<Platform> platform = MakePlatform(options, plan, status);
   if (!platform) return status;
   plan.userFolder = platform->UserFolder();
-  if (!OutputsCanBeWritten(plan)) return 2;
+  if (!OutputsCanBeWritten(plan)) return kExitBadInput;
   auto ctx = std::make_unique<Context>(*platform);
   status = plan.kind == RunKind::Bench ? RunBench(plan, *ctx) : ExitStatus(RunProgram(plan, *ctx));
   if (!plan.outputs.screenshot.empty()) WriteScreenshot(ctx->machine.display, plan.outputs.screenshot);

@@ -6,6 +6,7 @@
 
 #include "app/option_docs.hpp"
 #include "files/files.hpp"
+#include "startup/startup.hpp"
 
 namespace poprange {
 
@@ -217,16 +218,12 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
 std::vector<std::string> ThemesIn(const std::filesystem::path& dataDir) {
   std::vector<std::string> themes;
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(EntryIgnoringCase(dataDir, "gfx"), ec), end; !ec && it != end;
-       it.increment(ec)) {
-    std::string extension = PathText(it->path().extension());
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (std::filesystem::directory_iterator it(SheetsFolder(dataDir), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string extension = PathText(it->path().extension());
     std::error_code fileError;
-    const bool sheet = extension == ".bmp" || extension == ".png";
+    const bool sheet = SameIgnoringCase(extension, ".bmp") || SameIgnoringCase(extension, ".png");
     if (!sheet || !it->is_regular_file(fileError) || it->file_size(fileError) == 0) continue;
-    std::string name = PathText(it->path().stem());
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    themes.push_back(name);
+    themes.push_back(AsciiUpper(PathText(it->path().stem())));
   }
   std::sort(themes.begin(), themes.end());
   themes.erase(std::unique(themes.begin(), themes.end()), themes.end());
@@ -253,10 +250,9 @@ std::string UsageText(const std::filesystem::path& dataDir, const std::vector<st
     text += head + doc.summary + "\n";
   }
   if (themes.empty()) {
-    text += "\nNo themes in " + PathText(EntryIgnoringCase(dataDir, "gfx")) +
-            " (a theme is a sheet NAME.bmp or NAME.png there).\n";
+    text += "\nNo themes in " + PathText(SheetsFolder(dataDir)) + " (a theme is a sheet NAME.bmp or NAME.png there).\n";
   } else {
-    text += "\nThemes in " + PathText(EntryIgnoringCase(dataDir, "gfx")) + ":";
+    text += "\nThemes in " + PathText(SheetsFolder(dataDir)) + ":";
     for (const std::string& t : themes) text += " " + t;
     text += "\n";
   }

@@ -20,11 +20,7 @@ struct Output {
 
 bool EndsInPng(const fs::path& file) {
   const std::string name = PathText(file);
-  if (name.size() < 4) return false;
-  std::string end = name.substr(name.size() - 4);
-  for (char& c : end)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return end == ".png";
+  return name.size() >= 4 && SameIgnoringCase(name.substr(name.size() - 4), ".png");
 }
 
 // Why the file cannot be put at path, or empty.

@@ -26,10 +26,10 @@ int ExitStatus(const RunEnd& end) {
     case Flow::Go:
       return end.status;
     case Flow::Quit:
-      return 0;
+      return kExitOk;
     case Flow::InputEnded:
       WriteErrorLine("poprange: the script has no key left for a wait");
-      return 3;
+      return kExitNoKeyLeft;
   }
   return end.status;
 }
@@ -41,7 +41,7 @@ RunEnd EndOfGame(Context& ctx, const TableGame& game) {
   machine.SetTitle("poprange \xE2\x80\x94 time's up: press a key");
   const Flow waited = machine.WaitForKey();
   machine.SetTitle("poprange");
-  if (waited != Flow::Go) return {0, waited};
+  if (waited != Flow::Go) return {kExitOk, waited};
   HighScoreTable table;
   const ScoresOutcome outcome = ShowHighScores(machine, game, table);
   if (!outcome.message.empty() && outcome.flow == Flow::Go) WriteErrorLine(outcome.message);
@@ -59,12 +59,12 @@ RunEnd RunPlanned(const RunPlan& plan, Context& ctx, RunParts& parts) {
     case FrameEnd::TimeUp:
       return parts.TimeUp(ctx);
     case FrameEnd::Quit:
-      return {0, ctx.machine.Status()};
+      return {kExitOk, ctx.machine.Status()};
     case FrameEnd::Escape:
     case FrameEnd::Continue:
       break;
   }
-  return {0, Flow::Go};
+  return {kExitOk, Flow::Go};
 }
 
 namespace {
@@ -78,7 +78,7 @@ class PlayParts final : public RunParts {
   std::optional<RunEnd> BeforeLoading(Context& ctx) override {
     // A table that could not take the score is found now, not after the game.
     table_ = FindTable(plan_.data.dir, plan_.userFolder, plan_.sheet.theme);
-    if (!table_.problem.empty()) return RunEnd{1, ReportTableProblem(ctx.machine, table_.problem)};
+    if (!table_.problem.empty()) return RunEnd{kExitFailed, ReportTableProblem(ctx.machine, table_.problem)};
     ctx.scoresDir = table_.place.file.parent_path();
     return std::nullopt;
   }
@@ -106,18 +106,18 @@ RunEnd RunProgram(const RunPlan& plan, Context& ctx) {
   std::string error;
   if (!log.Open({plan.outputs.record, plan.outputs.recordText, plan.outputs.trace}, error)) {
     WriteErrorLine("poprange: " + error);
-    return {2, Flow::Go};
+    return {kExitBadInput, Flow::Go};
   }
   PlayParts parts(plan, log);
   RunEnd end = RunPlanned(plan, ctx, parts);
   if (!log.Close(error, end.flow != Flow::Go)) {
     WriteErrorLine("poprange: " + error);
-    if (end.flow == Flow::Go && end.status == 0) end.status = 1;
+    if (end.flow == Flow::Go && end.status == kExitOk) end.status = kExitFailed;
   }
   if (end.place > 0) {
     if (const std::string problem = KeepGame(ctx, log, end.place); !problem.empty()) {
       WriteErrorLine("poprange: " + problem);
-      if (end.flow == Flow::Go && end.status == 0) end.status = 1;
+      if (end.flow == Flow::Go && end.status == kExitOk) end.status = kExitFailed;
     }
   }
   return end;

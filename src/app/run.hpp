@@ -19,13 +19,13 @@ StartSettings StartSettingsFrom(const RunPlan& plan);
 
 // How a run ended: its exit status, and whether the machine cut it short.
 struct RunEnd {
-  int status = 0;
+  int status = kExitOk;
   Flow flow = Flow::Go;
   int place = 0;  // the row the game took in the saved table (1 to 10), or 0
 };
 
 // The exit status for main: a run cut short by a script with no key left
-// is 3 (and says so), one ended by the machine is 0.
+// is kExitNoKeyLeft (and says so), one ended by the machine kExitOk.
 int ExitStatus(const RunEnd& end);
 
 // When the time is up: the beep, a wait for a key, then the table.

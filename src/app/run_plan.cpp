@@ -5,6 +5,7 @@
 
 #include "app/bench.hpp"
 #include "app/script_file.hpp"
+#include "files/console.hpp"
 #include "files/files.hpp"
 #include "replay/recording_header.hpp"
 #include "replay/sha256.hpp"
@@ -72,7 +73,7 @@ PlannedRun PlanRun(const Options& options) {
   if (!file.empty()) {
     std::optional<Script> loaded = LoadScript(file, planned.problem, IsRecording(kind) ? "recording" : "script");
     if (!loaded) {
-      planned.status = 2;
+      planned.status = kExitBadInput;
       planned.plan.kind = kind;
       planned.plan.recording = file;
       return planned;
@@ -80,6 +81,12 @@ PlannedRun PlanRun(const Options& options) {
     script = std::move(*loaded);
   }
   planned.plan = PlanWith(options, std::move(script));
+  // Before anything is played or recorded: a name no table or recording
+  // could hold.
+  if (const std::string problem = ThemeNameProblem(planned.plan.sheet.theme); !problem.empty()) {
+    planned.problem = "the theme " + planned.plan.sheet.theme + " cannot be played: " + problem;
+    planned.status = 2;
+  }
   return planned;
 }
 

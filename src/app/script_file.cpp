@@ -1,6 +1,7 @@
 #include "app/script_file.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "files/files.hpp"
@@ -14,8 +15,15 @@ namespace {
 // streambuf iterator (a folder, say) throws instead of setting badbit; and a
 // device or a stray file is refused once it is past any game's script.
 std::string ReadScriptFile(const std::filesystem::path& file, const std::string& what, std::string& out) {
-  std::ifstream in(file, std::ios::binary);
   const std::string path = PathText(file);
+  // A recording is a file the game wrote; a pipe or a device would only
+  // block the check or never end. (A script may come down a pipe.)
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(file, error);
+  if (what == "recording" && !error && !std::filesystem::is_regular_file(status))
+    return "the " + what + " " + path + " is " +
+           (std::filesystem::is_directory(status) ? "a folder" : "not a file but a pipe or a device");
+  std::ifstream in(file, std::ios::binary);
   if (!in) return "cannot read the " + what + " " + path;
   char buffer[1 << 16];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {

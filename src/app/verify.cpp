@@ -4,11 +4,14 @@
 #include <memory>
 
 #include "app/run.hpp"
+#include "files/console.hpp"
 #include "files/files.hpp"
 #include "game/loop.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "replay/game_check.hpp"
+#include "replay/json_text.hpp"
 #include "replay/kept_recordings.hpp"
+#include "replay/recording_bounds.hpp"
 #include "replay/recording_header.hpp"
 #include "startup/startup.hpp"
 
@@ -60,54 +63,23 @@ void Refuse(Verdict& v, std::optional<uint64_t> frame, std::string reason) {
   v.reason = std::move(reason);
 }
 
-// The last frame any "at" line of the script speaks of.
-uint64_t LastFrameNamed(const Script& s) {
-  uint64_t last = 0;
-  for (const auto& m : s.mouse) last = std::max(last, m.frame);
-  for (const auto& k : s.frameKeys) last = std::max(last, k.frame);
-  for (const auto& c : s.clocks) last = std::max(last, c.frame);
-  for (const auto& c : s.checks) last = std::max(last, c.frame);
-  return last;
-}
-
 // What the game did against what the recording says it did at its end.
+// The game was played no further than that end, or the last frame named.
 void JudgeTheEnd(const Script& s, uint64_t last, FrameEnd how, Verdict& v) {
-  const std::string ended = how == FrameEnd::TimeUp ? "its time was up" : "it was ended with Escape";
   if (!s.end) return Refuse(v, LastFrameNamed(s), "cut short: the recording stops here without an end line");
+  if (how == FrameEnd::Continue)
+    return Refuse(v, s.end->frame, "cut short: the recording ends here, but the game's time is not up");
+  const std::string ended = how == FrameEnd::TimeUp ? "its time was up" : "it was ended with Escape";
   if (last < s.end->frame)
     return Refuse(
         v, last,
         "the game ended here (" + ended + "), but the recording goes on to frame " + std::to_string(s.end->frame));
-  if (last > s.end->frame)
-    return Refuse(v, s.end->frame,
-                  "cut short: the recording ends here, but the game's time is not up (it plays on to frame " +
-                      std::to_string(last) + ")");
   if ((how == FrameEnd::TimeUp) != s.end->timeUp)
     return Refuse(v, last, "the game ended here as the recording says, but " + ended);
   if (how != FrameEnd::TimeUp) return Refuse(v, last, "cut short: the game was ended with Escape before its time");
   if (LastFrameNamed(s) > last)
     return Refuse(v, LastFrameNamed(s), "inputs after the end: the game ended at frame " + std::to_string(last));
   v.consistent = true;
-}
-
-std::string JsonText(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 32 || u >= 127) {
-      // Plain ASCII whatever the file names held.
-      out += "\\u00";
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
 }
 
 template <typename T, typename Show>
@@ -161,17 +133,19 @@ namespace {
 // The recording's game followed frame by frame; nothing follows its end.
 class VerifyParts final : public RunParts {
  public:
-  explicit VerifyParts(const Script& script) : follower(script.checks) {}
+  explicit VerifyParts(const Script& script)
+      : follower(script.checks), frames(script.end ? FramesToReplay(script) : LastFrameNamed(script) + 1) {}
   void BeforePlay(Context& ctx) override {
     started = true;
     ctx.observer = &follower;
   }
   FrameEnd Play(Context& ctx) override {
-    how = PlayGame(ctx);
+    how = PlayGame(ctx, frames);
     return how;
   }
 
   CheckFollower follower;
+  uint64_t frames = 0;
   bool started = false;
   FrameEnd how = FrameEnd::Continue;
 };
@@ -203,6 +177,11 @@ Verdict VerifyRecording(const RunPlan& plan) {
     return v;
   }
 
+  if (const std::optional<RecordingFault> fault = ImpossibleInRecording(script)) {
+    Refuse(v, fault->frame, fault->reason);
+    return v;
+  }
+
   HeadlessPlatform platform(script);
   auto ctx = std::make_unique<Context>(platform);
   VerifyParts parts(script);
@@ -211,18 +190,20 @@ Verdict VerifyRecording(const RunPlan& plan) {
     Refuse(v, std::nullopt, "the sheet " + plan.sheet.path->string() + " cannot be played");
     return v;
   }
-  v.frames = platform.FramesShown();
-  v.score = ctx->state.score;
-  if (script.header.table.size() == kTableRows) {
-    std::array<int16_t, kTableRows> scores{};
-    for (std::size_t i = 0; i < kTableRows; ++i) scores[i] = script.header.table[i].score;
-    v.place = parts.how == FrameEnd::TimeUp ? PlaceTaken(scores, ctx->state.score) : 0;
-  }
   if (parts.follower.Failed()) {
     Refuse(v, parts.follower.FailedFrame(), parts.follower.Why());
     return v;
   }
   JudgeTheEnd(script, platform.FramesShown() - 1, parts.how, v);
+  // Only a game that is the one recorded has a score to speak of.
+  if (!v.consistent) return v;
+  v.frames = platform.FramesShown();
+  v.score = ctx->state.score;
+  if (script.header.table.size() == kTableRows) {
+    std::array<int16_t, kTableRows> scores{};
+    for (std::size_t i = 0; i < kTableRows; ++i) scores[i] = script.header.table[i].score;
+    v.place = PlaceTaken(scores, ctx->state.score);
+  }
   return v;
 }
 
@@ -237,7 +218,7 @@ int RunVerify(const Options& options, const PlannedRun& planned) {
   const std::string answer =
       options.json ? VerdictJson(PathText(options.verify), verdict) : VerdictLine(PathText(options.verify), verdict);
   std::fputs(answer.c_str(), stdout);
-  return verdict.consistent ? 0 : 1;
+  return verdict.consistent ? kExitOk : kExitFailed;
 }
 
 }  // namespace poprange

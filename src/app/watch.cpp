@@ -3,6 +3,8 @@
 #include "app/game_record.hpp"
 #include "files/console.hpp"
 #include "files/files.hpp"
+#include "game/loop.hpp"
+#include "replay/recording_bounds.hpp"
 #include "scores/score_file.hpp"
 #include "scores/table_place.hpp"
 
@@ -11,18 +13,24 @@ namespace poprange {
 int CheckReplay(const RunPlan& plan) {
   if (plan.sheet.theme.empty()) {
     WriteErrorLine("poprange: " + PathText(plan.recording) + " does not say its theme; name it after the file");
-    return 2;
+    return kExitBadInput;
   }
   if (!plan.sheet.found) {
     WriteErrorLine("poprange: the theme " + plan.sheet.theme + " has no sheet in " +
                    PathText(SheetsFolder(plan.data.dir)) + " to replay " + PathText(plan.recording) + " on");
-    return 1;
+    return kExitFailed;
   }
   if (const std::string problem = SheetAgainstRecording(plan); !problem.empty()) {
     WriteErrorLine("poprange: " + PathText(plan.recording) + " " + problem);
-    return 1;
+    return kExitFailed;
   }
-  return 0;
+  if (const std::optional<RecordingFault> fault = ImpossibleInRecording(plan.script)) {
+    WriteErrorLine("poprange: " + PathText(plan.recording) + " cannot be replayed" +
+                   (fault->frame ? " (frame " + std::to_string(*fault->frame) + ")" : std::string()) + ": " +
+                   fault->reason);
+    return kExitFailed;
+  }
+  return kExitOk;
 }
 
 namespace {
@@ -31,6 +39,8 @@ namespace {
 class ReplayParts final : public RunParts {
  public:
   explicit ReplayParts(const RunPlan& plan) : plan_(plan) {}
+  // No further than the recording goes.
+  FrameEnd Play(Context& ctx) override { return PlayGame(ctx, FramesToReplay(plan_.script)); }
   RunEnd TimeUp(Context& ctx) override {
     const RecordingHeader& header = plan_.script.header;
     HighScoreTable table;

@@ -19,10 +19,23 @@ ReplacementFile::~ReplacementFile() {
   if (file_) std::fclose(file_);
 }
 
+std::filesystem::path TemporaryBeside(const std::filesystem::path& path) {
+  std::filesystem::path temporary = path;
+  temporary += ".tmp";
+  return temporary;
+}
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string AsciiUpper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = AsciiUpper(c);
+  return upper;
+}
+
 FileFault ReplacementFile::Open(const std::filesystem::path& path) {
   path_ = path;
-  temporary_ = path;
-  temporary_ += ".tmp";
+  temporary_ = TemporaryBeside(path);
   failed_ = false;
 #ifdef _WIN32
   file_ = _wfopen(temporary_.c_str(), L"wb");  // the narrow name would take the ANSI code page
@@ -75,10 +88,7 @@ bool FolderTakesFiles(const std::filesystem::path& dir) {
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   }
   return true;
 }

@@ -1,5 +1,5 @@
-// Files replaced whole: written to a temporary beside the file (path +
-// ".tmp") and renamed over it, so a failure at any point leaves the old file
+// Files replaced whole: written to a temporary beside the file
+// (TemporaryBeside) and renamed over it, so a failure at any point leaves the old file
 // whole. Tables, pictures, recordings and traces are all written this way.
 #pragma once
 
@@ -17,6 +17,14 @@ struct FileFault {
   std::string why;
   explicit operator bool() const { return kind != Kind::None; }
 };
+
+// The temporary a file is written to before it is renamed over the file:
+// path + ".tmp".
+std::filesystem::path TemporaryBeside(const std::filesystem::path& path);
+
+// A-Z in place of a-z, and the same for a text; nothing else changes.
+char AsciiUpper(char c);
+std::string AsciiUpper(std::string_view text);
 
 class ReplacementFile {
  public:

@@ -1,5 +1,6 @@
 #include "game/draw_frame.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -45,7 +46,10 @@ void DrawFrame(Context& ctx) {
   DrawDigits(ctx.digitBank, ctx.offScreen, NumberText(s.score, buffer), static_cast<int16_t>(s.scorePanelX - 8),
              static_cast<int16_t>(s.scorePanelY + 14));
   const double clock = ctx.machine.ReadClock();
-  const auto secondsLeft = static_cast<int16_t>(std::floor(kGameSeconds - (std::floor(clock) - s.startTime)));
+  // A real game counts 90 down to about 0; a script's clock may lie anywhere,
+  // and what lies beyond 16 bits shows as the nearest end.
+  const double left = std::floor(kGameSeconds - (std::floor(clock) - s.startTime));
+  const auto secondsLeft = static_cast<int16_t>(std::clamp(left, -32768.0, 32767.0));
   ctx.frameInputs.clockDraw = clock;
   ctx.frameInputs.secondsLeft = secondsLeft;
   DrawDigits(ctx.digitBank, ctx.offScreen, NumberText(secondsLeft, buffer), static_cast<int16_t>(s.ammoPanelX - 2),

@@ -1,6 +1,7 @@
 #include "game/loop.hpp"
 
 #include <cmath>
+#include <limits>
 
 #include "game/draw_frame.hpp"
 #include "game/player.hpp"
@@ -52,11 +53,14 @@ FrameEnd RunFrame(Context& ctx) {
   return EndOfFrame(ctx);
 }
 
-FrameEnd PlayGame(Context& ctx) {
+FrameEnd PlayGame(Context& ctx) { return PlayGame(ctx, std::numeric_limits<uint64_t>::max()); }
+
+FrameEnd PlayGame(Context& ctx, uint64_t mostFrames) {
   StartGame(ctx);
-  for (;;) {
+  for (uint64_t shown = 0; shown < mostFrames; ++shown) {
     if (const FrameEnd end = RunFrame(ctx); end != FrameEnd::Continue) return end;
   }
+  return FrameEnd::Continue;
 }
 
 }  // namespace poprange

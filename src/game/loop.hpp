@@ -19,5 +19,8 @@ void StartGame(Context& ctx);
 FrameEnd RunFrame(Context& ctx);
 // Frames back to back until one ends the game; returns how it ended.
 FrameEnd PlayGame(Context& ctx);
+// The same for at most mostFrames frames: Continue when the game has not
+// ended by then.
+FrameEnd PlayGame(Context& ctx, uint64_t mostFrames);
 
 }  // namespace poprange

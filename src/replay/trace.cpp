@@ -1,7 +1,9 @@
 #include "replay/trace.hpp"
+
 #include "files/files.hpp"
 #include "poprange/version.hpp"
 #include "replay/crc32.hpp"
+#include "replay/json_text.hpp"
 #include "script/script.hpp"
 
 #include <algorithm>
@@ -165,23 +167,7 @@ std::string_view TraceFormatter::Header(const Context& ctx, double startTime) {
   Key("version");
   Put("\"" POPRANGE_VERSION "\"");
   Key("theme");
-  Put('"');
-  for (char c : ctx.themeName) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      Put('\\');
-      Put(c);
-    } else if (u < 32 || u >= 127) {
-      // Keeps the line plain ASCII whatever the command line held.
-      static constexpr char kHex[] = "0123456789abcdef";
-      Put("\\u00");
-      Put(kHex[u >> 4]);
-      Put(kHex[u & 15]);
-    } else {
-      Put(c);
-    }
-  }
-  Put('"');
+  PutJsonText(ctx.themeName, [this](auto piece) { Put(piece); });
   Key("seed");
   Int(ctx.random.SeedValue());
   Key("startTime");

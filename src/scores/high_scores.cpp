@@ -106,7 +106,7 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
     machine.ClearScreen();
     WriteWrapped(machine, *unread);
     machine.Beep();
-    return {1, *unread, machine.WaitForKey(), {}};
+    return {kExitFailed, *unread, machine.WaitForKey(), {}};
   }
 
   machine.ClearScreen();
@@ -127,7 +127,7 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
   if (!saved.problem.empty()) {
     machine.WriteLine("");
     WriteWrapped(machine, saved.problem);
-    outcome = {1, saved.problem, Flow::Go, {}};
+    outcome = {kExitFailed, saved.problem, Flow::Go, {}};
     if (!saved.instead.empty()) {
       // The screen has room for the file's name only; standard error has the whole path.
       machine.WriteLine("Saved as " + PathText(saved.instead.filename()) + " instead.");

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "files/console.hpp"
 #include "machine/machine.hpp"
 #include "scores/score_table.hpp"
 #include "scores/table_place.hpp"
@@ -15,7 +16,7 @@
 namespace poprange {
 
 struct ScoresOutcome {
-  int status = 0;        // 0, or 1 when the table could not be read or saved
+  int status = kExitOk;  // or kExitFailed when the table could not be read or saved
   std::string message;   // the message shown and written to standard error
   Flow flow = Flow::Go;  // the machine asked to end during the name entry or a wait
   // The scores as loaded, before the new one went in; set only when the new

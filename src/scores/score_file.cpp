@@ -237,11 +237,7 @@ TableLoad LoadScoreFile(const fs::path& file) {
   return load;
 }
 
-fs::path ScoreTempPath(const fs::path& file) {
-  fs::path temp = file;
-  temp += ".tmp";
-  return temp;
-}
+fs::path ScoreTempPath(const fs::path& file) { return TemporaryBeside(file); }
 
 std::string SaveScoreFile(const fs::path& file, const HighScoreTable& table) {
   if (TableIsReadOnly(file)) return WriteProblem(file, "it is read-only");

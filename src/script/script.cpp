@@ -24,13 +24,10 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-// Splits off the first blank-separated word.
+// Splits off the first word, blanks around it and a line's end ignored.
 std::string_view NextWord(std::string_view& s) {
   s = Trim(s);
-  std::size_t end = 0;
-  while (end < s.size() && s[end] != ' ' && s[end] != '\t') ++end;
-  std::string_view word = s.substr(0, end);
-  s.remove_prefix(end);
+  const std::string_view word = SplitWord(s);
   s = Trim(s);
   return word;
 }

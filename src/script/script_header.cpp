@@ -7,7 +7,6 @@ namespace poprange {
 namespace {
 
 constexpr std::size_t kMaxVersion = 40;
-constexpr std::size_t kMaxTheme = 200;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -16,16 +15,6 @@ bool IsText(std::string_view s) {
   for (char c : s)
     if (static_cast<unsigned char>(c) < 32 || c == 127) return false;
   return true;
-}
-
-// Splits off the first blank-separated word, and the blanks after it.
-std::string_view NextWord(std::string_view& s) {
-  std::size_t end = 0;
-  while (end < s.size() && !IsBlank(s[end])) ++end;
-  const std::string_view word = s.substr(0, end);
-  while (end < s.size() && IsBlank(s[end])) ++end;
-  s.remove_prefix(end);
-  return word;
 }
 
 bool IsVersion(std::string_view word) {
@@ -65,7 +54,7 @@ HeaderLineResult Take(std::optional<std::string>& field, std::string_view value,
 
 // SCORE "NAME": the name is all between the first and the last double quote.
 HeaderLineResult ParseTableRow(std::string_view rest, RecordingHeader& header) {
-  const std::string_view scoreText = NextWord(rest);
+  const std::string_view scoreText = SplitWord(rest);
   int16_t score = 0;
   const auto [end, ec] = std::from_chars(scoreText.data(), scoreText.data() + scoreText.size(), score);
   const bool scored = !scoreText.empty() && ec == std::errc() && end == scoreText.data() + scoreText.size();
@@ -79,16 +68,34 @@ HeaderLineResult ParseTableRow(std::string_view rest, RecordingHeader& header) {
 
 }  // namespace
 
+std::string_view SplitWord(std::string_view& s) {
+  std::size_t end = 0;
+  while (end < s.size() && !IsBlank(s[end])) ++end;
+  const std::string_view word = s.substr(0, end);
+  while (end < s.size() && IsBlank(s[end])) ++end;
+  s.remove_prefix(end);
+  return word;
+}
+
+std::string ThemeNameProblem(std::string_view name) {
+  if (name.size() > kMaxThemeName)
+    return "it is " + std::to_string(name.size()) + " characters long, and a theme's name is at most " +
+           std::to_string(kMaxThemeName);
+  if (!IsText(name)) return "it holds a control character, which a theme's name cannot";
+  if (name == "." || name == "..") return "\".\" and \"..\" name folders, not themes";
+  return {};
+}
+
 HeaderLineResult ParseHeaderLine(std::string_view line, RecordingHeader& header) {
   std::string_view rest = line;
-  const std::string_view first = NextWord(rest);
+  const std::string_view first = SplitWord(rest);
   if (first == "version") {
     if (!IsVersion(rest)) return Bad("\"version\" takes one word of letters, digits, '.', '-' and '+'");
     return Take(header.version, rest, "version");
   }
   if (first == "theme") {
-    if (rest.empty() || rest.size() > kMaxTheme || !IsText(rest))
-      return Bad("\"theme\" takes the theme's name, up to 200 characters");
+    if (rest.empty() || !ThemeNameProblem(rest).empty())
+      return Bad("\"theme\" takes the theme's name, up to " + std::to_string(kMaxThemeName) + " characters");
     return Take(header.theme, rest, "theme");
   }
   if (first == "played") {

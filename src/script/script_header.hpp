@@ -40,6 +40,14 @@ struct RecordingHeader {
   std::vector<TableRow> table;  // none, or all ten rows
 };
 
+// The longest name a theme may have: its table, "NAME.dat", and the
+// temporary written beside it must fit the 255 bytes a file name may take.
+inline constexpr std::size_t kMaxThemeName = 200;
+
+// Why a name cannot be a theme's (too long, a control character, "." or
+// ".."), or empty when it can. Start-up and recordings hold to the same.
+std::string ThemeNameProblem(std::string_view name);
+
 struct HeaderLineResult {
   enum class Kind {
     Other,  // not a header line: the script's other words are read as before
@@ -54,6 +62,10 @@ struct HeaderLineResult {
 // hands its lines on. A second line of the same word is bad, and so is an
 // eleventh table row.
 HeaderLineResult ParseHeaderLine(std::string_view line, RecordingHeader& header);
+
+// Splits off s's first word, up to a blank (space or tab), and the blanks
+// after it; what is left stays in s. Script and header lines alike.
+std::string_view SplitWord(std::string_view& s);
 
 // The lines for what header states, each ended by "\n"; "" for nothing.
 std::string FormatHeaderLines(const RecordingHeader& header);

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "files/console.hpp"
 #include "game/state_init.hpp"
 #include "graphics/sheet_loader.hpp"
 #include "input/mouse.hpp"
@@ -14,7 +15,7 @@ namespace {
 
 StartEnd SheetProblem(Machine& machine, const std::string& message, std::string_view advice = {},
                       const std::vector<std::string>& notes = {}) {
-  return StartEnd{1, ReportSheetProblem(machine, message, advice, notes)};
+  return StartEnd{kExitFailed, ReportSheetProblem(machine, message, advice, notes)};
 }
 
 }  // namespace
@@ -55,7 +56,7 @@ std::optional<StartEnd> OpenTheme(Context& ctx, const StartSettings& settings) {
 std::optional<StartEnd> LoadTheme(Context& ctx) {
   Machine& machine = ctx.machine;
   machine.text.PlaceCursor(1, 1);
-  if (const Flow f = TypeText(machine, "Loading.....", 0.5); f != Flow::Go) return StartEnd{0, f};
+  if (const Flow f = TypeText(machine, "Loading.....", 0.5); f != Flow::Go) return StartEnd{kExitOk, f};
   ReadTextColour(ctx);
   CutSheet(ctx);
   ComposeBackdrop(ctx);

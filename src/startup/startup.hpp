@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/console.hpp"
 #include "game/context.hpp"
 
 namespace poprange {
@@ -37,7 +38,7 @@ struct StartSettings {
 
 // Why start-up ended the program before the game.
 struct StartEnd {
-  int status = 1;  // a missing or unusable sheet
+  int status = kExitFailed;  // a missing or unusable sheet
   Flow flow = Flow::Go;
 };
 

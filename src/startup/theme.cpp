@@ -11,10 +11,7 @@ std::string ReadThemeName(std::string_view commandLine) {
   while (start < commandLine.size() && commandLine[start] == ' ') ++start;
   std::size_t end = commandLine.size();
   while (end > start && commandLine[end - 1] == ' ') --end;
-  std::string name(commandLine.substr(start, end - start));
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return name;
+  return AsciiUpper(commandLine.substr(start, end - start));
 }
 
 namespace {

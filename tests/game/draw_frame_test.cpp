@@ -113,6 +113,25 @@ TEST(DrawFrame, ShellsAndNumbersSitWhereThePanelsHoldThem) {
   EXPECT_EQ(f.ctx->frameInputs.secondsLeft, 86);
 }
 
+TEST(DrawFrame, SecondsLeftForAnyClock) {
+  // A script's clock may read anything, however far from the game's start.
+  const struct {
+    double start, clock;
+    int16_t left;
+  } cases[] = {
+      {1000, 1000.0, 90},     {1000, 1000.99, 90}, {1000, 1089.5, 1},       {1000, 1090.0, 0},
+      {1000, 1091.0, -1},     {1000, 999.0, 91},   {1000, 33858.0, -32768}, {1000, 33857.0, -32767},
+      {36001, 80000, -32768}, {60000, 0.0, 32767}, {32000, 0.0, 32090},
+  };
+  for (const auto& c : cases) {
+    Frame f;
+    f.ctx->state.startTime = c.start;
+    f.platform.SetClock(c.clock);
+    DrawFrame(*f.ctx);
+    EXPECT_EQ(f.ctx->frameInputs.secondsLeft, c.left) << c.start << " " << c.clock;
+  }
+}
+
 TEST(DrawFrame, ShowsTheWholeFrameAndLeavesTheBackdropAlone) {
   Frame f;
   f.ctx->targets[0] = TargetRecord{300, 190, 0, TargetState::Up, 8, 1};  // clipped at two edges

@@ -87,6 +87,11 @@ TEST(RecordingHeader, EachLineIsReadOrRefusedOrLeftToTheScript) {
       {"sheet sha256:" + kSheetHex.substr(7), Kind::Bad},
       {"theme RANGE", Kind::Read},
       {"theme", Kind::Bad},
+      {"theme " + std::string(200, 'Q'), Kind::Read},
+      {"theme " + std::string(201, 'Q'), Kind::Bad},
+      {"theme ..", Kind::Bad},
+      {"theme .", Kind::Bad},
+      {"theme ...", Kind::Read},
       {"theme A\x01"
        "B",
        Kind::Bad},

@@ -48,7 +48,9 @@ class ArtistSheets : public ::testing::Test {
         " && convert painted.bmp PNG8:p8.png && convert MINE.bmp -alpha off -colors 256 -compress none BMP3:M2.bmp");
     ASSERT_EQ(run.status, 0) << run.output;
   }
-  const fs::path dir = testing::ScratchDir("artist_sheets");
+  // One folder a test: ctest runs them side by side.
+  const fs::path dir = testing::ScratchDir(std::string("artist_sheets_") +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 TEST_F(ArtistSheets, AreJudgedByWhatThePlayerSees) {

@@ -48,6 +48,9 @@ inline const SheetRegion& Region(SheetArray array, int slot) {
 //   rgba.png     painted.bmp in RGBA, colour 0 see-through
 //   reversed.png painted.bmp with its palette turned back to front
 //   dark.bmp     painted.bmp with the swatch a dark grey of the template's
+//   painted.png  painted.bmp as a palette PNG, by Pillow
+//   true.bmp     painted.bmp in true colour
+//   ghost.png    painted.bmp's first target, a picture in the sheet's palette
 inline constexpr const char* kPaintSample = R"(import os, sys
 from PIL import Image, ImageDraw
 out = sys.argv[2]
@@ -94,6 +97,9 @@ painted.remap_palette(list(range(255, -1, -1))).save(os.path.join(out, "reversed
 dark = paint()
 dark.load()[166, 75] = 233
 dark.save(os.path.join(out, "dark.bmp"))
+painted.save(os.path.join(out, "painted.png"))
+painted.convert("RGB").save(os.path.join(out, "true.bmp"))
+painted.crop((33, 33, 65, 65)).save(os.path.join(out, "ghost.png"))
 )";
 
 // The template as t.bmp and the painted sheets above, in dir.

@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/beep_tone.hpp"
 #include "platform/sdl/quiet_stderr.hpp"
-#include "platform/sdl/tone.hpp"
 
 namespace poprange::sdl {
 

@@ -2,12 +2,10 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <thread>
 
-#include "platform/sdl/local_time.hpp"
+#include "platform/local_time.hpp"
 
 namespace poprange::sdl {
 namespace {
@@ -32,20 +30,12 @@ double LocalSecondsSinceMidnight() {
 
 FrameClock::FrameClock(int fps, bool log)
     : frequency_(SDL_GetPerformanceFrequency()),
-      fps_(fps),
-      pacer_(fps > 0 ? frequency_ / static_cast<uint64_t>(fps) : 1),
-      clockAtStart_(LocalSecondsSinceMidnight()),
-      counterAtStart_(Now()) {
+      pace_(frequency_, fps),
+      clock_(LocalSecondsSinceMidnight(), SDL_GetPerformanceCounter(), frequency_) {
   if (log) log_.emplace(frequency_);
 }
 
 uint64_t FrameClock::Now() const { return SDL_GetPerformanceCounter(); }
-
-float FrameClock::SecondsSinceMidnight() const {
-  const double seconds = clockAtStart_ + static_cast<double>(Now() - counterAtStart_) / frequency_;
-  // The last moments of a day would round up to 86400 as a float.
-  return std::min(static_cast<float>(std::fmod(seconds, 86400.0)), std::nextafter(86400.0f, 0.0f));
-}
 
 void FrameClock::WaitUntil(uint64_t tick) const {
   const uint64_t spin = frequency_ * kSpinMicroseconds / 1000000;
@@ -59,17 +49,12 @@ void FrameClock::WaitUntil(uint64_t tick) const {
 
 void FrameClock::PaceFrame(uint64_t presented) {
   if (log_ && framePaced_) log_->Note(frameDue_, frameWoke_, presented, frameRestarted_);
-  uint64_t due = Now();
-  if (fps_ > 0) {
-    // The first frame shown opens the grid; the next one is due a period on.
-    if (!framePaced_) pacer_.Schedule(presented);
-    due = pacer_.Schedule(due);
-    WaitUntil(due);
-  }
+  const uint64_t due = pace_.Due(presented);
+  if (pace_.Paced()) WaitUntil(due);
   framePaced_ = true;
   frameDue_ = due;
   frameWoke_ = Now();
-  frameRestarted_ = pacer_.Restarted();
+  frameRestarted_ = pace_.Restarted();
 }
 
 }  // namespace poprange::sdl

@@ -1,12 +1,12 @@
-// The port's time: the high-resolution counter, the time of day read from
-// it, and the pace of the frames.
+// The port's time: the high-resolution counter and a sleep to a tick, under
+// the shared pace and midnight clock (platform/frame_pace.hpp).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
+#include "platform/frame_pace.hpp"
 #include "platform/sdl/frame_log.hpp"
-#include "platform/sdl/pacing.hpp"
 
 namespace poprange::sdl {
 
@@ -17,9 +17,11 @@ class FrameClock {
 
   uint64_t Now() const;
   uint64_t TicksPerSecond() const { return frequency_; }
-  // Seconds since local midnight: the time of day at start, carried on by
-  // the counter, so it never jumps with the system clock.
-  float SecondsSinceMidnight() const;
+  float SecondsSinceMidnight() const { return clock_.Read(Now()); }
+  // The game's time stops while the window is minimised.
+  void Hold() { clock_.Hold(Now()); }
+  void Resume() { clock_.Resume(Now()); }
+  bool Held() const { return clock_.Held(); }
 
   // A frame has just been presented at `presented`: waits until the next
   // one is due. The next frame reads the mouse as this wait ends.
@@ -29,10 +31,8 @@ class FrameClock {
   void WaitUntil(uint64_t tick) const;
 
   uint64_t frequency_;
-  int fps_;
-  FramePacer pacer_;
-  double clockAtStart_ = 0;
-  uint64_t counterAtStart_ = 0;
+  FramePace pace_;
+  MidnightClock clock_;
   std::optional<FrameLog> log_;
 
   // The frame now being made: when its wait ended, when it was due.

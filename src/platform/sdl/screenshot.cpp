@@ -9,7 +9,7 @@
 #include "files/console.hpp"
 #include "files/files.hpp"
 #include "files/png.hpp"
-#include "platform/sdl/local_time.hpp"
+#include "platform/local_time.hpp"
 
 namespace poprange::sdl {
 

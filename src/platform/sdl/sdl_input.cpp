@@ -77,7 +77,8 @@ void SdlPort::HandleEvent(const SDL_Event& event, Keyboard& keys) {
       window_.Pointer(event.motion.x, event.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
-      pressedSinceRead_ |= SDL_BUTTON(event.button.button);
+    case SDL_MOUSEBUTTONUP:
+      HandleButton(event.button);
       break;
     default:
       break;
@@ -106,22 +107,27 @@ void SdlPort::HandleKey(const SDL_KeyboardEvent& key, Keyboard& keys) {
   if (meaning == KeyMeaning::Screenshot) SaveScreenshot(UserFolder(), window_.Shown());
 }
 
+void SdlPort::HandleButton(const SDL_MouseButtonEvent& button) {
+  if (button.button != SDL_BUTTON_LEFT && button.button != SDL_BUTTON_RIGHT) return;
+  const Button b = button.button == SDL_BUTTON_LEFT ? Button::Left : Button::Right;
+  if (button.type == SDL_MOUSEBUTTONDOWN) {
+    pointer_.Press(b);
+  } else {
+    pointer_.Release(b);
+  }
+}
+
 MouseReading SdlPort::ReadPointer() {
   SDL_PumpEvents();
-  // Presses still in the queue count now; nothing else wants them.
-  SDL_Event presses[16];
-  for (int n; (n = SDL_PeepEvents(presses, 16, SDL_GETEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONDOWN)) > 0;)
-    for (int i = 0; i < n; ++i) pressedSinceRead_ |= SDL_BUTTON(presses[i].button.button);
+  // Clicks still in the queue count now, in their order; nothing else wants them.
+  SDL_Event clicks[16];
+  for (int n; (n = SDL_PeepEvents(clicks, 16, SDL_GETEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP)) > 0;)
+    for (int i = 0; i < n; ++i) HandleButton(clicks[i].button);
   int wx = 0, wy = 0;
-  const Uint32 buttons = SDL_GetMouseState(&wx, &wy) | pressedSinceRead_;
-  pressedSinceRead_ = 0;
+  SDL_GetMouseState(&wx, &wy);
   const DriverPoint p = window_.Pointer(wx, wy);
-  MouseReading m;
-  m.x = p.x;
-  m.y = p.y;
-  m.left = (buttons & SDL_BUTTON_LMASK) != 0;
-  m.right = (buttons & SDL_BUTTON_RMASK) != 0;
-  return m;
+  pointer_.Move(p.x, p.y);
+  return pointer_.Read();
 }
 
 }  // namespace poprange::sdl

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/platform.hpp"
+#include "platform/press_latch.hpp"
 #include "platform/sdl/beep_device.hpp"
 #include "platform/sdl/frame_clock.hpp"
 #include "platform/sdl/key_map.hpp"
@@ -44,7 +45,7 @@ class SdlPort final : public Platform {
   void Beep() override { speaker_.Beep(); }
   std::filesystem::path UserFolder() override;
   void SetTitle(std::string_view title) override { window_.SetTitle(title); }
-  void BeginPlay() override { pressedSinceRead_ = 0; }
+  void BeginPlay() override { pointer_.Forget(); }
 
  private:
   // The kept picture on screen now.
@@ -55,6 +56,7 @@ class SdlPort final : public Platform {
   void HandleEvent(const SDL_Event& event, Keyboard& keys);
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void HandleKey(const SDL_KeyboardEvent& key, Keyboard& keys);
+  void HandleButton(const SDL_MouseButtonEvent& button);
 
   SdlSession session_;  // first, so it goes last
   SdlOptions options_;
@@ -68,9 +70,7 @@ class SdlPort final : public Platform {
   bool textPending_ = false;
   bool redraw_ = false;
   bool quit_ = false;  // a closed window: every call from now on says Quit
-  // Buttons pressed since the last reading (SDL_BUTTON masks): a click
-  // shorter than a frame still counts, as it did on a PC running flat out.
-  uint32_t pressedSinceRead_ = 0;
+  PressLatch pointer_;
 
   bool userFolderAsked_ = false;
   std::filesystem::path userFolder_;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "files/console.hpp"
-#include "platform/sdl/convert.hpp"
 #include "platform/sdl/icon_art.hpp"
 
 namespace poprange::sdl {
@@ -132,26 +131,14 @@ PictureRect Window::CurrentRect() const {
 // The kept picture into its texture, through the palette's table.
 SDL_Texture* Window::Upload() {
   const bool vga = shown_.width == kVgaWidth;
-  if (!lutValid_ || lutPalette_ != *shown_.palette) {
-    lutPalette_ = *shown_.palette;
-    BuildArgbTable(lutPalette_, lut_.data());
-    lutValid_ = true;
-  }
   if (vga && vgaTexture_ == nullptr)
     vgaTexture_ = MakeTexture(kVgaWidth, kVgaHeight, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest);
   SDL_Texture* texture = vga ? vgaTexture_ : lowTexture_;
   if (texture == nullptr) return nullptr;
-  const int w = shown_.width, h = shown_.height;
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
-    if (pitch == w * 4) {
-      ConvertIndexed(shown_.pixels, static_cast<std::size_t>(w) * h, lut_.data(), static_cast<uint32_t*>(pixels));
-    } else {
-      for (int y = 0; y < h; ++y)
-        ConvertIndexed(shown_.pixels + static_cast<std::size_t>(y) * w, static_cast<std::size_t>(w), lut_.data(),
-                       reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch));
-    }
+    colours_.Convert(shown_, static_cast<uint32_t*>(pixels), static_cast<std::size_t>(pitch) / 4);
     SDL_UnlockTexture(texture);
   }
   return texture;

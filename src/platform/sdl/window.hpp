@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/palette_table.hpp"
 #include "platform/picture.hpp"
 #include "platform/sdl/layout.hpp"
 #include "platform/sdl/sdl_platform.hpp"
@@ -69,9 +70,7 @@ class Window {
   int pointerShown_ = -1;  // unknown until first set
 
   Picture shown_;
-  std::array<uint32_t, 256> lut_{};
-  Palette lutPalette_{};
-  bool lutValid_ = false;
+  PaletteTable colours_{PixelWords::Argb};
   std::array<char, 256> title_{};  // a title set during play allocates nothing
 };
 

@@ -55,42 +55,7 @@ MouseReading PointerOnPicture(double x, double y, double shownWidth, double show
   return r;
 }
 
-void PointerLatch::Move(int16_t x, int16_t y) {
-  at_.x = x;
-  at_.y = y;
-}
-
-void PointerLatch::Press(Button b) {
-  if (down_[Index(b)]) return;
-  down_[Index(b)] = true;
-  pressed_[Index(b)] = true;
-  news_ = true;
-}
-
-void PointerLatch::Release(Button b) { down_[Index(b)] = false; }
-
-void PointerLatch::ReleaseAll() { down_ = {}; }
-
-void PointerLatch::Withdraw(Button b) {
-  down_[Index(b)] = false;
-  pressed_[Index(b)] = false;
-}
-
-MouseReading PointerLatch::Read() {
-  MouseReading r = at_;
-  r.left = down_[Index(Button::Left)] || pressed_[Index(Button::Left)];
-  r.right = down_[Index(Button::Right)] || pressed_[Index(Button::Right)];
-  pressed_ = {};
-  return r;
-}
-
-bool PointerLatch::TakeNews() {
-  const bool news = news_;
-  news_ = false;
-  return news;
-}
-
-void TouchPad::Change(PointerLatch& latch, int fingers, const MouseReading& first) {
+void TouchPad::Change(PressLatch& latch, int fingers, const MouseReading& first) {
   if (fingers <= 0) {
     latch.ReleaseAll();
   } else if (fingers == 1 && fingers_ == 0) {

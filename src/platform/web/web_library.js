@@ -46,24 +46,22 @@ mergeInto(LibraryManager.library, {
     HEAPF64[(out >> 3) + 3] = r.height;
   },
 
-  // The desktop's beep: a square wave, 800 Hz for a quarter second, with
-  // short ramps so it does not click.
-  poprange_web_beep: function() {
+  // The rate of the page's sound, or 0 while it has none a beep could use.
+  poprange_web_sound_rate: function() {
+    var audio = Module['audio'];
+    return audio && audio.state === 'running' ? audio.sampleRate : 0;
+  },
+
+  // Plays count mono samples made by the game at rate.
+  poprange_web_play: function(samples, count, rate) {
     var audio = Module['audio'];
     if (!audio || audio.state !== 'running') return;
-    var t = audio.currentTime;
-    var tone = audio.createOscillator();
-    var level = audio.createGain();
-    tone.type = 'square';
-    tone.frequency.value = 800;
-    level.gain.setValueAtTime(0, t);
-    level.gain.linearRampToValueAtTime(0.25, t + 0.004);
-    level.gain.setValueAtTime(0.25, t + 0.246);
-    level.gain.linearRampToValueAtTime(0, t + 0.25);
-    tone.connect(level);
-    level.connect(audio.destination);
-    tone.start(t);
-    tone.stop(t + 0.25);
+    var buffer = audio.createBuffer(1, count, rate);
+    buffer.copyToChannel(new Float32Array(HEAPF32.buffer, samples, count), 0);
+    var source = audio.createBufferSource();
+    source.buffer = buffer;
+    source.connect(audio.destination);
+    source.start();
   },
 
   // Writes the browser's copy of the user folder; one at a time, and one more

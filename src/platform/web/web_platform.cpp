@@ -9,14 +9,20 @@
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
+#include "platform/beep_tone.hpp"
+#include "platform/frame_pace.hpp"
+#include "platform/palette_table.hpp"
+#include "platform/press_latch.hpp"
 #include "platform/web/web_input.hpp"
-#include "platform/web/web_pacer.hpp"
 
 extern "C" {
 void poprange_web_show(const uint32_t* rgba, int width, int height, int isFrame);
 double poprange_web_local_seconds();
 void poprange_web_screen_rect(double* out);
-void poprange_web_beep();
+int poprange_web_sound_rate();
+void poprange_web_play(const float* samples, int count, int rate);
 void poprange_web_sync();
 int poprange_web_stop_asked();
 void poprange_web_set_title(const char* text);
@@ -36,10 +42,14 @@ constexpr double kTextEveryMs = 15;
 // A wait for input sleeps in slices of this, and returns after a few.
 constexpr int kWaitSliceMs = 10;
 constexpr int kWaitSlices = 10;
+// The port's ticks: microseconds of the page's steady clock.
+constexpr uint64_t kTicksPerSecond = 1000000;
+
+uint64_t Ticks() { return static_cast<uint64_t>(emscripten_get_now() * 1000.0); }
 
 class WebPlatform final : public Platform {
  public:
-  explicit WebPlatform(WebOptions options);
+  explicit WebPlatform(const WebOptions& options);
   ~WebPlatform() override;
   WebPlatform(const WebPlatform&) = delete;
   WebPlatform& operator=(const WebPlatform&) = delete;
@@ -66,32 +76,33 @@ class WebPlatform final : public Platform {
   void Show(const Picture& picture, bool isFrame);
   void ShowPendingText();
   void Sleep(int ms);
+  void SleepUntil(uint64_t tick);
   void YieldNow() { Sleep(0); }
   // Keys that came from the page since the last call, into the buffer.
   void MoveKeys(Keyboard& keys);
 
   WebOptions options_;
-  web::FramePacer pacer_;
-  web::PointerLatch pointer_;
+  FramePace pace_;
+  MidnightClock clock_;
+  PressLatch pointer_;
   web::TouchPad touch_;
   std::array<int, Keyboard::kCapacity> keys_{};
   std::size_t keyCount_ = 0;
   bool waiting_ = false;  // in a wait for a key, where every key is the game's
 
   std::array<uint32_t, kVgaWidth * kVgaHeight> rgba_{};
-  std::array<uint32_t, 256> lut_{};
-  Palette lutPalette_{};
-  bool lutValid_ = false;
+  PaletteTable colours_{PixelWords::Rgba};
+  std::vector<float> beep_;
+  int beepRate_ = 0;
   Picture pendingText_{};
   double lastText_ = -1e9, lastYield_ = 0;
-  double clockBase_ = 0, clockCounterBase_ = 0;
 };
 
-WebPlatform::WebPlatform(WebOptions options)
-    : options_(std::move(options)), pacer_(options_.fps > 0 ? 1000.0 / options_.fps : 0.0) {
-  clockBase_ = poprange_web_local_seconds();
-  clockCounterBase_ = emscripten_get_now();
-  lastYield_ = clockCounterBase_;
+WebPlatform::WebPlatform(const WebOptions& options)
+    : options_(options),
+      pace_(kTicksPerSecond, options_.fps),
+      clock_(poprange_web_local_seconds(), Ticks(), kTicksPerSecond) {
+  lastYield_ = emscripten_get_now();
   Listen();
 }
 
@@ -129,7 +140,7 @@ MouseReading WebPlatform::PointerAt(long clientX, long clientY) {
 
 EM_BOOL WebPlatform::OnMouse(int type, const EmscriptenMouseEvent* e, void* self) {
   auto& port = *static_cast<WebPlatform*>(self);
-  const web::Button button = e->button == 2 ? web::Button::Right : web::Button::Left;
+  const Button button = e->button == 2 ? Button::Right : Button::Left;
   const MouseReading at = PointerAt(e->clientX, e->clientY);
   port.pointer_.Move(at.x, at.y);
   if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && (e->button == 0 || e->button == 2)) {
@@ -162,35 +173,29 @@ void WebPlatform::Sleep(int ms) {
   lastYield_ = emscripten_get_now();
 }
 
+// Every wait gives the browser a turn, even one already over.
+void WebPlatform::SleepUntil(uint64_t tick) {
+  const uint64_t now = Ticks();
+  const uint64_t left = tick > now ? tick - now : 0;
+  Sleep(static_cast<int>((left + 999) / 1000));
+}
+
 void WebPlatform::Show(const Picture& picture, bool isFrame) {
   if (picture.pixels == nullptr || picture.palette == nullptr) return;
-  if (!lutValid_ || lutPalette_ != *picture.palette) {
-    lutPalette_ = *picture.palette;
-    for (std::size_t i = 0; i < lut_.size(); ++i) {
-      const Rgb6 c = lutPalette_[i];
-      lut_[i] = 0xff000000u | static_cast<uint32_t>(Expand6(c.b)) << 16 | static_cast<uint32_t>(Expand6(c.g)) << 8 |
-                Expand6(c.r);
-    }
-    lutValid_ = true;
-  }
   const std::size_t n = static_cast<std::size_t>(picture.width) * picture.height;
   if (n > rgba_.size()) return;
-  for (std::size_t i = 0; i < n; ++i) rgba_[i] = lut_[picture.pixels[i]];
+  colours_.Convert(picture, rgba_.data(), static_cast<std::size_t>(picture.width));
   poprange_web_show(rgba_.data(), picture.width, picture.height, isFrame ? 1 : 0);
 }
 
 void WebPlatform::PresentFrame(const Picture& frame) {
   pendingText_ = {};
   Show(frame, true);
-  if (options_.replay) options_.replay->PresentFrame(frame);
-  const double now = emscripten_get_now();
-  const double due = pacer_.Schedule(now);
   // Every frame gives the browser a turn, to paint it and to hand over input.
-  Sleep(static_cast<int>(std::ceil(due - now)));
+  SleepUntil(pace_.Due(Ticks()));
 }
 
 void WebPlatform::ShowText(const Picture& screen) {
-  if (options_.replay) options_.replay->ShowText(screen);
   pendingText_ = screen;
   if (emscripten_get_now() - lastText_ >= kTextEveryMs) ShowPendingText();
 }
@@ -210,7 +215,6 @@ void WebPlatform::MoveKeys(Keyboard& keys) {
 Flow WebPlatform::PollInput(Keyboard& keys) {
   if (emscripten_get_now() - lastYield_ >= kYieldEveryMs) YieldNow();
   if (poprange_web_stop_asked()) return Flow::Quit;
-  if (options_.replay) return options_.replay->PollInput(keys);
   MoveKeys(keys);
   return Flow::Go;
 }
@@ -218,10 +222,6 @@ Flow WebPlatform::PollInput(Keyboard& keys) {
 Flow WebPlatform::WaitInput(Keyboard& keys) {
   // The table may just have been saved: keep it in the browser's storage.
   poprange_web_sync();
-  if (options_.replay) {
-    YieldNow();
-    return poprange_web_stop_asked() ? Flow::Quit : options_.replay->WaitInput(keys);
-  }
   waiting_ = true;
   for (int slice = 0; slice < kWaitSlices; ++slice) {
     Sleep(kWaitSliceMs);
@@ -234,25 +234,23 @@ Flow WebPlatform::WaitInput(Keyboard& keys) {
   return Flow::Go;
 }
 
-MouseReading WebPlatform::ReadPointer() {
-  if (options_.replay) return options_.replay->ReadPointer();
-  return pointer_.Read();
-}
+MouseReading WebPlatform::ReadPointer() { return pointer_.Read(); }
 
-float WebPlatform::Clock() {
-  if (options_.replay) return options_.replay->Clock();
-  const double seconds = clockBase_ + (emscripten_get_now() - clockCounterBase_) / 1000.0;
-  // The last moments of a day would round up to 86400 as a float.
-  return std::min(static_cast<float>(std::fmod(seconds, 86400.0)), std::nextafter(86400.0f, 0.0f));
-}
+float WebPlatform::Clock() { return clock_.Read(Ticks()); }
 
 void WebPlatform::Beep() {
-  if (options_.replay) options_.replay->Beep();
-  poprange_web_beep();
+  // The page has sound only once a gesture allowed it; its rate is the device's.
+  const int rate = poprange_web_sound_rate();
+  if (rate <= 0) return;
+  if (rate != beepRate_) {
+    beep_.resize(BeepSamples(rate));
+    MakeBeep(rate, beep_.data(), beep_.size());
+    beepRate_ = rate;
+  }
+  poprange_web_play(beep_.data(), static_cast<int>(beep_.size()), rate);
 }
 
 std::filesystem::path WebPlatform::UserFolder() {
-  if (options_.replay) return options_.replay->UserFolder();
   char folder[256];
   return poprange_web_user_folder(folder, sizeof folder) ? std::filesystem::path(folder) : std::filesystem::path();
 }
@@ -262,14 +260,12 @@ void WebPlatform::SetTitle(std::string_view title) {
   poprange_web_set_title(text.c_str());
 }
 
-void WebPlatform::BeginPlay() {
-  if (options_.replay) options_.replay->BeginPlay();
-}
+void WebPlatform::BeginPlay() { pointer_.Forget(); }
 
 }  // namespace
 
-std::unique_ptr<Platform> CreateWebPlatform(WebOptions options) {
-  return std::make_unique<WebPlatform>(std::move(options));
+std::unique_ptr<Platform> CreateWebPlatform(const WebOptions& options) {
+  return std::make_unique<WebPlatform>(options);
 }
 
 }  // namespace poprange

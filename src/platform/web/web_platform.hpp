@@ -13,11 +13,8 @@ namespace poprange {
 
 struct WebOptions {
   int fps = 30;  // 0: no pace, one turn for the browser a frame
-  // A replay: a port that plays a script (the headless one) gives the input
-  // and the clock, and the page shows its frames at the pace.
-  std::unique_ptr<Platform> replay;
 };
 
-std::unique_ptr<Platform> CreateWebPlatform(WebOptions options);
+std::unique_ptr<Platform> CreateWebPlatform(const WebOptions& options);
 
 }  // namespace poprange

@@ -1,10 +1,9 @@
-// The page's input in the game's terms, and the frame pace of the web port.
+// The page's input in the game's terms.
 #include "platform/web/web_input.hpp"
 
 #include <gtest/gtest.h>
 
 #include "platform/keyboard.hpp"
-#include "platform/web/web_pacer.hpp"
 
 namespace poprange::web {
 namespace {
@@ -71,29 +70,8 @@ TEST(WebPointer, APointOverThePictureInDriverUnitsClamped) {
   }
 }
 
-TEST(WebPointer, APressLastsUntilTheNextReadingEvenIfReleasedBefore) {
-  PointerLatch latch;
-  latch.Move(100, 50);
-  latch.Press(Button::Left);
-  latch.Release(Button::Left);  // a click quicker than a frame
-  EXPECT_TRUE(latch.TakeNews());
-  EXPECT_FALSE(latch.TakeNews());
-  MouseReading r = latch.Read();
-  EXPECT_EQ(r, (MouseReading{100, 50, true, false}));
-  EXPECT_FALSE(latch.Read().left) << "read once, then gone";
-
-  latch.Press(Button::Right);  // held: down at every reading until released
-  EXPECT_TRUE(latch.TakeNews());
-  EXPECT_TRUE(latch.Read().right);
-  EXPECT_TRUE(latch.Read().right);
-  latch.Press(Button::Right);
-  EXPECT_FALSE(latch.TakeNews()) << "still held: no new press";
-  latch.ReleaseAll();
-  EXPECT_FALSE(latch.Read().right);
-}
-
 TEST(WebTouch, ATapFiresWhereItLandsATwoFingerTapReloadsAndFiresNothing) {
-  PointerLatch latch;
+  PressLatch latch;
   TouchPad pad;
   pad.Change(latch, 1, MouseReading{200, 80});
   pad.Change(latch, 0, {});
@@ -111,18 +89,6 @@ TEST(WebTouch, ATapFiresWhereItLandsATwoFingerTapReloadsAndFiresNothing) {
   pad.Change(latch, 1, MouseReading{30, 40});
   EXPECT_EQ(latch.Read(), (MouseReading{30, 40, true, false}));
   EXPECT_TRUE(latch.Read().left);
-}
-
-TEST(WebPacer, FramesKeepToAGridAndALateOneStartsAnother) {
-  FramePacer pacer(40);  // 25 frames a second
-  EXPECT_DOUBLE_EQ(pacer.Schedule(1000), 1040) << "the first frame waits a whole period";
-  EXPECT_DOUBLE_EQ(pacer.Schedule(1010), 1080);
-  EXPECT_DOUBLE_EQ(pacer.Schedule(1130), 1130) << "a little late: at once";
-  EXPECT_DOUBLE_EQ(pacer.Schedule(1140), 1160) << "and the grid holds";
-  EXPECT_DOUBLE_EQ(pacer.Schedule(2000), 2000) << "a second late (a hidden tab): a new grid";
-  EXPECT_DOUBLE_EQ(pacer.Schedule(2001), 2040);
-  FramePacer unpaced(0);
-  EXPECT_DOUBLE_EQ(unpaced.Schedule(5), 5);
 }
 
 }  // namespace

@@ -45,16 +45,22 @@ TEST(HostileInput, ThemeNamesOfAnyBytesTakeTheMissingSheetPathOrRun) {
     int status;
     std::string err;  // all of standard error, or a part that names the file
   } cases[] = {
+      // Names no table or recording could hold are refused before anything starts.
       {"control character",
        "a\x01"
        "b",
-       "", 1, "The file A\\x01B.bmp doesn't exist.\n"},
-      {"terminal escape", "\x1b[2J", "", 1, "The file \\x1B[2J.bmp doesn't exist.\n"},
-      {"line end and tab", "two\nlines\t", "", 1, "The file TWO\\x0ALINES\\x09.bmp doesn't exist.\n"},
-      {"300 letters", Letters(300, "a"), "", 1, "The file " + Letters(300, "A") + ".bmp doesn't exist.\n"},
-      // Longer than the 30 rows of the message screen hold: it scrolls.
-      {"3000 letters and blanks", Letters(3000, "ab "), "", 1,
-       "The file " + Letters(2999, "AB ") + ".bmp doesn't exist.\n"},
+       "", 2,
+       "poprange: the theme A\\x01B cannot be played: it holds a control character, which a theme's name cannot\n"},
+      {"terminal escape", "\x1b[2J", "", 2, "poprange: the theme \\x1B[2J cannot be played: it holds a control"},
+      {"line end and tab", "two\nlines\t", "", 2, "poprange: the theme TWO\\x0ALINES"},
+      {"300 letters", Letters(300, "a"), "", 2,
+       "poprange: the theme " + Letters(300, "A") +
+           " cannot be played: it is 300 characters long, and a theme's name is at most 200\n"},
+      {"3000 letters and blanks", Letters(3000, "ab "), "", 2, "it is 2999 characters long"},
+      {"a folder's name", "..", "", 2,
+       "poprange: the theme .. cannot be played: \".\" and \"..\" name folders, not themes\n"},
+      {"the other folder's name", " . ", "", 2, "poprange: the theme . cannot be played"},
+      {"200 letters", Letters(200, "q"), "", 1, "The file " + Letters(200, "Q") + ".bmp doesn't exist.\n"},
       {"non-ASCII letters",
        "\xc3\xbc"
        "n\xc3\xaf"
@@ -68,16 +74,16 @@ TEST(HostileInput, ThemeNamesOfAnyBytesTakeTheMissingSheetPathOrRun) {
       {"bytes that are no UTF-8", "\xff\xfe", "", 1, "The file \xff\xfe.bmp doesn't exist.\n"},
       // Only a to z change case, so such a sheet is found by its exact name.
       {"non-ASCII theme with its sheet", "\xc3\xa5sa", "\xc3\xa5SA", 0, ""},
+      // A sheet is there, but the game would record what no recording may
+      // hold, or could not save its table after 90 seconds of play.
       {"control character with its sheet",
        "a\x01"
        "b",
        "A\x01"
        "B",
-       0, ""},
-      // The sheet's name fits the file system; the table's temporary, four
-      // bytes longer, does not: the table cannot be saved, and says so.
-      {"250 letters with their sheet", long250, long250, 1,
-       "The file " + (dir / "high" / (long250 + ".dat")).string() + " cannot be written"},
+       2, "cannot be played: it holds a control character"},
+      {"250 letters with their sheet", long250, long250, 2, "cannot be played: it is 250 characters long"},
+      {"the longest name with its sheet", Letters(200, "Q"), Letters(200, "Q"), 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -96,7 +102,15 @@ TEST(HostileInput, ThemeNamesOfAnyBytesTakeTheMissingSheetPathOrRun) {
     EXPECT_FALSE(end.hung);
     EXPECT_EQ(end.signal, 0) << end.err;
     EXPECT_EQ(end.exitStatus, c.status) << end.err;
-    if (c.status == 1 && c.sheet.empty()) {
+    if (c.status == 2) {
+      // One line, the name escaped; nothing written.
+      EXPECT_NE(end.err.find(c.err), std::string::npos) << end.err;
+      EXPECT_EQ(std::count(end.err.begin(), end.err.end(), '\n'), 1) << end.err;
+      EXPECT_FALSE(std::any_of(end.err.begin(), end.err.end(), [](char ch) {
+        return ch != '\n' && ch >= 0 && ch < 32;
+      })) << end.err;
+      EXPECT_FALSE(fs::exists(dir / "high"));
+    } else if (c.status == 1 && c.sheet.empty()) {
       // The message, then where the game looked and the themes there: the
       // name shows escaped in all three.
       EXPECT_EQ(end.err.substr(0, end.err.find('\n') + 1), c.err);
@@ -203,6 +217,24 @@ TEST(HostileInput, AScriptThatIsNoTextFileIsRefused) {
     EXPECT_EQ(end.exitStatus, 2);
     EXPECT_EQ(end.err, c.says);
   }
+}
+
+TEST(HostileInput, AClockFarFromTheStartShowsTheNearestSecondsLeft) {
+  // Frame 5 draws at 80000, 43,999 s after the start: no 16-bit number
+  // holds 90 less that, so the seconds left show as the lowest there is.
+  const fs::path dir = testing::ScratchDir("hostile/far_clock");
+  testing::WriteTestSheet(dir, "T");
+  WriteBytes(dir / "far.txt", "seed 1\nat 5 clock 80000 36000\nthen key space\nthen key space\n");
+  const ChildEnd end = RunGame({"--headless", "--script", (dir / "far.txt").string(), "--data", dir.string(), "--trace",
+                                (dir / "trace.jsonl").string(), "T"},
+                               dir.string());
+  EXPECT_EQ(end.exitStatus, 0) << end.err;
+  const std::string trace = testing::ReadText(dir / "trace.jsonl");
+  const std::size_t frame5 = trace.find("{\"frame\":5,");
+  ASSERT_NE(frame5, std::string::npos);
+  const std::string line = trace.substr(frame5, trace.find('\n', frame5) - frame5);
+  EXPECT_NE(line.find("\"clockDraw\":80000,"), std::string::npos) << line;
+  EXPECT_NE(line.find("\"secondsLeft\":-32768,"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // the reason.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "startup/test_sheet.hpp"
@@ -105,6 +107,11 @@ TEST_F(Verify, ARecordingThatIsNotTheGameIsRefusedWithTheFrameAndTheReason) {
     const ChildEnd end = Check(dir_ / "changed.txt");
     EXPECT_EQ(end.exitStatus, 1) << end.out << end.err;
     EXPECT_EQ(end.out.rfind((dir_ / "changed.txt").string() + ": " + c.says, 0), 0u) << end.out;
+    // Nothing played on past the refusal is told as if it were proved.
+    EXPECT_NE(end.out.find("; frames none; score none; place unknown\n"), std::string::npos) << end.out;
+    const ChildEnd json = Check(dir_ / "changed.txt", {"--json"});
+    EXPECT_NE(json.out.find("\"frames\":null,\"score\":null,\"earnedPlace\":null,\"place\":null}"), std::string::npos)
+        << json.out;
   }
   // A cut-short recording says so; one changed in play says how it differs.
   for (int i : {2, 3, 4}) {
@@ -119,6 +126,77 @@ TEST_F(Verify, ARecordingThatIsNotTheGameIsRefusedWithTheFrameAndTheReason) {
   EXPECT_TRUE(differs.find("the score is") != std::string::npos ||
               differs.find("the game is not the one recorded") != std::string::npos)
       << differs;
+}
+
+TEST_F(Verify, WhatNoGameCanHoldIsRefusedBeforeItPlays) {
+  const std::string recorded = ReadText(dir_ / "place.txt");
+  // The recording's header: version, theme, sheet, table and seed.
+  const std::string header = recorded.substr(0, recorded.find("\nclock ") + 1);
+  ASSERT_NE(header.find("\nseed 2024\n"), std::string::npos) << header;
+  const struct {
+    const char* what;
+    std::string text;
+    std::string says;  // the answer from "refused"
+  } cases[] = {
+      {"a frame of a day less a moment", header + "start 86399\nstep 86399.99999\nend 2691 time\n",
+       "refused: its frames take 86399.99999 s each, which no pace gives (0.001 to 1 s)"},
+      {"the same with no end", header + "start 86399\nstep 86399.99999\n", "refused: its frames take 86399.99999 s"},
+      {"100,000 frames a second", header + "step 0.00001\nend 2691 time\n", "refused: its frames take 1e-05 s each"},
+      {"an end past any game's", header + "end 5000000 time\n",
+       "refused at frame 5000000: no game lasts this long: a game shows fewer than 1000000 frames at any pace"},
+      {"frames past any game's, no end", header + "at 4000000 mouse 1 1\n", "refused at frame 4000000: no game lasts"},
+      {"a clock that runs backwards",
+       Replaced(recorded, "at 100 clock 36004.65234375 36004.65234375", "at 100 clock 36004.5 36004.5"),
+       "refused at frame 100: the clock runs backwards here, from 36004.62109375 to 36004.5"},
+      {"a start after the first frame's reading", Replaced(recorded, "start 36001.3203125", "start 36002"),
+       "refused at frame 0: the clock runs backwards here, from 36002 to 36001.3203125"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(dir_ / "impossible.txt", c.text);
+    const ChildEnd end = Check(dir_ / "impossible.txt");
+    EXPECT_FALSE(end.hung);
+    EXPECT_EQ(end.exitStatus, 1) << end.out << end.err;
+    EXPECT_EQ(end.out.rfind((dir_ / "impossible.txt").string() + ": " + c.says, 0), 0u) << end.out;
+    // --replay refuses it too, before it opens a window.
+    const ChildEnd replay = RunGame({"--replay", (dir_ / "impossible.txt").string(), "--data", dir_.string()});
+    EXPECT_EQ(replay.exitStatus, 1);
+    EXPECT_NE(replay.err.find(" cannot be replayed"), std::string::npos) << replay.err;
+  }
+
+  // Where a game goes on past the end its recording states, the check stops
+  // there: a step of 0.001 s takes 91,000 frames to end the game, the
+  // recording says 3000.
+  Write(dir_ / "long.txt", header + "start 36000\nstep 0.001\nend 3000 time\n");
+  const ChildEnd end = Check(dir_ / "long.txt");
+  EXPECT_EQ(
+      end.out.rfind((dir_ / "long.txt").string() +
+                        ": refused at frame 3000: cut short: the recording ends here, but the game's time is not up",
+                    0),
+      0u)
+      << end.out;
+}
+
+TEST_F(Verify, ARecordingThatIsNoFileIsRefusedWithoutWaitingOnIt) {
+  const fs::path fifo = dir_ / "fifo.rec";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  fs::create_directories(dir_ / "folder.rec");
+  const struct {
+    fs::path file;
+    std::string says;
+  } cases[] = {
+      {fifo, "refused: the recording " + fifo.string() + " is not a file but a pipe or a device;"},
+      {"/dev/zero", "refused: the recording /dev/zero is not a file but a pipe or a device;"},
+      {dir_ / "folder.rec", "refused: the recording " + (dir_ / "folder.rec").string() + " is a folder;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const ChildEnd end = testing::RunToEnd({POPRANGE_EXE, "--verify", c.file.string(), "--data", dir_.string()},
+                                           {.timeout = std::chrono::seconds(20)});
+    EXPECT_FALSE(end.hung);
+    EXPECT_EQ(end.exitStatus, 1);
+    EXPECT_NE(end.out.find(c.says), std::string::npos) << end.out;
+  }
 }
 
 TEST_F(Verify, ARecordingOnAnotherSheetIsRefusedBeforeItPlays) {

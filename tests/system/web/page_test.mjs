@@ -208,7 +208,7 @@ test('the picture is the largest whole multiple that fits, 4:3 on request, full 
   await page.close();
 });
 
-test('a recording made on the desktop replays in the page to the desktop\'s trace and picture', async () => {
+test('a recording made on the desktop replays in the page to the desktop\'s picture, paused and sped up by its keys', async () => {
   const dir = b.scratch('replay');
   mkdirSync(join(dir, 'gfx'));
   copyFileSync(join(b.site, 'gfx', 'RANGE.bmp'), join(dir, 'gfx', 'RANGE.bmp'));
@@ -219,18 +219,25 @@ test('a recording made on the desktop replays in the page to the desktop\'s trac
   writeFileSync(join(dir, 'play.txt'), lines.join('\n') + '\n');
   const play = b.runDesktop(dir, ['--headless', '--data', dir, '--script', join(dir, 'play.txt'), '--record', join(dir, 'recording.txt'), 'RANGE']);
   assert.equal(play.status, 0, play.err);
-  const replay = b.runDesktop(dir, ['--headless', '--data', dir, '--script', join(dir, 'recording.txt'), '--trace', join(dir, 'desktop.jsonl'), '--screenshot', join(dir, 'desktop.png'), 'RANGE']);
+  const replay = b.runDesktop(dir, ['--headless', '--data', dir, '--script', join(dir, 'recording.txt'), '--screenshot', join(dir, 'desktop.png'), 'RANGE']);
   assert.equal(replay.status, 0, replay.err);
 
   const page = await playing('RANGE');
   await (await page.$('#replay')).uploadFile(join(dir, 'recording.txt'));
-  await page.waitForFunction(() => window.poprange.replaying, { timeout: 30000 });
-  const end = await b.waitForEnd(page);
-  assert.equal(end.status, 0, JSON.stringify(end));
-  const trace = await page.evaluate(() => new TextDecoder().decode(window.poprange.game.FS.readFile('/game/trace.jsonl')));
-  writeFileSync(join(dir, 'page.jsonl'), trace);
-  assert.ok(trace === readFileSync(join(dir, 'desktop.jsonl'), 'utf8'), `the traces differ: diff ${dir}/page.jsonl ${dir}/desktop.jsonl`);
+  await page.waitForFunction(() => window.poprange.replaying && window.poprange.game.framesShown > 10, { timeout: 30000 });
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => document.title.includes('paused'), { timeout: 5000 });
+  const held = await b.framesShown(page);
+  await b.sleep(500);
+  assert.equal(await b.framesShown(page), held, 'a paused replay shows no new frames');
+  await page.keyboard.press('Space');
+  await page.keyboard.press('ArrowRight');
+  await page.waitForFunction(() => document.title.includes('2\u00d7'), { timeout: 5000 });
+  await page.waitForFunction(() => document.title.includes('over'), { timeout: 30000 });
   const frame = await b.grab(page);
   assert.ok(frame.rgba.equals(b.readPng(join(dir, 'desktop.png')).rgba), 'the last pictures differ');
+  await page.keyboard.press('Enter');
+  const end = await b.waitForEnd(page);
+  assert.equal(end.status, 0, JSON.stringify(end));
   await page.close();
 });

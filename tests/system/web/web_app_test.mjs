@@ -184,6 +184,18 @@ test('a sheet of one\'s own is checked, plays under its name, and its game repla
   assert.match(await page.$eval('#findings', (e) => e.textContent), /640 x 400/);
   await page.click('#findings-cancel');
 
+  // A true-colour painting is refused by the name it was given, and the
+  // game's converter puts it on the template's palette in the page.
+  const painting = join(dir, 'truecolour.png');
+  spawnSync('convert', [join(dir, 'frosty.bmp'), `PNG24:${painting}`]);
+  await (await page.$('#sheet')).uploadFile(painting);
+  await page.waitForFunction(() => !document.getElementById('findings').hidden, { timeout: 30000 });
+  const refusal = await page.$eval('#findings', (e) => e.textContent);
+  assert.match(refusal, /truecolour\.png/);
+  assert.doesNotMatch(refusal, /TRUECOLOUR\.bmp|\/game\//);
+  await page.click('#findings-play');
+  await b.waitForPlay(page, 'TRUECOLOUR');
+
   await (await page.$('#sheet')).uploadFile(join(dir, 'frosty.bmp'));
   await b.waitForPlay(page, 'FROSTY');
   assert.match(await page.$eval('#theme', (e) => e.selectedOptions[0].textContent), /FROSTY/);
@@ -207,6 +219,9 @@ test('a sheet of one\'s own is checked, plays under its name, and its game repla
   await b.waitForPlay(page, 'NIGHT');
   await (await page.$('#replay')).uploadFile(join(dir, file));
   await page.waitForFunction(() => window.poprange.replaying && window.poprange.theme === 'FROSTY', { timeout: 30000 });
+  // As on the desktop, the replay's last picture stays until a key.
+  await page.waitForFunction(() => document.title.includes('over'), { timeout: 30000 });
+  await page.keyboard.press('Enter');
   const end = await b.waitForEnd(page);
   assert.equal(end.status, 0, JSON.stringify(end));
   await page.close();

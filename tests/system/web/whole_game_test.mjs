@@ -52,8 +52,8 @@ test('a whole game: the name asked for stays in the table, the recording replays
     // Beeps counted as they start: the game beeps when its time is up.
     await page.evaluateOnNewDocument(() => {
       window.beeps = 0;
-      const start = OscillatorNode.prototype.start;
-      OscillatorNode.prototype.start = function (...args) {
+      const start = AudioBufferSourceNode.prototype.start;
+      AudioBufferSourceNode.prototype.start = function (...args) {
         ++window.beeps;
         return start.apply(this, args);
       };

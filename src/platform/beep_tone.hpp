@@ -1,12 +1,13 @@
-// The beep's samples: a square wave with a short ramp at each end, so it
-// starts and stops without a click.
+// The beep's samples, the same from every port: a square wave with a short
+// ramp at each end, so it starts and stops without a click. A port plays
+// them through whatever sound its machine has.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
-namespace poprange::sdl {
+namespace poprange {
 
 inline constexpr double kBeepHz = 800.0;
 inline constexpr double kBeepSeconds = 0.25;
@@ -26,4 +27,4 @@ inline void MakeBeep(int rate, float* out, std::size_t n) {
   }
 }
 
-}  // namespace poprange::sdl
+}  // namespace poprange

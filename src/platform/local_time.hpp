@@ -1,9 +1,10 @@
-// The local time of day, as the clock and the screenshots' names read it.
+// The local date and time, as the clock, the screenshots' names and a
+// recording's "played" read it.
 #pragma once
 
 #include <ctime>
 
-namespace poprange::sdl {
+namespace poprange {
 
 inline std::tm LocalTime(std::time_t t) {
   std::tm local{};
@@ -15,4 +16,4 @@ inline std::tm LocalTime(std::time_t t) {
   return local;
 }
 
-}  // namespace poprange::sdl
+}  // namespace poprange
