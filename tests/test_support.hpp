@@ -33,4 +33,16 @@ inline std::string ReadText(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Whether a temporary of file's (NAME.xxxxxx.tmp) is left beside it.
+inline bool TemporaryLeftBeside(const std::filesystem::path& file) {
+  std::error_code ec;
+  const std::string prefix = file.filename().string() + ".";
+  for (std::filesystem::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() == prefix.size() + 10 && name.rfind(prefix, 0) == 0 && name.substr(name.size() - 4) == ".tmp")
+      return true;
+  }
+  return false;
+}
+
 }  // namespace poprange::testing

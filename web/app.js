@@ -225,6 +225,15 @@
     link.hidden = false;
   }
 
+  // Closed or reloaded with a game at its end: its score is saved first, with
+  // the name typed so far, and kept in the browser's storage.
+  window.addEventListener('pagehide', () => {
+    const m = state.game;
+    if (!m || typeof m._poprange_end_now !== 'function') return;
+    m._poprange_end_now();
+    if (m.userFolderMounted) m.FS.syncfs(false, () => {});
+  });
+
   async function stop() {
     if (!state.game) return;
     state.game.stopAsked = true;

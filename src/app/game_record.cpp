@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "files/console.hpp"
 #include "platform/local_time.hpp"
 #include "poprange/version.hpp"
 #include "replay/kept_recordings.hpp"
@@ -41,12 +42,14 @@ HighScoreTable TableOf(const RecordingHeader& header) {
   return table;
 }
 
-std::string KeepGame(const Context& ctx, const GameLog& log, int place) {
-  const std::string* recording = log.Recording();
-  if (recording == nullptr)
-    return "the game's recording grew past " + std::to_string(kRecordingRoom >> 20) +
-           " MB, so it is not kept beside the table";
-  return KeepRecording(KeptRecordingsFolder(ctx.scoresDir, ctx.themeName), place, CompressRecording(*recording));
+std::optional<std::string> KeptRecording(GameLog& log) {
+  const std::optional<std::string> recording = log.RecordingSoFar();
+  if (!recording) {
+    WriteErrorLine("poprange: the game's recording grew past " + std::to_string(kRecordingRoom >> 20) +
+                   " MB, so it is not kept beside the table");
+    return std::nullopt;
+  }
+  return CompressRecording(*recording);
 }
 
 }  // namespace poprange

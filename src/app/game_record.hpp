@@ -2,6 +2,7 @@
 // beside the table when the game earns a place.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "app/run_plan.hpp"
@@ -22,8 +23,9 @@ RecordingHeader HeaderFor(const RunPlan& plan, const Context& ctx, const HighSco
 
 HighScoreTable TableOf(const RecordingHeader& header);
 
-// The closed log's recording, compressed, as high/<THEME>/<place>.rec beside
-// the table in ctx.scoresDir. Returns the message, or empty when kept.
-std::string KeepGame(const Context& ctx, const GameLog& log, int place);
+// The recording to keep beside the table, compressed, as it stands once the
+// name is entered; nothing (and a note on standard error) when it outgrew
+// the room set aside for it.
+std::optional<std::string> KeptRecording(GameLog& log);
 
 }  // namespace poprange

@@ -23,10 +23,19 @@
 #include "platform/sdl/sdl_platform.hpp"
 #endif
 #ifdef POPRANGE_WEB
+#include <emscripten/emscripten.h>
+
 #include "platform/web/web_platform.hpp"
+#include "scores/high_scores.hpp"
 #endif
 
 using namespace poprange;
+
+#ifdef POPRANGE_WEB
+// The page calls this as it goes away (closed, or reloaded): a game that
+// ran to its end keeps its score, though the program never returns.
+extern "C" EMSCRIPTEN_KEEPALIVE void poprange_end_now() { SaveOwedScore(); }
+#endif
 
 namespace {
 

@@ -58,7 +58,7 @@ std::vector<GameFile> GameFilesOf(const RunPlan& plan) {
   if (!plan.userFolder.empty()) tables.push_back(TableFile(plan.userFolder, theme));
   for (const fs::path& table : tables) {
     files.push_back({table, "the score table"});
-    const fs::path kept = KeptRecordingsFolder(table.parent_path(), theme);
+    const fs::path kept = RecordingsFolder(table.parent_path(), theme);
     for (int place = 1; place <= kKeptPlaces; ++place)
       files.push_back({KeptRecordingPath(kept, place), "a game kept beside the score table"});
   }

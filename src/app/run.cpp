@@ -39,12 +39,15 @@ RunEnd EndOfGame(Context& ctx, const TableGame& game) {
   machine.Beep();
   // A frozen picture with the timer at 1 would look like a hang.
   machine.SetTitle("poprange \xE2\x80\x94 time's up: press a key");
-  const Flow waited = machine.WaitForKey();
+  // From here the score is the player's, however the program ends.
+  OweScore(&game);
+  machine.WaitForKey();
   machine.SetTitle("poprange");
-  if (waited != Flow::Go) return {kExitOk, waited};
+  // Ended at the wait, the game still keeps its score: the table is saved
+  // with no name, and nothing more is shown.
   HighScoreTable table;
   const ScoresOutcome outcome = ShowHighScores(machine, game, table);
-  if (!outcome.message.empty() && outcome.flow == Flow::Go) WriteErrorLine(outcome.message);
+  if (!outcome.message.empty()) WriteErrorLine(outcome.message);
   RunEnd end{outcome.status, outcome.flow};
   if (outcome.savedOver) end.place = PlaceTaken(*outcome.savedOver, ctx.state.score);
   return end;
@@ -87,7 +90,8 @@ class PlayParts final : public RunParts {
     return EndOfGame(ctx, TableGame{.place = table_.place,
                                     .atStart = table_.table,
                                     .score = ctx.state.score,
-                                    .textColour = ctx.state.textColour});
+                                    .textColour = ctx.state.textColour,
+                                    .recording = [this] { return KeptRecording(log_); }});
   }
 
  private:
@@ -113,12 +117,6 @@ RunEnd RunProgram(const RunPlan& plan, Context& ctx) {
   if (!log.Close(error, end.flow != Flow::Go)) {
     WriteErrorLine("poprange: " + error);
     if (end.flow == Flow::Go && end.status == kExitOk) end.status = kExitFailed;
-  }
-  if (end.place > 0) {
-    if (const std::string problem = KeepGame(ctx, log, end.place); !problem.empty()) {
-      WriteErrorLine("poprange: " + problem);
-      if (end.flow == Flow::Go && end.status == kExitOk) end.status = kExitFailed;
-    }
   }
   return end;
 }

@@ -46,11 +46,20 @@ Flow ReadLine(Machine& machine, std::string_view prompt, std::size_t maxLength, 
   return Flow::Go;
 }
 
+std::string ItemSoFar(std::string_view line) {
+  if (const std::optional<std::string> one = LineItem(line)) return *one;
+  const std::size_t first = line.find_first_not_of(' '), last = line.find_last_not_of(' ');
+  return first == std::string_view::npos ? std::string() : std::string(line.substr(first, last - first + 1));
+}
+
 Flow InputItem(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& item) {
   for (;;) {
-    std::string line;
-    if (const Flow f = ReadLine(machine, prompt, maxLength, line); f != Flow::Go) return f;
-    if (std::optional<std::string> one = LineItem(line)) {
+    // Typed straight into item, so that it holds the line so far at any moment.
+    if (const Flow f = ReadLine(machine, prompt, maxLength, item); f != Flow::Go) {
+      item = ItemSoFar(item);
+      return f;
+    }
+    if (std::optional<std::string> one = LineItem(item)) {
       item = std::move(*one);
       return Flow::Go;
     }

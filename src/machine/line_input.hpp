@@ -24,7 +24,13 @@ inline constexpr std::string_view kAskAgain = "One answer only (put commas in qu
 // text colour, Backspace edits, Enter ends, at most maxLength characters.
 Flow ReadLine(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& line);
 
+// What a line cut short holds: its one item, or else the whole line with
+// the blanks around it removed.
+std::string ItemSoFar(std::string_view line);
+
 // Reads lines, repeating message and prompt, until one holds a single item.
+// While a line is typed, item holds it as it stands; ended from outside,
+// item is ItemSoFar of the line.
 Flow InputItem(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& item);
 
 }  // namespace poprange

@@ -95,7 +95,7 @@ void GameLog::End() {
 }
 
 void GameLog::Write(std::string_view text) {
-  recordText_.Write(text);
+  if (!sofar_) recordText_.Write(text);
   if (overflowed_) return;
   // Past the room set aside the copy in memory is given up, not grown.
   if (text_.size() + text.size() > text_.capacity()) {
@@ -225,6 +225,24 @@ void GameLog::EndLines(bool cutShort) {
   AddNumber(cut ? framesDone_ : framesDone_ - 1);
   Add(cut || lastKeyEscape_ ? " escape" : " time");
   End();
+}
+
+std::optional<std::string> GameLog::RecordingSoFar() {
+  const std::size_t size = text_.size();
+  const uint64_t lastChecked = lastChecked_;
+  const std::vector<int> keysAfter = keysAfterPlay_;
+  const bool overflowed = overflowed_;
+  sofar_ = true;
+  EndLines(false);
+  for (int key : keysAfterPlay_) ThenLine(key);
+  std::optional<std::string> recording;
+  if (!overflowed_) recording = text_;
+  text_.resize(size);
+  sofar_ = false;
+  overflowed_ = overflowed;
+  lastChecked_ = lastChecked;
+  keysAfterPlay_ = keysAfter;
+  return recording;
 }
 
 bool GameLog::Close(std::string& error, bool cutShort) {

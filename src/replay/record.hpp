@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,9 @@ class GameLog final : public FrameObserver, public InputObserver {
   bool Close(std::string& error, bool cutShort = false);
   // The whole recording once closed; null when it outgrew kRecordingRoom.
   const std::string* Recording() const { return overflowed_ ? nullptr : &text_; }
+  // Before Close: the recording as Close would end it now, keys after play
+  // so far included; nothing when it outgrew kRecordingRoom.
+  std::optional<std::string> RecordingSoFar();
 
   void OnFrame(const Context& ctx, uint64_t frame) override;
   void OnKeyPressed(int code) override;
@@ -86,6 +90,7 @@ class GameLog final : public FrameObserver, public InputObserver {
   ReplacementFile record_, recordText_;
   std::string text_;  // the recording so far
   bool overflowed_ = false;
+  bool sofar_ = false;  // RecordingSoFar's lines stay out of the files
   std::array<char, 128> line_{};
   std::size_t lineUsed_ = 0;
 

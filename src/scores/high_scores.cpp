@@ -1,10 +1,13 @@
 #include "scores/high_scores.hpp"
 
+#include <fstream>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
-#include "files/console.hpp"
 #include "files/files.hpp"
+
+#include "files/console.hpp"
 #include "machine/line_input.hpp"
 #include "scores/score_file.hpp"
 
@@ -78,20 +81,142 @@ void ShowTable(Machine& machine, const HighScoreTable& table) {
 }
 
 struct Saved {
-  std::string problem;            // empty when the table is in its place
-  std::filesystem::path instead;  // where it went instead, if anywhere
+  std::string problem;                                  // empty when the table is in its place
+  std::filesystem::path instead;                        // where it went instead, if anywhere
+  std::optional<std::array<int16_t, kTableRows>> over;  // the scores it replaced, when saved in its place
 };
 
-// Saves the table in its place or, failing that, beside it.
-Saved SaveTable(const TableGame& game, const HighScoreTable& table, std::string problem) {
-  if (problem.empty()) problem = SaveScoreFile(game.place.file, table);
-  if (problem.empty()) return {};
-  const std::filesystem::path rescue = RescuePath(game.place);
-  if (!rescue.empty() && SaveScoreFile(rescue, table).empty()) return {problem, rescue};
-  return {problem, {}};
+// The place (1 to 10) a new score takes among scores: below the ones it
+// only equals, as the sort puts it.
+int PlaceAmong(const std::array<int16_t, kTableRows>& scores, int16_t score) {
+  int place = 1;
+  for (std::size_t i = 0; i + 1 < kTableRows; ++i)
+    if (scores[i] >= score) ++place;
+  return place;
+}
+
+// The new entry in the table's last row, if it still beats it, and the
+// table sorted; the place it took, or 0.
+int Enter(HighScoreTable& table, const std::optional<std::string>& name, int16_t score) {
+  int place = 0;
+  if (name && table.highScores.back() < score) {
+    place = PlaceAmong(table.highScores, score);
+    table.highScores.back() = score;
+    table.highNames.back() = *name;
+  }
+  SortTable(table);
+  return place;
 }
 
 }  // namespace
+
+std::string StageKeptRecordings(FileSet& set, std::size_t folder, const std::filesystem::path& dir, int place,
+                                std::string_view recording) {
+  std::error_code ec;
+  for (int k = static_cast<int>(kTableRows); k > place; --k) {
+    const std::filesystem::path above = dir / (std::to_string(k - 1) + ".rec");
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(above, ec))) {
+      set.Remove(folder, std::to_string(k) + ".rec");
+      continue;
+    }
+    std::ifstream in(above, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return "reading " + PathText(above) + " failed";
+    if (std::string problem = set.Put(folder, std::to_string(k) + ".rec", bytes); !problem.empty()) return problem;
+  }
+  return set.Put(folder, std::to_string(place) + ".rec", recording);
+}
+
+namespace {
+
+std::string WriteProblem(const std::filesystem::path& file, const std::string& problem) {
+  return "The file " + PathText(file) + " cannot be written: " + problem + ".";
+}
+
+// Under the table's lock: the table read again, as another game may have
+// saved it meanwhile, the new entry put in, and the table saved with the
+// kept recordings.
+Saved SaveUnderLock(const TableGame& game, HighScoreTable& table, const std::optional<std::string>& name) {
+  const std::filesystem::path& file = game.place.file;
+  const FileLock lock(file);
+  TableLoad now = LoadScoreFile(file);
+  if (now.kind == TableLoad::Kind::Broken) {
+    Enter(table, name, game.score);
+    return {now.message, {}, {}};
+  }
+  if (now.kind == TableLoad::Kind::Table) {
+    table = std::move(now.table);
+  } else {
+    TableLoad seed;
+    if (!game.place.seedFrom.empty()) seed = LoadScoreFile(game.place.seedFrom);
+    table = seed.kind == TableLoad::Kind::Table ? std::move(seed.table) : DefaultScoreTable();
+  }
+  const std::array<int16_t, kTableRows> over = table.highScores;
+  const int place = Enter(table, name, game.score);
+  if (TableIsReadOnly(file)) return {WriteProblem(file, "it is read-only"), {}, {}};
+
+  const std::filesystem::path target = LinkTarget(file);
+  const std::filesystem::path& kept = game.place.recordings;
+  if (!FolderTakesFiles(target.parent_path())) {
+    // A shared table in a folder only its owner writes: in place, alone.
+    const std::string problem = SaveScoreFile(file, table);
+    return {problem, {}, problem.empty() ? std::optional(over) : std::nullopt};
+  }
+  FileSet set(SaveJournal(game.place), {target.parent_path(), kept.empty() ? target.parent_path() : kept});
+  std::string problem = set.Put(0, PathText(target.filename()), FormatScoreTable(table));
+  if (problem.empty() && place > 0 && !kept.empty() && game.recording) {
+    if (const std::optional<std::string> recording = game.recording()) {
+      std::error_code ec;
+      std::filesystem::create_directories(kept, ec);
+      problem = ec ? "the folder " + PathText(kept) + " cannot be made (" + ReasonFor(ec.value()) + ")"
+                   : StageKeptRecordings(set, 1, kept, place, *recording);
+    }
+  }
+  if (problem.empty()) problem = set.Commit();
+  if (!problem.empty()) return {WriteProblem(file, problem), {}, {}};
+  return {{}, {}, over};
+}
+
+// Saves the table in its place or, failing that, beside it.
+Saved SaveTable(const TableGame& game, HighScoreTable& table, const std::optional<std::string>& name,
+                std::string problem) {
+  Saved saved;
+  if (problem.empty()) {
+    saved = SaveUnderLock(game, table, name);
+  } else {
+    Enter(table, name, game.score);
+    saved.problem = std::move(problem);
+  }
+  if (saved.problem.empty()) return saved;
+  const std::filesystem::path rescue = RescuePath(game.place);
+  if (!rescue.empty() && SaveScoreFile(rescue, table).empty()) saved.instead = rescue;
+  return saved;
+}
+
+// The one score owed to its table while its end-of-game screens run.
+struct Owed {
+  const TableGame* game = nullptr;
+  const std::string* typing = nullptr;  // the name as it is being typed
+  bool saved = false;                   // by SaveOwedScore, so the screen saves it no more
+};
+Owed owed;
+
+}  // namespace
+
+void OweScore(const TableGame* game) { owed = {game, nullptr, false}; }
+
+void SaveOwedScore() {
+  if (!owed.game || owed.saved || owed.game->replay) return;
+  const TableGame& game = *owed.game;
+  const std::optional<std::string> name = owed.typing ? ItemSoFar(*owed.typing) : std::string();
+  owed.saved = true;
+  HighScoreTable table;
+  bool rescue = false;
+  const std::optional<std::string> unread = LoadTable(game, table, rescue);
+  if (unread && !rescue) return;
+  const Saved saved = SaveTable(game, table, name, rescue ? *unread : std::string{});
+  if (!saved.problem.empty()) WriteErrorLine(saved.problem);
+}
 
 ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreTable& table) {
   machine.text.SetTextColour(game.textColour);
@@ -106,33 +231,49 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
     machine.ClearScreen();
     WriteWrapped(machine, *unread);
     machine.Beep();
+    OweScore(nullptr);
     return {kExitFailed, *unread, machine.WaitForKey(), {}};
   }
 
   machine.ClearScreen();
-  const std::array<int16_t, kTableRows> loaded = table.highScores;
-  // Only the last row is compared and replaced, whatever the others hold.
+  // The name typed so far stands even when the program is ended meanwhile:
+  // the game ran to its end and keeps its score.
+  if (owed.game != &game) OweScore(&game);
+  std::optional<std::string> name;
+  Flow flow = machine.Status();
   if (table.highScores.back() < game.score) {
-    table.highScores.back() = game.score;
     machine.WriteLine("You got a place in the highscore table.");
-    if (const Flow f = InputItem(machine, "You name?...", kNameLength, table.highNames.back()); f != Flow::Go)
-      return {0, {}, f, {}};
+    name.emplace();
+    owed.typing = &*name;
+    flow = InputItem(machine, "You name?...", kNameLength, *name);
+    owed.typing = nullptr;
   }
-  SortTable(table);
-  ShowTable(machine, table);
 
   ScoresOutcome outcome;
-  const Saved saved = game.replay ? Saved{} : SaveTable(game, table, rescue ? *unread : std::string{});
-  if (saved.problem.empty() && !game.replay) outcome.savedOver = loaded;
+  Saved saved;
+  const bool savedAlready = owed.saved;
+  OweScore(nullptr);
+  if (game.replay || savedAlready) {
+    Enter(table, name, game.score);
+  } else {
+    saved = SaveTable(game, table, name, rescue ? *unread : std::string{});
+  }
+  outcome.savedOver = saved.over;
+  if (!saved.problem.empty()) {
+    outcome.status = kExitFailed;
+    outcome.message = saved.problem;
+    // The screen has room for the file's name only; standard error has the whole path.
+    if (!saved.instead.empty()) outcome.message += " The new table is in " + PathText(saved.instead) + ".";
+  }
+  if (flow != Flow::Go) {
+    outcome.flow = flow;
+    return outcome;
+  }
+  ShowTable(machine, table);
   if (!saved.problem.empty()) {
     machine.WriteLine("");
     WriteWrapped(machine, saved.problem);
-    outcome = {kExitFailed, saved.problem, Flow::Go, {}};
-    if (!saved.instead.empty()) {
-      // The screen has room for the file's name only; standard error has the whole path.
-      machine.WriteLine("Saved as " + PathText(saved.instead.filename()) + " instead.");
-      outcome.message += " The new table is in " + PathText(saved.instead) + ".";
-    }
+    if (!saved.instead.empty()) machine.WriteLine("Saved as " + PathText(saved.instead.filename()) + " instead.");
   }
   machine.Beep();
   outcome.flow = machine.WaitForKey();
@@ -149,7 +290,7 @@ Flow ReportTableProblem(Machine& machine, const std::string& message) {
 
 ScoresOutcome ShowHighScores(Machine& machine, const std::filesystem::path& file, int16_t score, int textColour,
                              HighScoreTable& table) {
-  return ShowHighScores(machine, TableGame{TablePlace{file, {}, {}}, std::nullopt, score, textColour}, table);
+  return ShowHighScores(machine, TableGame{TablePlace{file, {}, {}, {}}, std::nullopt, score, textColour}, table);
 }
 
 }  // namespace poprange

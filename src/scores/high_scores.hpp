@@ -5,10 +5,13 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "files/console.hpp"
+#include "files/files.hpp"
 #include "machine/machine.hpp"
 #include "scores/score_table.hpp"
 #include "scores/table_place.hpp"
@@ -35,13 +38,35 @@ struct TableGame {
   // A replay: the table is atStart, shown as the game showed it, and no file
   // is read or written.
   bool replay = false;
+  // The game's recording, kept with the table when the game takes a place
+  // (in place.recordings, at its row); none when it gives nothing.
+  std::function<std::optional<std::string>()> recording{};
 };
 
 // Loads (or creates) the table file, asks for a name when score earns a
-// place, sorts, shows, saves, beeps and waits. The text is in textColour. A
-// table that cannot be saved in its place is saved beside it
-// (RescuePath), and the message names that file.
+// place, sorts, shows, saves, beeps and waits. The text is in textColour.
+// The save reads the table again under its lock and puts the new entry in
+// that, so that two games ending together both keep their scores; the table
+// and the kept recordings change together or not at all. A program ended
+// at the name entry (or by the machine before) still saves the score, with
+// the name typed so far. A table that cannot be saved in its place is saved
+// beside it (RescuePath), and the message names that file.
 ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreTable& table);
+// The kept recordings at place and below (dir/<N>.rec, dir being the set's
+// folder number folder) move down one with their rows, the tenth's goes,
+// and recording takes place: staged as files of the set, made by its
+// Commit. Empty, or what went wrong.
+std::string StageKeptRecordings(FileSet& set, std::size_t folder, const std::filesystem::path& dir, int place,
+                                std::string_view recording);
+
+// A port may end the program without letting it return (a page that is
+// closed). From OweScore(game) on, the game's score is owed to its table
+// until the table screen saves it; SaveOwedScore saves it then and there,
+// with the name typed so far (empty if none), as the screen would have, and
+// the screen saves it no more. Nothing happens when nothing is owed.
+void OweScore(const TableGame* game);
+void SaveOwedScore();
+
 // A table found unusable before the game: the message on the 640 x 480 text
 // screen and on standard error, then a wait for a key. The caller ends the
 // program with status 1.

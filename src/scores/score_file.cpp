@@ -237,11 +237,9 @@ TableLoad LoadScoreFile(const fs::path& file) {
   return load;
 }
 
-fs::path ScoreTempPath(const fs::path& file) { return TemporaryBeside(file); }
-
 std::string SaveScoreFile(const fs::path& file, const HighScoreTable& table) {
   if (TableIsReadOnly(file)) return WriteProblem(file, "it is read-only");
-  const std::string problem = ReplaceFileContents(file, FormatScoreTable(table));
+  const std::string problem = ReplaceFileContents(file, FormatScoreTable(table), InPlace::WhenFolderIsShut);
   if (!problem.empty()) return WriteProblem(file, problem);
   return {};
 }

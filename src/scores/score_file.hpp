@@ -65,11 +65,10 @@ TableLoad LoadScoreFile(const std::filesystem::path& file);
 // cannot open for writing.
 bool TableIsReadOnly(const std::filesystem::path& file);
 
-// The file the table is written to before it is renamed over the old one.
-std::filesystem::path ScoreTempPath(const std::filesystem::path& file);
-
 // Writes the table beside the file and renames it over, so a failure leaves
-// the old file whole. Returns the message, or empty when saved.
+// the old file whole; in a folder that takes no new files, a table that may
+// be written is written in place, in one write. Returns the message, or
+// empty when saved.
 std::string SaveScoreFile(const std::filesystem::path& file, const HighScoreTable& table);
 
 }  // namespace poprange

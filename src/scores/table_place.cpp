@@ -12,20 +12,86 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The nearest folder of path's that is there: where a missing folder on the
+// way would be made.
+fs::path NearestFolder(fs::path dir) {
+  std::error_code ec;
+  while (!dir.empty() && !fs::exists(fs::symlink_status(dir, ec)) && dir != dir.parent_path()) dir = dir.parent_path();
+  return dir.empty() ? fs::path(".") : dir;
+}
+
 // Why nothing can be saved at file, or empty when it can.
 std::string WhyUnwritable(const fs::path& file) {
   std::error_code ec;
   const fs::file_status status = fs::status(file, ec);
   if (fs::exists(status) && !fs::is_regular_file(status)) return "it is not a regular file";
   if (TableIsReadOnly(file)) return "it is read-only";
-  // The save writes a temporary beside the file, making the folder if it must:
-  // the nearest folder that is there has to take files.
-  fs::path dir = file.parent_path();
-  while (!dir.empty() && !fs::exists(dir, ec) && dir != dir.parent_path()) dir = dir.parent_path();
-  if (dir.empty()) dir = ".";
+  // The save writes a temporary beside the file (where a link points),
+  // making the folder if it must: the nearest folder that is there has to
+  // take files, or else the file has to be there to be written in place.
+  const fs::path target = LinkTarget(file);
+  const fs::path dir = NearestFolder(target.parent_path());
   if (!fs::is_directory(dir, ec)) return PathText(dir) + " is not a folder";
-  if (!FolderTakesFiles(dir)) return "the folder " + PathText(dir) + " cannot be written";
+  const std::string why = WhyFolderTakesNoFiles(dir);
+  if (why.empty() || fs::is_regular_file(status)) return {};
+  return "the folder " + PathText(dir) + " cannot be written (" + why + ")";
+}
+
+// Why the recordings cannot be kept in dir, or empty when they can.
+std::string WhyNoRecordings(const fs::path& dir) {
+  std::error_code ec;
+  for (fs::path p = dir; !p.empty() && p != p.parent_path(); p = p.parent_path()) {
+    if (fs::is_symlink(p, ec))
+      return PathText(p) + " is a symbolic link, and the game keeps its recordings only in a folder of its own";
+    if (p.filename() == "recordings") break;
+  }
+  const fs::path near = NearestFolder(dir);
+  if (!fs::is_directory(near, ec)) return PathText(near) + " is not a folder";
+  const std::string why = WhyFolderTakesNoFiles(near);
+  if (!why.empty()) return "the folder " + PathText(near) + " cannot be written (" + why + ")";
   return {};
+}
+
+bool TakesFiles(const fs::path& file) { return FolderTakesFiles(NearestFolder(LinkTarget(file).parent_path())); }
+
+// Places the table's recordings, checking them as the table was checked;
+// a problem for the message, or empty.
+std::string PlaceRecordings(TablePlace& place, const std::string& themeName) {
+  const fs::path dir = RecordingsFolder(place.file.parent_path(), themeName);
+  // Written in place, the table cannot change in one step with its
+  // recordings: none are kept.
+  if (!TakesFiles(place.file)) return {};
+  place.recordings = dir;
+  const std::string why = WhyNoRecordings(dir);
+  if (why.empty()) return {};
+  return "The recordings of the games in the table cannot be kept in " + PathText(dir) + ": " + why + ".";
+}
+
+// Old-way kept recordings, each N.rec of a real folder (never a link's),
+// moved into their own folder, which must not be there yet.
+void MoveOldRecordings(const fs::path& old, const fs::path& to) {
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(old, ec)) || fs::exists(fs::symlink_status(to, ec))) return;
+  bool any = false;
+  for (int n = 1; n <= 10; ++n)
+    any = any || fs::is_regular_file(fs::symlink_status(old / (std::to_string(n) + ".rec"), ec));
+  if (!any) return;
+  fs::create_directories(to, ec);
+  if (ec) return;
+  for (int n = 1; n <= 10; ++n) {
+    const std::string name = std::to_string(n) + ".rec";
+    if (fs::is_regular_file(fs::symlink_status(old / name, ec))) fs::rename(old / name, to / name, ec);
+  }
+  for (const char* spare : {"new.rec", "dropped.rec", "new.rec.tmp"})
+    if (fs::is_regular_file(fs::symlink_status(old / spare, ec))) fs::remove(old / spare, ec);
+  fs::remove(old, ec);  // only when nothing else is in it
+}
+
+std::vector<std::string> SavedNames(const TablePlace& place) {
+  // The write probe's file too, left by a kill between its two calls.
+  std::vector<std::string> names{PathText(LinkTarget(place.file).filename()), ".poprange-write-test"};
+  for (int n = 1; n <= 10; ++n) names.push_back(std::to_string(n) + ".rec");
+  return names;
 }
 
 }  // namespace
@@ -34,11 +100,40 @@ fs::path TableFile(const fs::path& base, const std::string& themeName) {
   return EntryIgnoringCase(EntryIgnoringCase(base, "high"), themeName + ".dat");
 }
 
+fs::path RecordingsFolder(const fs::path& highDir, const std::string& themeName) {
+  return highDir / "recordings" / themeName;
+}
+
+fs::path SaveJournal(const TablePlace& place) {
+  fs::path journal = LinkTarget(place.file);
+  journal += ".saving";
+  return journal;
+}
+
+void TidyTable(const TablePlace& place, const std::string& themeName) {
+  std::error_code ec;
+  const fs::path high = place.file.parent_path();
+  const bool journal = fs::exists(fs::symlink_status(SaveJournal(place), ec));
+  const bool old = fs::is_directory(fs::symlink_status(high / themeName, ec));
+  // A table that is not there yet needs the lock only for a save a kill cut short.
+  if (!journal && !old && !fs::exists(place.file, ec)) return;
+  const FileLock lock(place.file);
+  if (!lock.Locked()) return;
+  const fs::path dir = LinkTarget(place.file).parent_path();
+  FinishFileSet(SaveJournal(place), {dir, place.recordings.empty() ? dir : place.recordings}, SavedNames(place));
+  if (!place.recordings.empty()) MoveOldRecordings(high / themeName, place.recordings);
+}
+
 TableCheck FindTable(const fs::path& dataDir, const fs::path& userFolder, const std::string& themeName) {
   TableCheck check;
   const fs::path installed = TableFile(dataDir, themeName);
   check.place.file = installed;
   if (!userFolder.empty()) check.place.userHigh = EntryIgnoringCase(userFolder, "high");
+  // Theme X.DAT kept its recordings in high/X.DAT/ once, where theme X's
+  // table belongs: they move to their own folder first.
+  std::error_code ec;
+  if (fs::is_directory(fs::symlink_status(installed, ec)))
+    MoveOldRecordings(installed, RecordingsFolder(installed.parent_path(), PathText(installed.filename())));
   const TableLoad load = LoadScoreFile(installed);
   if (load.kind == TableLoad::Kind::Broken) {
     check.problem = load.message;
@@ -46,7 +141,13 @@ TableCheck FindTable(const fs::path& dataDir, const fs::path& userFolder, const 
   }
   check.table = load.kind == TableLoad::Kind::Table ? load.table : DefaultScoreTable();
   std::string why = WhyUnwritable(installed);
-  if (why.empty()) return check;
+  if (why.empty()) {
+    check.problem = PlaceRecordings(check.place, themeName);
+    if (check.problem.empty()) TidyTable(check.place, themeName);
+    // A save a kill cut short may have changed the table.
+    if (const TableLoad now = LoadScoreFile(installed); now.kind == TableLoad::Kind::Table) check.table = now.table;
+    return check;
+  }
   if (!userFolder.empty()) {
     const fs::path mine = TableFile(userFolder, themeName);
     const TableLoad own = LoadScoreFile(mine);
@@ -57,11 +158,15 @@ TableCheck FindTable(const fs::path& dataDir, const fs::path& userFolder, const 
     const std::string whyNot = WhyUnwritable(mine);
     if (whyNot.empty()) {
       check.place.file = mine;
+      check.problem = PlaceRecordings(check.place, themeName);
+      if (!check.problem.empty()) return check;
+      TidyTable(check.place, themeName);
+      const TableLoad now = LoadScoreFile(mine);
       // Until its first save, the player's table is the installed one.
-      if (own.kind == TableLoad::Kind::Missing) {
+      if (now.kind == TableLoad::Kind::Missing) {
         if (load.kind == TableLoad::Kind::Table) check.place.seedFrom = installed;
-      } else {
-        check.table = own.table;
+      } else if (now.kind == TableLoad::Kind::Table) {
+        check.table = now.table;
       }
       return check;
     }

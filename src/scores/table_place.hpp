@@ -14,6 +14,10 @@ struct TablePlace {
   std::filesystem::path file;      // where the table is read and saved
   std::filesystem::path seedFrom;  // the installed table a new per-user one starts from; empty for none
   std::filesystem::path userHigh;  // the per-user high/ folder, for a rescue; empty for none
+  // The recordings of the games in the table, <place>.rec; empty where none
+  // are kept (a table written in place, in a folder that takes no files,
+  // cannot change in one step with them).
+  std::filesystem::path recordings;
 };
 
 struct TableCheck {
@@ -32,6 +36,19 @@ std::filesystem::path TableFile(const std::filesystem::path& base, const std::st
 // high/ folder.
 TableCheck FindTable(const std::filesystem::path& dataDir, const std::filesystem::path& userFolder,
                      const std::string& themeName);
+
+// high/recordings/<THEME>: the folder of a theme's kept recordings, which
+// no table name (<THEME>.dat) can meet.
+std::filesystem::path RecordingsFolder(const std::filesystem::path& highDir, const std::string& themeName);
+
+// Where a save of the table and its recordings lists its renames until they
+// are made: beside the table's own file.
+std::filesystem::path SaveJournal(const TablePlace& place);
+
+// The leftovers of a save ended by a kill: the renames it had committed to
+// are made, its temporaries removed; and recordings kept the old way, in
+// high/<THEME>/, move to their own folder. Takes the table's lock.
+void TidyTable(const TablePlace& place, const std::string& themeName);
 
 // A file beside the table (or in the per-user folder) that a table which
 // could not be saved in its place goes to instead; never an existing file.

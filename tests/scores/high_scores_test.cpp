@@ -140,7 +140,7 @@ TEST_F(HighScores, MissingOrEmptyFileGetsTheDefaultTable) {
     EXPECT_EQ(end.Play().status, 0);
     EXPECT_TRUE(fs::is_directory(high_)) << "the missing folder is made";
     EXPECT_EQ(ReadBytes(File()), defaultFile) << (emptyFile ? "empty file" : "no file");
-    EXPECT_FALSE(fs::exists(ScoreTempPath(File())));
+    EXPECT_FALSE(testing::TemporaryLeftBeside(File()));
     EXPECT_EQ(EntriesOf(end.table), Defaults());
     EXPECT_EQ(end.machine.text.Row(1), "");
     EXPECT_EQ(end.machine.text.Row(2), "HIGHSCORE TABLE");
@@ -301,7 +301,7 @@ TEST_F(HighScores, UnreadableFileIsShownAndLeftAlone) {
     EXPECT_EQ(out.status, 1);
     EXPECT_EQ(out.message, "The file " + File().string() + " cannot be read: " + c.problem + ".");
     EXPECT_EQ(ReadBytes(File()), c.bytes);
-    EXPECT_FALSE(fs::exists(ScoreTempPath(File())));
+    EXPECT_FALSE(testing::TemporaryLeftBeside(File()));
     EXPECT_EQ(end.machine.text.Row(1).rfind("The file", 0), 0u);
     EXPECT_TRUE(end.ShowsOnlyText());
     EXPECT_FALSE(end.ShowsTable());
@@ -317,7 +317,7 @@ TEST_F(HighScores, HugeFileIsRefusedUnread) {
   EXPECT_EQ(out.status, 1);
   EXPECT_NE(out.message.find("104857600 bytes long"), std::string::npos) << out.message;
   EXPECT_EQ(fs::file_size(File()), 100u << 20);
-  EXPECT_FALSE(fs::exists(ScoreTempPath(File())));
+  EXPECT_FALSE(testing::TemporaryLeftBeside(File()));
 }
 
 TEST_F(HighScores, UnwritableFileKeepsItsOldTable) {
@@ -326,9 +326,6 @@ TEST_F(HighScores, UnwritableFileKeepsItsOldTable) {
 #else
   const Entries old = Numbered({100, 90, 80, 70, 60, 50, 40, 30, 20, 10});
   WriteBytes(File(), FileOf(old));
-  // Root writes through read-only modes, so there the temporary's name is
-  // taken by a folder that holds a file.
-  if (geteuid() == 0) WriteBytes(ScoreTempPath(File()) / "blocker", "");
   fs::permissions(File(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   fs::permissions(high_, fs::perms::owner_read | fs::perms::owner_exec);
 
@@ -345,6 +342,50 @@ TEST_F(HighScores, UnwritableFileKeepsItsOldTable) {
   EXPECT_EQ(end.machine.text.Row(17), "");
   EXPECT_EQ(end.machine.text.Row(18).rfind("The file", 0), 0u) << "the message is below the table";
 #endif
+}
+
+// A port that ends the program at its nth wait without letting it return,
+// as a closed page does: the end-of-program hook is all that runs.
+class ClosedAtWait : public HeadlessPlatform {
+ public:
+  explicit ClosedAtWait(int wait) : wait_(wait) {}
+  Flow WaitInput(Keyboard& keys) override {
+    if (waits_++ < wait_) return HeadlessPlatform::WaitInput(keys);
+    SaveOwedScore();
+    return Flow::Quit;  // had the page come back, the game would end here
+  }
+
+ private:
+  int wait_, waits_ = 0;
+};
+
+TEST_F(HighScores, AProgramEndedAtTheNameEntryStillSavesTheScoreOnce) {
+  const struct {
+    const char* what;
+    std::vector<std::string> waits;  // the keys of each wait before the end
+    Entry saved;
+  } cases[] = {
+      {"nothing typed", {}, {"", 55}},
+      {"half a name", {"AL"}, {"AL", 55}},
+      {"a name mended and cut short", {"AX\b", "L  "}, {"AL", 55}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Entries old = Numbered({100, 90, 80, 70, 60, 50, 40, 30, 20, 10});
+    WriteBytes(File(), FileOf(old));
+    ClosedAtWait port(static_cast<int>(c.waits.size()));
+    for (const std::string& keys : c.waits) port.AddThenText(keys);
+    Machine machine{port};
+    HighScoreTable table;
+    const TableGame game{TablePlace{File(), {}, {}, {}}, std::nullopt, 55, kTextColour};
+    OweScore(&game);
+    const ScoresOutcome out = ShowHighScores(machine, game, table);
+    EXPECT_EQ(out.flow, Flow::Quit);
+    Entries want = old;
+    want.insert(want.begin() + 5, c.saved);
+    want.pop_back();
+    EXPECT_EQ(EntriesOf(LoadScoreFile(File()).table), want) << "saved once, with the name so far";
+  }
 }
 
 }  // namespace

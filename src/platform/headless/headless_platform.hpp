@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "files/files.hpp"
 #include "platform/platform.hpp"
 #include "script/script.hpp"
 
@@ -33,7 +34,7 @@ class HeadlessPlatform : public Platform {
   MouseReading ReadPointer() override;
   float Clock() override;
   void Beep() override { ++beeps_; }
-  std::filesystem::path UserFolder() override { return {}; }
+  std::filesystem::path UserFolder() override { return PerUserFolder(); }
   void SetTitle(std::string_view title) override { title_ = title; }
   void BeginPlay() override;
 

@@ -67,7 +67,10 @@ struct Folder {
     std::vector<std::string> argv{POPRANGE_EXE, "--headless", "--script", (dir / "script.txt").string(),
                                   "--data",     dir.string()};
     argv.insert(argv.end(), extra.begin(), extra.end());
-    return testing::RunToEnd(argv, {.dir = dir.string(), .timeout = 60s});
+    // No per-user folder to fall back on: a table that cannot be saved in the
+    // data folder cannot be saved anywhere.
+    const testing::EnvChanges env{{"XDG_DATA_HOME", (dir / "script.txt" / "user").string()}};
+    return testing::RunToEnd(argv, {.env = env, .dir = dir.string(), .timeout = 60s});
   }
   fs::path dir;
 };
@@ -132,10 +135,10 @@ TEST(NothingLost, FailuresAreFoundBeforeTheGameAndEveryFileIsKept) {
        2,
        "is the file --record writes"},
       {"record_over_a_kept_game",
-       [](const fs::path& d) { WriteBytes(d / "high" / "T" / "1.rec", "the best game"); },
-       {"--record-text", "high/T/1.rec", "T"},
+       [](const fs::path& d) { WriteBytes(d / "high" / "recordings" / "T" / "1.rec", "the best game"); },
+       {"--record-text", "high/recordings/T/1.rec", "T"},
        2,
-       "--record-text high/T/1.rec is a game kept beside the score table"},
+       "--record-text high/recordings/T/1.rec is a game kept beside the score table"},
       {"record_and_record_text_one_file",
        {},
        {"--record", "game.rec", "--record-text", "./game.rec", "T"},

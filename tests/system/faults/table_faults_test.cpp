@@ -5,13 +5,17 @@
 // inside the save itself.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <optional>
 #include <random>
+#include <thread>
 
 #include "scores/score_file.hpp"
+#include "scores/table_place.hpp"
 #include "startup/test_sheet.hpp"
 #include "support/child_process.hpp"
 #include "test_support.hpp"
@@ -57,9 +61,11 @@ struct GameFolder {
   ChildEnd Play(const std::function<void()>& setup = {}) const {
     return testing::RunToEnd(
         {exe, "--headless", "--script", (dir / "script.txt").string(), "--data", dir.string(), "T"},
-        {.dir = dir.string(), .setup = setup});
+        {.env = {{"XDG_DATA_HOME", userData.string()}}, .dir = dir.string(), .setup = setup});
   }
   fs::path dir;
+  // None by default: a table that cannot be saved in the data folder cannot be saved.
+  fs::path userData = dir / "script.txt" / "user";
   std::string exe;
   std::string old;
 };
@@ -135,7 +141,7 @@ TEST(TableFaults, AReadOnlyTableOrFolderKeepsTheOldTable) {
     ASSERT_NE(end.exitStatus, 125) << "could not become nobody";
     ExpectRefusedNamingTheFile(end, game.Table(), "written");
     EXPECT_EQ(ReadText(game.Table()), game.old);
-    EXPECT_FALSE(fs::exists(ScoreTempPath(game.Table())));
+    EXPECT_FALSE(testing::TemporaryLeftBeside(game.Table()));
   }
 }
 
@@ -162,7 +168,7 @@ TEST(TableFaults, AFullDiskDuringTheSaveKeepsTheOldTable) {
     const ChildEnd end =
         testing::RunForked([&] { return SaveScoreFile(file, fresh); }, [&] { testing::LimitFileSize(limit); });
     ASSERT_EQ(end.exitStatus, 0) << end.err;
-    EXPECT_FALSE(fs::exists(ScoreTempPath(file)));
+    EXPECT_FALSE(testing::TemporaryLeftBeside(file));
     if (limit == full) {
       // Room for exactly the table: the limit is what failed the others.
       EXPECT_EQ(end.out, "");
@@ -179,7 +185,7 @@ TEST(TableFaults, AFullDiskDuringTheSaveKeepsTheOldTable) {
   const ChildEnd end = game.Play([] { testing::LimitFileSize(20); });
   ExpectRefusedNamingTheFile(end, game.Table(), "written");
   EXPECT_EQ(ReadText(game.Table()), game.old);
-  EXPECT_FALSE(fs::exists(ScoreTempPath(game.Table())));
+  EXPECT_FALSE(testing::TemporaryLeftBeside(game.Table()));
 }
 
 TEST(TableFaults, AKillDuringTheSaveLeavesAWholeTable) {
@@ -209,16 +215,18 @@ TEST(TableFaults, AKillDuringTheSaveLeavesAWholeTable) {
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
-    leftTemporaries += fs::exists(ScoreTempPath(file));
+    leftTemporaries += testing::TemporaryLeftBeside(file);
 
     const TableLoad load = LoadScoreFile(file);
     ASSERT_EQ(load.kind, TableLoad::Kind::Table) << "round " << round << ": " << load.message;
     EXPECT_TRUE(Same(load.table, first) || Same(load.table, a) || Same(load.table, b)) << "round " << round;
   }
-  // A temporary left by a kill is no obstacle to the next save.
+  // A temporary left by a kill is no obstacle to the next save, and the
+  // next start clears it away.
   EXPECT_EQ(SaveScoreFile(file, first), "");
   EXPECT_TRUE(Same(LoadScoreFile(file).table, first));
-  EXPECT_FALSE(fs::exists(ScoreTempPath(file)));
+  TidyTable(TablePlace{file, {}, {}, {}}, "T");
+  EXPECT_FALSE(testing::TemporaryLeftBeside(file));
   std::printf("[ info ] %d of 40 kills left a temporary behind\n", leftTemporaries);
 }
 
@@ -245,7 +253,7 @@ TEST(TableFaults, AHundredMegabytesOfJunkIsRefusedUnreadAndKept) {
   EXPECT_LT(end.maxRssKb, 200 * 1024);
   EXPECT_EQ(fs::file_size(game.Table()), size);
   EXPECT_EQ(fs::last_write_time(game.Table()), written);
-  EXPECT_FALSE(fs::exists(ScoreTempPath(game.Table())));
+  EXPECT_FALSE(testing::TemporaryLeftBeside(game.Table()));
   fs::remove(game.Table());
 }
 
@@ -268,6 +276,226 @@ TEST(TableFaults, ATableThatIsNoFileIsRefusedWithoutWaitingOnIt) {
     const ChildEnd end = game.Play();
     ExpectRefusedNamingTheFile(end, game.Table(), "read");
     EXPECT_EQ(fs::symlink_status(game.Table()).type(), before);
+  }
+}
+
+}  // namespace
+}  // namespace poprange
+
+namespace poprange {
+namespace {
+
+// The entries of the table the control game leaves: the old rows but the
+// last, and the new score 0 with the empty name below the old 0.
+bool HoldsTheNewScore(const fs::path& table) {
+  const TableLoad load = LoadScoreFile(table);
+  return load.kind == TableLoad::Kind::Table && load.table.highScores[9] == -40 && load.table.highScores[5] == 0 &&
+         load.table.highNames[5].empty();
+}
+
+struct stat StatOf(const fs::path& p) {
+  struct stat st {};
+  ::stat(p.c_str(), &st);
+  return st;
+}
+
+TEST(SharedTables, LinksModesAndShutFoldersKeepTheTableShared) {
+  if (geteuid() != 0) GTEST_SKIP() << "these cases need root to set owners and to become nobody";
+  struct Case {
+    const char* name;
+    bool asNobody;
+    std::function<void(GameFolder&)> setup;
+    std::function<void(const GameFolder&)> check;
+  } cases[] = {
+      {"table_is_a_link", false,
+       [](const GameFolder& g) {
+         WriteBytes(g.dir / "synced" / "T.dat", g.old);
+         fs::create_directories(g.Table().parent_path());
+         fs::create_symlink("../synced/T.dat", g.Table());
+       },
+       [](const GameFolder& g) {
+         EXPECT_TRUE(fs::is_symlink(g.Table())) << "the link stays";
+         EXPECT_TRUE(HoldsTheNewScore(g.dir / "synced" / "T.dat")) << "the score is where the link points";
+         EXPECT_FALSE(testing::TemporaryLeftBeside(g.dir / "synced" / "T.dat"));
+       }},
+      {"mode_owner_and_group_kept", false,
+       [](const GameFolder& g) {
+         g.WriteOldTable();
+         ASSERT_EQ(chown(g.Table().c_str(), 65534, 65534), 0);
+         fs::permissions(g.Table(), static_cast<fs::perms>(0664));
+       },
+       [](const GameFolder& g) {
+         const struct stat st = StatOf(g.Table());
+         EXPECT_EQ(st.st_mode & 07777, 0664u);
+         EXPECT_EQ(st.st_uid, 65534u);
+         EXPECT_EQ(st.st_gid, 65534u);
+         EXPECT_TRUE(HoldsTheNewScore(g.Table()));
+       }},
+      {"shared_mode_kept_for_another_player", true,
+       [](const GameFolder& g) {
+         g.WriteOldTable();
+         fs::permissions(g.Table().parent_path(), static_cast<fs::perms>(0777));
+         fs::permissions(g.Table(), static_cast<fs::perms>(0666));
+       },
+       [](const GameFolder& g) {
+         EXPECT_EQ(StatOf(g.Table()).st_mode & 07777, 0666u) << "the other players may still write it";
+         EXPECT_TRUE(HoldsTheNewScore(g.Table()));
+       }},
+      {"shut_folder_writable_table", true,
+       [](const GameFolder& g) {
+         g.WriteOldTable();
+         fs::permissions(g.Table(), static_cast<fs::perms>(0666));
+         fs::permissions(g.Table().parent_path(), static_cast<fs::perms>(0555));
+       },
+       [](const GameFolder& g) {
+         EXPECT_TRUE(HoldsTheNewScore(g.Table())) << "written in place";
+         EXPECT_EQ(StatOf(g.Table()).st_uid, 0u) << "the same file, not a new one";
+         EXPECT_FALSE(fs::exists(g.Table().parent_path() / "recordings")) << "no room for recordings: none kept";
+       }},
+      {"shut_folder_with_a_shared_recordings_folder", true,
+       [](const GameFolder& g) {
+         g.WriteOldTable();
+         fs::permissions(g.Table(), static_cast<fs::perms>(0666));
+         fs::create_directories(g.dir / "high" / "recordings" / "T");
+         fs::permissions(g.dir / "high" / "recordings" / "T", static_cast<fs::perms>(0777));
+         fs::permissions(g.Table().parent_path(), static_cast<fs::perms>(0555));
+       },
+       [](const GameFolder& g) {
+         EXPECT_TRUE(HoldsTheNewScore(g.Table()));
+         EXPECT_TRUE(fs::is_empty(g.dir / "high" / "recordings" / "T"))
+             << "a table written in place cannot change in one step with its recordings: none kept";
+       }},
+      {"headless_player_who_cannot_write_the_data_folder", true,
+       [](GameFolder& g) {
+         g.WriteOldTable();
+         g.userData = g.dir.parent_path() / "user";
+         fs::create_directories(g.userData);
+         fs::permissions(g.userData, fs::perms::all);
+       },
+       [](const GameFolder& g) {
+         EXPECT_EQ(ReadText(g.Table()), g.old) << "the installed table stays";
+         EXPECT_TRUE(HoldsTheNewScore(g.userData / "poprange" / "high" / "T.dat")) << "the player's own starts from it";
+       }},
+      {"links_planted_at_names_the_game_writes", false,
+       [](const GameFolder& g) {
+         g.WriteOldTable();
+         WriteBytes(g.dir / "victim", "mine");
+         const fs::path high = g.Table().parent_path();
+         for (const char* name : {"T.dat.tmp", "T.dat.saving", ".poprange-write-test"})
+           fs::create_symlink("../victim", high / name);
+         fs::create_symlink("../nothing-here", high / "T.dat.aaaaaa.tmp");
+       },
+       [](const GameFolder& g) {
+         EXPECT_EQ(ReadText(g.dir / "victim"), "mine");
+         EXPECT_FALSE(fs::exists(g.dir / "nothing-here")) << "nothing made through a link to nothing";
+         EXPECT_TRUE(HoldsTheNewScore(g.Table()));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NobodysFolder tmp;
+    GameFolder game(tmp.dir / "data", (tmp.dir / "poprange").string());
+    c.setup(game);
+    const ChildEnd end = game.Play([&] {
+      if (c.asNobody && !testing::BecomeNobody()) _exit(125);
+    });
+    fs::permissions(game.dir / "high", fs::perms::owner_all);
+    ASSERT_NE(end.exitStatus, 125) << "could not become nobody";
+    EXPECT_EQ(end.exitStatus, 0) << end.err;
+    EXPECT_EQ(end.err, "");
+    c.check(game);
+  }
+}
+
+TEST(SharedTables, ALinkedRecordingsFolderIsNeverUsed) {
+  const struct {
+    const char* name;
+    const char* link;  // in high/, to the folder "elsewhere"
+    int status;
+  } cases[] = {
+      {"the recordings folder", "recordings/T", 1},
+      {"the old way's folder", "T", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameFolder game(std::string("linked_recordings_") + (c.status ? "new" : "old"));
+    game.WriteOldTable();
+    WriteBytes(game.dir / "elsewhere" / "1.rec", "not the game's");
+    fs::create_directories((game.Table().parent_path() / c.link).parent_path());
+    fs::create_symlink(fs::absolute(game.dir / "elsewhere"), game.Table().parent_path() / c.link);
+    const ChildEnd end = game.Play();
+    EXPECT_EQ(end.exitStatus, c.status) << end.err;
+    if (c.status) {
+      EXPECT_NE(end.err.find("is a symbolic link"), std::string::npos) << end.err;
+    }
+    EXPECT_EQ(ReadText(game.dir / "elsewhere" / "1.rec"), "not the game's");
+    EXPECT_EQ(std::distance(fs::directory_iterator(game.dir / "elsewhere"), fs::directory_iterator()), 1);
+  }
+}
+
+TEST(SharedTables, TwoGamesEndingTogetherKeepBothScores) {
+  // Both take a place in the same table at the same moment, again and again:
+  // the second to save reads the table again under the lock and adds to it.
+  GameFolder game("two_at_once");
+  for (const char* name : {"A", "B"})
+    WriteBytes(game.dir / (std::string(name) + ".txt"),
+               std::string("clock 36000.5\nstep 1\nthen type ") + name + "\nthen key enter\nthen key space\n");
+  auto play = [&](const char* name) {
+    return testing::RunToEnd({game.exe, "--headless", "--script", (game.dir / (std::string(name) + ".txt")).string(),
+                              "--data", game.dir.string(), "T"},
+                             {.env = {{"XDG_DATA_HOME", game.userData.string()}}, .dir = game.dir.string()});
+  };
+  for (int round = 0; round < 25; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    game.WriteOldTable();
+    ChildEnd b;
+    std::thread other([&] { b = play("B"); });
+    const ChildEnd a = play("A");
+    other.join();
+    ASSERT_EQ(a.exitStatus, 0) << a.err;
+    ASSERT_EQ(b.exitStatus, 0) << b.err;
+    const TableLoad load = LoadScoreFile(game.Table());
+    ASSERT_EQ(load.kind, TableLoad::Kind::Table);
+    const auto& names = load.table.highNames;
+    EXPECT_EQ(std::count(names.begin(), names.end(), "A"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "B"), 1);
+    EXPECT_EQ(load.table.highScores[9], -30) << "-50 and -40 made room for the two";
+    const fs::path kept = game.dir / "high" / "recordings" / "T";
+    EXPECT_TRUE(fs::exists(kept / "6.rec") && fs::exists(kept / "7.rec")) << "both games kept at their rows";
+    fs::remove_all(kept);
+  }
+}
+
+TEST(TableFaults, AGameEndedBeforeItsTableIsSavedKeepsItsScore) {
+  const struct {
+    const char* name;
+    const char* keys;  // after the game
+    int status;
+    const char* saved;  // the new row's name, or null for no new row
+  } cases[] = {
+      {"script_out_at_the_times_up_wait", "", 3, ""},
+      {"script_out_during_the_name", "then type AL\n", 3, "AL"},
+      {"script_out_at_the_table", "then type AL\nthen key enter\n", 3, "AL"},
+      {"escape_during_play", nullptr, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameFolder game(c.name);
+    WriteBytes(game.dir / "script.txt",
+               c.keys ? std::string("clock 36000.5\nstep 1\n") + c.keys : "clock 36000.5\nstep 1\nat 3 key esc\n");
+    game.WriteOldTable();
+    const ChildEnd end = game.Play();
+    EXPECT_EQ(end.exitStatus, c.status) << end.err;
+    const TableLoad load = LoadScoreFile(game.Table());
+    ASSERT_EQ(load.kind, TableLoad::Kind::Table);
+    if (!c.saved) {
+      EXPECT_EQ(ReadText(game.Table()), game.old) << "no table for a game not played to its end";
+      continue;
+    }
+    EXPECT_EQ(load.table.highScores[5], 0);
+    EXPECT_EQ(load.table.highNames[5], c.saved);
+    EXPECT_EQ(load.table.highScores[9], -40);
+    EXPECT_TRUE(fs::exists(game.dir / "high" / "recordings" / "T" / "6.rec")) << "kept as for any place";
   }
 }
 

@@ -18,7 +18,8 @@ using testing::ReadText;
 
 const fs::path kGolden = testing::GoldenDir();
 
-// Rows 1000, 900, ... 100, and a recording of its own kept for each.
+// Rows 1000, 900, ... 100, and a recording of its own kept for each, the
+// old way, in high/GOLD/.
 void WriteTableWithRecordings(const fs::path& dataDir) {
   fs::create_directories(dataDir / "high" / "GOLD");
   std::ofstream table(dataDir / "high" / "GOLD.dat", std::ios::binary);
@@ -33,7 +34,7 @@ void WriteTableWithRecordings(const fs::path& dataDir) {
 std::vector<std::string> KeptPlaces(const fs::path& dataDir) {
   std::vector<std::string> places;
   for (int place = 1; place <= 10; ++place) {
-    const std::string bytes = ReadText(dataDir / "high" / "GOLD" / (std::to_string(place) + ".rec"));
+    const std::string bytes = ReadText(dataDir / "high" / "recordings" / "GOLD" / (std::to_string(place) + ".rec"));
     if (bytes.rfind("old ", 0) == 0 || bytes.empty()) {
       places.push_back(bytes);
       continue;
@@ -71,13 +72,17 @@ TEST(KeptGame, RecordingsFollowTheirRowsAsTheTableChanges) {
     const replaytest::GameRun run = PlayScript(dir, "GOLD", ReadText(kGolden / (std::string(step.game) + ".txt")));
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(KeptPlaces(dir), step.places) << step.why;
-    EXPECT_FALSE(fs::exists(dir / "high" / "GOLD" / "new.rec"));
-    EXPECT_FALSE(fs::exists(dir / "high" / "GOLD" / "dropped.rec"));
+    EXPECT_FALSE(fs::exists(dir / "high" / "GOLD")) << "the old way's folder is moved on first use";
+    for (const auto& entry : fs::directory_iterator(dir / "high" / "recordings" / "GOLD"))
+      EXPECT_EQ(entry.path().extension(), ".rec") << entry.path() << ": nothing but the kept games";
+    for (const auto& entry : fs::directory_iterator(dir / "high"))
+      EXPECT_TRUE(entry.path().filename() == "GOLD.dat" || entry.path().filename() == "recordings") << entry.path();
   }
   // The kept game is the one played: replayed elsewhere, it scores the same.
   const fs::path elsewhere = testing::ScratchDir("kept_game_elsewhere");
   testing::WriteTestSheet(elsewhere, "GOLD");
-  const replaytest::GameRun best = PlayScript(elsewhere, "GOLD", ReadText(dir / "high" / "GOLD" / "1.rec"));
+  const replaytest::GameRun best =
+      PlayScript(elsewhere, "GOLD", ReadText(dir / "high" / "recordings" / "GOLD" / "1.rec"));
   ASSERT_TRUE(best.ctx);
   EXPECT_EQ(best.ctx->state.score, 15340);
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "startup/test_sheet.hpp"
+#include "support/child_process.hpp"
 #include "system/replay/replay_support.hpp"
 #include "test_support.hpp"
 
@@ -134,9 +135,10 @@ TEST(RecordingFile, FilesAreWrittenInPlaceAndReadCompressedOrPlain) {
   EXPECT_EQ(ReadRecording(dir / "huge.txt").error, (dir / "huge.txt").string() + " is too large for a recording");
   EXPECT_EQ(ReadRecording(dir / "none.rec").error.rfind((dir / "none.rec").string() + " cannot be read (", 0), 0u);
 
-  // A recording that cannot be written leaves the one there whole.
-  std::filesystem::create_directory(dir / "game.rec.tmp");
-  const std::string problem = WriteRecording(dir / "game.rec", "seed 2\n");
+  // A recording that cannot be written (the disk fills) leaves the one there whole.
+  const std::string problem = testing::RunForked([&] { return WriteRecording(dir / "game.rec", "seed 2\n"); },
+                                                 [] { testing::LimitFileSize(4); })
+                                  .out;
   EXPECT_NE(problem.find("cannot write the recording " + (dir / "game.rec").string()), std::string::npos) << problem;
   EXPECT_TRUE(ReadRecording(dir / "game.rec").script == script);
   EXPECT_NE(WriteRecording(dir / "no" / "such" / "game.rec", "seed 2\n"), "");

@@ -58,7 +58,7 @@ class Verify : public ::testing::Test {
 TEST_F(Verify, ARecordedGamePlaysConsistentlyAndSaysWhatItWas) {
   // A headless game does not say when it was played; a game in the window does.
   Write(dir_ / "dated.txt", Replaced(ReadText(dir_ / "place.txt"), "\ntheme ", "\nplayed 2026-12-20T14:05:09\ntheme "));
-  for (const char* name : {"place.rec", "place.txt", "high/GOLD/1.rec", "dated.txt"}) {
+  for (const char* name : {"place.rec", "place.txt", "high/recordings/GOLD/1.rec", "dated.txt"}) {
     SCOPED_TRACE(name);
     const ChildEnd end = Check(dir_ / name);
     EXPECT_EQ(end.exitStatus, 0) << end.out << end.err;

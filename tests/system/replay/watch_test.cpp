@@ -68,21 +68,22 @@ TEST(Watch, ARecordingShowsTheTableItRecordedAndChangesNothing) {
   const replaytest::GameRun game =
       replaytest::PlayScript(dir, "GOLD", ReadText(kGolden / "place.txt"), {}, {}, (dir / "place.rec").string());
   ASSERT_EQ(game.status, 0);
-  ASSERT_TRUE(fs::exists(dir / "high" / "GOLD" / "1.rec")) << "the game took a place";
+  ASSERT_TRUE(fs::exists(dir / "high" / "recordings" / "GOLD" / "1.rec")) << "the game took a place";
   // The table has moved on since: the game would earn no place now.
   {
     std::ofstream table(dir / "high" / "GOLD.dat", std::ios::binary);
     for (int i = 0; i < 10; ++i) table << "LATER\r\n 30000 \r\n";
   }
-  const std::string table = ReadText(dir / "high" / "GOLD.dat"), kept = ReadText(dir / "high" / "GOLD" / "1.rec");
-  for (const char* name : {"place.rec", "high/GOLD/1.rec"}) {
+  const std::string table = ReadText(dir / "high" / "GOLD.dat"),
+                    kept = ReadText(dir / "high" / "recordings" / "GOLD" / "1.rec");
+  for (const char* name : {"place.rec", "high/recordings/GOLD/1.rec"}) {
     SCOPED_TRACE(name);
     const Watched w = Watch(dir, dir / name);
     EXPECT_EQ(w.status, 0);
     EXPECT_EQ(Hex(w.pictureCrc), Hex(game.PictureCrc())) << "the table as it was shown at the game's end";
     EXPECT_EQ(ReadText(dir / "high" / "GOLD.dat"), table);
-    EXPECT_EQ(ReadText(dir / "high" / "GOLD" / "1.rec"), kept);
-    EXPECT_FALSE(fs::exists(dir / "high" / "GOLD" / "2.rec"));
+    EXPECT_EQ(ReadText(dir / "high" / "recordings" / "GOLD" / "1.rec"), kept);
+    EXPECT_FALSE(fs::exists(dir / "high" / "recordings" / "GOLD" / "2.rec"));
   }
 }
 

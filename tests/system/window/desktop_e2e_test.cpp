@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -399,6 +400,44 @@ TEST_F(DesktopGame, WhenTheTimeIsUpTheTitleSaysSoUntilAKey) {
   }
   ASSERT_TRUE(status) << testing::ReadText(scratch_ / "title.err");
   EXPECT_EQ(*status, 0) << testing::ReadText(scratch_ / "title.err");
+}
+
+TEST_F(DesktopGame, ClosingTheWindowAtTheTimesUpWaitKeepsTheScore) {
+  const std::filesystem::path data = scratch_ / "data";
+  testing::WriteTestSheet(data, "T");
+  // Rows 30 down to -60: a game that hits nothing, 0, takes the fifth place.
+  std::filesystem::create_directories(data / "high");
+  {
+    std::ofstream table(data / "high" / "T.dat", std::ios::binary);
+    for (int row = 0; row < 10; ++row)
+      table << "OLD" << row << "\r\n" << (row < 4 ? " " : "") << 30 - 10 * row << " \r\n";
+  }
+  EnvChanges env = XEnv();
+  env["XDG_DATA_HOME"] = (scratch_ / "user").string();
+  env["SDL_AUDIODRIVER"] = "dummy";
+  ChildProcess game({POPRANGE_EXE, "--data", data.string(), "--scale", "1", "--seed", "1", "T"}, env,
+                    scratch_ / "close.out", scratch_ / "close.err");
+  ASSERT_TRUE(game.Started());
+  const std::string found = Xdotool({"search", "--sync", "--onlyvisible", "--class", "^poprange$"}, 10s);
+  ASSERT_FALSE(found.empty()) << testing::ReadText(scratch_ / "close.err");
+  const std::string window = found.substr(0, found.find('\n'));
+  const auto deadline = std::chrono::steady_clock::now() + 120s;
+  while (Xdotool({"getwindowname", window}).find("time's up") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(200ms);
+  const std::string python = testing::FindOnPath("python3");
+  if (python.empty()) GTEST_SKIP() << "python3 sends the close message";
+  const testing::ChildEnd closed =
+      RunToEnd({python, std::string(POPRANGE_SOURCE_DIR) + "/tests/system/window/close_window.py", window},
+               {.env = XEnv(), .timeout = 5s});
+  ASSERT_EQ(closed.exitStatus, 0) << closed.err;
+  const std::optional<int> status = game.Wait(10s);
+  ASSERT_TRUE(status) << "the window does not close";
+  EXPECT_EQ(*status, 0) << testing::ReadText(scratch_ / "close.err");
+  const std::string table = testing::ReadText(data / "high" / "T.dat");
+  EXPECT_NE(table.find("OLD3\r\n 0 \r\n\r\n 0 \r\n"), std::string::npos) << "the score, with no name:\n" << table;
+  EXPECT_EQ(table.find("OLD9"), std::string::npos) << "the last row made room";
+  EXPECT_TRUE(std::filesystem::exists(data / "high" / "recordings" / "T" / "5.rec"));
 }
 
 }  // namespace
