@@ -517,6 +517,7 @@ void FinishFileSet(const fs::path& journal, const std::vector<fs::path>& folders
         break;
       }
     }
+    in.close();  // Windows removes no file that is open
     for (const fs::path& dir : folders) SyncFolder(dir);
     fs::remove(journal, ec);
   }

@@ -100,11 +100,11 @@ TEST(KeptRecordingsSave, AJournalLeftByAKillIsFinishedAndNothingElse) {
   FillPlaces(outside, {1});
   std::ofstream(folder / "2.rec.abc123.tmp") << "moved";
   std::ofstream(folder / "3.rec.zzz999.tmp") << "never committed";
-  std::ofstream(folder / "journal") << "poprange file set 1\n"
-                                    << "put 0 2.rec.abc123.tmp 2.rec\n"
-                                    << "remove 0 1.rec\n"
-                                    << "remove 0 ../outside/1.rec\n"
-                                    << "put 0 ../outside/1.rec 4.rec\n";
+  std::ofstream(folder / "journal", std::ios::binary) << "poprange file set 1\n"
+                                                      << "put 0 2.rec.abc123.tmp 2.rec\n"
+                                                      << "remove 0 1.rec\n"
+                                                      << "remove 0 ../outside/1.rec\n"
+                                                      << "put 0 ../outside/1.rec 4.rec\n";
   FinishFileSet(folder / "journal", {folder}, {"3.rec"});
   EXPECT_EQ(Contents(folder), Places({"", "moved"})) << "the journal made, its leftovers gone";
   EXPECT_EQ(Contents(outside), Places({"old1"})) << "a journal reaches no other folder";
