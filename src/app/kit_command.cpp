@@ -33,21 +33,21 @@ std::optional<SheetFormat> FormatOrRefuse(const std::filesystem::path& path, con
 
 int PrintCheck(const ThemeCheck& check, const std::string& name, std::FILE* out) {
   for (const std::string& line : CheckLines(check, name)) std::fprintf(out, "%s\n", line.c_str());
-  if (!check.usable) return 2;
-  return check.findings.empty() ? 0 : 1;
+  if (!check.usable) return kExitBadInput;
+  return check.findings.empty() ? kExitOk : kExitFailed;
 }
 
 int MakeTemplate(const Options& options, std::FILE* out) {
   const std::optional<SheetFormat> format = FormatOrRefuse(options.makeTemplate, "the template");
-  if (!format || !MayWrite(options.makeTemplate, options.force)) return 2;
+  if (!format || !MayWrite(options.makeTemplate, options.force)) return kExitBadInput;
   if (!WriteSheet(options.makeTemplate, *format, TemplatePixels(), TemplatePalette())) {
     WriteErrorLine("poprange: cannot write the template " + PathText(options.makeTemplate));
-    return 2;
+    return kExitBadInput;
   }
   const std::string made = PathText(options.makeTemplate);
   std::fprintf(out, "wrote %s (%s): paint over it, then run poprange --check-theme %s\n", made.c_str(),
                *format == SheetFormat::png ? "a palette PNG" : "an 8-bit BMP", made.c_str());
-  return 0;
+  return kExitOk;
 }
 
 int ConvertSheet(const Options& options, std::FILE* out) {
@@ -55,7 +55,7 @@ int ConvertSheet(const Options& options, std::FILE* out) {
   const std::filesystem::path& toFile = options.convertTo;
   const std::string from = PathText(fromFile), to = PathText(toFile);
   const std::optional<SheetFormat> format = FormatOrRefuse(toFile, "the converted sheet");
-  if (!format) return 2;
+  if (!format) return kExitBadInput;
   const ThemeCheck unreadable = CheckThemeFile(fromFile);
   // The checker's reasons for a file that is missing, a folder or empty.
   std::error_code ec;
@@ -66,17 +66,17 @@ int ConvertSheet(const Options& options, std::FILE* out) {
   if (ec || bytes.size() > kLargestInput ||
       !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
     std::fprintf(out, "%s: not converted: the file cannot be read.\n", from.c_str());
-    return 2;
+    return kExitBadInput;
   }
   const ConvertedSheet sheet = ConvertSheetBytes(bytes);
   if (!sheet.usable) {
     std::fprintf(out, "%s: not converted: the file %s\n", from.c_str(), sheet.reason.c_str());
-    return 2;
+    return kExitBadInput;
   }
-  if (!MayWrite(toFile, options.force)) return 2;
+  if (!MayWrite(toFile, options.force)) return kExitBadInput;
   if (!WriteSheet(toFile, *format, sheet.pixels, sheet.palette)) {
     WriteErrorLine("poprange: cannot write the converted sheet " + to);
-    return 2;
+    return kExitBadInput;
   }
   std::fprintf(out, "wrote %s from %s, in the template's palette order\n", to.c_str(), from.c_str());
   for (const std::string& note : sheet.notes) std::fprintf(out, "%s: %s\n", from.c_str(), note.c_str());
@@ -89,10 +89,11 @@ int ConvertSheet(const Options& options, std::FILE* out) {
 std::optional<int> RunThemeKit(const Options& options, std::FILE* out) {
   if (options.makeTemplate.empty() && options.checkTheme.empty() && options.convertTo.empty()) return std::nullopt;
   if (!options.makeTemplate.empty())
-    if (const int status = MakeTemplate(options, out); status != 0) return status;
+    if (const int status = MakeTemplate(options, out); status != kExitOk) return status;
   if (!options.convertTo.empty())
-    if (const int status = ConvertSheet(options, out); status == 2 || options.checkTheme.empty()) return status;
-  if (options.checkTheme.empty()) return 0;
+    if (const int status = ConvertSheet(options, out); status == kExitBadInput || options.checkTheme.empty())
+      return status;
+  if (options.checkTheme.empty()) return kExitOk;
   return PrintCheck(CheckThemeFile(options.checkTheme), PathText(options.checkTheme), out);
 }
 

@@ -10,8 +10,9 @@
 namespace poprange {
 
 // Both may be given: the template is written first. Nothing when neither is
-// asked for; otherwise the exit status: 0 written, or usable with no finding;
-// 1 usable with findings; 2 not written or not usable.
+// asked for; otherwise the exit status: kExitOk written, or usable with no
+// finding; kExitFailed usable with findings; kExitBadInput not written or not
+// usable.
 std::optional<int> RunThemeKit(const Options& options, std::FILE* out = stdout);
 
 }  // namespace poprange

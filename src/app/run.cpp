@@ -91,7 +91,8 @@ class PlayParts final : public RunParts {
                                     .atStart = table_.table,
                                     .score = ctx.state.score,
                                     .textColour = ctx.state.textColour,
-                                    .recording = [this] { return KeptRecording(log_); }});
+                                    .recording = [this] { return KeptRecording(log_); },
+                                    .atStartRead = table_.read});
   }
 
  private:

@@ -8,9 +8,9 @@
 #include "files/files.hpp"
 #include "game/loop.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "replay/game_check.hpp"
 #include "replay/json_text.hpp"
 #include "replay/kept_recordings.hpp"
+#include "replay/record.hpp"
 #include "replay/recording_bounds.hpp"
 #include "replay/recording_header.hpp"
 #include "startup/startup.hpp"
@@ -18,44 +18,6 @@
 namespace poprange {
 
 namespace {
-
-// Compares each frame with the check the recording holds for it; the first
-// that differs is kept.
-class CheckFollower final : public FrameObserver {
- public:
-  explicit CheckFollower(const std::vector<ScriptCheck>& checks) : checks_(checks) {}
-
-  void OnFrame(const Context& ctx, uint64_t frame) override {
-    const uint32_t crc = check_.Add(ctx, frame);
-    while (next_ < checks_.size() && checks_[next_].frame <= frame) {
-      const ScriptCheck& want = checks_[next_++];
-      if (want.frame != frame || failed_) continue;
-      if (want.score != ctx.state.score) {
-        Fail(frame, "the score is " + std::to_string(ctx.state.score) + " here, the recording says " +
-                        std::to_string(want.score));
-      } else if (want.crc != crc) {
-        Fail(frame, "the game is not the one recorded (its check differs)");
-      }
-    }
-  }
-  bool Failed() const { return failed_; }
-  uint64_t FailedFrame() const { return frame_; }
-  const std::string& Why() const { return why_; }
-
- private:
-  void Fail(uint64_t frame, std::string why) {
-    failed_ = true;
-    frame_ = frame;
-    why_ = std::move(why);
-  }
-
-  const std::vector<ScriptCheck>& checks_;
-  GameCheck check_;
-  std::size_t next_ = 0;
-  bool failed_ = false;
-  uint64_t frame_ = 0;
-  std::string why_;
-};
 
 void Refuse(Verdict& v, std::optional<uint64_t> frame, std::string reason) {
   v.consistent = false;
@@ -133,18 +95,19 @@ namespace {
 // The recording's game followed frame by frame; nothing follows its end.
 class VerifyParts final : public RunParts {
  public:
-  explicit VerifyParts(const Script& script)
-      : follower(script.checks), frames(script.end ? FramesToReplay(script) : LastFrameNamed(script) + 1) {}
-  void BeforePlay(Context& ctx) override {
-    started = true;
-    ctx.observer = &follower;
+  // The replay is recorded as it goes, and each frame held against the
+  // check the recording has for it.
+  VerifyParts(Context& ctx, const Script& script)
+      : log(ctx), frames(script.end ? FramesToReplay(script) : LastFrameNamed(script) + 1) {
+    log.Follow(script.checks);
   }
+  void BeforePlay(Context&) override { started = true; }
   FrameEnd Play(Context& ctx) override {
     how = PlayGame(ctx, frames);
     return how;
   }
 
-  CheckFollower follower;
+  GameLog log;
   uint64_t frames = 0;
   bool started = false;
   FrameEnd how = FrameEnd::Continue;
@@ -184,14 +147,19 @@ Verdict VerifyRecording(const RunPlan& plan) {
 
   HeadlessPlatform platform(script);
   auto ctx = std::make_unique<Context>(platform);
-  VerifyParts parts(script);
+  VerifyParts parts(*ctx, script);
+  std::string error;
+  if (!parts.log.Open({}, error)) {
+    Refuse(v, std::nullopt, error);
+    return v;
+  }
   RunPlanned(plan, *ctx, parts);
   if (!parts.started) {
     Refuse(v, std::nullopt, "the sheet " + plan.sheet.path->string() + " cannot be played");
     return v;
   }
-  if (parts.follower.Failed()) {
-    Refuse(v, parts.follower.FailedFrame(), parts.follower.Why());
+  if (const std::optional<CheckFault>& fault = parts.log.Fault()) {
+    Refuse(v, fault->frame, fault->why);
     return v;
   }
   JudgeTheEnd(script, platform.FramesShown() - 1, parts.how, v);

@@ -92,6 +92,11 @@ void SyncFolder(const fs::path& dir) {
 
 // Six letters no other run is likely to pick at the same moment; the
 // exclusive create settles any clash.
+// A temporary's name: the target's, a dot, kUniqueLetters letters or digits,
+// then kTemporaryEnd.
+constexpr std::size_t kUniqueLetters = 6;
+constexpr std::string_view kTemporaryEnd = ".tmp";
+
 std::string UniqueLetters() {
   static uint64_t counter = 0;
   uint64_t x = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
@@ -110,7 +115,7 @@ std::string UniqueLetters() {
   x *= 0x94D049BB133111EBull;
   x ^= x >> 31;
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string out(6, 'a');
+  std::string out(kUniqueLetters, 'a');
   for (char& c : out) {
     c = kLetters[x % 36];
     x /= 36;
@@ -130,7 +135,7 @@ NewFile CreateTemporary(const fs::path& target, int mode = 0666) {
   NewFile t;
   for (int attempt = 0; attempt < 100; ++attempt) {
     t.path = target;
-    t.path += "." + UniqueLetters() + ".tmp";
+    t.path += "." + UniqueLetters() + std::string(kTemporaryEnd);
     t.fd = Open(t.path, O_WRONLY | O_CREAT | O_EXCL | kNoFollow | kCloseOnExec, mode);
     if (t.fd >= 0) return t;
     if (errno != EEXIST) break;
@@ -194,10 +199,12 @@ fs::path LinkTarget(const fs::path& path) {
 }
 
 bool IsTemporaryOf(std::string_view name, std::string_view target) {
-  if (name.size() != target.size() + 11 || name.substr(0, target.size()) != target) return false;
+  if (name.size() != target.size() + 1 + kUniqueLetters + kTemporaryEnd.size() ||
+      name.substr(0, target.size()) != target)
+    return false;
   const std::string_view tail = name.substr(target.size());
-  if (tail[0] != '.' || tail.substr(7) != ".tmp") return false;
-  for (char c : tail.substr(1, 6))
+  if (tail[0] != '.' || tail.substr(1 + kUniqueLetters) != kTemporaryEnd) return false;
+  for (char c : tail.substr(1, kUniqueLetters))
     if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
   return true;
 }
@@ -278,6 +285,17 @@ void ReplacementFile::Abandon() {
   file_ = nullptr;
   std::error_code ec;
   fs::remove(temporary_, ec);
+}
+
+std::optional<FileStamp> StampOf(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  FileStamp stamp;
+  stamp.size = std::filesystem::file_size(path, ec);
+  if (ec) return std::nullopt;
+  stamp.written = std::filesystem::last_write_time(path, ec);
+  if (ec) return std::nullopt;
+  return stamp;
 }
 
 std::string WhyFolderTakesNoFiles(const fs::path& dir) {

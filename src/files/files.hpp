@@ -7,8 +7,10 @@
 // recordings and traces are all written this way.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +67,16 @@ class ReplacementFile {
   bool failed_ = false;
   int error_ = 0;
 };
+
+// What shows that a file changed without reading it: its size and when it
+// was last written.
+struct FileStamp {
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type written{};
+  bool operator==(const FileStamp&) const = default;
+};
+// nullopt when there is no plain file at path.
+std::optional<FileStamp> StampOf(const std::filesystem::path& path);
 
 // Whether this user may make a new file in dir, found by making one and
 // removing it again; nothing stays behind, and nothing is made through a

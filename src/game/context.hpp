@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "game/random.hpp"
@@ -14,22 +13,6 @@
 #include "machine/machine.hpp"
 
 namespace poprange {
-
-// What one frame read from the outside, for traces and replays.
-struct FrameInputs {
-  MouseReading mouse;      // as function 3 returned it
-  std::optional<int> key;  // the key the Escape test took, if any
-  double clockDraw = 0;    // the reading DrawFrame made
-  double clockTest = 0;    // the reading the time test made
-  int16_t secondsLeft = 0;
-};
-
-class FrameObserver {
- public:
-  virtual ~FrameObserver() = default;
-  // Called after every frame of play, once its key has been polled.
-  virtual void OnFrame(const struct Context& ctx, uint64_t frame) = 0;
-};
 
 // The picture banks, each slots of one picture size; the sheet's regions
 // take their sizes from here.
@@ -66,9 +49,6 @@ struct Context {
   std::filesystem::path scoresDir;  // the high/ folder the table lives in
 
   Random random;
-
-  FrameInputs frameInputs;
-  FrameObserver* observer = nullptr;
 
   // Last: its display memory is large, and the pictures the game draws every
   // frame sit best together at the front.

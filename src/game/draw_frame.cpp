@@ -49,10 +49,8 @@ void DrawFrame(Context& ctx) {
   // A real game counts 90 down to about 0; a script's clock may lie anywhere,
   // and what lies beyond 16 bits shows as the nearest end.
   const double left = std::floor(kGameSeconds - (std::floor(clock) - s.startTime));
-  const auto secondsLeft = static_cast<int16_t>(std::clamp(left, -32768.0, 32767.0));
-  ctx.frameInputs.clockDraw = clock;
-  ctx.frameInputs.secondsLeft = secondsLeft;
-  DrawDigits(ctx.digitBank, ctx.offScreen, NumberText(secondsLeft, buffer), static_cast<int16_t>(s.ammoPanelX - 2),
+  s.secondsLeft = static_cast<int16_t>(std::clamp(left, -32768.0, 32767.0));
+  DrawDigits(ctx.digitBank, ctx.offScreen, NumberText(s.secondsLeft, buffer), static_cast<int16_t>(s.ammoPanelX - 2),
              static_cast<int16_t>(s.ammoPanelY + 8));
 }
 

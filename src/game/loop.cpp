@@ -15,15 +15,14 @@ namespace {
 // key poll in which Escape ends the game.
 FrameEnd EndOfFrame(Context& ctx) {
   const double clock = ctx.machine.ReadClock();
-  ctx.frameInputs.clockTest = clock;
   const bool timeUp = std::floor(clock) > std::floor(ctx.state.startTime + (kGameSeconds - 1));
   // When the time is up the end sequence follows at once; no key is taken.
-  ctx.frameInputs.key = timeUp ? std::nullopt : ctx.machine.PollKey();
+  const std::optional<int> key = timeUp ? std::nullopt : ctx.machine.PollKey();
   // A frame the machine cut short is not a whole frame of the game.
   if (ctx.machine.Status() != Flow::Go) return FrameEnd::Quit;
-  if (ctx.observer) ctx.observer->OnFrame(ctx, ctx.machine.FramesShown() - 1);
+  ctx.machine.EndFrame();
   if (timeUp) return FrameEnd::TimeUp;
-  if (ctx.frameInputs.key == kKeyEscape) return FrameEnd::Escape;
+  if (key == kKeyEscape) return FrameEnd::Escape;
   return FrameEnd::Continue;
 }
 
@@ -37,6 +36,7 @@ void StartGame(Context& ctx) {
 }
 
 FrameEnd RunFrame(Context& ctx) {
+  ctx.machine.BeginFrame();
   ReadAim(ctx);
 
   MovePanels(ctx);

@@ -4,7 +4,6 @@
 
 #include "game/targets.hpp"
 #include "graphics/drawing.hpp"
-#include "input/mouse.hpp"
 
 namespace poprange {
 
@@ -21,8 +20,7 @@ int16_t Glide(int16_t at, int16_t target) { return static_cast<int16_t>(at + (ta
 
 void ReadAim(Context& ctx) {
   GameState& s = ctx.state;
-  const MouseReading m = ReadMouse(ctx.machine.mouse);
-  ctx.frameInputs.mouse = m;  // traces and recordings show it as the driver gave it
+  const MouseReading m = ctx.machine.ReadMouse();
   s.leftButton = m.left;
   s.rightButton = m.right;
   // The driver counts two units per pixel across in this mode.

@@ -68,7 +68,8 @@ struct GameState {
   bool shotInProgress = false;
   int16_t frameToggle = 0;  // 1 and -1 in turn: targets animate every other frame
   bool shotHit = false;
-  double startTime = 0;  // whole seconds, on the game's unwrapped clock
+  double startTime = 0;     // whole seconds, on the game's unwrapped clock
+  int16_t secondsLeft = 0;  // as the last frame drew it
   int16_t textColour = 0;
 };
 

@@ -39,13 +39,15 @@ ColourPicture TrueColourBmp(std::span<const uint8_t> file, ColourPicture picture
     green = 0xFF00;
     blue = 0xFF;
   }
+  // The alpha mask lies inside the longer headers only.
+  const bool alphaMask = headerBytes >= 56 && file.size() >= 70;
   if (compression == 3) {
     if (file.size() < 66) return picture;
     red = U32(file, 54);
     green = U32(file, 58);
     blue = U32(file, 62);
-    if (headerBytes >= 56) alpha = U32(file, 66);
-  } else if (bits == 32 && headerBytes >= 56) {
+    if (alphaMask) alpha = U32(file, 66);
+  } else if (bits == 32 && alphaMask) {
     alpha = U32(file, 66);
   }
   const uint64_t stride = (static_cast<uint64_t>(width) * bits / 8 + 3) / 4 * 4;

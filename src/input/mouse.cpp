@@ -2,25 +2,30 @@
 
 namespace poprange {
 
-void MouseCall(MouseDriver& driver, int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx) {
-  MouseRegisters regs{ax, bx, cx, dx};
-  driver.Call(regs);
-  ax = regs.ax;
-  bx = regs.bx;
-  cx = regs.cx;
-  dx = regs.dx;
+void MouseCall(Machine& machine, MouseRegisters& regs) {
+  switch (regs.ax) {
+    case 0: {
+      const MouseReset reset = machine.ResetMouse();
+      regs.ax = reset.present ? int16_t{-1} : int16_t{0};
+      regs.bx = reset.buttons;
+      break;
+    }
+    case 3: {
+      const MouseReading m = machine.ReadMouse();
+      regs.bx = static_cast<int16_t>((m.left ? 1 : 0) | (m.right ? 2 : 0));
+      regs.cx = m.x;
+      regs.dx = m.y;
+      break;
+    }
+    default:
+      break;  // the game calls no other function
+  }
 }
 
-MouseReading ReadMouse(MouseDriver& driver) {
-  int16_t ax = 3, bx = 0, cx = 0, dx = 0;
-  MouseCall(driver, ax, bx, cx, dx);
-  return MouseReading{cx, dx, (bx & 1) != 0, (bx & 2) != 0};
-}
-
-void StartMouse(MouseDriver& driver) {
+void StartMouse(Machine& machine) {
   // The reset's answer (driver present, button count) changes nothing.
-  int16_t ax = 0, bx = 0, cx = 0, dx = 0;
-  MouseCall(driver, ax, bx, cx, dx);
+  MouseRegisters regs;
+  MouseCall(machine, regs);
 }
 
 }  // namespace poprange

@@ -40,9 +40,17 @@ void Machine::PresentFrame() {
   Note(port_.PollInput(keys));
 }
 
+MouseReading Machine::ReadMouse() {
+  const MouseReading m = mouse_.Read();
+  input_.Pass(Input::Mouse(m));
+  return m;
+}
+
 std::optional<int> Machine::PollKey() {
   if (keys.Empty()) Note(port_.PollInput(keys));
-  return keys.Take();
+  const std::optional<int> key = keys.Take();
+  input_.Pass(Input::Key(Input::Kind::Take, key));
+  return key;
 }
 
 Flow Machine::Serve() { return Note(port_.PollInput(keys)); }
@@ -61,12 +69,27 @@ double Machine::ReadClock() {
   // A reading far below the last one means midnight has passed.
   if (lastReading_ >= 0 && now + 43200.0f < lastReading_) days_ += 86400.0;
   lastReading_ = now;
-  return days_ + static_cast<double>(now);
+  const double time = days_ + static_cast<double>(now);
+  input_.Pass(Input::ClockAt(time));
+  return time;
 }
 
-void Machine::SetInputObserver(InputObserver* observer) {
-  keys.SetObserver(observer);
-  mouse.SetObserver(observer);
+float Machine::ClockNow() {
+  const float now = port_.Clock();
+  input_.Pass(Input::ClockAt(days_ + static_cast<double>(now)));
+  return now;
 }
+
+void Machine::BeginPlay() {
+  port_.BeginPlay();
+  input_.Pass(Input::Mark(Input::Kind::Play));
+}
+
+void Machine::BeginFrame() {
+  port_.BeginFrame();
+  input_.Pass(Input::Mark(Input::Kind::FrameBegin, input_.FramesBegun()));
+}
+
+void Machine::EndFrame() { input_.Pass(Input::Mark(Input::Kind::FrameEnd, input_.FramesBegun() - 1)); }
 
 }  // namespace poprange

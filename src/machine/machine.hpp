@@ -1,7 +1,8 @@
 // The PC the game was written for, built from the shared components over a
 // port: display memory and palette, text screen, keyboard buffer, mouse
 // driver and a clock that never goes back. The game talks to this; only the
-// few calls that must reach the machine go through to the port.
+// few calls that must reach the machine go through to the port. Every
+// reading it hands the game passes its one input path (input_path.hpp).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "machine/display.hpp"
+#include "machine/input_path.hpp"
 #include "machine/mouse_driver.hpp"
 #include "machine/text_screen.hpp"
 #include "platform/keyboard.hpp"
@@ -17,22 +19,15 @@
 
 namespace poprange {
 
-// Told of the input that no seed decides, so a game can be recorded.
-class InputObserver : public KeyObserver, public MouseObserver {
- protected:
-  ~InputObserver() = default;
-};
-
 class Machine {
  public:
-  explicit Machine(Platform& port) : text(display), mouse(port), port_(port) {}
+  explicit Machine(Platform& port) : text(display), port_(port), mouse_(port) { keys.SetObserver(&input_); }
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
   Display display;
   TextScreen text;
   Keyboard keys;
-  MouseDriver mouse;
 
   // --- display and text, shown as they change -------------------------------
   // Clears the screen, homes the cursor, loads the mode's start-up palette.
@@ -47,6 +42,10 @@ class Machine {
   uint64_t FramesShown() const { return framesShown_; }
 
   // --- input --------------------------------------------------------------
+  // The mouse driver's reset, once at start-up.
+  MouseReset ResetMouse() { return mouse_.Reset(); }
+  // The driver's reading: the buttons and the position in its units.
+  MouseReading ReadMouse();
   // One key, without waiting; asks the port only when the buffer is empty.
   std::optional<int> PollKey();
   // Lets the port take input during a busy wait; no key is taken.
@@ -65,9 +64,20 @@ class Machine {
   float LastClockReading() const { return lastReading_; }  // -1 before any
   double ClockDays() const { return days_; }               // whole days passed, in seconds
   // The port's seconds since midnight, kept out of the readings above (the seed).
-  float ClockNow() { return port_.Clock(); }
+  float ClockNow();
+
+  // --- play ---------------------------------------------------------------
   // Start-up is over: the next clock reading is the game's start.
-  void BeginPlay() { port_.BeginPlay(); }
+  void BeginPlay();
+  // A frame of play begins: the readings from here on are its own.
+  void BeginFrame();
+  // The frame is over, its key polled.
+  void EndFrame();
+  // What the frame under way (or the last) read.
+  const FrameInputs& FrameRead() const { return input_.Frame(); }
+  // Everything that passes the input path, for a recording, a trace or a
+  // check; null for none.
+  void SetInputHook(InputHook* hook) { input_.SetHook(hook); }
 
   // --- the rest of the machine ------------------------------------------------
   void Beep() { port_.Beep(); }
@@ -75,13 +85,12 @@ class Machine {
   // A folder the user may write (tables, screenshots); empty if none.
   std::filesystem::path UserFolder() { return port_.UserFolder(); }
 
-  // Keys and mouse readings for a recording; null for none.
-  void SetInputObserver(InputObserver* observer);
-
  private:
   Flow Note(Flow f);
 
   Platform& port_;
+  MouseDriver mouse_;
+  InputPath input_;
 
   uint64_t framesShown_ = 0;
   Flow flow_ = Flow::Go;

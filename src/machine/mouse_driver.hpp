@@ -1,5 +1,6 @@
-// The mouse driver's answers to the game's interrupt calls: function 0
-// (reset) and function 3 (position and buttons), over a port's pointer.
+// The mouse driver over a port's pointer: its reset (function 0) and its
+// reading (function 3), as values. The registers they answer in belong to
+// the mouse service (input/mouse.hpp), which speaks them for the rules.
 #pragma once
 
 #include <cstdint>
@@ -10,31 +11,22 @@ namespace poprange {
 
 class Platform;
 
-struct MouseRegisters {
-  int16_t ax = 0, bx = 0, cx = 0, dx = 0;
-};
-
-class MouseObserver {
- public:
-  // The reading function 3 answered with, as the game got it.
-  virtual void OnMouseRead(const MouseReading& reading) = 0;
-
- protected:
-  ~MouseObserver() = default;
+// The reset's answer: a driver is there, with its buttons.
+struct MouseReset {
+  bool present = true;
+  int16_t buttons = 2;
 };
 
 class MouseDriver {
  public:
   explicit MouseDriver(Platform& port) : port_(port) {}
-  // Function 0: AX -1 (a driver is there), BX 2 buttons. Function 3: BX the
-  // button bits (1 left, 2 right), CX x 0..639, DX y 0..199. Other
-  // functions change nothing.
-  void Call(MouseRegisters& regs);
-  void SetObserver(MouseObserver* observer) { observer_ = observer; }
+  MouseReset Reset() const { return {}; }
+  // The buttons and the position (x 0..639, y 0..199); a port past the edge
+  // is held to it.
+  MouseReading Read();
 
  private:
   Platform& port_;
-  MouseObserver* observer_ = nullptr;
 };
 
 }  // namespace poprange

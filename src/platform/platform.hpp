@@ -50,6 +50,8 @@ class Platform {
   virtual void SetTitle(std::string_view title) = 0;
   // Start-up is over: the next clock reading is the game's start time.
   virtual void BeginPlay() {}
+  // A frame of play begins; the readings until the next are this frame's.
+  virtual void BeginFrame() {}
 };
 
 }  // namespace poprange

@@ -3,12 +3,12 @@
 #include "files/files.hpp"
 #include "poprange/version.hpp"
 #include "replay/recording_file.hpp"
-#include "script/script.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <span>
 #include <system_error>
 
 namespace poprange {
@@ -36,8 +36,7 @@ GameLog::~GameLog() { Uninstall(); }
 void GameLog::Uninstall() {
   if (!installed_) return;
   installed_ = false;
-  if (ctx_.observer == this) ctx_.observer = nullptr;
-  ctx_.machine.SetInputObserver(nullptr);
+  ctx_.machine.SetInputHook(nullptr);
 }
 
 bool GameLog::Open(const LogFiles& files, std::string& error) {
@@ -54,45 +53,14 @@ bool GameLog::Open(const LogFiles& files, std::string& error) {
   }
   text_.reserve(kRecordingRoom);
   check_ = std::make_unique<GameCheck>();
-  Begin("# poprange " POPRANGE_VERSION " game; watch it with poprange --replay FILE, check it with --verify FILE");
-  End();
-  ctx_.observer = this;
-  ctx_.machine.SetInputObserver(this);
+  Write(lines_.Comment("poprange " POPRANGE_VERSION
+                       " game; watch it with poprange --replay FILE, check it with --verify FILE"));
+  ctx_.machine.SetInputHook(this);
   installed_ = true;
   return true;
 }
 
 void GameLog::BeforePlay(const RecordingHeader& header) { Write(FormatHeaderLines(header)); }
-
-void GameLog::Begin(std::string_view text) {
-  lineUsed_ = 0;
-  Add(text);
-}
-
-void GameLog::Add(std::string_view text) {
-  const std::size_t n = std::min(text.size(), line_.size() - lineUsed_);
-  text.copy(line_.data() + lineUsed_, n);
-  lineUsed_ += n;
-}
-
-void GameLog::AddNumber(uint64_t value) {
-  char digits[24];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-  (void)ec;
-  Add(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-}
-
-void GameLog::AddReal(double value) {
-  // Readings are floats; the shortest double text reads back as exactly the
-  // same float, whatever the reader rounds through.
-  char digits[32];
-  Add(RealText(value, digits));
-}
-
-void GameLog::End() {
-  Add("\n");
-  Write(std::string_view(line_.data(), lineUsed_));
-}
 
 void GameLog::Write(std::string_view text) {
   if (!sofar_) recordText_.Write(text);
@@ -105,32 +73,8 @@ void GameLog::Write(std::string_view text) {
   text_.append(text);
 }
 
-void GameLog::KeyLine(uint64_t frame, int key) {
-  Begin("at ");
-  AddNumber(frame);
-  Add(" key ");
-  Add(KeyName(key));
-  End();
-}
-
-void GameLog::ThenLine(int key) {
-  Begin("then key ");
-  Add(KeyName(key));
-  End();
-}
-
 void GameLog::CheckLine(uint64_t frame, int16_t score, uint32_t crc) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  char hex[8];
-  for (int i = 0; i < 8; ++i) hex[i] = kHex[(crc >> (28 - 4 * i)) & 15];
-  Begin("at ");
-  AddNumber(frame);
-  Add(" check ");
-  if (score < 0) Add("-");
-  AddNumber(static_cast<uint64_t>(score < 0 ? -score : score));
-  Add(" ");
-  Add(std::string_view(hex, 8));
-  End();
+  Write(lines_.Check(frame, score, crc));
   lastChecked_ = frame;
 }
 
@@ -139,92 +83,99 @@ void GameLog::StartLines() {
   // reading of 86400 (a float rounded up to midnight) counts as 0 of the next
   // day on the game's clock, and reads back as that.
   const double start = std::fmod(static_cast<double>(ctx_.machine.LastClockReading()), kDay);
-  Begin("seed ");
-  AddNumber(ctx_.random.SeedValue());
-  End();
-  Begin("clock ");
-  AddReal(LoadingClock(start, ctx_.machine.ClockDays()));
-  End();
-  Begin("start ");
-  AddReal(start);
-  End();
+  Write(lines_.Seed(ctx_.random.SeedValue()));
+  Write(lines_.Seconds("clock", LoadingClock(start, ctx_.machine.ClockDays())));
+  Write(lines_.Seconds("start", start));
 }
 
-void GameLog::OnMouseRead(const MouseReading& m) {
-  const uint64_t frame = framesBegun_++;
-  if (frame == 0) {
-    StartLines();
-    for (int key : keysBeforePlay_) KeyLine(0, key);
-    keysBeforePlay_.clear();
+void GameLog::OnInput(const Input& input) {
+  switch (input.kind) {
+    case Input::Kind::FrameBegin:
+      return FrameBegins(input.frame);
+    case Input::Kind::Mouse:
+      return MouseRead(input.mouse);
+    case Input::Kind::Press:
+      return KeyPressed(input.key.value_or(kKeyOther));
+    case Input::Kind::FrameEnd:
+      return FrameEnds(input.frame);
+    case Input::Kind::Play:
+    case Input::Kind::Clock:
+    case Input::Kind::Take:
+      return;  // the frame's record holds what the recording needs of them
   }
-  if (frame == 0 || m.x != lastMouse_.x || m.y != lastMouse_.y) {
-    Begin("at ");
-    AddNumber(frame);
-    Add(" mouse ");
-    AddNumber(static_cast<uint64_t>(m.x));
-    Add(" ");
-    AddNumber(static_cast<uint64_t>(m.y));
-    End();
-  }
-  const int buttons = (m.left ? 1 : 0) | (m.right ? 2 : 0);
-  if (frame == 0 || m.left != lastMouse_.left || m.right != lastMouse_.right) {
-    static constexpr const char* kButtons[] = {"none", "left", "right", "both"};
-    Begin("at ");
-    AddNumber(frame);
-    Add(" buttons ");
-    Add(kButtons[buttons]);
-    End();
-  }
+}
+
+void GameLog::FrameBegins(uint64_t frame) {
+  framesBegun_ = frame + 1;
+  if (frame != 0) return;
+  StartLines();
+  for (int key : keysBeforePlay_) Write(lines_.Key(0, key));
+  keysBeforePlay_.clear();
+}
+
+void GameLog::MouseRead(const MouseReading& m) {
+  if (framesBegun_ == framesDone_) return;  // only a frame's reading is the game's
+  const uint64_t frame = framesBegun_ - 1;
+  if (frame == 0 || m.x != lastMouse_.x || m.y != lastMouse_.y) Write(lines_.Mouse(frame, m.x, m.y));
+  if (frame == 0 || m.left != lastMouse_.left || m.right != lastMouse_.right)
+    Write(lines_.Buttons(frame, m.left, m.right));
   lastMouse_ = m;
 }
 
-void GameLog::OnKeyPressed(int code) {
+void GameLog::KeyPressed(int code) {
   if (framesBegun_ == 0) {
     keysBeforePlay_.push_back(code);  // still loading: they wait for frame 0
   } else if (framesBegun_ > framesDone_) {
-    KeyLine(framesDone_, code);
+    Write(lines_.Key(framesDone_, code));
   } else {
     keysAfterPlay_.push_back(code);  // play is over: nothing runs between frames
   }
 }
 
-void GameLog::OnFrame(const Context& ctx, uint64_t frame) {
-  if (trace_) trace_->OnFrame(ctx, frame);
+void GameLog::FrameEnds(uint64_t frame) {
+  if (trace_) trace_->Add(ctx_, frame);
   ++framesDone_;
   // The readings as the platform gave them, before the game's own count of days.
-  Begin("at ");
-  AddNumber(frame);
-  Add(" clock ");
-  AddReal(std::fmod(ctx.frameInputs.clockDraw, kDay));
-  Add(" ");
-  AddReal(std::fmod(ctx.frameInputs.clockTest, kDay));
-  End();
-  const uint32_t crc = check_->Add(ctx, frame);
-  lastScore_ = ctx.state.score;
-  lastKeyEscape_ = ctx.frameInputs.key == kKeyEscape;
+  const FrameInputs& read = ctx_.machine.FrameRead();
+  std::array<double, FrameInputs::kClockRoom> readings{};
+  for (std::size_t i = 0; i < read.clocks; ++i) readings[i] = std::fmod(read.clock[i], kDay);
+  Write(lines_.Clock(frame, std::span<const double>(readings.data(), read.clocks)));
+  const uint32_t crc = check_->Add(ctx_, frame);
+  lastScore_ = ctx_.state.score;
+  lastKeyEscape_ = read.key == kKeyEscape;
   if (frame % kCheckEvery == 0) CheckLine(frame, lastScore_, crc);
+  if (follow_) Compare(frame, crc);
+}
+
+void GameLog::Compare(uint64_t frame, uint32_t crc) {
+  const std::vector<ScriptCheck>& checks = *follow_;
+  while (nextFollowed_ < checks.size() && checks[nextFollowed_].frame <= frame) {
+    const ScriptCheck& want = checks[nextFollowed_++];
+    if (want.frame != frame || fault_) continue;
+    if (want.score != ctx_.state.score) {
+      fault_ = CheckFault{frame, "the score is " + std::to_string(ctx_.state.score) + " here, the recording says " +
+                                     std::to_string(want.score)};
+    } else if (want.crc != crc) {
+      fault_ = CheckFault{frame, "the game is not the one recorded (its check differs)"};
+    }
+  }
 }
 
 // The last frame's check, and where and how the game ended.
 void GameLog::EndLines(bool cutShort) {
   if (framesBegun_ == 0) {
     // No game was played (the sheet was missing): its keys went to the waits.
-    Begin("seed ");
-    AddNumber(ctx_.random.SeedValue());
-    End();
+    Write(lines_.Seed(ctx_.random.SeedValue()));
     keysAfterPlay_.insert(keysAfterPlay_.begin(), keysBeforePlay_.begin(), keysBeforePlay_.end());
     // Ended on the loading screen: Escape ends the replay at its first frame.
-    if (cutShort) KeyLine(0, kKeyEscape);
+    if (cutShort) Write(lines_.Key(0, kKeyEscape));
     return;
   }
   if (framesDone_ > 0 && lastChecked_ != framesDone_ - 1) CheckLine(framesDone_ - 1, lastScore_, check_->Value());
   // Ended inside a frame: Escape ends the replay there.
   const bool cut = cutShort && framesBegun_ > framesDone_;
-  if (cut) KeyLine(framesDone_, kKeyEscape);
-  Begin("end ");
-  AddNumber(cut ? framesDone_ : framesDone_ - 1);
-  Add(cut || lastKeyEscape_ ? " escape" : " time");
-  End();
+  if (cut) Write(lines_.Key(framesDone_, kKeyEscape));
+  Write(lines_.End(cut ? framesDone_ : framesDone_ - 1, !cut && !lastKeyEscape_));
 }
 
 std::optional<std::string> GameLog::RecordingSoFar() {
@@ -234,7 +185,7 @@ std::optional<std::string> GameLog::RecordingSoFar() {
   const bool overflowed = overflowed_;
   sofar_ = true;
   EndLines(false);
-  for (int key : keysAfterPlay_) ThenLine(key);
+  for (const int& key : keysAfterPlay_) Write(lines_.Then(std::span<const int>(&key, 1)));
   std::optional<std::string> recording;
   if (!overflowed_) recording = text_;
   text_.resize(size);
@@ -257,7 +208,7 @@ bool GameLog::Close(std::string& error, bool cutShort) {
     trace_.reset();
   }
   EndLines(cutShort);
-  for (int key : keysAfterPlay_) ThenLine(key);
+  for (const int& key : keysAfterPlay_) Write(lines_.Then(std::span<const int>(&key, 1)));
   for (ReplacementFile* file : {&recordText_, &record_}) {
     if (!file->IsOpen()) continue;
     std::string problem;

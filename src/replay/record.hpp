@@ -1,4 +1,5 @@
-// The recording and the trace of one run of the program.
+// The recording, the trace and the checks of one run of the program: the
+// hook on the machine's input path (machine/input_path.hpp).
 //
 // The recording is a headless script (docs/headless.md, docs/replays.md)
 // holding everything the run read that its seed does not decide: the seed,
@@ -27,7 +28,9 @@
 #include "game/context.hpp"
 #include "replay/game_check.hpp"
 #include "replay/trace.hpp"
+#include "script/script.hpp"
 #include "script/script_header.hpp"
+#include "script/script_lines.hpp"
 
 namespace poprange {
 
@@ -41,10 +44,16 @@ struct LogFiles {
   std::filesystem::path trace;       // empty for none
 };
 
-class GameLog final : public FrameObserver, public InputObserver {
+// Where a replay first played otherwise than its recording says.
+struct CheckFault {
+  uint64_t frame = 0;
+  std::string why;
+};
+
+class GameLog final : public InputHook {
  public:
   explicit GameLog(Context& ctx);
-  ~GameLog() override;  // takes itself off the context and the platform
+  ~GameLog();  // takes itself off the machine
   GameLog(const GameLog&) = delete;
   GameLog& operator=(const GameLog&) = delete;
 
@@ -54,6 +63,10 @@ class GameLog final : public FrameObserver, public InputObserver {
   // Start-up is over and the game is about to begin: what the recording
   // states about it.
   void BeforePlay(const RecordingHeader& header);
+  // A replay: each frame is held against the check a recording has for it.
+  void Follow(const std::vector<ScriptCheck>& checks) { follow_ = &checks; }
+  // The first frame that differed from what Follow was given.
+  const std::optional<CheckFault>& Fault() const { return fault_; }
   // Once the run is over: finishes the files and puts them in place.
   // cutShort: the run was ended from outside (a closed window), so the
   // replay ends where it did.
@@ -64,21 +77,16 @@ class GameLog final : public FrameObserver, public InputObserver {
   // so far included; nothing when it outgrew kRecordingRoom.
   std::optional<std::string> RecordingSoFar();
 
-  void OnFrame(const Context& ctx, uint64_t frame) override;
-  void OnKeyPressed(int code) override;
-  void OnMouseRead(const MouseReading& reading) override;
+  void OnInput(const Input& input) override;
 
  private:
   void Uninstall();
-  // One script line built in line_ and written out; nothing allocates.
-  void Begin(std::string_view text);
-  void Add(std::string_view text);
-  void AddNumber(uint64_t value);
-  void AddReal(double value);
-  void End();
   void Write(std::string_view text);
-  void KeyLine(uint64_t frame, int key);
-  void ThenLine(int key);
+  void FrameBegins(uint64_t frame);
+  void MouseRead(const MouseReading& m);
+  void KeyPressed(int code);
+  void FrameEnds(uint64_t frame);
+  void Compare(uint64_t frame, uint32_t crc);
   void CheckLine(uint64_t frame, int16_t score, uint32_t crc);
   void StartLines();
   void EndLines(bool cutShort);
@@ -90,11 +98,10 @@ class GameLog final : public FrameObserver, public InputObserver {
   ReplacementFile record_, recordText_;
   std::string text_;  // the recording so far
   bool overflowed_ = false;
+  ScriptLines lines_;
   bool sofar_ = false;  // RecordingSoFar's lines stay out of the files
-  std::array<char, 128> line_{};
-  std::size_t lineUsed_ = 0;
 
-  uint64_t framesBegun_ = 0;  // mouse readings: a frame begins with its own
+  uint64_t framesBegun_ = 0;
   uint64_t framesDone_ = 0;
   MouseReading lastMouse_{};
   std::vector<int> keysBeforePlay_;
@@ -104,6 +111,10 @@ class GameLog final : public FrameObserver, public InputObserver {
   uint64_t lastChecked_ = UINT64_MAX;  // the frame of the last check line
   int16_t lastScore_ = 0;
   bool lastKeyEscape_ = false;
+
+  const std::vector<ScriptCheck>* follow_ = nullptr;
+  std::size_t nextFollowed_ = 0;
+  std::optional<CheckFault> fault_;
 };
 
 }  // namespace poprange

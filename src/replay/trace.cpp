@@ -77,8 +77,9 @@ struct Line {
   }
 };
 
-// What the frame read: the mouse, a key, the clock.
-void PutInputs(Line& line, const FrameInputs& in) {
+// What the frame read: the mouse, a key, the clock (the drawing's reading,
+// then the time test's); and the seconds left it drew.
+void PutInputs(Line& line, const FrameInputs& in, int16_t secondsLeft) {
   line.Key("mouse");
   line.List({in.mouse.x, in.mouse.y, in.mouse.left ? 1 : 0, in.mouse.right ? 1 : 0});
   line.Key("key");
@@ -88,11 +89,11 @@ void PutInputs(Line& line, const FrameInputs& in) {
     line.Put("null");
   }
   line.Key("clockDraw");
-  line.Real(in.clockDraw);
+  line.Real(in.clocks > 0 ? in.clock[0] : 0);
   line.Key("clockTest");
-  line.Real(in.clockTest);
+  line.Real(in.clocks > 1 ? in.clock[1] : 0);
   line.Key("secondsLeft");
-  line.Int(in.secondsLeft);
+  line.Int(secondsLeft);
 }
 
 // The player's side of the game: score, shells, the gun and the panels.
@@ -186,7 +187,7 @@ std::string_view TraceFormatter::Frame(const Context& ctx, uint64_t frame) {
   line.Put('{');
   line.Key("frame");
   line.Int(static_cast<long long>(frame));
-  PutInputs(line, ctx.frameInputs);
+  PutInputs(line, ctx.machine.FrameRead(), ctx.state.secondsLeft);
   PutPlayer(line, ctx.state, ctx.ammoSlots);
   PutTables(line, ctx);
   line.Key("screenCrc");
@@ -206,7 +207,7 @@ bool TraceWriter::Open(const std::filesystem::path& path, std::string& error) {
 
 void TraceWriter::Write(std::string_view line) { file_.Write(line); }
 
-void TraceWriter::OnFrame(const Context& ctx, uint64_t frame) {
+void TraceWriter::Add(const Context& ctx, uint64_t frame) {
   if (!headerWritten_) {
     Write(format_.Header(ctx, ctx.state.startTime));
     headerWritten_ = true;

@@ -45,7 +45,7 @@ class TraceFormatter {
 
 // Writes a trace file: a temporary beside the target while the game runs,
 // renamed over it when the run ends.
-class TraceWriter final : public FrameObserver {
+class TraceWriter {
  public:
   TraceWriter() = default;
   TraceWriter(const TraceWriter&) = delete;
@@ -53,7 +53,8 @@ class TraceWriter final : public FrameObserver {
 
   // False with a message naming the file when it cannot be written.
   bool Open(const std::filesystem::path& path, std::string& error);
-  void OnFrame(const Context& ctx, uint64_t frame) override;
+  // Frame `frame` of play, once it is over.
+  void Add(const Context& ctx, uint64_t frame);
   // Writes the header if no frame did, then puts the file in place.
   bool Close(const Context& ctx, std::string& error);
 

@@ -36,6 +36,18 @@ void SortTable(HighScoreTable& table) {
   }
 }
 
+// The table as its file holds it now: the one read before the game while
+// the file keeps the size and time it had then, else the file read again.
+TableLoad TableNow(const TableGame& game) {
+  if (!game.atStart || !game.atStartRead || StampOf(game.place.file) != game.atStartRead)
+    return LoadScoreFile(game.place.file);
+  TableLoad same;
+  same.kind = TableLoad::Kind::Table;
+  same.table = *game.atStart;
+  same.stamp = game.atStartRead;
+  return same;
+}
+
 // What the table is before the name entry, or the message when it cannot be
 // read and nothing read before the game stands in for it.
 std::optional<std::string> LoadTable(const TableGame& game, HighScoreTable& table, bool& rescue) {
@@ -43,7 +55,7 @@ std::optional<std::string> LoadTable(const TableGame& game, HighScoreTable& tabl
     table = game.atStart ? *game.atStart : DefaultScoreTable();
     return std::nullopt;
   }
-  TableLoad load = LoadScoreFile(game.place.file);
+  TableLoad load = TableNow(game);
   switch (load.kind) {
     case TableLoad::Kind::Broken:
       if (!game.atStart) return load.message;
@@ -139,7 +151,7 @@ std::string WriteProblem(const std::filesystem::path& file, const std::string& p
 Saved SaveUnderLock(const TableGame& game, HighScoreTable& table, const std::optional<std::string>& name) {
   const std::filesystem::path& file = game.place.file;
   const FileLock lock(file);
-  TableLoad now = LoadScoreFile(file);
+  TableLoad now = TableNow(game);
   if (now.kind == TableLoad::Kind::Broken) {
     Enter(table, name, game.score);
     return {now.message, {}, {}};

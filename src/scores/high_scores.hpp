@@ -41,6 +41,9 @@ struct TableGame {
   // The game's recording, kept with the table when the game takes a place
   // (in place.recordings, at its row); none when it gives nothing.
   std::function<std::optional<std::string>()> recording{};
+  // The file's stamp when atStart was read from it: while the file still
+  // has it, atStart is the table and the file is not read again.
+  std::optional<FileStamp> atStartRead;
 };
 
 // Loads (or creates) the table file, asks for a name when score earns a

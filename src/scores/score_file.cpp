@@ -220,6 +220,7 @@ TableLoad LoadScoreFile(const fs::path& file) {
   };
   if (size > kMaxScoreFileBytes) return tooBig(size);
 
+  const std::optional<FileStamp> stamp = StampOf(file);
   std::ifstream in(file, std::ios::binary);
   if (!in) return broken("it cannot be opened for reading");
   // One byte more than expected shows a file that grew meanwhile.
@@ -233,6 +234,7 @@ TableLoad LoadScoreFile(const fs::path& file) {
   TableParse parse = ParseScoreTable(bytes);
   if (parse.error) return broken(parse.error->problem);
   load.kind = TableLoad::Kind::Table;
+  load.stamp = stamp;
   load.table = std::move(parse.table);
   return load;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/files.hpp"
 #include "scores/score_table.hpp"
 
 namespace poprange {
@@ -55,6 +56,7 @@ struct TableLoad {
   Kind kind = Kind::Missing;
   HighScoreTable table;
   std::string message;
+  std::optional<FileStamp> stamp;  // the file's, taken before it was read, when read whole
 };
 
 TableLoad LoadScoreFile(const std::filesystem::path& file);

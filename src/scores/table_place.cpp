@@ -124,6 +124,14 @@ void TidyTable(const TablePlace& place, const std::string& themeName) {
   if (!place.recordings.empty()) MoveOldRecordings(high / themeName, place.recordings);
 }
 
+namespace {
+
+// Whether file is still as it was when load read it, so that it need not be
+// read again.
+bool Unchanged(const fs::path& file, const TableLoad& load) { return load.stamp && StampOf(file) == load.stamp; }
+
+}  // namespace
+
 TableCheck FindTable(const fs::path& dataDir, const fs::path& userFolder, const std::string& themeName) {
   TableCheck check;
   const fs::path installed = TableFile(dataDir, themeName);
@@ -145,7 +153,11 @@ TableCheck FindTable(const fs::path& dataDir, const fs::path& userFolder, const 
     check.problem = PlaceRecordings(check.place, themeName);
     if (check.problem.empty()) TidyTable(check.place, themeName);
     // A save a kill cut short may have changed the table.
-    if (const TableLoad now = LoadScoreFile(installed); now.kind == TableLoad::Kind::Table) check.table = now.table;
+    const TableLoad now = Unchanged(installed, load) ? load : LoadScoreFile(installed);
+    if (now.kind == TableLoad::Kind::Table) {
+      check.table = now.table;
+      check.read = now.stamp;
+    }
     return check;
   }
   if (!userFolder.empty()) {
@@ -161,12 +173,13 @@ TableCheck FindTable(const fs::path& dataDir, const fs::path& userFolder, const 
       check.problem = PlaceRecordings(check.place, themeName);
       if (!check.problem.empty()) return check;
       TidyTable(check.place, themeName);
-      const TableLoad now = LoadScoreFile(mine);
+      const TableLoad now = Unchanged(mine, own) ? own : LoadScoreFile(mine);
       // Until its first save, the player's table is the installed one.
       if (now.kind == TableLoad::Kind::Missing) {
         if (load.kind == TableLoad::Kind::Table) check.place.seedFrom = installed;
       } else if (now.kind == TableLoad::Kind::Table) {
         check.table = now.table;
+        check.read = now.stamp;
       }
       return check;
     }

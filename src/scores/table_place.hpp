@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "files/files.hpp"
 #include "scores/score_table.hpp"
 
 namespace poprange {
@@ -23,7 +24,10 @@ struct TablePlace {
 struct TableCheck {
   TablePlace place;
   HighScoreTable table;  // as it stands now, for a rescue if the file breaks during the game
-  std::string problem;   // empty when the table can be read and written
+  // The table file's stamp when table was read from it; nothing when table
+  // is not the file's (a new table, or the installed one a player's starts as).
+  std::optional<FileStamp> read;
+  std::string problem;  // empty when the table can be read and written
 };
 
 // base/high/<THEME>.dat, folder and file matched without regard to case.

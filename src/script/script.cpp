@@ -1,11 +1,12 @@
 #include "script/script.hpp"
 
+#include "script/script_lines.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <version>
@@ -313,19 +314,8 @@ ScriptParse ParseScript(std::string_view text) {
 
 namespace {
 
-std::string Real(double v) {
-  char buffer[32];
-  return std::string(RealText(v, buffer));
-}
-
-std::string Hex8(uint32_t v) {
-  char digits[9];
-  std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(v));
-  return digits;
-}
-
 // The four frame-ordered lists merged, so the file reads frame by frame.
-void FormatFrames(const Script& s, std::string& out) {
+void FormatFrames(const Script& s, ScriptLines& lines, std::string& out) {
   std::size_t m = 0, k = 0, c = 0, x = 0;
   const uint64_t inf = std::numeric_limits<uint64_t>::max();
   for (;;) {
@@ -335,24 +325,17 @@ void FormatFrames(const Script& s, std::string& out) {
     const uint64_t fx = x < s.checks.size() ? s.checks[x].frame : inf;
     const uint64_t f = std::min({fm, fk, fc, fx});
     if (f == inf) return;
-    const std::string at = "at " + std::to_string(f) + " ";
     if (fc == f) {
-      out += at + "clock";
-      for (double v : s.clocks[c].readings) out += " " + Real(v);
-      out += "\n";
-      ++c;
+      out += lines.Clock(f, s.clocks[c++].readings);
     } else if (fm == f) {
       const ScriptMouse& e = s.mouse[m++];
-      if (e.x && e.y) out += at + "mouse " + std::to_string(*e.x) + " " + std::to_string(*e.y) + "\n";
-      if (e.left && e.right) {
-        const char* which = *e.left ? (*e.right ? "both" : "left") : (*e.right ? "right" : "none");
-        out += at + "buttons " + which + "\n";
-      }
+      if (e.x && e.y) out += lines.Mouse(f, *e.x, *e.y);
+      if (e.left && e.right) out += lines.Buttons(f, *e.left, *e.right);
     } else if (fk == f) {
-      for (int key : s.frameKeys[k].keys) out += at + "key " + std::string(KeyName(key)) + "\n";
+      for (int key : s.frameKeys[k].keys) out += lines.Key(f, key);
       ++k;
     } else {
-      out += at + "check " + std::to_string(s.checks[x].score) + " " + Hex8(s.checks[x].crc) + "\n";
+      out += lines.Check(f, s.checks[x].score, s.checks[x].crc);
       ++x;
     }
   }
@@ -361,23 +344,16 @@ void FormatFrames(const Script& s, std::string& out) {
 }  // namespace
 
 std::string FormatScript(const Script& s) {
+  ScriptLines lines;
   std::string out = FormatHeaderLines(s.header);
-  if (s.seed) out += "seed " + std::to_string(*s.seed) + "\n";
-  if (s.clock) out += "clock " + Real(*s.clock) + "\n";
-  if (s.step) out += "step " + Real(*s.step) + "\n";
-  if (s.start) out += "start " + Real(*s.start) + "\n";
-  FormatFrames(s, out);
-  if (s.end) out += "end " + std::to_string(s.end->frame) + (s.end->timeUp ? " time\n" : " escape\n");
+  if (s.seed) out += lines.Seed(*s.seed);
+  if (s.clock) out += lines.Seconds("clock", *s.clock);
+  if (s.step) out += lines.Seconds("step", *s.step);
+  if (s.start) out += lines.Seconds("start", *s.start);
+  FormatFrames(s, lines, out);
+  if (s.end) out += lines.End(s.end->frame, s.end->timeUp);
   // One line per wait: a wait takes all the keys of its line at once.
-  for (const auto& keys : s.thenKeys) {
-    if (keys.size() == 1) {
-      out += "then key " + std::string(KeyName(keys[0])) + "\n";
-    } else {
-      out += "then type ";
-      for (int key : keys) out += static_cast<char>(key);
-      out += "\n";
-    }
-  }
+  for (const auto& keys : s.thenKeys) out += lines.Then(keys);
   return out;
 }
 

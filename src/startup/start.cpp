@@ -22,7 +22,7 @@ StartEnd SheetProblem(Machine& machine, const std::string& message, std::string_
 
 std::optional<StartEnd> OpenTheme(Context& ctx, const StartSettings& settings) {
   Machine& machine = ctx.machine;
-  StartMouse(machine.mouse);
+  StartMouse(machine);
   InitGameState(ctx);
   machine.SetMode(VideoMode::Graphics320x200);
   if (settings.seed) {

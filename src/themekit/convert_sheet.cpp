@@ -16,7 +16,7 @@ namespace {
 
 struct Rgb {
   uint8_t r = 0, g = 0, b = 0;
-  friend auto operator<=>(const Rgb&, const Rgb&) = default;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
 int Distance(Rgb a, Rgb b) {
@@ -90,10 +90,9 @@ int TransparentKey(const Keyed& k, const ColourPicture& picture, bool& ringDecid
 }  // namespace
 
 std::optional<SheetFormat> SheetFormatFor(const std::filesystem::path& path) {
-  std::string ending = PathText(path.extension());
-  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (ending == ".bmp") return SheetFormat::bmp;
-  if (ending == ".png") return SheetFormat::png;
+  const std::string ending = PathText(path.extension());
+  if (SameIgnoringCase(ending, ".bmp")) return SheetFormat::bmp;
+  if (SameIgnoringCase(ending, ".png")) return SheetFormat::png;
   return std::nullopt;
 }
 

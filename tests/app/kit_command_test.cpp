@@ -178,7 +178,9 @@ TEST(ThemeKitCommand, ConvertSheetWritesWhatItCanAndRefusesTheRest) {
     EXPECT_EQ(said.substr(0, expected.size()), expected) << said;
     if (c.status == 2) {
       EXPECT_EQ(std::filesystem::exists(options.convertTo), existed);
-      if (existed) EXPECT_EQ(ReadAll(options.convertTo), before);
+      if (existed) {
+        EXPECT_EQ(ReadAll(options.convertTo), before);
+      }
     } else {
       EXPECT_TRUE(CheckThemeFile(options.convertTo).usable);
     }

@@ -234,7 +234,7 @@ TEST(Program, AGameLastsNinetySecondsThenBeepsAndWaits) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.platform->Beeps(), 2);  // after the game and after the table
   EXPECT_FALSE(run.platform->RanOutOfKeys());
-  EXPECT_EQ(run.ctx->frameInputs.secondsLeft, 0);
+  EXPECT_EQ(run.ctx->state.secondsLeft, 0);
   // About 89.5 s of frames at 0.1 s (the loading ticks start the clock a little later).
   EXPECT_NEAR(static_cast<double>(run.platform->FramesShown()), 895.0, 15.0);
   EXPECT_EQ(run.ctx->machine.text.Row(2), "HIGHSCORE TABLE");

@@ -110,7 +110,7 @@ TEST(DrawFrame, ShellsAndNumbersSitWhereThePanelsHoldThem) {
   EXPECT_EQ(f.At(200 + 33, 100 + 35), 107);
   EXPECT_EQ(f.At(10 + 7, 20 + 8), 108);
   EXPECT_EQ(f.At(10 + 16, 20 + 8), 106);
-  EXPECT_EQ(f.ctx->frameInputs.secondsLeft, 86);
+  EXPECT_EQ(f.ctx->state.secondsLeft, 86);
 }
 
 TEST(DrawFrame, SecondsLeftForAnyClock) {
@@ -128,7 +128,7 @@ TEST(DrawFrame, SecondsLeftForAnyClock) {
     f.ctx->state.startTime = c.start;
     f.platform.SetClock(c.clock);
     DrawFrame(*f.ctx);
-    EXPECT_EQ(f.ctx->frameInputs.secondsLeft, c.left) << c.start << " " << c.clock;
+    EXPECT_EQ(f.ctx->state.secondsLeft, c.left) << c.start << " " << c.clock;
   }
 }
 

@@ -12,12 +12,12 @@ namespace {
 TEST(Mouse, TheResetFindsADriverWithTwoButtons) {
   HeadlessPlatform port;
   Machine machine{port};
-  int16_t ax = 0, bx = 0, cx = 7, dx = 9;
-  MouseCall(machine.mouse, ax, bx, cx, dx);
-  EXPECT_EQ(ax, -1);
-  EXPECT_EQ(bx, 2);
-  EXPECT_EQ(cx, 7) << "the reset leaves the other registers alone";
-  EXPECT_EQ(dx, 9);
+  MouseRegisters r{0, 0, 7, 9};
+  MouseCall(machine, r);
+  EXPECT_EQ(r.ax, -1);
+  EXPECT_EQ(r.bx, 2);
+  EXPECT_EQ(r.cx, 7) << "the reset leaves the other registers alone";
+  EXPECT_EQ(r.dx, 9);
 }
 
 TEST(Mouse, AReadingKeepsTheDriversRangeAndItsButtons) {
@@ -35,10 +35,12 @@ TEST(Mouse, AReadingKeepsTheDriversRangeAndItsButtons) {
     HeadlessPlatform port;
     Machine machine{port};
     port.SetMouse(c.pointer);
-    int16_t ax = 3, bx = 0, cx = 0, dx = 0;
-    MouseCall(machine.mouse, ax, bx, cx, dx);
-    EXPECT_EQ(bx, c.bx);
-    EXPECT_EQ(ReadMouse(machine.mouse), c.read);
+    MouseRegisters r{3, 0, 0, 0};
+    MouseCall(machine, r);
+    EXPECT_EQ(r.bx, c.bx);
+    EXPECT_EQ(r.cx, c.read.x);
+    EXPECT_EQ(r.dx, c.read.y);
+    EXPECT_EQ(machine.ReadMouse(), c.read) << "the game's own reading is the same";
   }
 }
 

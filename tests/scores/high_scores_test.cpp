@@ -278,6 +278,40 @@ TEST_F(HighScores, FileWrittenByTheGameReadsBackTheSame) {
   EXPECT_EQ(ReadBytes(File()), before);
 }
 
+// The table checked before the game is the one the end shows, unless the
+// file changed meanwhile (another game saved to it): then the file is read.
+TEST_F(HighScores, TheTableReadBeforeTheGameIsReadAgainOnlyWhenTheFileChanged) {
+  const Entries before = Numbered({90, 80, 70, 60, 50, 40, 30, 20, 10, 5});
+  const Entries meanwhile = Numbered({99, 88, 77, 66, 55, 44, 33, 22, 11, 6});
+  ASSERT_EQ(FileOf(before).size(), FileOf(meanwhile).size());
+  const struct {
+    const char* what;
+    bool stampKept;  // the new bytes carry the old file's size and time
+    Entries shown;
+  } cases[] = {{"the file as it was", true, before}, {"the file changed", false, meanwhile}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(File(), FileOf(before));
+    const TableCheck check = FindTable(high_.parent_path(), {}, "RANGE");
+    ASSERT_TRUE(check.problem.empty()) << check.problem;
+    ASSERT_TRUE(check.read.has_value());
+    WriteBytes(File(), FileOf(meanwhile));
+    if (c.stampKept) fs::last_write_time(File(), check.read->written);
+    HeadlessPlatform platform;
+    platform.AddThenKeys({' '});
+    Machine machine{platform};
+    HighScoreTable shown;
+    ShowHighScores(machine,
+                   TableGame{.place = check.place,
+                             .atStart = check.table,
+                             .score = -32768,
+                             .textColour = kTextColour,
+                             .atStartRead = check.read},
+                   shown);
+    EXPECT_EQ(EntriesOf(shown), c.shown);
+  }
+}
+
 TEST_F(HighScores, UnreadableFileIsShownAndLeftAlone) {
   const std::string defaults = FileOf(Defaults());
   struct Case {

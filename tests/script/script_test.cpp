@@ -153,8 +153,7 @@ TEST(HeadlessPlatform, ClockTicksUntilTheFirstFrameThenStepsPerFrame) {
   p.PresentFrame();
   const float a = port.Clock(), b = port.Clock();
   EXPECT_EQ(a, b);  // during play only frames move it
-  MouseRegisters r{3, 0, 0, 0};
-  p.mouse.Call(r);  // the next frame begins
+  p.BeginFrame();   // the next frame begins
   EXPECT_NEAR(port.Now(), before + 0.5, 1e-9);
 }
 
@@ -163,20 +162,14 @@ TEST(HeadlessPlatform, FrameEventsArriveWhenTheirFrameBegins) {
   ASSERT_FALSE(parse.error);
   HeadlessPlatform port(parse.script);
   Machine p{port};
-  MouseRegisters r{3, 0, 0, 0};
-  p.mouse.Call(r);
-  EXPECT_EQ(r.cx, 100);
-  EXPECT_EQ(r.bx, 0);
+  p.BeginFrame();
+  EXPECT_EQ(p.ReadMouse(), (MouseReading{100, 50, false, false}));
   p.PresentFrame();  // frame 0 shown
   EXPECT_FALSE(p.PollKey());
   p.PresentFrame();  // frame 1 shown: its key is there for its poll
   EXPECT_EQ(p.PollKey(), 'x');
   p.PresentFrame();  // frame 1 shown, frame 2 reads the mouse
-  r = {3, 0, 0, 0};
-  p.mouse.Call(r);
-  EXPECT_EQ(r.cx, 200);
-  EXPECT_EQ(r.dx, 60);
-  EXPECT_EQ(r.bx, 2);
+  EXPECT_EQ(p.ReadMouse(), (MouseReading{200, 60, false, true}));
 }
 
 TEST(HeadlessPlatform, AWaitNeedsANewKeyAndLeavesIt) {

@@ -59,7 +59,7 @@ void HeadlessPlatform::EnterFrame(uint64_t frame) {
   }
 }
 
-// Frame N's readings are the ones it makes from its mouse reading on: the
+// Frame N's readings are the ones it makes from its beginning on: the
 // drawing's and the time test's, which comes after the frame is shown.
 void HeadlessPlatform::SelectFrameClock(uint64_t frame) {
   frameClock_ = nullptr;
@@ -81,16 +81,17 @@ Flow HeadlessPlatform::WaitInput(Keyboard& keys) {
   return Flow::Go;
 }
 
-// A frame begins with its mouse reading: that is when its time has come, so
-// that the drawing and the time test of one frame read the same clock.
-MouseReading HeadlessPlatform::ReadPointer() {
+// A frame's time comes as it begins, so that its drawing and its time test
+// read the same clock.
+void HeadlessPlatform::BeginFrame() {
   if (stepPending_) {
     stepPending_ = false;
     now_ += step_;
     if (now_ >= 86400.0) now_ -= 86400.0;
   }
   SelectFrameClock(framesShown_);
-  return mouse_;
 }
+
+MouseReading HeadlessPlatform::ReadPointer() { return mouse_; }
 
 }  // namespace poprange

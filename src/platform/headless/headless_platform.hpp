@@ -6,7 +6,7 @@
 // tick (0.055 s) after it is taken, so the busy waits of the loading screen
 // end. The game's start sets it to the script's "start", if any. From then on
 // only frames move it: by "step" (default 1/fps) as each frame after the first
-// begins, at its mouse reading, so one frame reads one time throughout. A
+// begins, so one frame reads one time throughout. A
 // frame that the script gives "at N clock" readings for gets those, in order,
 // and the clock carries on from the last one given.
 #pragma once
@@ -37,6 +37,7 @@ class HeadlessPlatform : public Platform {
   std::filesystem::path UserFolder() override { return PerUserFolder(); }
   void SetTitle(std::string_view title) override { title_ = title; }
   void BeginPlay() override;
+  void BeginFrame() override;
 
   // Direct control, for tests.
   void SetMouse(MouseReading m) { mouse_ = m; }

@@ -29,6 +29,8 @@ class WatchPlatform final : public Platform {
   // The title is the replay's own.
   void SetTitle(std::string_view) override {}
   void BeginPlay() override;
+  // The frame's readings are the recording's.
+  void BeginFrame() override { recording_.BeginFrame(); }
 
   // After the run: the last picture stays until the viewer presses a key or
   // closes the window; at once if the viewer stopped the replay.

@@ -160,7 +160,7 @@ TEST(Replay, AReplayStartsOnTheSameDayOfTheGamesClock) {
     const auto traceA = ReadLines(dir / "a.jsonl");
     EXPECT_EQ(traceA.size(), 402u) << c.why;
     EXPECT_TRUE(traceA == ReadLines(dir / "b.jsonl")) << c.why;
-    EXPECT_EQ(a.ctx->frameInputs.clockTest >= 86400, c.nextDay) << c.why;
+    EXPECT_EQ(a.ctx->machine.FrameRead().clock[1] >= 86400, c.nextDay) << c.why;
   }
 }
 
@@ -174,15 +174,15 @@ TEST(Replay, TheHeadlessClockGivesEachFrameItsOwnReadings) {
   p.BeginPlay();
   EXPECT_EQ(p.Clock(), 200.5f);  // the game's start
   EXPECT_EQ(p.Clock(), 200.5f);  // and no more loading ticks
-  p.ReadPointer();               // frame 0 begins
+  p.BeginFrame();                // frame 0 begins
   EXPECT_EQ(p.Clock(), 201.0f);  // its drawing
   p.PresentFrame(Picture{});
   EXPECT_EQ(p.Clock(), 202.0f);  // its time test, after it is shown
-  p.ReadPointer();               // frame 1
+  p.BeginFrame();                // frame 1
   EXPECT_EQ(p.Clock(), 203.25f);
   EXPECT_EQ(p.Clock(), 203.25f) << "past the list the clock carries on from its last reading";
   p.PresentFrame(Picture{});
-  p.ReadPointer();  // frame 2 has no list: one step on
+  p.BeginFrame();  // frame 2 has no list: one step on
   EXPECT_EQ(p.Clock(), 203.75f);
 }
 
@@ -194,9 +194,9 @@ class ClosingPlatform : public HeadlessPlatform {
     if (FramesShown() == frame_ + 1 && began_ > frame_) return Flow::Quit;
     return HeadlessPlatform::PollInput(keys);
   }
-  MouseReading ReadPointer() override {
+  void BeginFrame() override {
     ++began_;
-    return HeadlessPlatform::ReadPointer();
+    HeadlessPlatform::BeginFrame();
   }
 
  private:

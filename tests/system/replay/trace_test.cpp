@@ -245,7 +245,7 @@ TEST(Trace, AHeadlessGameTracesEveryFrameAsJsonWithEveryField) {
   EXPECT_EQ(last.Get("frame")->number, static_cast<double>(run.platform->FramesShown() - 1));
   EXPECT_EQ(last.Get("score")->number, s.score);
   EXPECT_EQ(last.Get("secondsLeft")->number, 0);
-  EXPECT_EQ(last.Get("clockTest")->number, ctx.frameInputs.clockTest);
+  EXPECT_EQ(last.Get("clockTest")->number, ctx.machine.FrameRead().clock[1]);
   EXPECT_EQ(last.Get("mouse")->items[0].number, 40);
   EXPECT_EQ(last.Get("mouse")->items[1].number, 180);
   EXPECT_EQ(last.Get("targets")->items.size(), static_cast<std::size_t>(s.targetCount));

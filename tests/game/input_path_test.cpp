@@ -1,0 +1,96 @@
+// The one input path as the frame loop uses it: what a frame asks for, in
+// order and how often, is what a recording holds.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/context.hpp"
+#include "game/loop.hpp"
+#include "game/state_init.hpp"
+#include "platform/headless/headless_platform.hpp"
+
+namespace poprange {
+namespace {
+
+// Writes what passes as a line of words: P play, B0 frame 0 begins, M mouse,
+// C clock, K97 a press of 'a', T97 'a' taken (T- nothing), E0 frame 0 ends.
+class Journal final : public InputHook {
+ public:
+  void OnInput(const Input& in) override {
+    if (!text.empty()) text += ' ';
+    switch (in.kind) {
+      case Input::Kind::Play:
+        text += 'P';
+        break;
+      case Input::Kind::FrameBegin:
+        text += 'B' + std::to_string(in.frame);
+        break;
+      case Input::Kind::Mouse:
+        text += 'M';
+        break;
+      case Input::Kind::Clock:
+        text += 'C';
+        break;
+      case Input::Kind::Press:
+        text += 'K' + std::to_string(*in.key);
+        break;
+      case Input::Kind::Take:
+        text += in.key ? 'T' + std::to_string(*in.key) : std::string("T-");
+        break;
+      case Input::Kind::FrameEnd:
+        text += 'E' + std::to_string(in.frame);
+        break;
+    }
+  }
+  std::string text;
+};
+
+TEST(InputPath, EachFrameAsksForItsInputsInTheOrderOfTheRules) {
+  const struct {
+    const char* script;
+    FrameEnd end;
+    const char* passed;
+  } cases[] = {
+      // The time test reads the clock after the frame is shown and its keys
+      // have come; the poll then takes one.
+      {"start 200\nat 0 key a\nat 1 mouse 100 50\nat 1 key esc\n", FrameEnd::Escape,
+       "P C B0 M C K97 C T97 E0 B1 M C K27 C T27 E1"},
+      // Once the time is up no key is taken.
+      {"start 200\nstep 100\nat 1 key esc\n", FrameEnd::TimeUp, "P C B0 M C C T- E0 B1 M C K27 C E1"},
+  };
+  for (const auto& c : cases) {
+    const ScriptParse parse = ParseScript(c.script);
+    ASSERT_FALSE(parse.error);
+    HeadlessPlatform port(parse.script);
+    auto ctx = std::make_unique<Context>(port);
+    InitGameState(*ctx);
+    Journal journal;
+    ctx->machine.SetInputHook(&journal);
+    StartGame(*ctx);
+    FrameEnd end = FrameEnd::Continue;
+    for (int frame = 0; frame < 2 && end == FrameEnd::Continue; ++frame) end = RunFrame(*ctx);
+    EXPECT_EQ(end, c.end) << c.script;
+    EXPECT_EQ(journal.text, c.passed) << c.script;
+  }
+}
+
+TEST(InputPath, AFramesRecordHoldsWhatItRead) {
+  const ScriptParse parse = ParseScript("start 200\nat 0 mouse 639 10\nat 0 buttons left\nat 0 clock 201 202.5\n");
+  ASSERT_FALSE(parse.error);
+  HeadlessPlatform port(parse.script);
+  auto ctx = std::make_unique<Context>(port);
+  InitGameState(*ctx);
+  StartGame(*ctx);
+  ASSERT_EQ(RunFrame(*ctx), FrameEnd::Continue);
+  const FrameInputs& read = ctx->machine.FrameRead();
+  EXPECT_EQ(read.mouse, (MouseReading{639, 10, true, false}));
+  ASSERT_EQ(read.clocks, 2u);
+  EXPECT_EQ(read.clock[0], 201.0) << "the drawing's reading";
+  EXPECT_EQ(read.clock[1], 202.5) << "the time test's";
+  EXPECT_FALSE(read.key);
+  EXPECT_EQ(ctx->state.secondsLeft, 89);
+}
+
+}  // namespace
+}  // namespace poprange
