@@ -2,6 +2,7 @@
 // transparency chunk is not used: index 0 is transparent, as in a BMP.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -13,20 +14,10 @@ namespace {
 
 // libpng reports through these; errors jump back to the setjmp of the step
 // that is running, so no step holds anything that needs destroying.
-constexpr const char* kEndsEarly = "the file ends early";
-
 struct Source {
   std::span<const uint8_t> file;
-  std::size_t at = 0;
   char error[160] = {};
 };
-
-void ReadFromSource(png_structp png, png_bytep out, png_size_t n) {
-  Source& source = *static_cast<Source*>(png_get_io_ptr(png));
-  if (source.file.size() - source.at < n) png_error(png, kEndsEarly);
-  std::memcpy(out, source.file.data() + source.at, n);
-  source.at += n;
-}
 
 void OnError(png_structp png, png_const_charp message) {
   Source& source = *static_cast<Source*>(png_get_error_ptr(png));
@@ -38,32 +29,10 @@ void OnWarning(png_structp, png_const_charp) {}
 
 struct Info {
   png_uint_32 width = 0, height = 0;
-  int depth = 0, colourType = 0;
+  int depth = 0, colourType = 0, interlace = 0;
   int paletteSize = 0;
   png_colorp palette = nullptr;
 };
-
-// Reads up to the first pixels; false when libpng gave up.
-bool ReadInfo(png_structp png, png_infop info, Info& out) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_read_info(png, info);
-  int interlace = 0, compression = 0, filter = 0;
-  png_get_IHDR(png, info, &out.width, &out.height, &out.depth, &out.colourType, &interlace, &compression, &filter);
-  if (out.colourType == PNG_COLOR_TYPE_PALETTE) {
-    png_get_PLTE(png, info, &out.palette, &out.paletteSize);
-    // One byte a pixel, whatever the depth; indices stay indices.
-    png_set_packing(png);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-  }
-  return true;
-}
-
-bool ReadRows(png_structp png, png_bytepp rows) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_read_image(png, rows);
-  return true;
-}
 
 int Channels(int colourType) {
   switch (colourType) {
@@ -86,6 +55,8 @@ std::string Kind(const Info& info) {
   return "a " + std::to_string(bits) + "-bit picture";
 }
 
+// A sheet is read as its bytes come, and no further than its last row: data
+// after the picture (a zlib bomb behind the rows) is never inflated.
 class PngReader {
  public:
   PngReader() {
@@ -97,53 +68,104 @@ class PngReader {
   PngReader& operator=(const PngReader&) = delete;
 
   DecodedSheet Decode(std::span<const uint8_t> file) {
-    DecodedSheet sheet;
-    sheet.topDown = true;
-    if (!png_ || !info_) return Refuse(std::move(sheet), "cannot be read: out of memory.");
+    sheet_.topDown = true;
+    if (!png_ || !info_) return Refuse("cannot be read: out of memory.");
     source_.file = file;
-    png_set_read_fn(png_, &source_, ReadFromSource);
     png_set_user_limits(png_, 1u << 20, 1u << 20);
+    // No chunk may take more than the largest sheet file could hold.
+    png_set_chunk_malloc_max(png_, kLargestSheetFile);
+    // What libpng would let pass with a warning is damage all the same.
+    png_set_benign_errors(png_, 0);
+    // Text, profiles, suggested palettes and the like are skipped unread.
+    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     // Indices past the palette show black; the theme checker counts them.
     png_set_check_for_invalid_index(png_, 0);
-    Info info;
-    if (!ReadInfo(png_, info_, info)) return Damaged(std::move(sheet));
-    sheet.width = static_cast<int>(info.width);
-    sheet.height = static_cast<int>(info.height);
-    sheet.bitsPerPixel = info.depth * Channels(info.colourType);
-    if (info.colourType != PNG_COLOR_TYPE_PALETTE) {
-      return Refuse(std::move(sheet), sheet_reason::PaletteNeeded(Kind(info), ".png"));
-    }
-    if (uint64_t{info.width} * info.height > kLargestPicture)
-      return Refuse(std::move(sheet), sheet_reason::TooLarge(info.width, info.height));
-
-    sheet.pixels.assign(uint64_t{info.width} * info.height, 0);
-    std::vector<png_bytep> rows(info.height);
-    for (png_uint_32 y = 0; y < info.height; ++y) rows[y] = sheet.pixels.data() + uint64_t{y} * info.width;
-    if (!ReadRows(png_, rows.data())) {
-      sheet.pixels.clear();
-      return Damaged(std::move(sheet));
-    }
-    for (int k = 0; k < info.paletteSize && k < 256; ++k)
-      sheet.palette[static_cast<std::size_t>(k)] = {info.palette[k].red, info.palette[k].green, info.palette[k].blue};
-    sheet.coloursUsed = std::min(info.paletteSize, 256);
-    sheet.usable = true;
-    return sheet;
+    png_set_progressive_read_fn(png_, this, OnInfo, OnRow, nullptr);
+    if (!Feed(file)) return refusal_.empty() ? Damaged() : Refuse(refusal_);
+    if (!done_) return Refuse("is cut short: its picture ends early.");
+    for (int k = 0; k < header_.paletteSize && k < 256; ++k)
+      sheet_.palette[static_cast<std::size_t>(k)] = {header_.palette[k].red, header_.palette[k].green,
+                                                     header_.palette[k].blue};
+    sheet_.coloursUsed = std::min(header_.paletteSize, 256);
+    sheet_.usable = true;
+    return std::move(sheet_);
   }
 
  private:
-  static DecodedSheet Refuse(DecodedSheet sheet, std::string why) {
-    sheet.reason = std::move(why);
-    return sheet;
+  static PngReader& Of(png_structp png) { return *static_cast<PngReader*>(png_get_progressive_ptr(png)); }
+
+  // The file in small pieces until the last row is in; false when libpng
+  // gave up or the header refused the picture.
+  bool Feed(std::span<const uint8_t> file) {
+    if (setjmp(png_jmpbuf(png_))) return done_;
+    constexpr std::size_t kPiece = 4096;
+    for (std::size_t at = 0; at < file.size() && !done_; at += kPiece) {
+      const std::size_t n = std::min(kPiece, file.size() - at);
+      png_process_data(png_, info_, const_cast<png_bytep>(file.data() + at), n);
+    }
+    return true;
   }
-  DecodedSheet Damaged(DecodedSheet sheet) {
+
+  static void OnInfo(png_structp png, png_infop info) {
+    PngReader& r = Of(png);
+    Info& h = r.header_;
+    int compression = 0, filter = 0;
+    png_get_IHDR(png, info, &h.width, &h.height, &h.depth, &h.colourType, &h.interlace, &compression, &filter);
+    r.sheet_.width = static_cast<int>(h.width);
+    r.sheet_.height = static_cast<int>(h.height);
+    r.sheet_.bitsPerPixel = h.depth * Channels(h.colourType);
+    if (h.colourType != PNG_COLOR_TYPE_PALETTE) r.Stop(sheet_reason::PaletteNeeded(Kind(h), ".png"));
+    if (uint64_t{h.width} * h.height > kLargestPicture) r.Stop(sheet_reason::TooLarge(h.width, h.height));
+    png_get_PLTE(png, info, &h.palette, &h.paletteSize);
+    // One byte a pixel, whatever the depth; indices stay indices.
+    png_set_packing(png);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    // The pass that brings the last row: the last one with any pixels.
+    for (int pass = passes - 1; pass > 0; --pass)
+      if (PNG_PASS_COLS(h.width, pass) > 0 && PNG_PASS_ROWS(h.height, pass) > 0) {
+        r.lastPass_ = pass;
+        break;
+      }
+    r.sheet_.pixels.assign(uint64_t{h.width} * h.height, 0);
+  }
+
+  static void OnRow(png_structp png, png_bytep row, png_uint_32 number, int pass) {
+    PngReader& r = Of(png);
+    const Info& h = r.header_;
+    if (number >= h.height) return;
+    png_progressive_combine_row(png, r.sheet_.pixels.data() + uint64_t{number} * h.width, row);
+    if (number + 1 == h.height && pass == r.lastPass_) {
+      // Straight out: nothing after the last row is read or inflated.
+      r.done_ = true;
+      png_longjmp(png, 1);
+    }
+  }
+
+  [[noreturn]] void Stop(std::string why) {
+    refusal_ = std::move(why);
+    png_longjmp(png_, 1);
+  }
+
+  DecodedSheet Refuse(std::string why) {
+    sheet_.pixels.clear();
+    sheet_.reason = std::move(why);
+    return std::move(sheet_);
+  }
+  DecodedSheet Damaged() {
     const std::string said = source_.error;
-    if (said == kEndsEarly) return Refuse(std::move(sheet), "is cut short: its picture ends early.");
-    return Refuse(std::move(sheet), "is a damaged PNG picture (" + said + ").");
+    if (said.empty()) return Refuse("is cut short: its picture ends early.");
+    return Refuse("is a damaged PNG picture (" + said + ").");
   }
 
   Source source_;
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
+  DecodedSheet sheet_;
+  Info header_;
+  int lastPass_ = 0;
+  bool done_ = false;
+  std::string refusal_;
 };
 
 }  // namespace

@@ -39,6 +39,9 @@ DecodedSheet DecodeSheet(std::span<const uint8_t> file);
 DecodedSheet DecodeBmp(std::span<const uint8_t> file);
 DecodedSheet DecodePng(std::span<const uint8_t> file);
 
+// A sheet is 65,078 bytes; a file this much larger is no sheet and is not read in.
+inline constexpr std::size_t kLargestSheetFile = 16u * 1024 * 1024;
+
 // A sheet is 64,000 pixels; pictures larger than this are not decoded at all.
 inline constexpr uint64_t kLargestPicture = 4096u * 4096u;
 

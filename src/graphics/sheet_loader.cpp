@@ -17,9 +17,6 @@ namespace {
 constexpr std::string_view kCannotRead = "cannot be read.";
 constexpr std::string_view kTooLarge = "is too large to be a sheet.";
 
-// A sheet is 65,078 bytes; a file this much larger is no sheet and is not read in.
-constexpr std::uintmax_t kLargestFile = 16u * 1024 * 1024;
-
 SheetReport Refuse(SheetReport report, std::string_view why) {
   report.usable = false;
   report.reason = why;
@@ -82,7 +79,7 @@ std::string_view ReadSheetFile(const std::filesystem::path& path, std::vector<ui
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   if (error) return kCannotRead;
-  if (size > kLargestFile) return kTooLarge;
+  if (size > kLargestSheetFile) return kTooLarge;
 
   bytes.resize(static_cast<std::size_t>(size));
   std::ifstream in(path, std::ios::binary);

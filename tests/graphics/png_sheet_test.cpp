@@ -79,6 +79,12 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodCase{"2 bits, odd width", 127, 9, 2, {}}, GoodCase{"1 bit, odd width", 33, 20, 1, {}},
                       GoodCase{"interlaced", 320, 200, 8, {.interlaced = true}},
                       GoodCase{"interlaced, 1 bit", 37, 11, 1, {.interlaced = true}},
+                      // Pictures whose last passes hold nothing: the last row comes earlier.
+                      GoodCase{"interlaced, one pixel", 1, 1, 8, {.interlaced = true}},
+                      GoodCase{"interlaced, one row", 9, 1, 8, {.interlaced = true}},
+                      GoodCase{"interlaced, one column", 1, 9, 8, {.interlaced = true}},
+                      GoodCase{"interlaced, 2 x 2", 2, 2, 8, {.interlaced = true}},
+                      GoodCase{"interlaced, 5 x 4", 5, 4, 8, {.interlaced = true}},
                       GoodCase{"a transparency chunk changes nothing", 64, 8, 8, {.transparency = {0, 255, 128}}},
                       GoodCase{"a short palette; pixels past it show black", 64, 8, 8, {}, 7},
                       GoodCase{"larger than a sheet", 400, 300, 8, {}}),
@@ -113,16 +119,23 @@ TEST(PngSheet, PicturesWithoutAPaletteAreRefusedWithHowToConvertThem) {
   }
 }
 
-TEST(PngSheet, EveryCutOfAPngIsRefusedUntouched) {
+TEST(PngSheet, EveryCutOfAPngIsRefusedUntouchedUntilItsRowsAreIn) {
   const std::vector<uint8_t> whole = testing::EncodePng(testing::Fewer(PatternPicture(13, 5), 4), {.bitDepth = 4});
-  ASSERT_TRUE(Load(whole).report.usable);
-  // The end chunk says nothing about the picture, so a file cut inside it still loads.
-  const std::size_t needed = whole.size() - 12;
-  for (std::size_t n = 8; n < needed; ++n) {
+  const Loaded all = Load(whole);
+  ASSERT_TRUE(all.report.usable);
+  // Reading stops at the last row: the checksums after it (the data's 4
+  // bytes and the chunk's 4) and the end chunk say nothing of the picture.
+  const std::size_t rowsIn = whole.size() - 12 - 8;
+  for (std::size_t n = 8; n < whole.size(); ++n) {
     SCOPED_TRACE("first " + std::to_string(n) + " bytes");
     // A buffer of exactly n bytes, so a sanitizer sees any read past it.
     const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
     const Loaded l = Load(cut);
+    if (n >= rowsIn) {
+      ASSERT_TRUE(l.report.usable) << l.report.reason;
+      EXPECT_EQ(0, std::memcmp(l.target->Bytes(), all.target->Bytes(), ScreenImage::ByteSize()));
+      continue;
+    }
     ASSERT_FALSE(l.report.usable);
     ExpectRefusedUntouched(l, l.report.reason);
     EXPECT_FALSE(l.report.reason.empty());

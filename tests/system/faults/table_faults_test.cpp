@@ -407,6 +407,24 @@ TEST(SharedTables, LinksModesAndShutFoldersKeepTheTableShared) {
   }
 }
 
+TEST(SharedTables, AnUnwritableRecordingsFolderIsFoundBeforeThePlay) {
+  if (geteuid() != 0) GTEST_SKIP() << "root makes the folder another user's";
+  NobodysFolder tmp;
+  const GameFolder game(tmp.dir / "data", (tmp.dir / "poprange").string());
+  game.WriteOldTable();
+  const fs::path kept = game.dir / "high" / "recordings" / "T";
+  fs::create_directories(kept);
+  fs::permissions(game.dir / "high", fs::perms::all);
+  fs::permissions(game.Table(), static_cast<fs::perms>(0666));
+  fs::permissions(kept, static_cast<fs::perms>(0555));
+  const ChildEnd end = game.Play([] {
+    if (!testing::BecomeNobody()) _exit(125);
+  });
+  EXPECT_EQ(end.exitStatus, 1) << end.err;
+  EXPECT_NE(end.err.find("cannot be kept in " + kept.string()), std::string::npos) << end.err;
+  EXPECT_EQ(ReadText(game.Table()), game.old);
+}
+
 TEST(SharedTables, ALinkedRecordingsFolderIsNeverUsed) {
   const struct {
     const char* name;

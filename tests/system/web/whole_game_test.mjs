@@ -122,3 +122,31 @@ test('a whole game: the name asked for stays in the table, the recording replays
     server.stop();
   }
 });
+
+test('another theme chosen during the name entry keeps the score with the name typed so far', { timeout: 300000 }, async () => {
+  const dir = b.scratch('theme_changed_at_the_name');
+  const server = await b.serve();
+  const browser = await b.launch(tools, join(dir, 'profile'));
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1280, height: 800 });
+    await page.goto(`${server.url}?theme=RANGE`);
+    await b.waitForPlay(page, 'RANGE');
+    const sheet = b.readSheet(readFileSync(join(b.site, 'gfx', 'RANGE.bmp')));
+    assert.ok(await playToTheEnd(page, sheet) > 0, 'no target was found to shoot at');
+    await b.sleep(500);
+    await page.keyboard.press('Space');
+    await b.sleep(1000);
+    await page.keyboard.type('HALF');
+    await b.sleep(500);
+    // Another theme before Enter: the game ends there, its score saved.
+    await page.evaluate(() => { window.poprange.start({ theme: 'NIGHT' }); });
+    await page.waitForFunction(() => window.poprange.theme === 'NIGHT' && window.poprange.game &&
+      window.poprange.game.userFolderMounted, { timeout: 30000 });
+    const kept = await page.evaluate((path) => new TextDecoder().decode(window.poprange.game.FS.readFile(path)), table);
+    assert.match(kept, /^HALF\r\n/, `the score is not in the table:\n${kept}`);
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+});
