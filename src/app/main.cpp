@@ -59,6 +59,8 @@ std::unique_ptr<Platform> MakePlatform(const Options& options, const RunPlan& pl
   sdl.scale = options.scale;
   sdl.fullscreen = options.fullscreen;
   sdl.aspect = options.aspect;
+  if (options.renderer == "gpu") sdl.presenter = SdlOptions::Presenter::Gpu;
+  if (options.renderer == "surface") sdl.presenter = SdlOptions::Presenter::Surface;
   sdl.fps = plan.fps;
   std::string error;
   std::unique_ptr<Platform> platform = CreateSdlPlatform(sdl, error);

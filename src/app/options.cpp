@@ -31,11 +31,12 @@ constexpr Flag kFlags[] = {
     {"--aspect", 0, &Options::aspect},     {"--bench", 0, &Options::bench},
     {"--force", 0, &Options::force},       {"--json", 0, &Options::json},
 };
-struct PathOption {
+struct TextOption {
   const char* name;
-  std::filesystem::path Options::*member;
+  std::filesystem::path Options::*path;  // a file or a folder, read from UTF-8
+  std::string Options::*text = nullptr;
 };
-constexpr PathOption kPaths[] = {
+constexpr TextOption kTexts[] = {
     {"--data", &Options::dataDir},
     {"--script", &Options::script},
     {"--screenshot", &Options::screenshot},
@@ -46,6 +47,7 @@ constexpr PathOption kPaths[] = {
     {"--verify", &Options::verify},
     {"--make-template", &Options::makeTemplate},
     {"--check-theme", &Options::checkTheme},
+    {"--renderer", nullptr, &Options::renderer},
 };
 // The one option with two values.
 constexpr const char* kConvertSheet = "--convert-sheet";
@@ -124,13 +126,17 @@ std::string TakeOption(const std::vector<std::string>& args, std::size_t& i, Opt
     o.convertTo = Utf8Path(args[++i]);
     return {};
   }
-  const auto text = FindByName(kPaths, name);
+  const auto text = FindByName(kTexts, name);
   const auto number = FindByName(kNumbers, name);
-  if (text == std::end(kPaths) && number == std::end(kNumbers)) return UnknownOption(args[i]);
+  if (text == std::end(kTexts) && number == std::end(kNumbers)) return UnknownOption(args[i]);
   if (!attached && i + 1 >= args.size()) return "option " + name + " needs a value";
   const std::string value = attached ? *attached : args[++i];
-  if (text != std::end(kPaths)) {
-    o.*(text->member) = Utf8Path(value);
+  if (text != std::end(kTexts)) {
+    if (text->path) {
+      o.*(text->path) = Utf8Path(value);
+    } else {
+      o.*(text->text) = value;
+    }
     return {};
   }
   long long whole = 0;
@@ -170,7 +176,7 @@ std::string CheckRecordingCommand(const Options& o) {
 std::vector<std::string> KnownOptionNames() {
   std::vector<std::string> names;
   for (const Flag& f : kFlags) names.emplace_back(f.name);
-  for (const PathOption& t : kPaths) names.emplace_back(t.name);
+  for (const TextOption& t : kTexts) names.emplace_back(t.name);
   for (const NumberOption& n : kNumbers) names.emplace_back(n.name);
   names.emplace_back(kConvertSheet);
   return names;
@@ -207,6 +213,8 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
       o.themeWords += a;
     }
   }
+  if (o.renderer != "auto" && o.renderer != "gpu" && o.renderer != "surface")
+    result.error = "--renderer takes auto, gpu or surface, not \"" + o.renderer + "\"";
   if (!o.script.empty() && !o.headless) result.error = "--script needs --headless";
   if (o.bench && !o.headless) result.error = "--bench needs --headless";
   if (o.bench && (!o.record.empty() || !o.recordText.empty() || !o.trace.empty()))

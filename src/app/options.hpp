@@ -27,6 +27,7 @@ struct Options {
   int scale = 0;
   bool fullscreen = false;
   bool aspect = false;
+  std::string renderer = "auto";     // the window's way to show the picture: auto, gpu or surface
   std::filesystem::path record;      // compressed
   std::filesystem::path recordText;  // the plain script
   std::filesystem::path trace;

@@ -36,16 +36,22 @@ class PaletteTable {
  public:
   explicit PaletteTable(PixelWords order) : order_(order) {}
 
-  // The picture's pixels into rows of `pitch` words from dst.
-  void Convert(const Picture& picture, uint32_t* dst, std::size_t pitch) {
-    if (!valid_ || palette_ != *picture.palette) {
-      palette_ = *picture.palette;
+  // The table for a palette, made again only when the palette changes.
+  const uint32_t* For(const Palette& palette) {
+    if (!valid_ || palette_ != palette) {
+      palette_ = palette;
       BuildPaletteTable(palette_, order_, lut_.data());
       valid_ = true;
     }
+    return lut_.data();
+  }
+
+  // The picture's pixels into rows of `pitch` words from dst.
+  void Convert(const Picture& picture, uint32_t* dst, std::size_t pitch) {
+    const uint32_t* lut = For(*picture.palette);
     const auto w = static_cast<std::size_t>(picture.width), h = static_cast<std::size_t>(picture.height);
-    if (pitch == w) return ConvertIndexed(picture.pixels, w * h, lut_.data(), dst);
-    for (std::size_t y = 0; y < h; ++y) ConvertIndexed(picture.pixels + y * w, w, lut_.data(), dst + y * pitch);
+    if (pitch == w) return ConvertIndexed(picture.pixels, w * h, lut, dst);
+    for (std::size_t y = 0; y < h; ++y) ConvertIndexed(picture.pixels + y * w, w, lut, dst + y * pitch);
   }
 
  private:

@@ -83,6 +83,11 @@ TEST_F(ArtistSheets, AreJudgedByWhatThePlayerSees) {
     SCOPED_TRACE(c.file);
     const ThemeCheck check = CheckThemeFile(dir / c.file);
     ASSERT_TRUE(check.usable) << check.reason;
+    // The program's verdict: 0 with no finding, 1 with findings.
+    const testing::CommandResult run =
+        testing::RunCommand(std::string(POPRANGE_EXE) + " --check-theme " + testing::Quoted(dir / c.file));
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+    EXPECT_EQ(WEXITSTATUS(run.status), c.found.empty() ? 0 : 1) << run.output;
     const std::vector<std::string> found = Described(check);
     if (c.all) {
       EXPECT_EQ(found, c.found);

@@ -5,6 +5,7 @@
 // environment prints the frame intervals every 300 frames on standard error.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,10 @@ struct SdlOptions {
   bool fullscreen = false;  // desktop full screen from the start
   bool aspect = false;      // show 320 x 200 at 4:3
   int fps = 30;             // 0: unpaced
+  // How the picture reaches the window: through the GPU, straight into the
+  // window's pixels, or whichever suits the machine (surface where its GL
+  // is a software rasteriser).
+  enum class Presenter : uint8_t { Auto, Gpu, Surface } presenter = Presenter::Auto;
   std::string title = "poprange";
 };
 

@@ -1,11 +1,14 @@
 #include "platform/sdl/window.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "files/console.hpp"
 #include "platform/sdl/icon_art.hpp"
+#include "platform/sdl/surface_scale.hpp"
 
 namespace poprange::sdl {
 namespace {
@@ -63,10 +66,43 @@ bool Window::Open(const SdlOptions& options, std::string& error) {
   if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kScreenWidth * scale, ShapeHeight(aspect_) * scale, flags);
-  if (window_ == nullptr || !OpenRenderer()) {
+  if (window_ == nullptr) {
     error = NoWindow(SDL_GetError());
     return false;
   }
+  using Presenter = SdlOptions::Presenter;
+  const bool log = std::getenv("POPRANGE_SDL_TIMING") != nullptr;
+  std::string why;
+  if (options.presenter != Presenter::Surface) {
+    if (!OpenRenderer()) {
+      error = NoWindow(SDL_GetError());
+      return false;
+    }
+    std::string name;
+    if (options.presenter == Presenter::Auto && SoftwareRasteriser(name)) {
+      // A software rasteriser draws the scaled quad with every core and
+      // then copies it out again: writing the pixels once is far cheaper.
+      DropTextures();
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+      why = "the renderer would draw in software (" + name + ")";
+    } else {
+      why = options.presenter == Presenter::Gpu ? "asked for" : "the renderer is " + name;
+    }
+  } else {
+    why = "asked for";
+  }
+  if (renderer_ == nullptr && !OpenSurface()) {
+    // No window surface of a kind we write: the renderer after all.
+    if (!OpenRenderer()) {
+      error = NoWindow(SDL_GetError());
+      return false;
+    }
+    why += "; the window's own pixels are of no usable kind";
+  }
+  if (log)
+    WriteErrorLine(std::string("poprange: presenting through ") +
+                   (surface_ ? "the window surface" : "the GPU renderer") + " (" + why + ")");
   SDL_SetWindowMinimumSize(window_, kScreenWidth / 4, kScreenHeight / 4);
   SetIcon(window_);
   if (fullscreen_) SDL_SetWindowGrab(window_, SDL_TRUE);
@@ -89,6 +125,40 @@ bool Window::OpenRenderer() {
   return true;
 }
 
+// Whether the renderer's drawing is done on the processor after all: SDL's
+// own software renderer, or OpenGL whose driver is Mesa's llvmpipe, softpipe
+// or swrast. Says the renderer (and its GL driver) in name.
+bool Window::SoftwareRasteriser(std::string& name) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) != 0 || info.name == nullptr) return false;
+  name = info.name;
+  if (name == "software") return true;
+  if (name.rfind("opengl", 0) != 0) return false;
+  // The renderer's context is current: its driver names itself.
+  using GetString = const unsigned char* (*)(unsigned int);
+  const auto glGetString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (glGetString == nullptr) return false;
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto* driver = reinterpret_cast<const char*>(glGetString(kGlRenderer));
+  if (driver == nullptr) return false;
+  name += std::string(", ") + driver;
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"})
+    if (std::strstr(driver, soft) != nullptr) return true;
+  return false;
+}
+
+// The window's own pixels, when they are words the palette table can fill.
+bool Window::OpenSurface() {
+  // Without this SDL would give the surface a GL texture of its own.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Surface* s = SDL_GetWindowSurface(window_);
+  if (s == nullptr) return false;
+  const Uint32 f = s->format->format;
+  if (f != SDL_PIXELFORMAT_ARGB8888 && f != SDL_PIXELFORMAT_RGB888) return false;
+  surface_ = true;
+  return true;
+}
+
 SDL_Texture* Window::MakeTexture(int w, int h, int access, SDL_ScaleMode mode) {
   SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, access, w, h);
   if (t != nullptr) SDL_SetTextureScaleMode(t, mode);
@@ -104,6 +174,7 @@ void Window::DropTextures() {
 }
 
 void Window::RemakeTextures() {
+  if (surface_) return;
   DropTextures();
   lowTexture_ = MakeTexture(kScreenWidth, kScreenHeight, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest);
 }
@@ -121,9 +192,16 @@ SDL_Texture* Window::Prescaled(int rectWidth) {
   return prescaled_;
 }
 
+void Window::OutputSize(int& w, int& h) const {
+  if (surface_)
+    SDL_GetWindowSizeInPixels(window_, &w, &h);
+  else
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+}
+
 PictureRect Window::CurrentRect() const {
   int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  OutputSize(w, h);
   if (shown_.width == kVgaWidth) return PlacePicture(w, h, kVgaWidth, kVgaHeight);
   return PlacePicture(w, h, kScreenWidth, ShapeHeight(aspect_));
 }
@@ -163,7 +241,38 @@ SDL_Texture* Window::Scaled(SDL_Texture* texture, const PictureRect& r) {
   return big;
 }
 
+void Window::Present() {
+  if (surface_)
+    SDL_UpdateWindowSurface(window_);
+  else
+    SDL_RenderPresent(renderer_);
+}
+
+void Window::DrawOnSurface() {
+  SDL_Surface* s = SDL_GetWindowSurface(window_);  // a new one after every resize
+  if (s == nullptr) return;
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+  const PixelTarget target{static_cast<uint32_t*>(s->pixels), s->pitch / 4, s->w, s->h};
+  PictureRect r = shown_.width == kVgaWidth ? PlacePicture(s->w, s->h, kVgaWidth, kVgaHeight)
+                                            : PlacePicture(s->w, s->h, kScreenWidth, ShapeHeight(aspect_));
+  if (shown_.pixels == nullptr) r = {};
+  // The borders only when the picture moved or the surface is new.
+  if (s != cleared_ || r.x != clearedRect_.x || r.y != clearedRect_.y || r.w != clearedRect_.w ||
+      r.h != clearedRect_.h) {
+    ClearAround(target, r);
+    cleared_ = s;
+    clearedRect_ = r;
+  }
+  if (shown_.pixels != nullptr) {
+    const bool stretched = shown_.width == kScreenWidth && aspect_;
+    DrawScaled(shown_, colours_.For(*shown_.palette), target, r,
+               stretched ? PrescaleFactor(r.w, kScreenWidth, kMaxPrescale) : 0);
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+}
+
 void Window::Draw() {
+  if (surface_) return DrawOnSurface();
   SDL_Texture* texture = shown_.pixels != nullptr ? Upload() : nullptr;
   const PictureRect r = CurrentRect();
   if (texture != nullptr) texture = Scaled(texture, r);
@@ -194,7 +303,7 @@ void Window::SetTitle(std::string_view title) {
 DriverPoint Window::Pointer(int windowX, int windowY) {
   int ww = 0, wh = 0, dw = 0, dh = 0;
   SDL_GetWindowSize(window_, &ww, &wh);
-  SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+  OutputSize(dw, dh);
   const double px = WindowToDrawable(windowX, ww, dw);
   const double py = WindowToDrawable(windowY, wh, dh);
   const PictureRect picture = CurrentRect();

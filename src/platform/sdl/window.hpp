@@ -1,5 +1,7 @@
-// The window, its renderer and textures: the picture drawn at the largest
-// whole scale that fits, centred, with black borders.
+// The window and how the picture reaches it: a renderer and its textures on
+// a graphics card, or the picture scaled straight into the window's own
+// pixels where the graphics are drawn in software anyway. Either way it is
+// drawn at the largest whole scale that fits, centred, with black borders.
 #pragma once
 
 #include <SDL.h>
@@ -36,7 +38,9 @@ class Window {
   // The kept picture onto the back buffer (black before there is one), then
   // onto the screen.
   void Draw();
-  void Present() { SDL_RenderPresent(renderer_); }
+  void Present();
+  // Which way it took, for the timing log.
+  bool DrawsOnSurface() const { return surface_; }
 
   // The renderer lost its device, and the textures with it.
   void RemakeTextures();
@@ -50,6 +54,10 @@ class Window {
 
  private:
   bool OpenRenderer();
+  bool SoftwareRasteriser(std::string& name);
+  bool OpenSurface();
+  void DrawOnSurface();
+  void OutputSize(int& w, int& h) const;
   SDL_Texture* MakeTexture(int w, int h, int access, SDL_ScaleMode mode);
   void DropTextures();
   SDL_Texture* Prescaled(int rectWidth);
@@ -65,6 +73,9 @@ class Window {
   int prescaleFactor_ = 0;
   int maxPrescale_ = 0;
   bool targetsWork_ = true;
+  bool surface_ = false;
+  SDL_Surface* cleared_ = nullptr;  // the surface whose borders are black for clearedRect_
+  PictureRect clearedRect_{};
   bool aspect_ = false;
   bool fullscreen_ = false;
   int pointerShown_ = -1;  // unknown until first set

@@ -175,6 +175,8 @@ bool ClearAround(const Shot& shot, const Expected& e, int mouseX, int mouseY) {
 
 class DesktopGame : public ::testing::Test {
  protected:
+  void PlayAShotAndEscape(const std::string& renderer);
+
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xdotool", "import", "xprop"}) {
       tools_[tool] = testing::FindOnPath(tool);
@@ -233,8 +235,18 @@ class DesktopGame : public ::testing::Test {
   std::unique_ptr<testing::VirtualDisplay> display_;
 };
 
+// On both ways to the screen: through the GPU renderer (here Mesa's
+// llvmpipe), and written straight into the window's pixels.
 TEST_F(DesktopGame, TheCrosshairFollowsThePointerAClickLeavesItsMarkAndEscapeEnds) {
-  const std::filesystem::path data = scratch_ / "data";
+  for (const std::string renderer : {"gpu", "surface"}) {
+    SCOPED_TRACE("--renderer " + renderer);
+    PlayAShotAndEscape(renderer);
+    if (HasFatalFailure()) return;
+  }
+}
+
+void DesktopGame::PlayAShotAndEscape(const std::string& renderer) {
+  const std::filesystem::path data = scratch_ / ("data-" + renderer);
   const std::filesystem::path shipped = std::filesystem::path(POPRANGE_SOURCE_DIR) / "gfx" / "RANGE.bmp";
   if (std::filesystem::exists(shipped)) {
     std::filesystem::create_directories(data / "gfx");
@@ -250,7 +262,8 @@ TEST_F(DesktopGame, TheCrosshairFollowsThePointerAClickLeavesItsMarkAndEscapeEnd
   EnvChanges env = XEnv();
   env["XDG_DATA_HOME"] = (scratch_ / "user").string();  // screenshots and the like stay in the scratch folder
   env["SDL_AUDIODRIVER"] = "dummy";
-  ChildProcess game({POPRANGE_EXE, "--data", data.string(), "--scale", std::to_string(kScale), "--seed", "1", "RANGE"},
+  ChildProcess game({POPRANGE_EXE, "--data", data.string(), "--scale", std::to_string(kScale), "--seed", "1",
+                     "--renderer", renderer, "RANGE"},
                     env, scratch_ / "game.out", scratch_ / "game.err");
   ASSERT_TRUE(game.Started());
   auto gameOutput = [&] { return "game's standard error:\n" + testing::ReadText(scratch_ / "game.err"); };
