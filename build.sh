@@ -76,9 +76,9 @@ if [ "$what" = web ]; then
 fi
 
 install_missing
-# One build folder for both: test adds the suite to what play built.
-if [ "$what" = play ]; then suite=OFF; else suite=ON; fi
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOPRANGE_TESTS=$suite -DPOPRANGE_BENCH=$suite >/dev/null
+# One build folder for both (CMakePresets.json): test adds the suite to what
+# play built, and makes warnings errors.
+cmake -S "$here" -B "$build" --preset "$what" >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)"
 
 case "$what" in

@@ -20,7 +20,7 @@ std::filesystem::path FindData() {
   std::string_view dirs = POPRANGE_BENCH_DATA_DIRS;
   while (!dirs.empty()) {
     const std::size_t cut = dirs.find('|');
-    const std::filesystem::path dir(dirs.substr(0, cut));
+    std::filesystem::path dir(dirs.substr(0, cut));
     std::error_code ec;
     if (std::filesystem::file_size(dir / "gfx" / (std::string(kTheme) + ".bmp"), ec) > 0 && !ec) return dir;
     dirs = cut == std::string_view::npos ? std::string_view{} : dirs.substr(cut + 1);

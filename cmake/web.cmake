@@ -1,6 +1,5 @@
 # The browser build, made with emscripten's toolchain:
-#   emcmake cmake -S . -B build/web -DPOPRANGE_WEB=ON -DPOPRANGE_SDL=OFF -DPOPRANGE_TESTS=OFF \
-#     -DPOPRANGE_BENCH=OFF -DZLIB_INCLUDE_DIR=... -DZLIB_LIBRARY=.../libz.a \
+#   emcmake cmake --preset web -DZLIB_INCLUDE_DIR=... -DZLIB_LIBRARY=.../libz.a \
 #     -DPNG_PNG_INCLUDE_DIR=... -DPNG_LIBRARY=.../libpng.a
 # scripts/web-build.sh does all of it, zlib and libpng too. Then <build>/site/
 # is the page, static files for any web host, and <build>/poprange-node.js the

@@ -1,8 +1,10 @@
 #!/bin/sh
 # Reliability checks that follow the ordinary tests in CI:
 #  1. the whole test suite built with AddressSanitizer and UBSan;
-#  2. each fuzzer (sheets, score tables, scripts) for a bounded time.
-# Any sanitizer report, failing test or fuzzer finding fails the run.
+#  2. clang-tidy over every file of that build (.clang-tidy says which checks);
+#  3. each fuzzer (sheets, score tables, scripts) for a bounded time.
+# Any sanitizer report, clang-tidy finding, failing test or fuzzer finding
+# fails the run. Warnings are errors in all three builds (CMakePresets.json).
 #   scripts/ci-checks.sh
 # Settings from the environment:
 #   CI_CHECKS_BUILD  folder for the two build trees (default: build/ of the checkout)
@@ -25,9 +27,26 @@ if command -v g++ >/dev/null 2>&1; then cxx=g++; else cxx=clang++; fi
 san="$root/sanitize"
 phase=$(date +%s)
 say "building the test suite with AddressSanitizer and UBSan ($cxx) in $san"
-cmake -S "$here" -B "$san" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" \
-  -DPOPRANGE_SANITIZE=ON -DPOPRANGE_BENCH=OFF >/dev/null
+cmake -S "$here" -B "$san" --preset asan -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
 cmake --build "$san" -j "$jobs"
+
+# --- Static checks ----------------------------------------------------------
+
+# The same compile commands as the build above, every file at once.
+if ! command -v run-clang-tidy >/dev/null 2>&1 || ! command -v clang-tidy >/dev/null 2>&1; then
+  say "clang-tidy is not installed (apt-get install clang-tidy)"
+  exit 1
+fi
+phase=$(date +%s)
+say "running clang-tidy over the sources"
+# The build's GCC-only options mean nothing to clang.
+if ! run-clang-tidy -quiet -j "$jobs" -p "$san" -extra-arg=-Wno-unknown-warning-option \
+  "^$here/(src|tests|tools|bench|fuzz|data)/" >"$san/clang-tidy.log" 2>&1; then
+  grep -E '(warning|error):' "$san/clang-tidy.log" | sort -u || tail -40 "$san/clang-tidy.log"
+  say "clang-tidy FOUND FAULTS (all of its output: $san/clang-tidy.log)"
+  exit 1
+fi
+say "clang-tidy found nothing in $(elapsed "$phase")"
 
 # Leaks inside the system's display and sound libraries are theirs, not ours.
 supp="$san/lsan.supp"
@@ -70,8 +89,7 @@ clang++ -fsanitize=fuzzer,address,undefined "$probe.cpp" -o "$probe" 2>/dev/null
 
 phase=$(date +%s)
 say "building the fuzzers in $fuzz"
-cmake -S "$here" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DPOPRANGE_FUZZ=ON \
-  -DPOPRANGE_TESTS=OFF -DPOPRANGE_SDL=OFF -DPOPRANGE_BENCH=OFF >/dev/null
+cmake -S "$here" -B "$fuzz" --preset fuzz >/dev/null
 cmake --build "$fuzz" -j "$jobs" --target fuzz_sheet fuzz_score_table fuzz_script
 
 failed=""

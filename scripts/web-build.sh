@@ -5,6 +5,7 @@
 # Debian's own source (scripts/web-zlib.sh, scripts/web-png.sh).
 #   scripts/web-build.sh [BUILD]
 # Exits 77 when emscripten is not installed (the tests take that as a skip).
+# POPRANGE_WERROR=ON in the environment makes warnings errors (the tests do).
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,9 +22,8 @@ zlib=$("$here/scripts/web-zlib.sh" "$out/deps")
 png=$("$here/scripts/web-png.sh" "$out/deps" "$zlib")
 # Tools the build runs (the manual's) run under Node, which must not fetch the
 # .wasm as a web page would.
-emcmake cmake -S "$here" -B "$out" -DCMAKE_BUILD_TYPE=Release -DPOPRANGE_WEB=ON -DPOPRANGE_SDL=OFF \
+emcmake cmake -S "$here" -B "$out" --preset web -DPOPRANGE_WERROR="${POPRANGE_WERROR:-OFF}" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node);--no-experimental-fetch" \
-  -DPOPRANGE_TESTS=OFF -DPOPRANGE_BENCH=OFF \
   -DZLIB_INCLUDE_DIR="$zlib/include" -DZLIB_LIBRARY="$zlib/lib/libz.a" \
   -DPNG_PNG_INCLUDE_DIR="$png/include" -DPNG_LIBRARY="$png/lib/libpng.a" >/dev/null
 cmake --build "$out" -j "$(nproc 2>/dev/null || echo 2)"

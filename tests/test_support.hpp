@@ -21,7 +21,7 @@ inline std::filesystem::path GoldenDir() {
 
 // A fresh empty folder under the build tree, removed first if it exists.
 inline std::filesystem::path ScratchDir(const std::string& name) {
-  const std::filesystem::path p = std::filesystem::path(POPRANGE_BINARY_DIR) / "scratch" / name;
+  std::filesystem::path p = std::filesystem::path(POPRANGE_BINARY_DIR) / "scratch" / name;
   std::filesystem::remove_all(p);
   std::filesystem::create_directories(p);
   return p;

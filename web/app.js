@@ -20,6 +20,70 @@
 
   function say(text) { $('status').textContent = text; }
 
+  // --- what the game waits for ------------------------------------------------
+
+  // The game's notice over the picture and in the page's title; at the name
+  // entry on a touch screen, a text field whose keys go to the game, so
+  // that the device's keyboard opens.
+  function showNotice(text, typing) {
+    const notice = $('notice');
+    notice.textContent = text;
+    notice.hidden = !text;
+    document.title = text ? 'poprange \u2014 ' + text : 'poprange';
+    const field = $('typing');
+    const open = Boolean(typing && touch);
+    if (open !== !$('typing-box').hidden) {
+      $('typing-box').hidden = !open;
+      layout();
+    }
+    if (open) {
+      field.value = TYPING_REST;
+      field.focus();
+    } else if (document.activeElement === field) {
+      field.blur();
+    }
+  }
+
+  // The field holds one blank, so that a device's Backspace has something to
+  // delete; what it gains or loses is sent on as the keys the game knows.
+  const TYPING_REST = ' ';
+
+  function typeKey(key) {
+    window.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+  }
+
+  function wireTyping() {
+    const field = $('typing');
+    field.addEventListener('keydown', (e) => {
+      // Enter ends the name; the rest comes as the field's text.
+      e.stopPropagation();
+      if (e.key === 'Enter') {
+        e.preventDefault();
+        typeKey('Enter');
+      }
+    });
+    field.addEventListener('input', () => {
+      const text = field.value;
+      if (text.length < TYPING_REST.length) typeKey('Backspace');
+      for (const c of text.slice(TYPING_REST.length)) typeKey(c);
+      field.value = TYPING_REST;
+    });
+    $('typing-box').addEventListener('submit', (e) => { e.preventDefault(); typeKey('Enter'); });
+  }
+
+  // The game starts on the visitor's first click, tap or key, which also
+  // lets the page make sound; its 90 seconds do not run before anyone looks.
+  function firstGesture() {
+    return new Promise((begin) => {
+      const types = ['pointerdown', 'keydown', 'touchstart'];
+      const once = () => {
+        for (const type of types) window.removeEventListener(type, once, true);
+        begin();
+      };
+      for (const type of types) window.addEventListener(type, once, true);
+    });
+  }
+
   // --- loading, and the words for a page that cannot run --------------------
 
   function loading(what, done) {
@@ -113,7 +177,7 @@
       roomW -= $('side').offsetWidth + 20;
       roomH -= 4;
     } else if (!full) {
-      roomH = Math.max(roomH - ($('side').offsetHeight + 16), 100);
+      roomH = Math.max(roomH - ($('side').offsetHeight + $('typing-box').offsetHeight + 16), 100);
     }
     const fit = Math.min((roomW * ratio) / w, (roomH * ratio) / shapeH);
     let scale = Math.floor(fit);
@@ -255,6 +319,7 @@
       printErr: (text) => { console.warn(text); errors.push(text); },
       ...hooks,
     };
+    m.onNotice = showNotice;
     const module = await createPoprange(m);
     if (hooks.onModule) hooks.onModule(m);
     const status = await runMain(module, argumentsFor(run));
@@ -262,6 +327,9 @@
   }
 
   async function start(run) {
+    state.begun = true;
+    window.poprange.begun = true;
+    showNotice('', false);
     await stop();
     if (state.updated) {
       // Everything anew from the new version rather than old code with new files.
@@ -313,6 +381,7 @@
           showKeys(!run.replay);
         },
       });
+      showNotice('', false);
       end(result.status);
     } catch (e) {
       if (!m) cannotRun(e.message || String(e));
@@ -573,9 +642,21 @@
     for (const name of state.themes) $('theme').add(new Option(name, name));
     showTheme(wanted);
     layout();
-    start({ theme: wanted });
+    wireTyping();
+    const gesture = firstGesture();
+    try {
+      await fetchGame();
+      loaded();
+    } catch (e) {
+      cannotRun(e.message || String(e));
+      return;
+    }
+    if (state.begun) return;  // a theme or a sheet chosen meanwhile started a game
+    showNotice('Click or tap to play', false);
+    await gesture;
+    if (!state.begun) start({ theme: wanted });
   }
 
-  window.poprange = { start, stop, sheetName };
+  window.poprange = { start, stop, sheetName, begun: false };
   boot();
 })();

@@ -6,6 +6,7 @@
 #include "app/data_dir.hpp"
 #include "app/game_record.hpp"
 #include "files/console.hpp"
+#include "machine/notices.hpp"
 #include "replay/kept_recordings.hpp"
 #include "replay/record.hpp"
 #include "scores/high_scores.hpp"
@@ -37,12 +38,10 @@ int ExitStatus(const RunEnd& end) {
 RunEnd EndOfGame(Context& ctx, const TableGame& game) {
   Machine& machine = ctx.machine;
   machine.Beep();
-  // A frozen picture with the timer at 1 would look like a hang.
-  machine.SetTitle("poprange \xE2\x80\x94 time's up: press a key");
   // From here the score is the player's, however the program ends.
   OweScore(&game);
-  machine.WaitForKey();
-  machine.SetTitle("poprange");
+  // A frozen picture with the timer at 1 would look like a hang.
+  machine.WaitForKey(kNoticeTimeUp);
   // Ended at the wait, the game still keeps its score: the table is saved
   // with no name, and nothing more is shown.
   HighScoreTable table;

@@ -309,7 +309,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 fs::path EntryIgnoringCase(const fs::path& dir, std::string_view name) {
-  const fs::path exact = dir / name;
+  fs::path exact = dir / name;
   std::error_code ec;
   if (fs::exists(fs::symlink_status(exact, ec))) return exact;
   for (fs::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec))

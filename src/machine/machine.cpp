@@ -57,10 +57,12 @@ Flow Machine::Serve() { return Note(port_.PollInput(keys)); }
 
 Flow Machine::WaitInput() { return Note(port_.WaitInput(keys)); }
 
-Flow Machine::WaitForKey() {
+Flow Machine::WaitForKey(std::string_view notice) {
   const uint64_t before = keys.Presses();
+  port_.ShowNotice({notice});
   Note(port_.PollInput(keys));
   while (keys.Presses() == before && flow_ == Flow::Go) Note(port_.WaitInput(keys));
+  port_.ShowNotice({});
   return flow_;
 }
 

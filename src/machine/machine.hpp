@@ -50,8 +50,9 @@ class Machine {
   std::optional<int> PollKey();
   // Lets the port take input during a busy wait; no key is taken.
   Flow Serve();
-  // Waits for the next key press and leaves it in the buffer.
-  Flow WaitForKey();
+  // Waits for the next key press (or click) and leaves it in the buffer,
+  // with the port saying what it waits for meanwhile.
+  Flow WaitForKey(std::string_view notice);
   // Waits until some input may have arrived.
   Flow WaitInput();
   // Go until the port has asked the program to end; then why.
@@ -81,7 +82,7 @@ class Machine {
 
   // --- the rest of the machine ------------------------------------------------
   void Beep() { port_.Beep(); }
-  void SetTitle(std::string_view title) { port_.SetTitle(title); }
+  void ShowNotice(const Notice& notice) { port_.ShowNotice(notice); }
   // A folder the user may write (tables, screenshots); empty if none.
   std::filesystem::path UserFolder() { return port_.UserFolder(); }
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "machine/font.hpp"
+#include "platform/font.hpp"
 
 namespace poprange {
 

@@ -23,6 +23,15 @@ enum class Flow : uint8_t {
   InputEnded,  // a script had no key left for a wait: status 3
 };
 
+// What the program is waiting for, in a player's words ("Time's up: click or
+// press a key"); no text while it waits for nothing. The port shows it in
+// its own colours and font, never the sheet's, in whatever way suits its
+// machine, and leaves the game's own picture as it is.
+struct Notice {
+  std::string_view text;
+  bool typing = false;  // the wait is for typed text: a port without keys opens its own
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -34,7 +43,8 @@ class Platform {
   virtual void ShowText(const Picture& screen) = 0;
   // Moves input that has arrived into keys; never waits.
   virtual Flow PollInput(Keyboard& keys) = 0;
-  // Blocks until input may have arrived, then moves it into keys.
+  // Blocks until input may have arrived, then moves it into keys. A left
+  // click or a tap during it is a key without a character (kKeyOther).
   virtual Flow WaitInput(Keyboard& keys) = 0;
   // The pointer now in the mouse driver's units (x 0..639, y 0..199); a
   // button pressed since the last reading counts as down.
@@ -46,8 +56,8 @@ class Platform {
   virtual void Beep() = 0;
   // A folder the user may write (score tables, screenshots); empty if none.
   virtual std::filesystem::path UserFolder() = 0;
-  // The window's title, where there is one ("poprange — time's up: press a key").
-  virtual void SetTitle(std::string_view title) = 0;
+  // From now until the next notice.
+  virtual void ShowNotice(const Notice& notice) = 0;
   // Start-up is over: the next clock reading is the game's start time.
   virtual void BeginPlay() {}
   // A frame of play begins; the readings until the next are this frame's.

@@ -9,6 +9,7 @@
 
 #include "files/console.hpp"
 #include "machine/line_input.hpp"
+#include "machine/notices.hpp"
 #include "scores/score_file.hpp"
 
 namespace poprange {
@@ -244,7 +245,7 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
     WriteWrapped(machine, *unread);
     machine.Beep();
     OweScore(nullptr);
-    return {kExitFailed, *unread, machine.WaitForKey(), {}};
+    return {kExitFailed, *unread, machine.WaitForKey(kNoticeEnd), {}};
   }
 
   machine.ClearScreen();
@@ -257,7 +258,9 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
     machine.WriteLine("You got a place in the highscore table.");
     name.emplace();
     owed.typing = &*name;
+    machine.ShowNotice({kNoticeName, true});
     flow = InputItem(machine, "You name?...", kNameLength, *name);
+    machine.ShowNotice({});
     owed.typing = nullptr;
   }
 
@@ -288,7 +291,7 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
     if (!saved.instead.empty()) machine.WriteLine("Saved as " + saved.instead.filename().string() + " instead.");
   }
   machine.Beep();
-  outcome.flow = machine.WaitForKey();
+  outcome.flow = machine.WaitForKey(kNoticeEnd);
   return outcome;
 }
 
@@ -297,7 +300,7 @@ Flow ReportTableProblem(Machine& machine, const std::string& message) {
   machine.text.SetTextColour(7);
   WriteWrapped(machine, message);
   WriteErrorLine(message);
-  return machine.WaitForKey();
+  return machine.WaitForKey(kNoticeEnd);
 }
 
 ScoresOutcome ShowHighScores(Machine& machine, const std::filesystem::path& file, int16_t score, int textColour,

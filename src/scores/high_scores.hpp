@@ -43,7 +43,7 @@ struct TableGame {
   std::function<std::optional<std::string>()> recording{};
   // The file's stamp when atStart was read from it: while the file still
   // has it, atStart is the table and the file is not read again.
-  std::optional<FileStamp> atStartRead;
+  std::optional<FileStamp> atStartRead{};
 };
 
 // Loads (or creates) the table file, asks for a name when score earns a

@@ -195,7 +195,7 @@ fs::path RescuePath(const TablePlace& place) {
   if (!place.userHigh.empty() && place.userHigh != place.file.parent_path()) folders.push_back(place.userHigh);
   for (const fs::path& dir : folders) {
     for (int n = 1; n < 100; ++n) {
-      const fs::path candidate = dir / (stem + (n == 1 ? "-saved" : "-saved-" + std::to_string(n)) + ".dat");
+      fs::path candidate = dir / (stem + (n == 1 ? "-saved" : "-saved-" + std::to_string(n)) + ".dat");
       std::error_code ec;
       if (fs::exists(candidate, ec)) continue;
       if (WhyUnwritable(candidate).empty()) return candidate;

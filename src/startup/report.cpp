@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "files/console.hpp"
+#include "machine/notices.hpp"
 #include "startup/startup.hpp"
 #include "text/text_effects.hpp"
 
@@ -26,7 +27,7 @@ Flow ReportSheetProblem(Machine& machine, const std::string& message, std::strin
     start = end + 1;
   }
   for (const std::string& note : notes) WriteErrorLine(note);
-  return machine.WaitForKey();
+  return machine.WaitForKey(kNoticeEnd);
 }
 
 }  // namespace poprange

@@ -102,6 +102,75 @@ bool WriteSheet(const std::filesystem::path& path, SheetFormat format, std::span
   return WriteBmp(path, kSheetWidth, kSheetHeight, pixels, palette);
 }
 
+namespace {
+
+using SheetPalette = std::array<uint8_t, kBmpPaletteBytes>;
+
+Rgb EntryColour(const SheetPalette& palette, std::size_t e) {
+  return {palette[3 * e], palette[3 * e + 1], palette[3 * e + 2]};
+}
+
+void SetEntryColour(SheetPalette& palette, std::size_t e, Rgb c) {
+  palette[3 * e] = c.r;
+  palette[3 * e + 1] = c.g;
+  palette[3 * e + 2] = c.b;
+}
+
+// The keys but the transparent one as (count, key), the most used first, so
+// a colour that must give way is a rare one.
+std::vector<std::pair<int, int>> ByUse(const Keyed& k, int clear) {
+  std::vector<std::pair<int, int>> byUse;
+  for (const auto& [key, n] : k.counts)
+    if (key != clear) byUse.push_back({n, key});
+  std::sort(byUse.begin(), byUse.end(),
+            [](auto& a, auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+  return byUse;
+}
+
+// The rest, most used first, take the free entry nearest in colour and keep
+// their own; once none is free, the nearest colour already there. How many
+// had to take another's colour.
+int PlaceTheRest(const Keyed& k, const std::vector<std::pair<int, int>>& byUse, std::array<bool, 256>& taken,
+                 std::map<int, uint8_t>& entry, SheetPalette& palette) {
+  int nearest = 0;
+  std::size_t free = static_cast<std::size_t>(std::count(taken.begin(), taken.end(), false));
+  for (const auto& [n, key] : byUse) {
+    if (entry.count(key)) continue;
+    const Rgb c = k.colours.at(key);
+    std::size_t best = 0;
+    for (std::size_t e = 1; e < 256; ++e)
+      if ((free == 0 || !taken[e]) &&
+          (best == 0 || Distance(EntryColour(palette, e), c) < Distance(EntryColour(palette, best), c)))
+        best = e;
+    entry[key] = static_cast<uint8_t>(best);
+    if (free == 0) {
+      ++nearest;
+      continue;
+    }
+    --free;
+    taken[best] = true;
+    SetEntryColour(palette, best, c);
+  }
+  return nearest;
+}
+
+// What became of the transparent colour, for the notes.
+void NoteTransparent(ConvertedSheet& out, const Keyed& k, const ColourPicture& picture, int clear, Rgb ground,
+                     bool ringDecided) {
+  if (clear == kSeeThrough) {
+    out.notes.push_back("its see-through pixels are colour 0, transparent");
+  } else if (!k.counts.count(clear)) {
+    out.notes.push_back("no pixel of it is black or surrounds its pictures, so no pixel is transparent");
+  } else if (clear != 0 || !picture.paletted) {
+    out.notes.push_back("colour 0, transparent, is its " +
+                        std::string(picture.paletted ? "entry " + std::to_string(clear) + ", " : "") + "(" +
+                        std::to_string(ground.r) + ", " + std::to_string(ground.g) + ", " + std::to_string(ground.b) +
+                        ")" + (ringDecided ? ", the colour around its pictures" : ""));
+  }
+}
+
+}  // namespace
+
 ConvertedSheet ConvertSheetBytes(std::span<const uint8_t> file) {
   ConvertedSheet out;
   const ColourPicture picture = ReadColourPicture(file);
@@ -119,24 +188,15 @@ ConvertedSheet ConvertSheetBytes(std::span<const uint8_t> file) {
 
   out.palette = TemplatePalette();
   std::array<Rgb, 256> templ{};
-  for (std::size_t e = 0; e < 256; ++e) templ[e] = {out.palette[3 * e], out.palette[3 * e + 1], out.palette[3 * e + 2]};
+  for (std::size_t e = 0; e < 256; ++e) templ[e] = EntryColour(out.palette, e);
   std::array<bool, 256> taken{};
   taken[0] = true;
   std::map<int, uint8_t> entry;
   entry[clear] = 0;
   // The text's ground is entry 0's colour: keep the painter's.
   const Rgb ground = k.colours.count(clear) ? k.colours.at(clear) : templ[0];
-  if (clear != kSeeThrough) {
-    out.palette[0] = ground.r;
-    out.palette[1] = ground.g;
-    out.palette[2] = ground.b;
-  }
-  // The most used first, so a colour that must give way is a rare one.
-  std::vector<std::pair<int, int>> byUse;
-  for (const auto& [key, n] : k.counts)
-    if (key != clear) byUse.push_back({n, key});
-  std::sort(byUse.begin(), byUse.end(),
-            [](auto& a, auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+  if (clear != kSeeThrough) SetEntryColour(out.palette, 0, ground);
+  const std::vector<std::pair<int, int>> byUse = ByUse(k, clear);
 
   // The template's own colours go back on their entries.
   for (const auto& [n, key] : byUse)
@@ -155,10 +215,7 @@ ConvertedSheet ConvertSheetBytes(std::span<const uint8_t> file) {
   if (!ownOrder && !entry.count(swatch) && !taken[15]) {
     entry[swatch] = 15;
     taken[15] = true;
-    const Rgb c = k.colours.at(swatch);
-    out.palette[45] = c.r;
-    out.palette[46] = c.g;
-    out.palette[47] = c.b;
+    SetEntryColour(out.palette, 15, k.colours.at(swatch));
   }
   if (ownOrder)
     for (const auto& [n, key] : byUse)
@@ -166,46 +223,13 @@ ConvertedSheet ConvertSheetBytes(std::span<const uint8_t> file) {
         entry[key] = static_cast<uint8_t>(key);
         taken[static_cast<std::size_t>(key)] = true;
       }
-  // The rest, most used first, take the free entry nearest in colour and
-  // keep their own; once none is free, the nearest colour already there.
-  int nearest = 0;
-  std::size_t free = static_cast<std::size_t>(std::count(taken.begin(), taken.end(), false));
-  for (const auto& [n, key] : byUse) {
-    if (entry.count(key)) continue;
-    const Rgb c = k.colours.at(key);
-    auto colourOf = [&](std::size_t e) {
-      return Rgb{out.palette[3 * e], out.palette[3 * e + 1], out.palette[3 * e + 2]};
-    };
-    std::size_t best = 0;
-    for (std::size_t e = 1; e < 256; ++e)
-      if ((free == 0 || !taken[e]) && (best == 0 || Distance(colourOf(e), c) < Distance(colourOf(best), c))) best = e;
-    entry[key] = static_cast<uint8_t>(best);
-    if (free == 0) {
-      ++nearest;
-      continue;
-    }
-    --free;
-    taken[best] = true;
-    out.palette[3 * best] = c.r;
-    out.palette[3 * best + 1] = c.g;
-    out.palette[3 * best + 2] = c.b;
-  }
-  if (nearest > 0)
+  if (const int nearest = PlaceTheRest(k, byUse, taken, entry, out.palette); nearest > 0)
     out.notes.push_back("the picture has " + std::to_string(k.counts.size()) +
                         " colours, more than a palette holds: the " + std::to_string(nearest) +
                         " least used were given the nearest of the others");
   out.pixels.resize(k.keys.size());
   for (std::size_t i = 0; i < k.keys.size(); ++i) out.pixels[i] = entry.at(k.keys[i]);
-  if (clear == kSeeThrough) {
-    out.notes.push_back("its see-through pixels are colour 0, transparent");
-  } else if (!k.counts.count(clear)) {
-    out.notes.push_back("no pixel of it is black or surrounds its pictures, so no pixel is transparent");
-  } else if (clear != 0 || !picture.paletted) {
-    out.notes.push_back("colour 0, transparent, is its " +
-                        std::string(picture.paletted ? "entry " + std::to_string(clear) + ", " : "") + "(" +
-                        std::to_string(ground.r) + ", " + std::to_string(ground.g) + ", " + std::to_string(ground.b) +
-                        ")" + (ringDecided ? ", the colour around its pictures" : ""));
-  }
+  NoteTransparent(out, k, picture, clear, ground, ringDecided);
   return out;
 }
 

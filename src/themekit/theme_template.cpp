@@ -2,7 +2,7 @@
 // marked and a legend in the free rows, in a palette made to paint with.
 #include <string_view>
 
-#include "machine/font.hpp"
+#include "platform/font.hpp"
 #include "themekit/theme_kit.hpp"
 
 namespace poprange {

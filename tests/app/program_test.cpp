@@ -9,6 +9,7 @@
 #include "app/run.hpp"
 #include "files/png.hpp"
 #include "graphics/png_tools.hpp"
+#include "machine/notices.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "startup/test_sheet.hpp"
 #include "support/child_process.hpp"
@@ -29,7 +30,8 @@ struct ProgramRun {
   std::unique_ptr<Context> ctx;
 };
 
-ProgramRun RunHeadless(const std::filesystem::path& dataDir, const std::string& theme, const std::string& scriptText) {
+ProgramRun RunHeadless(const std::filesystem::path& dataDir, const std::string& theme, const std::string& scriptText,
+                       std::optional<uint32_t> seed = 1) {
   ProgramRun run;
   const ScriptParse parse = ParseScript(scriptText);
   EXPECT_FALSE(parse.error);
@@ -38,7 +40,7 @@ ProgramRun RunHeadless(const std::filesystem::path& dataDir, const std::string& 
   Options options;
   options.dataDir = dataDir.string();
   options.themeWords = theme;
-  options.seed = 1;
+  options.seed = seed;
   run.status = ExitStatus(RunProgram(PlanWith(options, parse.script), *run.ctx));
   return run;
 }
@@ -224,6 +226,31 @@ TEST(Program, ANameTypedAfterAWinningGameTakesItsPlaceInTheTable) {
   const std::string table = testing::ReadText(dir / "high" / "TEST.dat");
   EXPECT_EQ(table.rfind("ALICE\r\n ", 0), 0u) << table.substr(0, 30);
   EXPECT_NE(table.find("XXXXXXXX\r\n 0 \r\n"), std::string::npos) << "the other nine stay";
+}
+
+TEST(Program, EveryWaitSaysWhatItWaitsForUntilItEnds) {
+  const auto dir = testing::ScratchDir("program_notices");
+  testing::WriteTestSheet(dir, "TEST");
+  // The golden game that earns a place, with its keys after the game.
+  const std::string place = testing::ReadText(testing::GoldenDir() / "place.txt");
+  const std::string timeUp(kNoticeTimeUp), end(kNoticeEnd), name = "typing: " + std::string(kNoticeName);
+  const struct {
+    const char* why;
+    std::string theme, script;
+    std::vector<std::string> notices;
+  } cases[] = {
+      {"a missing sheet", "NOSUCH", "then key space\n", {end, ""}},
+      {"a game without a place",
+       "TEST",
+       "clock 36000.5\nstep 0.1\nthen key space\nthen key space\n",
+       {timeUp, "", end, ""}},
+      {"a game with a place", "TEST", place, {timeUp, "", name, "", end, ""}},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run = RunHeadless(dir, c.theme, c.script, std::nullopt);
+    EXPECT_EQ(run.platform->Notices(), c.notices) << c.why;
+    EXPECT_FALSE(run.platform->RanOutOfKeys()) << c.why;
+  }
 }
 
 TEST(Program, AGameLastsNinetySecondsThenBeepsAndWaits) {

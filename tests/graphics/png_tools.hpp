@@ -65,6 +65,7 @@ inline std::vector<uint8_t> EncodePng(const Picture& p, const PngLayout& l = {})
   std::vector<uint8_t> pixels;
   for (uint8_t v : p.pixels) pixels.insert(pixels.end(), bytes, v);
   std::vector<png_bytep> rows;
+  rows.reserve(static_cast<std::size_t>(p.rows));
   for (int y = 0; y < p.rows; ++y) rows.push_back(pixels.data() + static_cast<std::size_t>(y * p.width) * bytes);
   bool ok = false;
   if (info) {

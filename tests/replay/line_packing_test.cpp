@@ -41,6 +41,7 @@ TEST(LinePacking, AnyTextUnpacksToItselfByteForByte) {
       "seed 1",  // no line end at the end
       "seed 1\r\nat 0 mouse 1 2\r\nat 1 clock 1.5 1.5\r\n",
       // Numbers the recorder would not have written so stay as they are.
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one text, wrapped
       "at 05 mouse 1 2\nat -0 key a\nat +1 key b\nat 5  clock 1 1\nat 6 clock 1.50 1\nat 7 clock 1e3\nat 8 clock -0 "
       "-1\n",
       "at 9 clock nan inf\nat 10 clock 0.1\nat 11 clock 1 \nat 12 clock\nat 13 clock \nat\nat 14\nat x y\n",
@@ -50,7 +51,7 @@ TEST(LinePacking, AnyTextUnpacksToItselfByteForByte) {
                   "5 key x\n\x02"
                   "1 2\n\x03\x03 kept\n\x01",
                   20),
-      std::string("# bytes\0\xff\n at 1 key x", 22),
+      std::string("# bytes\0\xff\n at 1 key x\0", 22),
   };
   for (const std::string& text : texts) {
     const UnpackedLines back = UnpackScriptLines(PackScriptLines(text), kNoLimit);
@@ -72,6 +73,7 @@ TEST(LinePacking, ClockLinesShrinkToTheirSteps) {
 TEST(LinePacking, BadPackedLinesAreMalformed) {
   const std::string cases[] = {
       "\x01",
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): "\x01" "5" keeps the 5 out of the escape
       "\x01"
       "5",
       "\x01"

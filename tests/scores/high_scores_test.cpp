@@ -155,7 +155,7 @@ TEST_F(HighScores, PlaceSortScreenAndSave) {
     Entries table;  // after the sort, as shown and saved
   };
   const Entries tens = Numbered({100, 90, 80, 70, 60, 50, 40, 30, 20, 10});
-  auto with = [](Entries e, std::size_t k, Entry entry) {
+  auto with = [](Entries e, std::size_t k, const Entry& entry) {
     e.insert(e.begin() + static_cast<std::ptrdiff_t>(k), entry);
     e.pop_back();
     return e;
@@ -320,7 +320,7 @@ TEST_F(HighScores, UnreadableFileIsShownAndLeftAlone) {
       {defaults.substr(0, 75), "it ends after line 10, holding only 10 of the 20 names and scores"},
       {"A\r\n 1 \r\nB\r\n 40000 \r\n" + defaults, "line 4 holds a score outside -32768 to 32767"},
       {std::string("\x7f"
-                   "ELF\x02\x01\x01\0\0\0\0",
+                   "ELF\x02\x01\x01\0\0\0\0\0",
                    12) +
            defaults,
        "line 1 holds a byte that is not text"},

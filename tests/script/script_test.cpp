@@ -177,10 +177,10 @@ TEST(HeadlessPlatform, AWaitNeedsANewKeyAndLeavesIt) {
   Machine p{port};
   p.keys.Push('a');  // already waiting: does not end the wait
   port.AddThenKeys({'b'});
-  p.WaitForKey();
+  p.WaitForKey("");
   EXPECT_EQ(p.PollKey(), 'a');
   EXPECT_EQ(p.PollKey(), 'b');
-  EXPECT_EQ(p.WaitForKey(), Flow::InputEnded);
+  EXPECT_EQ(p.WaitForKey(""), Flow::InputEnded);
   EXPECT_TRUE(port.RanOutOfKeys());
 }
 

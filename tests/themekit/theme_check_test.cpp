@@ -79,7 +79,7 @@ Fault SetPixel(int x, int y, uint8_t colour) {
   return [=](std::vector<uint8_t>& px) { Pixel(px, x, y) = colour; };
 }
 
-Fault Both(Fault a, Fault b) {
+Fault Both(const Fault& a, const Fault& b) {
   return [=](std::vector<uint8_t>& px) {
     a(px);
     b(px);

@@ -188,6 +188,21 @@ TEST_P(ShippedSheet, GroundCoversItsCellsAndDecorationsStaySparse) {
   }
 }
 
+// Digit d's ink against what lies under it with its left edge at (atX, atY):
+// the contrast of each inked pixel is added up and counted.
+void AddDigitContrast(const Sheet& s, int d, int atX, int atY, double& contrast, int& inked, bool& opaque) {
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const uint8_t ink = s.At(166 + 9 * d + x, 66 + y);
+      const uint8_t under = s.At(atX + x, atY + y);
+      if (under == 0) opaque = false;
+      if (ink == 0) continue;
+      contrast += std::abs(s.Luma(ink) - s.Luma(under));
+      ++inked;
+    }
+  }
+}
+
 TEST_P(ShippedSheet, DigitsStandOutOnThePanelFieldsWhereTheyAreDrawn) {
   const Sheet& s = *sheet_;
   struct Field {
@@ -204,18 +219,10 @@ TEST_P(ShippedSheet, DigitsStandOutOnThePanelFieldsWhereTheyAreDrawn) {
     for (int d = 0; d < 10; ++d) {
       double contrast = 0;
       int n = 0;
-      for (int k = 0; k < f.digits; ++k) {
-        for (int y = 0; y < 8; ++y) {
-          for (int x = 0; x < 8; ++x) {
-            const uint8_t ink = s.At(166 + 9 * d + x, 66 + y);
-            const uint8_t under = s.At(f.panelX + f.x + 9 * k + x, f.panelY + f.y + y);
-            ASSERT_NE(under, 0) << f.what << ": the panel is transparent under a digit";
-            if (ink == 0) continue;
-            contrast += std::abs(s.Luma(ink) - s.Luma(under));
-            ++n;
-          }
-        }
-      }
+      bool opaque = true;
+      for (int k = 0; k < f.digits; ++k)
+        AddDigitContrast(s, d, f.panelX + f.x + 9 * k, f.panelY + f.y, contrast, n, opaque);
+      ASSERT_TRUE(opaque) << f.what << ": the panel is transparent under a digit";
       ASSERT_GT(n, 0) << "digit " << d << " is empty";
       EXPECT_GT(contrast / n, 0.3) << "digit " << d << " is hard to read on the " << f.what << " field";
     }

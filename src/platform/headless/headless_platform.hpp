@@ -35,7 +35,9 @@ class HeadlessPlatform : public Platform {
   float Clock() override;
   void Beep() override { ++beeps_; }
   std::filesystem::path UserFolder() override { return PerUserFolder(); }
-  void SetTitle(std::string_view title) override { title_ = title; }
+  void ShowNotice(const Notice& notice) override {
+    notices_.push_back((notice.typing ? "typing: " : "") + std::string(notice.text));
+  }
   void BeginPlay() override;
   void BeginFrame() override;
 
@@ -47,7 +49,8 @@ class HeadlessPlatform : public Platform {
   void AddThenText(const std::string& text);
 
   int Beeps() const { return beeps_; }
-  const std::string& Title() const { return title_; }
+  // Every notice shown, in order ("" for none, "typing: ..." when typing).
+  const std::vector<std::string>& Notices() const { return notices_; }
   uint64_t FramesShown() const { return framesShown_; }
   double Now() const { return now_; }
   // Set when a wait found no key left in the script.
@@ -65,7 +68,7 @@ class HeadlessPlatform : public Platform {
   MouseReading mouse_;
   uint64_t framesShown_ = 0;
   std::vector<int> pending_;  // keys of the frame just shown, for the next poll
-  std::string title_;
+  std::vector<std::string> notices_;
   std::size_t nextMouse_ = 0, nextKeys_ = 0, nextClock_ = 0;
   const std::vector<double>* frameClock_ = nullptr;  // readings given for this frame
   std::size_t frameClockNext_ = 0;

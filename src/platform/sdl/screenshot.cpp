@@ -12,11 +12,11 @@
 
 namespace poprange::sdl {
 
-void SaveScreenshot(const std::filesystem::path& userFolder, const Picture& picture) {
-  if (picture.pixels == nullptr) return;  // nothing shown yet
+std::string SaveScreenshot(const std::filesystem::path& userFolder, const Picture& picture) {
+  if (picture.pixels == nullptr) return {};  // nothing shown yet
   if (userFolder.empty()) {
     WriteErrorLine(std::string("poprange: no folder for screenshots (SDL: ") + SDL_GetError() + ")");
-    return;
+    return "No folder for screenshots";
   }
   const std::filesystem::path dir = userFolder / "screenshots";
   std::error_code ec;
@@ -32,11 +32,10 @@ void SaveScreenshot(const std::filesystem::path& userFolder, const Picture& pict
   const auto w = static_cast<std::size_t>(picture.width), h = static_cast<std::size_t>(picture.height);
   std::vector<uint8_t> rgb(w * h * 3);
   PictureRgb(picture, rgb.data());
-  if (WritePng(path, w, h, rgb.data())) {
-    WriteErrorLine("poprange: screenshot saved to " + path.string());
-  } else {
-    WriteErrorLine("poprange: cannot write the screenshot " + path.string());
-  }
+  const std::string said = WritePng(path, w, h, rgb.data()) ? "Screenshot saved to " + path.string()
+                                                            : "Cannot write the screenshot " + path.string();
+  WriteErrorLine("poprange: " + said);
+  return said;
 }
 
 }  // namespace poprange::sdl

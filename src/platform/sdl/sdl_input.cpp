@@ -24,22 +24,38 @@ static_assert(kSdlModAlt == KMOD_ALT && KeyFromScancode(SDL_SCANCODE_UP) == SDLK
 Flow SdlPort::PollInput(Keyboard& keys) {
   if (quit_) return Flow::Quit;
   const uint64_t now = clock_->Now();
+  if (flashUntil_ != 0 && now >= flashUntil_) PutNotice();
   if (textPending_ && TextDue()) ShowNow();
   if (now - lastPump_ >= clock_->TicksPerSecond() / kPumpsPerSecond) {
     lastPump_ = now;
     HandleQueued(keys);
+    HoldWhileMinimised(keys);
     if (redraw_ || (textPending_ && TextDue())) ShowNow();
   }
   return Status();
 }
 
+void SdlPort::HoldWhileMinimised(Keyboard& keys) {
+  if (!minimised_ || quit_) return;
+  clock_->Hold();
+  SDL_Event event;
+  while (minimised_ && !quit_)
+    if (SDL_WaitEventTimeout(&event, kWaitSliceMs * 4) != 0) HandleEvent(event, keys);
+  typing_.Settle(keys);
+  clock_->Resume();
+  redraw_ = true;
+}
+
 Flow SdlPort::WaitInput(Keyboard& keys) {
   if (quit_) return Flow::Quit;
+  if (flashUntil_ != 0 && clock_->Now() >= flashUntil_) PutNotice();
   // Whatever was written last is on screen before the wait begins.
   if (textPending_ || redraw_) ShowNow();
+  waiting_ = true;
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, kWaitSliceMs) != 0) HandleEvent(event, keys);
   HandleQueued(keys);
+  waiting_ = false;
   lastPump_ = clock_->Now();
   if (redraw_ && !quit_) ShowNow();
   return Status();
@@ -77,6 +93,10 @@ void SdlPort::HandleEvent(const SDL_Event& event, Keyboard& keys) {
       window_.Pointer(event.motion.x, event.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
+      // At a wait a left click is a key without a character.
+      if (waiting_ && event.button.button == SDL_BUTTON_LEFT) keys.Push(kKeyOther);
+      HandleButton(event.button);
+      break;
     case SDL_MOUSEBUTTONUP:
       HandleButton(event.button);
       break;
@@ -90,9 +110,17 @@ void SdlPort::HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_CLOSE:
       quit_ = true;
       break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      minimised_ = true;
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN:
+      minimised_ = false;
+      redraw_ = true;
+      break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_RESTORED:
       redraw_ = true;
       break;
     default:
@@ -104,7 +132,7 @@ void SdlPort::HandleKey(const SDL_KeyboardEvent& key, Keyboard& keys) {
   const KeyMeaning meaning = typing_.KeyDown(key.keysym.sym, key.keysym.mod, keys);
   if (key.repeat != 0) return;
   if (meaning == KeyMeaning::ToggleFullscreen && window_.ToggleFullscreen()) redraw_ = true;
-  if (meaning == KeyMeaning::Screenshot) SaveScreenshot(UserFolder(), window_.Shown());
+  if (meaning == KeyMeaning::Screenshot) Flash(SaveScreenshot(UserFolder(), window_.Shown()));
 }
 
 void SdlPort::HandleButton(const SDL_MouseButtonEvent& button) {

@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_platform.hpp"
 
+#include <algorithm>
+#include <array>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,8 @@ namespace {
 // Text is shown as it is written, but no more often than this: a countdown
 // written in a tight loop must not wait for the display at every line.
 constexpr uint64_t kTextPresentsPerSecond = 120;
+// How long the window says where F12 put its picture.
+constexpr uint64_t kFlashSeconds = 4;
 
 // With no display at all SDL falls back to drivers that draw nowhere; a game
 // nobody can see is worse than the message, unless someone asked for one.
@@ -69,11 +73,43 @@ void SdlPort::ShowNow() {
   redraw_ = false;
 }
 
+void SdlPort::ShowNotice(const Notice& notice) {
+  noticeLength_ = std::min(notice.text.size(), notice_.size());
+  std::copy_n(notice.text.data(), noticeLength_, notice_.data());
+  // "poprange — Time's up: ...", composed where it stays, so a wait allocates nothing.
+  std::array<char, 256> title{};
+  std::size_t n = 0;
+  auto put = [&](std::string_view part) {
+    const std::size_t k = std::min(part.size(), title.size() - 1 - n);
+    std::copy_n(part.data(), k, title.data() + n);
+    n += k;
+  };
+  put(options_.title);
+  if (noticeLength_ > 0) put(" \xE2\x80\x94 ");
+  put(std::string_view(notice_.data(), noticeLength_));
+  window_.SetTitle(std::string_view(title.data(), n));
+  PutNotice();
+}
+
+void SdlPort::PutNotice() {
+  if (flashUntil_ != 0 && clock_->Now() >= flashUntil_) flashUntil_ = 0;
+  window_.SetNotice(flashUntil_ != 0 ? std::string_view(flash_) : std::string_view(notice_.data(), noticeLength_));
+  redraw_ = true;
+}
+
+void SdlPort::Flash(const std::string& said) {
+  if (said.empty()) return;
+  flash_ = said;
+  flashUntil_ = clock_->Now() + kFlashSeconds * clock_->TicksPerSecond();
+  PutNotice();
+}
+
 bool SdlPort::TextDue() const {
   return clock_->Now() - lastPresent_ >= clock_->TicksPerSecond() / kTextPresentsPerSecond;
 }
 
 void SdlPort::PresentFrame(const Picture& frame) {
+  if (flashUntil_ != 0 && clock_->Now() >= flashUntil_) PutNotice();
   // The frame goes on screen the moment it is drawn, and the wait for the
   // pace comes after it: the next frame reads the mouse as its wait ends, so
   // the crosshair shows where the pointer was a moment ago, not a frame ago.

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -44,7 +45,7 @@ class SdlPort final : public Platform {
   float Clock() override { return clock_->SecondsSinceMidnight(); }
   void Beep() override { speaker_.Beep(); }
   std::filesystem::path UserFolder() override;
-  void SetTitle(std::string_view title) override { window_.SetTitle(title); }
+  void ShowNotice(const Notice& notice) override;
   void BeginPlay() override { pointer_.Forget(); }
 
  private:
@@ -57,6 +58,11 @@ class SdlPort final : public Platform {
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void HandleKey(const SDL_KeyboardEvent& key, Keyboard& keys);
   void HandleButton(const SDL_MouseButtonEvent& button);
+  // The game's notice, or for a moment the port's own (where F12 put the picture).
+  void PutNotice();
+  void Flash(const std::string& said);
+  // While the window is minimised, the game and its clock stand still.
+  void HoldWhileMinimised(Keyboard& keys);
 
   SdlSession session_;  // first, so it goes last
   SdlOptions options_;
@@ -69,7 +75,13 @@ class SdlPort final : public Platform {
   uint64_t lastPump_ = 0;
   bool textPending_ = false;
   bool redraw_ = false;
-  bool quit_ = false;  // a closed window: every call from now on says Quit
+  bool quit_ = false;     // a closed window: every call from now on says Quit
+  bool waiting_ = false;  // in WaitInput, where a left click is a key
+  bool minimised_ = false;
+  std::array<char, 160> notice_{};  // the game's notice; set at waits, allocates nothing
+  std::size_t noticeLength_ = 0;
+  std::string flash_;
+  uint64_t flashUntil_ = 0;
   PressLatch pointer_;
 
   bool userFolderAsked_ = false;

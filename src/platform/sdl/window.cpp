@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/console.hpp"
+#include "platform/font.hpp"
 #include "platform/sdl/icon_art.hpp"
 #include "platform/sdl/surface_scale.hpp"
 
@@ -166,11 +167,12 @@ SDL_Texture* Window::MakeTexture(int w, int h, int access, SDL_ScaleMode mode) {
 }
 
 void Window::DropTextures() {
-  for (SDL_Texture** t : {&lowTexture_, &vgaTexture_, &prescaled_}) {
+  for (SDL_Texture** t : {&lowTexture_, &vgaTexture_, &prescaled_, &noticeTexture_}) {
     if (*t != nullptr) SDL_DestroyTexture(*t);
     *t = nullptr;
   }
   prescaleFactor_ = 0;
+  noticeShownChars_ = -1;
 }
 
 void Window::RemakeTextures() {
@@ -279,9 +281,64 @@ void Window::Draw() {
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  if (texture == nullptr) return;
-  const SDL_Rect dst{r.x, r.y, r.w, r.h};
-  SDL_RenderCopy(renderer_, texture, nullptr, &dst);
+  if (texture != nullptr) {
+    const SDL_Rect dst{r.x, r.y, r.w, r.h};
+    SDL_RenderCopy(renderer_, texture, nullptr, &dst);
+  }
+  DrawNotice(r);
+}
+
+void Window::SetNotice(std::string_view text) {
+  const std::size_t n = std::min(text.size(), notice_.size());
+  if (std::string_view(notice_.data(), static_cast<std::size_t>(noticeLength_)) == text.substr(0, n)) return;
+  std::copy_n(text.data(), n, notice_.data());
+  noticeLength_ = static_cast<int>(n);
+  noticeShownChars_ = -1;
+}
+
+// The notice in the game's font at the picture's whole scale (smaller when
+// it would not fit the width), light on a dark band: no palette of a sheet
+// can hide it. A line too long for the window keeps its end, where a file's
+// name is.
+void Window::DrawNotice(const PictureRect& picture) {
+  if (noticeLength_ == 0) return;
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  int scale = std::max(1, picture.w / kScreenWidth);
+  while (scale > 1 && NoticeTextureWidth(noticeLength_) * scale > outW) --scale;
+  const int chars = std::min(noticeLength_, std::max(1, (outW / scale - 8) / 8));
+  if (chars != noticeShownChars_) {
+    constexpr uint32_t kInk = 0xFFFFF4C0u, kBand = 0xE8101820u;
+    const int w = NoticeTextureWidth(chars), h = kNoticeTextureHeight;
+    std::fill_n(noticePixels_.data(), static_cast<std::size_t>(w) * h, kBand);
+    const int skip = noticeLength_ - chars;
+    for (int i = 0; i < chars; ++i) {
+      const bool cut = skip > 0 && i < 3;
+      const auto c = static_cast<unsigned char>(cut ? '.' : notice_[static_cast<std::size_t>(skip + i)]);
+      const std::array<uint8_t, 8>& glyph = Glyph(c);
+      for (int gy = 0; gy < 8; ++gy)
+        for (int gx = 0; gx < 8; ++gx)
+          if ((glyph[static_cast<std::size_t>(gy)] & (0x80 >> gx)) != 0)
+            noticePixels_[static_cast<std::size_t>((gy + 2) * w + 4 + i * 8 + gx)] = kInk;
+    }
+    if (noticeTexture_ == nullptr) {
+      noticeTexture_ =
+          MakeTexture(NoticeTextureWidth(kNoticeChars), h, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest);
+      if (noticeTexture_ != nullptr) SDL_SetTextureBlendMode(noticeTexture_, SDL_BLENDMODE_BLEND);
+    }
+    if (noticeTexture_ == nullptr) return;
+    const SDL_Rect part{0, 0, w, h};
+    SDL_UpdateTexture(noticeTexture_, &part, noticePixels_.data(), w * 4);
+    noticeShownChars_ = chars;
+  }
+  if (noticeTexture_ == nullptr) return;
+  const int w = NoticeTextureWidth(chars), h = kNoticeTextureHeight;
+  const SDL_Rect part{0, 0, w, h};
+  // Over the foot of the picture, or in the band below it when there is room.
+  const int below = outH - (picture.y + picture.h);
+  const int y = below >= h * scale ? picture.y + picture.h : picture.y + picture.h - h * scale - scale;
+  const SDL_Rect dst{(outW - w * scale) / 2, std::max(0, y), w * scale, h * scale};
+  SDL_RenderCopy(renderer_, noticeTexture_, &part, &dst);
 }
 
 bool Window::ToggleFullscreen() {

@@ -18,6 +18,14 @@
 
 namespace poprange::sdl {
 
+// The notice's texture for n characters: a glyph's 8 x 8 cell each, with a
+// cell's half of room around them.
+constexpr int NoticeTextureWidth(int chars) { return chars * 8 + 8; }
+constexpr int kNoticeTextureHeight = 12;
+constexpr std::size_t NoticeTextureWords(int chars) {
+  return static_cast<std::size_t>(NoticeTextureWidth(chars)) * kNoticeTextureHeight;
+}
+
 // The message for a window that cannot be had, with SDL's reason.
 std::string NoWindow(const char* why);
 
@@ -47,6 +55,9 @@ class Window {
   // False if the system would not switch.
   bool ToggleFullscreen();
   void SetTitle(std::string_view title);
+  // A line over the foot of the picture, in the port's own colours, drawn
+  // with every Draw until another; empty for none.
+  void SetNotice(std::string_view text);
 
   // A window point (SDL's mouse coordinates) in the mouse driver's units.
   // The system pointer hides over the picture, where the crosshair is.
@@ -64,6 +75,7 @@ class Window {
   SDL_Texture* Upload();
   SDL_Texture* Scaled(SDL_Texture* texture, const PictureRect& r);
   PictureRect CurrentRect() const;
+  void DrawNotice(const PictureRect& picture);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -83,6 +95,13 @@ class Window {
   Picture shown_;
   PaletteTable colours_{PixelWords::Argb};
   std::array<char, 256> title_{};  // a title set during play allocates nothing
+
+  static constexpr int kNoticeChars = 160;
+  std::array<char, kNoticeChars> notice_{};
+  int noticeLength_ = 0;
+  SDL_Texture* noticeTexture_ = nullptr;
+  int noticeShownChars_ = -1;  // the characters now in the texture; -1 to make it again
+  std::array<uint32_t, NoticeTextureWords(kNoticeChars)> noticePixels_{};
 };
 
 }  // namespace poprange::sdl

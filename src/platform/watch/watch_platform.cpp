@@ -7,23 +7,27 @@ namespace poprange {
 
 namespace {
 
-constexpr const char* kTitle = "poprange \xE2\x80\x94 replay";
+constexpr const char* kReplay = "Replay";
+constexpr const char* kReplayOver = "Replay over: click or press a key";
 
 }  // namespace
 
-std::string WatchTitle(int speed, bool paused) {
-  std::string title = kTitle;
-  if (paused) return title + " paused";
-  if (speed > 0) return title + " " + std::to_string(1 << speed) + "\xC3\x97";
-  if (speed < 0) return title + " 1/" + std::to_string(1 << -speed) + "\xC3\x97";
-  return title;
+std::string WatchNotice(int speed, bool paused) {
+  const std::string notice = kReplay;
+  if (paused) return notice + " paused: Space goes on";
+  if (speed > 0) return notice + " " + std::to_string(1 << speed) + "\xC3\x97";
+  if (speed < 0) return notice + " 1/" + std::to_string(1 << -speed) + "\xC3\x97";
+  return notice;
 }
 
 WatchPlatform::WatchPlatform(Platform& window, Platform& recording) : window_(window), recording_(recording) {
-  ShowTitle();
+  ShowSpeed();
 }
 
-void WatchPlatform::ShowTitle() { window_.SetTitle(WatchTitle(speed_, paused_)); }
+void WatchPlatform::ShowSpeed() {
+  notice_ = WatchNotice(speed_, paused_);
+  window_.ShowNotice({notice_});
+}
 
 void WatchPlatform::BeginPlay() {
   recording_.BeginPlay();
@@ -114,7 +118,7 @@ void WatchPlatform::TakeKeys() {
   }
   // A pause shows where the game is, even in a frame the speed skipped.
   if (paused_ && !paused) ShowUnshown();
-  if (speed_ != speed || paused_ != paused) ShowTitle();
+  if (speed_ != speed || paused_ != paused) ShowSpeed();
 }
 
 void WatchPlatform::Stop() {
@@ -125,7 +129,7 @@ void WatchPlatform::Stop() {
 void WatchPlatform::HoldTheEnd() {
   if (stopped_) return;
   ShowUnshown();
-  window_.SetTitle(std::string(kTitle) + " over: press a key");
+  window_.ShowNotice({kReplayOver});
   while (window_.WaitInput(live_) == Flow::Go)
     if (live_.Take()) return;
 }

@@ -4,7 +4,8 @@
 // from the window. The viewer's keys never reach the game: Space pauses,
 // the right arrow doubles the speed (up to 8x), the left arrow halves it
 // (down to 1/8x), Escape stops. Faster than 1x the window skips frames
-// (every frame still plays); slower, it shows each one longer.
+// (every frame still plays); slower, it shows each one longer. The window's
+// notice says the speed, and at the end that a key or click closes it.
 #pragma once
 
 #include <optional>
@@ -26,8 +27,8 @@ class WatchPlatform final : public Platform {
   float Clock() override { return recording_.Clock(); }
   void Beep() override { window_.Beep(); }
   std::filesystem::path UserFolder() override { return window_.UserFolder(); }
-  // The title is the replay's own.
-  void SetTitle(std::string_view) override {}
+  // The notice is the replay's own: its speed, and at its end a key to press.
+  void ShowNotice(const Notice&) override {}
   void BeginPlay() override;
   // The frame's readings are the recording's.
   void BeginFrame() override { recording_.BeginFrame(); }
@@ -53,7 +54,7 @@ class WatchPlatform final : public Platform {
   void TakeKeys();
   void Hold(float seconds);
   void Stop();
-  void ShowTitle();
+  void ShowSpeed();
 
   Platform& window_;
   Platform& recording_;
@@ -64,10 +65,10 @@ class WatchPlatform final : public Platform {
   bool stopped_ = false;
   int skipped_ = 0;
   std::optional<Picture> unshown_;  // the game's latest frame, when skipped
+  std::string notice_;
 };
 
-// "poprange — replay", "poprange — replay 2×", "poprange — replay 1/2×",
-// "poprange — replay paused".
-std::string WatchTitle(int speed, bool paused);
+// "Replay", "Replay 2×", "Replay 1/2×", "Replay paused: Space goes on".
+std::string WatchNotice(int speed, bool paused);
 
 }  // namespace poprange

@@ -37,6 +37,8 @@ class TouchPad {
  public:
   // After each touch event: how many fingers are down, and where the first is.
   void Change(PressLatch& latch, int fingers, const MouseReading& first);
+  // A finger is on the glass.
+  bool Touched() const { return fingers_ > 0; }
 
  private:
   int fingers_ = 0;

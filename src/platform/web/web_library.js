@@ -99,7 +99,16 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
-  poprange_web_set_title: function(text) {
-    document.title = UTF8ToString(text);
+  // What the game waits for: the page shows it (web/app.js), and opens its
+  // text field when the wait is for typing.
+  poprange_web_notice: function(text, typing) {
+    var words = UTF8ToString(text);
+    if (Module['onNotice']) Module['onNotice'](words, typing !== 0);
+    else document.title = words ? 'poprange \u2014 ' + words : 'poprange';
+  },
+
+  // The page is out of sight (another tab, a phone's screen off).
+  poprange_web_hidden: function() {
+    return typeof document !== 'undefined' && document.hidden ? 1 : 0;
   },
 });

@@ -25,7 +25,8 @@ int poprange_web_sound_rate();
 void poprange_web_play(const float* samples, int count, int rate);
 void poprange_web_sync();
 int poprange_web_stop_asked();
-void poprange_web_set_title(const char* text);
+void poprange_web_notice(const char* text, int typing);
+int poprange_web_hidden();
 int poprange_web_user_folder(char* out, int size);
 }
 
@@ -42,6 +43,8 @@ constexpr double kTextEveryMs = 15;
 // A wait for input sleeps in slices of this, and returns after a few.
 constexpr int kWaitSliceMs = 10;
 constexpr int kWaitSlices = 10;
+// A hidden page looks again this often whether it is shown.
+constexpr int kHiddenSliceMs = 100;
 // The port's ticks: microseconds of the page's steady clock.
 constexpr uint64_t kTicksPerSecond = 1000000;
 
@@ -62,7 +65,7 @@ class WebPlatform final : public Platform {
   float Clock() override;
   void Beep() override;
   std::filesystem::path UserFolder() override;
-  void SetTitle(std::string_view title) override;
+  void ShowNotice(const Notice& notice) override;
   void BeginPlay() override;
 
  private:
@@ -70,6 +73,12 @@ class WebPlatform final : public Platform {
   static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* self);
   static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
   void Listen();
+  void PushKey(int code) {
+    // Held keys repeat on the desktop too; a full buffer drops the newest.
+    if (keyCount_ < keys_.size()) keys_[keyCount_++] = code;
+  }
+  // While the page is hidden, the game and its clock stand still.
+  void HoldWhileHidden();
   // A point of the page's client area over the picture, in driver units.
   static MouseReading PointerAt(long clientX, long clientY);
 
@@ -126,8 +135,7 @@ EM_BOOL WebPlatform::OnKey(int, const EmscriptenKeyboardEvent* e, void* self) {
   auto& port = *static_cast<WebPlatform*>(self);
   const std::optional<int> code = web::KeyCode(e->key, e->ctrlKey || e->metaKey, e->altKey);
   if (!code) return false;
-  // Held keys repeat on the desktop too; a full buffer drops the newest.
-  if (port.keyCount_ < port.keys_.size()) port.keys_[port.keyCount_++] = *code;
+  port.PushKey(*code);
   return web::TakenFromBrowser(*code, port.waiting_);
 }
 
@@ -144,6 +152,8 @@ EM_BOOL WebPlatform::OnMouse(int type, const EmscriptenMouseEvent* e, void* self
   const MouseReading at = PointerAt(e->clientX, e->clientY);
   port.pointer_.Move(at.x, at.y);
   if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && (e->button == 0 || e->button == 2)) {
+    // At a wait a left click is a key without a character.
+    if (port.waiting_ && e->button == 0) port.PushKey(kKeyOther);
     port.pointer_.Press(button);
     return true;
   }
@@ -163,6 +173,9 @@ EM_BOOL WebPlatform::OnTouch(int type, const EmscriptenTouchEvent* e, void* self
     ++fingers;
   }
   const MouseReading at = first != nullptr ? PointerAt(first->clientX, first->clientY) : MouseReading{};
+  // At a wait a tap is a key without a character, as a click is.
+  if (port.waiting_ && type == EMSCRIPTEN_EVENT_TOUCHSTART && fingers == 1 && !port.touch_.Touched())
+    port.PushKey(kKeyOther);
   port.touch_.Change(port.pointer_, fingers, at);
   return true;  // no scrolling, no mouse events made up from the touch
 }
@@ -188,9 +201,17 @@ void WebPlatform::Show(const Picture& picture, bool isFrame) {
   poprange_web_show(rgba_.data(), picture.width, picture.height, isFrame ? 1 : 0);
 }
 
+void WebPlatform::HoldWhileHidden() {
+  if (!poprange_web_hidden()) return;
+  clock_.Hold(Ticks());
+  while (poprange_web_hidden() && !poprange_web_stop_asked()) Sleep(kHiddenSliceMs);
+  clock_.Resume(Ticks());
+}
+
 void WebPlatform::PresentFrame(const Picture& frame) {
   pendingText_ = {};
   Show(frame, true);
+  HoldWhileHidden();
   // Every frame gives the browser a turn, to paint it and to hand over input.
   SleepUntil(pace_.Due(Ticks()));
 }
@@ -214,6 +235,7 @@ void WebPlatform::MoveKeys(Keyboard& keys) {
 
 Flow WebPlatform::PollInput(Keyboard& keys) {
   if (emscripten_get_now() - lastYield_ >= kYieldEveryMs) YieldNow();
+  HoldWhileHidden();
   if (poprange_web_stop_asked()) return Flow::Quit;
   MoveKeys(keys);
   return Flow::Go;
@@ -255,9 +277,10 @@ std::filesystem::path WebPlatform::UserFolder() {
   return poprange_web_user_folder(folder, sizeof folder) ? std::filesystem::path(folder) : std::filesystem::path();
 }
 
-void WebPlatform::SetTitle(std::string_view title) {
-  const std::string text(title);
-  poprange_web_set_title(text.c_str());
+void WebPlatform::ShowNotice(const Notice& notice) {
+  std::array<char, 256> text{};
+  std::copy_n(notice.text.data(), std::min(notice.text.size(), text.size() - 1), text.data());
+  poprange_web_notice(text.data(), notice.typing ? 1 : 0);
 }
 
 void WebPlatform::BeginPlay() { pointer_.Forget(); }

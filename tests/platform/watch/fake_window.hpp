@@ -1,5 +1,5 @@
 // A window for watching replays in tests: it counts what it is shown, keeps
-// its titles, and presses the viewer's keys when told, on a clock of its own
+// its notices, and presses the viewer's keys when told, on a clock of its own
 // that a frame moves by 1/30 s and a wait by 50 ms.
 #pragma once
 
@@ -24,15 +24,15 @@ class FakeWindow final : public Platform {
   Flow WaitInput(Keyboard& keys) override {
     ++waits;
     now += 0.05;
-    // The viewer answers a title that asks for a key.
-    if (answerTheEnd && !titles.empty() && titles.back().ends_with("press a key")) keys.Push(' ');
+    // The viewer answers a notice that asks for a key.
+    if (answerTheEnd && !notices.empty() && notices.back().ends_with("press a key")) keys.Push(' ');
     return Press(keys, true);
   }
   MouseReading ReadPointer() override { return {}; }
   float Clock() override { return static_cast<float>(now); }
   void Beep() override { ++beeps; }
   std::filesystem::path UserFolder() override { return {}; }
-  void SetTitle(std::string_view title) override { titles.emplace_back(title); }
+  void ShowNotice(const Notice& notice) override { notices.emplace_back(notice.text); }
 
   // The viewer presses key once the window has shown that many frames, or
   // (inWait) at the next wait after that; a closed window quits.
@@ -43,7 +43,7 @@ class FakeWindow final : public Platform {
   int beeps = 0;
   bool answerTheEnd = true;
   const uint8_t* lastFrame = nullptr;
-  std::vector<std::string> titles;
+  std::vector<std::string> notices;
   double now = 50000.0;
 
  private:

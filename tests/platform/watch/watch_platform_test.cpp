@@ -36,16 +36,16 @@ TEST(WatchPlatform, TheArrowsSetTheSpeedAndTheWindowShowsFramesToMatch) {
     std::vector<int> keys;
     int speed;
     uint64_t presentsFor16;  // window frames for 16 frames of the game
-    std::string title;
+    std::string notice;
   } cases[] = {
-      {{}, 0, 16, "poprange \xE2\x80\x94 replay"},
-      {{kKeyRight}, 1, 8, "poprange \xE2\x80\x94 replay 2\xC3\x97"},
-      {{kKeyRight, kKeyRight, kKeyRight, kKeyRight}, 3, 2, "poprange \xE2\x80\x94 replay 8\xC3\x97"},
-      {{kKeyLeft}, -1, 32, "poprange \xE2\x80\x94 replay 1/2\xC3\x97"},
-      {{kKeyLeft, kKeyLeft, kKeyLeft, kKeyLeft, kKeyRight}, -2, 64, "poprange \xE2\x80\x94 replay 1/4\xC3\x97"},
+      {{}, 0, 16, "Replay"},
+      {{kKeyRight}, 1, 8, "Replay 2\xC3\x97"},
+      {{kKeyRight, kKeyRight, kKeyRight, kKeyRight}, 3, 2, "Replay 8\xC3\x97"},
+      {{kKeyLeft}, -1, 32, "Replay 1/2\xC3\x97"},
+      {{kKeyLeft, kKeyLeft, kKeyLeft, kKeyLeft, kKeyRight}, -2, 64, "Replay 1/4\xC3\x97"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.title);
+    SCOPED_TRACE(c.notice);
     FakeWindow window;
     for (int key : c.keys) window.PressAt(0, key);
     HeadlessPlatform recording;
@@ -53,7 +53,7 @@ TEST(WatchPlatform, TheArrowsSetTheSpeedAndTheWindowShowsFramesToMatch) {
     Keyboard game;
     EXPECT_EQ(watch.PollInput(game), Flow::Go);
     EXPECT_EQ(watch.Speed(), c.speed);
-    EXPECT_EQ(window.titles.back(), c.title);
+    EXPECT_EQ(window.notices.back(), c.notice);
     Frames frames;
     for (std::size_t i = 0; i < 16; ++i) watch.PresentFrame(frames[i]);
     EXPECT_EQ(window.presents, c.presentsFor16);
@@ -84,8 +84,8 @@ TEST(WatchPlatform, SpaceHoldsTheGameOnTheFrameItReached) {
   EXPECT_EQ(window.waits, 1u);
   EXPECT_EQ(recording.FramesShown(), 3u) << "no frame played during the pause";
   EXPECT_FALSE(watch.Paused());
-  EXPECT_EQ(window.titles[window.titles.size() - 2], "poprange \xE2\x80\x94 replay paused");
-  EXPECT_EQ(window.titles.back(), "poprange \xE2\x80\x94 replay 4\xC3\x97");
+  EXPECT_EQ(window.notices[window.notices.size() - 2], "Replay paused: Space goes on");
+  EXPECT_EQ(window.notices.back(), "Replay 4\xC3\x97");
   EXPECT_EQ(watch.PollInput(game), Flow::Go);
   EXPECT_EQ(game.Take(), 'q') << "the recording's key, in its frame";
   EXPECT_TRUE(game.Empty());
@@ -123,7 +123,7 @@ TEST(WatchPlatform, AWaitAfterTheGameHoldsAMomentThenTakesTheRecordedKey) {
     Machine machine(watch);
     EXPECT_EQ(watch.PollInput(machine.keys), Flow::Go);
     const double before = window.now;
-    EXPECT_EQ(machine.WaitForKey(), Flow::Go);
+    EXPECT_EQ(machine.WaitForKey(""), Flow::Go);
     const double held = window.now - before;
     EXPECT_GE(held, std::ldexp(WatchPlatform::kWaitSeconds, -speed) - 1e-3);
     EXPECT_LT(held, std::ldexp(WatchPlatform::kWaitSeconds, -speed) + 0.1);
@@ -131,13 +131,13 @@ TEST(WatchPlatform, AWaitAfterTheGameHoldsAMomentThenTakesTheRecordedKey) {
 
     // The recording has no key for the next wait: the replay is over, and
     // its last picture stays until the viewer presses a key.
-    EXPECT_EQ(machine.WaitForKey(), Flow::Quit);
+    EXPECT_EQ(machine.WaitForKey(""), Flow::Quit);
     EXPECT_FALSE(watch.Stopped());
     window.PressAt(window.presents, 'x', true);
     const uint64_t waits = window.waits;
     watch.HoldTheEnd();
     EXPECT_GT(window.waits, waits);
-    EXPECT_EQ(window.titles.back(), "poprange \xE2\x80\x94 replay over: press a key");
+    EXPECT_EQ(window.notices.back(), "Replay over: click or press a key");
   }
 }
 

@@ -27,7 +27,7 @@ TEST(CommandLine, HelpListsTheThemesOfTheDataFolder) {
   // A theme with a sheet of each kind is listed once.
   for (const char* name : {"range.bmp", "Night.BMP", "WINTER.bmp", "Forest.png", "NIGHT.png"})
     std::ofstream(gfx / name) << "BM";
-  std::ofstream(gfx / "EMPTY.bmp");  // the game says an empty sheet does not exist
+  std::ofstream(gfx / "EMPTY.bmp").close();  // the game says an empty sheet does not exist
   std::ofstream(gfx / "notes.txt") << "not a sheet";
   std::filesystem::create_directories(gfx / "OLD.bmp");
 

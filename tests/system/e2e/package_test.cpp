@@ -133,7 +133,7 @@ TEST(Package, TheDebianPackageInstallsPlaysEveryThemeAndGoesCleanly) {
 
   const fs::path root = dir / "root";
   for (const char* sub : {"info", "updates"}) fs::create_directories(root / "var" / "lib" / "dpkg" / sub);
-  std::ofstream(root / "var" / "lib" / "dpkg" / "status");
+  std::ofstream(root / "var" / "lib" / "dpkg" / "status").close();
   // The folder's package list is empty, so its dependencies are taken on trust.
   const testing::ChildEnd in = Dpkg(root, {"--force-depends", "-i", deb.string()});
   ASSERT_EQ(in.exitStatus, 0) << in.out << in.err;

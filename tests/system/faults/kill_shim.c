@@ -2,7 +2,7 @@
 // file or a folder, and kills the process at the one POPRANGE_KILL_AT
 // names (from 1), before it is made. With 0, it only counts, and says how
 // many on standard error at exit ("changing calls: N").
-#define _GNU_SOURCE
+#define _GNU_SOURCE  // NOLINT(bugprone-reserved-identifier): the C library offers RTLD_NEXT only so
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -34,7 +34,7 @@ __attribute__((destructor)) static void Report(void) {
   }
 }
 
-#define NEXT(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
+#define NEXT(name) ((__typeof__(&(name)))dlsym(RTLD_NEXT, #name))
 
 static int Changes(int flags) { return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0; }
 

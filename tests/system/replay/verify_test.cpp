@@ -71,10 +71,9 @@ TEST_F(Verify, ARecordedGamePlaysConsistentlyAndSaysWhatItWas) {
   }
   const ChildEnd json = Check(dir_ / "place.rec", {"--json"});
   EXPECT_EQ(json.exitStatus, 0) << json.err;
-  for (const char* part : {"{\"file\":", "\"consistent\":true,\"frame\":null,\"reason\":null,\"version\":\"",
-                           "\"theme\":\"GOLD\"", "\"seed\":2024",
-                           "\"frames\":2692,\"score\":210,\"earnedPlace\":true,"
-                           "\"place\":1}\n"})
+  for (const char* part :
+       {"{\"file\":", "\"consistent\":true,\"frame\":null,\"reason\":null,\"version\":\"", "\"theme\":\"GOLD\"",
+        "\"seed\":2024", "\"frames\":2692,\"score\":210,\"earnedPlace\":true,\"place\":1}\n"})
     EXPECT_NE(json.out.find(part), std::string::npos) << part << " in " << json.out;
 }
 
@@ -91,8 +90,8 @@ TEST_F(Verify, ARecordingThatIsNotTheGameIsRefusedWithTheFrameAndTheReason) {
       {"a shot aimed elsewhere", Replaced(recorded, "at 34 mouse 426 71\n", "at 34 mouse 420 71\n"),
        "refused at frame 60: "},
       {"a shot taken out", Replaced(recorded, "at 55 buttons left\n", "at 55 buttons none\n"), "refused at frame 60: "},
-      {"cut short", recorded.substr(0, recorded.find("\n", recorded.size() / 2) + 1), "refused at frame "},
-      {"cut short in a line", recorded.substr(0, recorded.find("\n", recorded.size() / 2) + 4), "refused: "},
+      {"cut short", recorded.substr(0, recorded.find('\n', recorded.size() / 2) + 1), "refused at frame "},
+      {"cut short in a line", recorded.substr(0, recorded.find('\n', recorded.size() / 2) + 4), "refused: "},
       {"cut short compressed", ReadText(dir_ / "place.rec").substr(0, 600), "refused: "},
       {"ended with Escape", escaped, "refused at frame 500: cut short: the game was ended with Escape"},
       {"an end before the time is up", Replaced(recorded, "end 2691 time", "end 2600 time"),

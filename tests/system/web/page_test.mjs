@@ -1,8 +1,9 @@
 // The page in Chromium: every theme loads, the crosshair follows the pointer,
 // shots leave their mark, the right button and a two-finger tap reload, the
 // missing-sheet screen, a sheet of one's own (a BMP, or a palette PNG), the
-// look options, and a desktop recording replayed in the page to the desktop's
-// own trace.
+// look options, a desktop recording replayed in the page to the desktop's
+// own picture and steered by its keys, and on a phone the first tap that
+// starts the game and a hidden page that holds it.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -145,6 +146,7 @@ test('a sheet that is not there gets the desktop\'s missing-sheet screen', async
   const want = b.readPng(join(dir, 'desktop.png'));
   assert.equal(want.width, 640);
   const page = await b.open(browser, `${server.url}?theme=NOSUCH`);
+  await b.begin(page);
   const seen = await until(page, (frame) => frame.width === 640 && frame.rgba.equals(want.rgba), 10000);
   assert.ok(seen.ok, `the page shows a ${seen.frame.width} x ${seen.frame.height} picture unlike the desktop's`);
   await page.screenshot({ path: join(b.scratchRoot, 'missing.png') });
@@ -239,5 +241,41 @@ test('a recording made on the desktop replays in the page to the desktop\'s pict
   await page.keyboard.press('Enter');
   const end = await b.waitForEnd(page);
   assert.equal(end.status, 0, JSON.stringify(end));
+  await page.close();
+});
+
+test('on a phone the game waits for the first tap, and a hidden page holds the game and its clock', async () => {
+  const page = await b.open(browser, `${server.url}?theme=RANGE&trace=1`, { touch: true });
+  await page.waitForFunction(() => document.getElementById('notice').textContent === 'Click or tap to play',
+    { timeout: 30000 });
+  await b.sleep(1000);
+  assert.equal(await b.framesShown(page), 0, 'the game ran before a gesture');
+  assert.ok(await page.$eval('#notice', (e) => e.getBoundingClientRect().height > 0), 'the notice is not to be seen');
+  const p = await b.pagePoint(page, 160, 100);
+  await page.touchscreen.tap(p.x, p.y);
+  await b.waitForPlay(page, 'RANGE');
+  assert.ok(await page.$eval('#notice', (e) => e.hidden), 'the notice stays in play');
+
+  const hide = (hidden) => page.evaluate((h) => {
+    if (h) Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+    else delete document.hidden;
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await hide(true);
+  await b.sleep(300);
+  const held = await b.framesShown(page);
+  await b.sleep(3000);
+  assert.ok(await b.framesShown(page) <= held + 1, 'the frames go on in a hidden page');
+  await hide(false);
+  await b.waitFrames(page, 10);
+  await page.click('#end');
+  const end = await b.waitForEnd(page);
+  assert.equal(end.status, 0, JSON.stringify(end));
+  const trace = await page.evaluate(() => new TextDecoder().decode(window.poprange.game.FS.readFile('/game/trace.jsonl')));
+  const clocks = trace.split('\n').filter((l) => l.startsWith('{"frame"')).map((l) => JSON.parse(l).clockTest);
+  let gap = 0;
+  for (let i = 1; i < clocks.length; ++i) gap = Math.max(gap, clocks[i] - clocks[i - 1]);
+  assert.ok(clocks.length > 10, `${clocks.length} frames traced`);
+  assert.ok(gap < 0.5, `the game's clock went on ${gap} s between two frames while the page was hidden`);
   await page.close();
 });

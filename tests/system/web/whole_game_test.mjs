@@ -27,7 +27,7 @@ function aimPoint(sheet) {
 async function playToTheEnd(page, sheet) {
   const aim = aimPoint(sheet);
   let shots = 0;
-  while (!(await page.title()).includes("time's up")) {
+  while (!(await page.title()).includes("Time's up")) {
     // Eleven shots, no reload: every hit counts and none can cost points.
     const targets = shots < 11 ? b.findTargets(await b.grab(page), sheet) : [];
     const target = targets.find((t) => t.x + aim.x > 0 && t.x + aim.x < 320 && t.y + aim.y > 0 && t.y + aim.y < 200);
@@ -114,6 +114,7 @@ test('a whole game: the name asked for stays in the table, the recording replays
 
     // The table lives in the browser's storage: a new visit finds it.
     await page.reload();
+    await b.begin(page);
     await page.waitForFunction(() => window.poprange.game && window.poprange.game.userFolderMounted, { timeout: 30000 });
     const kept = await page.evaluate((path) => new TextDecoder().decode(window.poprange.game.FS.readFile(path)), table);
     assert.equal(kept, saved);

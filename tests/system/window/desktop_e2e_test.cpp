@@ -173,12 +173,24 @@ bool ClearAround(const Shot& shot, const Expected& e, int mouseX, int mouseY) {
   return true;
 }
 
+// The window's notice is drawn in the port's own ink, a colour no palette
+// entry widens to (6-bit components give multiples of 4 and their high bits).
+constexpr Rgb kNoticeInk{255, 244, 192};
+
+int InkPixels(const Shot& shot) {
+  int n = 0;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x)
+      if (shot.At(x, y) == kNoticeInk) ++n;
+  return n;
+}
+
 class DesktopGame : public ::testing::Test {
  protected:
   void PlayAShotAndEscape(const std::string& renderer);
 
   void SetUp() override {
-    for (const char* tool : {"Xvfb", "xdotool", "import", "xprop"}) {
+    for (const char* tool : {"Xvfb", "xdotool", "import", "xprop", "convert"}) {
       tools_[tool] = testing::FindOnPath(tool);
       if (tools_[tool].empty())
         GTEST_SKIP() << tool << " is not installed; the desktop test needs Xvfb, xdotool, xprop "
@@ -208,6 +220,27 @@ class DesktopGame : public ::testing::Test {
     const testing::ChildEnd run = RunToEnd(argv, {.env = XEnv(), .timeout = timeout});
     EXPECT_EQ(run.exitStatus, 0) << "xdotool " << args.front() << ": " << run.err;
     return run.exitStatus == 0 ? run.out : std::string();
+  }
+
+  // The game's own picture as F12 or --screenshot wrote it.
+  std::optional<Shot> ReadPng(const std::filesystem::path& png) {
+    const std::filesystem::path ppm = scratch_ / (png.stem().string() + "-png.ppm");
+    const testing::ChildEnd run =
+        RunToEnd({tools_["convert"], png.string(), "-depth", "8", ppm.string()}, {.env = XEnv(), .timeout = 5s});
+    if (run.exitStatus != 0) return std::nullopt;
+    return ReadPpm(ppm);
+  }
+
+  // The one F12 picture in the user folder, once it is there.
+  std::filesystem::path AwaitF12Picture() {
+    const std::filesystem::path dir = scratch_ / "user" / "poprange" / "screenshots";
+    for (int i = 0; i < 100; ++i) {
+      std::error_code ec;
+      for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+        if (entry.path().extension() == ".png") return entry.path();
+      std::this_thread::sleep_for(50ms);
+    }
+    return {};
   }
 
   std::optional<Shot> Screenshot(const std::string& window, const std::string& name) {
@@ -373,7 +406,43 @@ TEST_F(DesktopGame, EveryKeyEndsAWaitForAKeyButShiftAndTheWindowsOwnKeysDoNot) {
   }
 }
 
-TEST_F(DesktopGame, WhenTheTimeIsUpTheTitleSaysSoUntilAKey) {
+TEST_F(DesktopGame, AWaitSaysSoOverThePictureF12SaysWhereItWentAndAClickEndsIt) {
+  const std::filesystem::path data = scratch_ / "data";
+  std::filesystem::create_directories(data / "gfx");
+  EnvChanges env = XEnv();
+  env["XDG_DATA_HOME"] = (scratch_ / "user").string();
+  env["SDL_AUDIODRIVER"] = "dummy";
+  ChildProcess game({POPRANGE_EXE, "--data", data.string(), "--scale", "2", "NOSUCH"}, env, scratch_ / "wait.out",
+                    scratch_ / "wait.err");
+  ASSERT_TRUE(game.Started());
+  const std::string found = Xdotool({"search", "--sync", "--onlyvisible", "--class", "^poprange$"}, 10s);
+  ASSERT_FALSE(found.empty()) << testing::ReadText(scratch_ / "wait.err");
+  const std::string window = found.substr(0, found.find('\n'));
+  int waiting = 0;
+  ASSERT_TRUE(Await(window, "notice", 5s, [&](const Shot& s) { return (waiting = InkPixels(s)) > 0; }))
+      << "no notice in the window; see " << (scratch_ / "notice.ppm");
+
+  Xdotool({"windowfocus", "--sync", window});
+  Xdotool({"key", "F12"});
+  const std::filesystem::path f12 = AwaitF12Picture();
+  ASSERT_FALSE(f12.empty()) << "F12 wrote no picture\n" << testing::ReadText(scratch_ / "wait.err");
+  const std::optional<Shot> own = ReadPng(f12);
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->width, 640) << "the game's own picture is the text screen";
+  EXPECT_EQ(InkPixels(*own), 0) << "the notice is the window's, not the game's picture";
+  // Where the picture went is a longer line than the wait's.
+  EXPECT_TRUE(Await(window, "f12", 3s, [&](const Shot& s) { return InkPixels(s) > waiting; }))
+      << "the window does not say where F12 put the picture; see " << (scratch_ / "f12.ppm");
+
+  EXPECT_FALSE(game.Wait(300ms)) << "F12 ended the wait";
+  Xdotool({"mousemove", "--window", window, "100", "100"});
+  Xdotool({"click", "1"});
+  const std::optional<int> status = game.Wait(5s);
+  ASSERT_TRUE(status) << "a click does not end the wait";
+  EXPECT_EQ(*status, 1);
+}
+
+TEST_F(DesktopGame, WhenTheTimeIsUpTheWindowSaysSoUntilAClick) {
   const std::filesystem::path data = scratch_ / "data";
   testing::WriteTestSheet(data, "T");
   EnvChanges env = XEnv();
@@ -398,12 +467,27 @@ TEST_F(DesktopGame, WhenTheTimeIsUpTheTitleSaysSoUntilAKey) {
     return title() == want;
   };
   // The whole 90 seconds of a game go by on the real clock.
-  ASSERT_TRUE(awaitTitle("poprange \xE2\x80\x94 time's up: press a key", 120s))
+  ASSERT_TRUE(
+      awaitTitle("poprange \xE2\x80\x94 Time's up: click or press a key (a letter also starts your name)", 120s))
       << "no title for the wait after the game: \"" << title() << "\"\n"
       << testing::ReadText(scratch_ / "title.err");
+  // The window shows more than the game's own picture of the moment.
   Xdotool({"windowfocus", "--sync", window});
-  Xdotool({"key", "space"});
-  EXPECT_TRUE(awaitTitle("poprange", 5s)) << "the table's screen has the plain title, not \"" << title() << "\"";
+  Xdotool({"key", "F12"});
+  const std::filesystem::path f12 = AwaitF12Picture();
+  ASSERT_FALSE(f12.empty()) << "F12 wrote no picture";
+  const std::optional<Shot> own = ReadPng(f12);
+  ASSERT_TRUE(own);
+  EXPECT_EQ(InkPixels(*own), 0);
+  const std::optional<Shot> shown = Screenshot(window, "time_up");
+  ASSERT_TRUE(shown);
+  EXPECT_GT(InkPixels(*shown), 0) << "no notice over the picture; see " << (scratch_ / "time_up.ppm");
+
+  Xdotool({"mousemove", "--window", window, "160", "100"});
+  Xdotool({"click", "1"});
+  EXPECT_TRUE(awaitTitle("poprange \xE2\x80\x94 Click or press a key to end", 5s) ||
+              title() == "poprange \xE2\x80\x94 Type your name, then Enter")
+      << "a click does not end the wait: the title is \"" << title() << "\"";
   Xdotool({"key", "Return"});  // the name entry, if a place was earned
   Xdotool({"key", "space"});
   std::optional<int> status = game.Wait(5s);

@@ -20,7 +20,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from record_replay_xvfb import SKIP, log, start_xvfb, stop  # noqa: E402
 
-TITLE = "poprange \u2014 replay"
+TITLE = "poprange \u2014 Replay"
 
 
 class Window:
@@ -74,7 +74,7 @@ def snapshot(folder):
 def steer(win):
     """The viewer's keys, each answered by the title."""
     steps = [(["Right"], TITLE + " 2\u00d7"), (["Left", "Left"], TITLE + " 1/2\u00d7"),
-             (["space"], TITLE + " paused"), (["space"], TITLE + " 1/2\u00d7"),
+             (["space"], TITLE + " paused: Space goes on"), (["space"], TITLE + " 1/2\u00d7"),
              (["Right", "Right", "Right", "Right", "Right"], TITLE + " 8\u00d7")]
     for keys, title in steps:
         win.key(*keys)
@@ -128,7 +128,7 @@ def main():
         if not win.wait_title(TITLE, 5) or not steer(win):
             return 1
         # 8x: the 90 seconds in about 12, then the waits of the table.
-        if not win.wait_title(TITLE + " over: press a key", 60):
+        if not win.wait_title(TITLE + " over: click or press a key", 60):
             return 1
         win.key("F12")
         shots = []

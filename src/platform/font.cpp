@@ -1,4 +1,4 @@
-#include "machine/font.hpp"
+#include "platform/font.hpp"
 
 #include <algorithm>
 #include <cstddef>

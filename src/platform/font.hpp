@@ -1,4 +1,5 @@
-// The game's own 8 x 8 text font, printable ASCII.
+// The one 8 x 8 font, printable ASCII: the text screen's, and the ports'
+// notices.
 #pragma once
 
 #include <array>

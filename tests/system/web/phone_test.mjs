@@ -1,0 +1,81 @@
+// A whole game on a phone (touch, no keyboard), its real 90 seconds: targets
+// tapped, the notice at the time's up wait and a tap that ends it, the page's
+// text field at the name entry, whose typed name reaches the table and stays
+// there after a reload.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+import * as b from './browser.mjs';
+
+const tools = await b.needs();
+const table = '/home/web_user/poprange/high/RANGE.dat';
+
+// An opaque pixel of a target's first picture, as near its middle as there is one.
+function aimPoint(sheet) {
+  let best = null;
+  for (const [x, y] of sheet.target(0).opaque) {
+    const d = (x - 16) ** 2 + (y - 16) ** 2;
+    if (x >= 1 && y >= 1 && (!best || d < best.d)) best = { x, y, d };
+  }
+  return best;
+}
+
+async function tap(page, x, y) {
+  const p = await b.pagePoint(page, x, y);
+  await page.touchscreen.tap(p.x, p.y);
+}
+
+const notice = (page) => page.$eval('#notice', (e) => (e.hidden ? '' : e.textContent));
+
+test('a whole game on a phone: a notice and a tap at each wait, the name typed in the page\'s field', { timeout: 300000 }, async () => {
+  const dir = b.scratch('phone');
+  const server = await b.serve();
+  const browser = await b.launch(tools, join(dir, 'profile'));
+  try {
+    const page = await b.open(browser, `${server.url}?theme=RANGE`, { touch: true });
+    await b.waitForPlay(page, 'RANGE');
+    const sheet = b.readSheet(readFileSync(join(b.site, 'gfx', 'RANGE.bmp')));
+    const aim = aimPoint(sheet);
+    let shots = 0;
+    while (!(await notice(page)).startsWith("Time's up")) {
+      const targets = shots < 11 ? b.findTargets(await b.grab(page), sheet) : [];
+      const target = targets.find((t) => t.x + aim.x > 0 && t.x + aim.x < 320 && t.y + aim.y > 0 && t.y + aim.y < 200);
+      if (target) {
+        await tap(page, target.x + aim.x, target.y + aim.y);
+        ++shots;
+        await b.waitFrames(page, 4);
+      } else {
+        await b.sleep(100);
+      }
+    }
+    assert.ok(shots > 0, 'no target was found to tap');
+    const box = await page.$eval('#notice', (e) => { const r = e.getBoundingClientRect(); return [r.top, r.bottom, r.width]; });
+    assert.ok(box[2] > 0 && box[0] >= 0 && box[1] <= 800, `the notice is out of sight: ${box}`);
+    await page.screenshot({ path: join(dir, 'time_up.png') });
+
+    await tap(page, 160, 100);
+    await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'typing', { timeout: 10000 });
+    assert.equal(await notice(page), 'Type your name, then Enter');
+    await page.screenshot({ path: join(dir, 'name.png') });
+    await page.keyboard.type('PHONE');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.getElementById('typing-box').hidden &&
+      document.getElementById('notice').textContent === 'Click or press a key to end', { timeout: 10000 });
+    await tap(page, 160, 100);
+    const end = await b.waitForEnd(page, 20000);
+    assert.equal(end.status, 0, JSON.stringify(end));
+    const saved = await page.evaluate((path) => new TextDecoder().decode(window.poprange.game.FS.readFile(path)), table);
+    assert.match(saved, /^PHONE\r\n/, 'the name typed in the field is not the first of the table');
+
+    await page.reload();
+    await b.begin(page);
+    await page.waitForFunction(() => window.poprange.game && window.poprange.game.userFolderMounted, { timeout: 30000 });
+    const kept = await page.evaluate((path) => new TextDecoder().decode(window.poprange.game.FS.readFile(path)), table);
+    assert.equal(kept, saved);
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+});
