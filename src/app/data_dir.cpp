@@ -56,7 +56,10 @@ DataDirChoice ChooseDataDir(const std::string& given) {
 std::vector<std::string> MissingSheetNotes(const DataDirChoice& choice, const std::string& given,
                                            const std::string& themeName) {
   const fs::path gfx = SheetsFolder(choice.dir);
-  std::string looked = "poprange: looked for " + (gfx / (themeName + ".bmp")).string() + " (" + choice.why;
+  // The file found there when it is one that cannot serve, else the BMP.
+  const std::optional<fs::path> sheet = SheetPath(choice.dir, themeName);
+  std::string looked =
+      "poprange: looked for " + (sheet ? *sheet : gfx / (themeName + ".bmp")).string() + " (" + choice.why;
   looked += given.empty() ? "; --data DIR names another folder)" : ")";
   const std::string again = given.empty() ? "poprange " : "poprange --data " + given + " ";
   const std::vector<std::string> themes = ThemesIn(choice.dir);

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "app/option_docs.hpp"
+#include "files/console.hpp"
 #include "files/files.hpp"
 #include "startup/startup.hpp"
 
@@ -253,10 +254,12 @@ std::string UsageText(const std::filesystem::path& dataDir, const std::vector<st
     text += head + doc.summary + "\n";
   }
   if (themes.empty()) {
-    text += "\nNo themes in " + SheetsFolder(dataDir).string() + " (a theme is a sheet NAME.bmp or NAME.png there).\n";
+    text += "\nNo themes in " + Printable(SheetsFolder(dataDir).string()) +
+            " (a theme is a sheet NAME.bmp or NAME.png there).\n";
   } else {
-    text += "\nThemes in " + SheetsFolder(dataDir).string() + ":";
-    for (const std::string& t : themes) text += " " + t;
+    // Names of files anybody could have put there.
+    text += "\nThemes in " + Printable(SheetsFolder(dataDir).string()) + ":";
+    for (const std::string& t : themes) text += " " + Printable(t);
     text += "\n";
   }
   return text;

@@ -71,7 +71,8 @@ std::string VerdictLine(const std::string& file, const Verdict& v) {
           Or(v.frames, Number, "none") + "; score " + Or(v.score, Signed, "none") + "; place " +
           Or(
               v.place, [](int p) { return p == 0 ? std::string("none") : std::to_string(p); }, "unknown");
-  return line + "\n";
+  // The file's name and what the recording says are anybody's bytes.
+  return Printable(line) + "\n";
 }
 
 std::string VerdictJson(const std::string& file, const Verdict& v) {

@@ -5,10 +5,10 @@
 
 namespace poprange {
 
-void WriteErrorLine(std::string_view message) {
+std::string Printable(std::string_view text) {
   std::string out;
-  out.reserve(message.size() + 1);
-  for (const char c : message) {
+  out.reserve(text.size());
+  for (const char c : text) {
     const auto u = static_cast<unsigned char>(c);
     if (u >= 32 && u != 127) {
       out += c;
@@ -18,8 +18,9 @@ void WriteErrorLine(std::string_view message) {
       out += escaped;
     }
   }
-  out += '\n';
-  std::fputs(out.c_str(), stderr);
+  return out;
 }
+
+void WriteErrorLine(std::string_view message) { std::fputs((Printable(message) + "\n").c_str(), stderr); }
 
 }  // namespace poprange

@@ -1,6 +1,7 @@
 // Messages for the player on standard error.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace poprange {
@@ -13,8 +14,11 @@ enum ExitCode : int {
   kExitNoKeyLeft = 3,  // a script with no key left for a wait
 };
 
-// Writes one line; control characters (a theme name, a path, a script line may
-// hold them) show as \xNN instead of reaching the terminal as commands.
+// The text with each control character (a theme name, a path, a script line
+// may hold them) as \xNN, so that none reaches a terminal as a command.
+std::string Printable(std::string_view text);
+
+// Writes one line, Printable.
 void WriteErrorLine(std::string_view message);
 
 }  // namespace poprange

@@ -200,9 +200,7 @@ bool IsTemporaryOf(std::string_view name, std::string_view target) {
   return true;
 }
 
-ReplacementFile::~ReplacementFile() {
-  if (file_) std::fclose(file_);
-}
+ReplacementFile::~ReplacementFile() { Abandon(); }
 
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 

@@ -46,7 +46,7 @@ class ReplacementFile {
   ReplacementFile() = default;
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
-  // One dropped without Commit leaves its temporary for a post-mortem.
+  // One dropped without Commit removes its temporary: the file stays as it was.
   ~ReplacementFile();
 
   FileFault Open(const std::filesystem::path& path);

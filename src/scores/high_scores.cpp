@@ -69,8 +69,10 @@ std::optional<std::string> LoadTable(const TableGame& game, HighScoreTable& tabl
       if (!game.place.seedFrom.empty()) seed = LoadScoreFile(game.place.seedFrom);
       table = seed.kind == TableLoad::Kind::Table ? std::move(seed.table) : DefaultScoreTable();
       // The file exists from here on even if the program ends during the name
-      // entry; a failure shows up again at the save.
-      SaveScoreFile(game.place.file, table);
+      // entry; a failure shows up again at the save. Under the lock, and only
+      // if still missing: another game may have saved its score meanwhile.
+      const FileLock lock(game.place.file);
+      if (LoadScoreFile(game.place.file).kind == TableLoad::Kind::Missing) SaveScoreFile(game.place.file, table);
       return std::nullopt;
     }
     case TableLoad::Kind::Table:

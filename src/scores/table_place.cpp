@@ -134,14 +134,14 @@ bool Unchanged(const fs::path& file, const TableLoad& load) { return load.stamp 
 
 TableCheck FindTable(const fs::path& dataDir, const fs::path& userFolder, const std::string& themeName) {
   TableCheck check;
-  const fs::path installed = TableFile(dataDir, themeName);
-  check.place.file = installed;
-  if (!userFolder.empty()) check.place.userHigh = EntryIgnoringCase(userFolder, "high");
   // Theme X.DAT kept its recordings in high/X.DAT/ once, where theme X's
   // table belongs: they move to their own folder first.
   std::error_code ec;
-  if (fs::is_directory(fs::symlink_status(installed, ec)))
-    MoveOldRecordings(installed, RecordingsFolder(installed.parent_path(), installed.filename().string()));
+  if (const fs::path old = TableFile(dataDir, themeName); fs::is_directory(fs::symlink_status(old, ec)))
+    MoveOldRecordings(old, RecordingsFolder(old.parent_path(), AsciiUpper(old.filename().string())));
+  const fs::path installed = TableFile(dataDir, themeName);
+  check.place.file = installed;
+  if (!userFolder.empty()) check.place.userHigh = EntryIgnoringCase(userFolder, "high");
   const TableLoad load = LoadScoreFile(installed);
   if (load.kind == TableLoad::Kind::Broken) {
     check.problem = load.message;

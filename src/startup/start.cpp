@@ -38,7 +38,7 @@ std::optional<StartEnd> OpenTheme(Context& ctx, const StartSettings& settings) {
   if (!sheet.found) {
     const std::vector<std::string> notes =
         settings.missingSheetNotes ? settings.missingSheetNotes(ctx.themeName) : std::vector<std::string>{};
-    return SheetProblem(machine, "The file " + fileName + " doesn't exist.", {}, notes);
+    return SheetProblem(machine, "The file " + fileName + " " + NoSheetReason(sheet.path), {}, notes);
   }
   const SheetReport report = sheet.unread.empty()
                                  ? LoadSheetBytes(machine.display, ctx.offScreen, sheet.bytes, 0.0f, 0.0f)

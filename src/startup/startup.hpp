@@ -63,6 +63,9 @@ std::optional<std::filesystem::path> SheetPath(const std::filesystem::path& data
 std::string SheetFileName(const std::string& themeName, const std::optional<std::filesystem::path>& sheet);
 // True when the file exists and is not empty; creates nothing.
 bool CheckSheet(const std::optional<std::filesystem::path>& path);
+// What CheckSheet found instead, to follow "The file NAME.bmp ":
+// "doesn't exist.", "is empty." or "is a folder, not a picture."
+std::string NoSheetReason(const std::optional<std::filesystem::path>& path);
 // Switches to 640 x 480, centres the message and under it each line of the
 // advice, writes them and the notes to standard error and waits for a key.
 // The caller ends the program with status 1.

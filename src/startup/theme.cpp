@@ -58,6 +58,16 @@ bool CheckSheet(const std::optional<std::filesystem::path>& path) {
   return !ec && size > 0;
 }
 
+std::string NoSheetReason(const std::optional<std::filesystem::path>& path) {
+  std::error_code ec;
+  const std::filesystem::file_status status =
+      path ? std::filesystem::status(*path, ec) : std::filesystem::file_status{};
+  if (!path || ec || !std::filesystem::exists(status)) return "doesn't exist.";
+  if (std::filesystem::is_directory(status)) return "is a folder, not a picture.";
+  if (!std::filesystem::is_regular_file(status)) return "is not a file but a pipe or a device.";
+  return "is empty.";
+}
+
 ThemeSheet FindThemeSheet(const std::filesystem::path& dataDir, const std::string& themeName) {
   ThemeSheet sheet{themeName, dataDir, SheetPath(dataDir, themeName), false, {}, {}};
   sheet.found = CheckSheet(sheet.path);

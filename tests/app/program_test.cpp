@@ -49,12 +49,14 @@ TEST(Program, AMissingOrUnusableSheetIsReportedCentredAndCreatesNothing) {
   const auto dir = testing::ScratchDir("program_missing");
   std::filesystem::create_directories(dir / "gfx");
   { std::ofstream(dir / "gfx" / "EMPTY.bmp"); }
+  std::filesystem::create_directories(dir / "gfx" / "FOLDER.png");
   const struct {
     const char* theme;
     const char* message;
   } cases[] = {
       {"nosuch", "The file NOSUCH.bmp doesn't exist."},
-      {"empty", "The file EMPTY.bmp doesn't exist."},
+      {"empty", "The file EMPTY.bmp is empty."},
+      {"folder", "The file FOLDER.png is a folder, not a picture."},
       {"", "The file .bmp doesn't exist."},
       {"../x", "The file ../X.bmp doesn't exist."},
   };

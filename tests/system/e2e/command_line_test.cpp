@@ -135,6 +135,23 @@ TEST(CommandLine, TheWordsThatAreNoOptionsNameTheTheme) {
   });
 }
 
+TEST(CommandLine, ASheetThatIsEmptyOrAFolderIsNamedAsItIs) {
+  const CommandLineFixture f("command_line_odd_sheets");
+  const std::filesystem::path odd = f.dir / "odd";
+  std::filesystem::create_directories(odd / "gfx" / "DIR.bmp");
+  { std::ofstream(odd / "gfx" / "EMPTY.png"); }
+  const std::string gfx = (odd / "gfx").string();
+  const std::string none = "\npoprange: no themes in " + gfx +
+                           " (a theme is a sheet NAME.bmp or NAME.png there); try: poprange --data DIR THEME\n";
+  f.Check({
+      {"an empty PNG", f.Headless({"--data", odd.string(), "empty"}), "", 1,
+       "The file EMPTY.png is empty.\npoprange: looked for " + gfx + "/EMPTY.png (named by --data)" + none},
+      {"a folder", f.Headless({"--data", odd.string(), "dir"}), "", 1,
+       "The file DIR.bmp is a folder, not a picture.\npoprange: looked for " + gfx + "/DIR.bmp (named by --data)" +
+           none},
+  });
+}
+
 TEST(CommandLine, ShortFormsAndMisspeltOptionsAreAnswered) {
   const CommandLineFixture f("command_line_answers");
   f.Check({

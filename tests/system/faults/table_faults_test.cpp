@@ -407,6 +407,16 @@ TEST(SharedTables, LinksModesAndShutFoldersKeepTheTableShared) {
   }
 }
 
+TEST(SharedTables, RecordingsKeptTheOldWayNoLongerBlockATable) {
+  // Theme T.DAT kept its games in high/T.DAT/, where theme T's table goes.
+  GameFolder game("old_way_blocks_a_table");
+  WriteBytes(game.dir / "high" / "T.DAT" / "1.rec", "the best game of T.DAT");
+  const ChildEnd end = game.Play();
+  EXPECT_EQ(end.exitStatus, 0) << end.err;
+  EXPECT_TRUE(fs::is_regular_file(game.Table()));
+  EXPECT_EQ(ReadText(game.dir / "high" / "recordings" / "T.DAT" / "1.rec"), "the best game of T.DAT");
+}
+
 TEST(SharedTables, AnUnwritableRecordingsFolderIsFoundBeforeThePlay) {
   if (geteuid() != 0) GTEST_SKIP() << "root makes the folder another user's";
   NobodysFolder tmp;

@@ -237,5 +237,36 @@ TEST(HostileInput, AClockFarFromTheStartShowsTheNearestSecondsLeft) {
   EXPECT_NE(line.find("\"secondsLeft\":-32768,"), std::string::npos) << line;
 }
 
+TEST(HostileInput, BytesFromFilesAndTheirNamesArePrintedEscaped) {
+  // A terminal would take these as commands: hide the text after them, or
+  // clear the screen, so that a forged verdict could stand in for the real one.
+  const fs::path dir = testing::ScratchDir("hostile/printed");
+  testing::WriteTestSheet(dir, "T");
+  testing::WriteTestSheet(dir, "X\x1b[8m");
+  const std::string hidden = "evil\x1b[8m.txt", cleared = "bad\x1b[2J.txt";
+  WriteBytes(dir / hidden, testing::ReadText(testing::GoldenDir() / "place.txt"));
+  WriteBytes(dir / cleared, "seed 1\nat 1 \x1b[8mjump\n");
+  auto printable = [](const std::string& out) {
+    return !out.empty() &&
+           std::none_of(out.begin(), out.end(), [](char ch) { return ch >= 0 && ch < 32 && ch != '\n'; });
+  };
+  const struct {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"--verify", hidden, "--data", dir.string(), "T"},
+       "evil\\x1B[8m.txt: refused: the recording does not say which sheet"},
+      {{"--verify", cleared, "--data", dir.string()}, "unknown word \"\\x1B[8mjump\""},
+      {{"--verify", cleared, "--data", dir.string(), "--json"}, "unknown word \\\"\\u001b[8mjump\\\""},
+      {{"--help", "--data", dir.string()}, " T X\\x1B[8M\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args[1]);
+    const ChildEnd end = RunGame(c.args, dir.string());
+    EXPECT_TRUE(printable(end.out)) << end.out;
+    EXPECT_NE(end.out.find(c.says), std::string::npos) << end.out;
+  }
+}
+
 }  // namespace
 }  // namespace poprange

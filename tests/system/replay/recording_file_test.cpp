@@ -118,7 +118,7 @@ TEST(RecordingFile, FilesAreWrittenInPlaceAndReadCompressedOrPlain) {
   const auto dir = testing::ScratchDir("recording_file_files");
   const std::string script = ReadText(kGolden / "busy.txt");
   ASSERT_EQ(WriteRecording(dir / "game.rec", script), "");
-  EXPECT_FALSE(std::filesystem::exists(dir / "game.rec.tmp"));
+  EXPECT_FALSE(testing::TemporaryLeftBeside(dir / "game.rec"));
   const RecordingText compressed = ReadRecording(dir / "game.rec");
   EXPECT_EQ(compressed.error, "");
   EXPECT_TRUE(compressed.compressed);

@@ -59,7 +59,7 @@ TEST(Replay, ARecordedGameReplaysToTheSameFramesPictureAndTable) {
   const GameRun a = PlayScript(first, "TEST", script, (dir / "a.jsonl").string(), (dir / "a.txt").string());
   ASSERT_EQ(a.status, 0);
   ASSERT_EQ(a.platform->FramesShown(), last + 1);
-  EXPECT_FALSE(std::filesystem::exists(dir / "a.txt.tmp"));
+  EXPECT_FALSE(testing::TemporaryLeftBeside(dir / "a.txt"));
 
   const std::string recording = ReadText(dir / "a.txt");
   const GameRun b = PlayScript(second, "TEST", recording, (dir / "b.jsonl").string(), (dir / "b.txt").string());

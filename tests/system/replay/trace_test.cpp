@@ -195,7 +195,7 @@ TEST(Trace, AHeadlessGameTracesEveryFrameAsJsonWithEveryField) {
   const std::vector<std::string> lines = ReadLines(dir / "t.jsonl");
   ASSERT_EQ(run.status, 0);
   ASSERT_GT(lines.size(), 100u);
-  EXPECT_FALSE(std::filesystem::exists(dir / "t.jsonl.tmp"));
+  EXPECT_FALSE(testing::TemporaryLeftBeside(dir / "t.jsonl"));
 
   Json header;
   ASSERT_TRUE(JsonReader(lines[0]).Document(header)) << lines[0];

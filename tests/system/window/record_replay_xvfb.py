@@ -11,6 +11,7 @@ window's own trace shows. Exit status: 0 same, 1 different or broken, 77
 skipped (no Xvfb, no xdotool, or a build without a window).
 """
 
+import glob
 import json
 import os
 import random
@@ -89,16 +90,24 @@ class Pointer:
 
 
 class TraceTail:
-    """Reads the lines the game has written so far into its trace."""
+    """Reads the lines the game has written so far into its trace: the
+    temporary it writes beside the trace's name (NAME.xxxxxx.tmp) until the
+    game ends."""
 
-    def __init__(self, path):
-        self.path = path
+    def __init__(self, trace):
+        self.trace = trace
+        self.path = None
         self.offset = 0
         self.last = None
         self.size_seen = -1
         self.size_since = time.time()
 
     def poll(self):
+        if self.path is None:
+            found = glob.glob(glob.escape(self.trace) + ".[a-z0-9][a-z0-9][a-z0-9][a-z0-9][a-z0-9][a-z0-9].tmp")
+            if not found:
+                return self.last
+            self.path = found[0]
         try:
             size = os.path.getsize(self.path)
         except OSError:
@@ -238,7 +247,7 @@ def main():
         started = time.time()
         pointer = Pointer(env, window)
         pointer.move(160, 100)
-        play(pointer, TraceTail(window_trace + ".tmp"), started)
+        play(pointer, TraceTail(window_trace), started)
         if not finish_waits(pointer, game):
             log("the game did not end after the waits")
             return 1
