@@ -90,10 +90,10 @@ clang++ -fsanitize=fuzzer,address,undefined "$probe.cpp" -o "$probe" 2>/dev/null
 phase=$(date +%s)
 say "building the fuzzers in $fuzz"
 cmake -S "$here" -B "$fuzz" --preset fuzz >/dev/null
-cmake --build "$fuzz" -j "$jobs" --target fuzz_sheet fuzz_score_table fuzz_script
+cmake --build "$fuzz" -j "$jobs" --target fuzz_sheet fuzz_score_table fuzz_script fuzz_recording fuzz_play
 
 failed=""
-for target in sheet score_table script; do
+for target in sheet score_table script recording play; do
   work="$fuzz/run/$target"            # what this run adds; the seeds stay as they are
   findings="$fuzz/findings/$target"
   log="$fuzz/run/$target.log"

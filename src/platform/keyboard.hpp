@@ -38,7 +38,7 @@ class Keyboard {
   bool Empty() const { return count_ == 0; }
   // Every press ever pushed, so a wait can tell that a new one came.
   uint64_t Presses() const { return presses_; }
-  // One observer at a time; null for none.
+  // The machine's keyboard tells its input path of every press; null for none.
   void SetObserver(KeyObserver* observer) { observer_ = observer; }
 
   static constexpr std::size_t kCapacity = 64;  // far more than anyone types ahead
