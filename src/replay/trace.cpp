@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <system_error>
 
@@ -180,6 +181,16 @@ std::string_view TraceFormatter::Header(const Context& ctx, double startTime) {
   return Finish();
 }
 
+uint32_t TraceFormatter::BackdropCrc(const ScreenImage& backdrop) {
+  const uint8_t* pixels = backdrop.Bytes() + kScreenPixelOffset;
+  if (!backdropKnown_ || std::memcmp(pixels, backdropSeen_.data(), kScreenPixels) != 0) {
+    std::memcpy(backdropSeen_.data(), pixels, kScreenPixels);
+    backdropCrc_ = PictureCrc(backdrop);
+    backdropKnown_ = true;
+  }
+  return backdropCrc_;
+}
+
 std::string_view TraceFormatter::Frame(const Context& ctx, uint64_t frame) {
   used_ = 0;
   first_ = true;
@@ -193,7 +204,7 @@ std::string_view TraceFormatter::Frame(const Context& ctx, uint64_t frame) {
   line.Key("screenCrc");
   line.Int(PictureCrc(ctx.offScreen));
   line.Key("backdropCrc");
-  line.Int(PictureCrc(ctx.backdrop));
+  line.Int(BackdropCrc(ctx.backdrop));
   return Finish();
 }
 
