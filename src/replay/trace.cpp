@@ -1,5 +1,6 @@
 #include "replay/trace.hpp"
 
+#include "files/files.hpp"
 #include "poprange/version.hpp"
 #include "replay/crc32.hpp"
 #include "replay/json_text.hpp"
@@ -209,7 +210,7 @@ std::string_view TraceFormatter::Frame(const Context& ctx, uint64_t frame) {
 
 bool TraceWriter::Open(const std::filesystem::path& path, std::string& error) {
   if (const FileFault fault = file_.Open(path)) {
-    error = "cannot write the trace " + path.string() + " (" + fault.why + ")";
+    error = "cannot write the trace " + PathText(path) + " (" + fault.why + ")";
     return false;
   }
   return true;
@@ -231,9 +232,9 @@ bool TraceWriter::Close(const Context& ctx, std::string& error) {
   headerWritten_ = true;
   const FileFault fault = file_.Commit();
   if (fault.kind == FileFault::Kind::Rename) {
-    error = "cannot put the trace in place at " + file_.Path().string() + " (" + fault.why + ")";
+    error = "cannot put the trace in place at " + PathText(file_.Path()) + " (" + fault.why + ")";
   } else if (fault) {
-    error = "cannot write the trace " + file_.Path().string() + " (the disk may be full)";
+    error = "cannot write the trace " + PathText(file_.Path()) + " (the disk may be full)";
   }
   return !fault;
 }
