@@ -269,14 +269,10 @@ class DesktopGame : public ::testing::Test {
 };
 
 // On both ways to the screen: through the GPU renderer (here Mesa's
-// llvmpipe), and written straight into the window's pixels.
-TEST_F(DesktopGame, TheCrosshairFollowsThePointerAClickLeavesItsMarkAndEscapeEnds) {
-  for (const std::string renderer : {"gpu", "surface"}) {
-    SCOPED_TRACE("--renderer " + renderer);
-    PlayAShotAndEscape(renderer);
-    if (HasFatalFailure()) return;
-  }
-}
+// llvmpipe), and written straight into the window's pixels; each on a
+// display of its own.
+TEST_F(DesktopGame, TheCrosshairFollowsThePointerAClickLeavesItsMarkAndEscapeEnds) { PlayAShotAndEscape("gpu"); }
+TEST_F(DesktopGame, OnTheWindowSurfaceTooTheCrosshairFollowsAndAClickLeavesItsMark) { PlayAShotAndEscape("surface"); }
 
 // A point in the window's pixels, and the game pixel under it.
 struct WindowPoint {
@@ -310,7 +306,9 @@ void DesktopGame::PlayAShotAndEscape(const std::string& renderer) {
   ASSERT_TRUE(game.Started());
   auto gameOutput = [&] { return "game's standard error:\n" + testing::ReadText(scratch_ / "game.err"); };
 
-  const std::string found = Xdotool({"search", "--sync", "--onlyvisible", "--class", "^poprange$"}, 10s);
+  // This game's window, not one of an earlier game the server still holds.
+  const std::string found =
+      Xdotool({"search", "--sync", "--onlyvisible", "--pid", std::to_string(game.Pid()), "--class", "^poprange$"}, 10s);
   ASSERT_FALSE(found.empty()) << "no window named poprange\n" << gameOutput();
   const std::string window = found.substr(0, found.find('\n'));
 
@@ -364,7 +362,9 @@ void DesktopGame::PlayAShotAndEscape(const std::string& renderer) {
       << "no shot mark centred on game pixel (" << aim.GameX() << ", " << aim.GameY() << "); see "
       << (scratch_ / "mark.ppm");
 
-  Xdotool({"key", "--window", window, "Escape"});
+  // Only the press: the game may be gone, its window with it, before a
+  // release could be sent.
+  Xdotool({"keydown", "--window", window, "Escape"});
   const std::optional<int> status = game.Wait(5s);
   ASSERT_TRUE(status) << "Escape does not end the program\n" << gameOutput();
   EXPECT_EQ(*status, 0) << gameOutput();
