@@ -32,8 +32,8 @@ std::string SaveScreenshot(const std::filesystem::path& userFolder, const Pictur
   const auto w = static_cast<std::size_t>(picture.width), h = static_cast<std::size_t>(picture.height);
   std::vector<uint8_t> rgb(w * h * 3);
   PictureRgb(picture, rgb.data());
-  const std::string said = WritePng(path, w, h, rgb.data()) ? "Screenshot saved to " + path.string()
-                                                            : "Cannot write the screenshot " + path.string();
+  std::string said = WritePng(path, w, h, rgb.data()) ? "Screenshot saved to " + path.string()
+                                                      : "Cannot write the screenshot " + path.string();
   WriteErrorLine("poprange: " + said);
   return said;
 }

@@ -13,7 +13,7 @@ constexpr const char* kReplayOver = "Replay over: click or press a key";
 }  // namespace
 
 std::string WatchNotice(int speed, bool paused) {
-  const std::string notice = kReplay;
+  std::string notice = kReplay;
   if (paused) return notice + " paused: Space goes on";
   if (speed > 0) return notice + " " + std::to_string(1 << speed) + "\xC3\x97";
   if (speed < 0) return notice + " 1/" + std::to_string(1 << -speed) + "\xC3\x97";

@@ -278,8 +278,8 @@ TEST_F(DesktopGame, TheCrosshairFollowsThePointerAClickLeavesItsMarkAndEscapeEnd
   }
 }
 
-void DesktopGame::PlayAShotAndEscape(const std::string& renderer) {
-  const std::filesystem::path data = scratch_ / ("data-" + renderer);
+// data/gfx/RANGE.bmp: the shipped sheet, or the test sheet where none is built.
+void PutRange(const std::filesystem::path& data) {
   const std::filesystem::path shipped = std::filesystem::path(POPRANGE_SOURCE_DIR) / "gfx" / "RANGE.bmp";
   if (std::filesystem::exists(shipped)) {
     std::filesystem::create_directories(data / "gfx");
@@ -287,6 +287,11 @@ void DesktopGame::PlayAShotAndEscape(const std::string& renderer) {
   } else {
     testing::WriteTestSheet(data, "RANGE");
   }
+}
+
+void DesktopGame::PlayAShotAndEscape(const std::string& renderer) {
+  const std::filesystem::path data = scratch_ / ("data-" + renderer);
+  PutRange(data);
   std::string problem;
   const std::optional<Expected> expected = WorkOutExpected(data, "RANGE", problem);
   ASSERT_TRUE(expected) << problem;
