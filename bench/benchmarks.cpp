@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "game/draw_frame.hpp"
@@ -13,6 +15,8 @@
 #include "game/targets.hpp"
 #include "graphics/drawing.hpp"
 #include "platform/palette_table.hpp"
+#include "replay/record.hpp"
+#include "script/script_header.hpp"
 
 namespace poprange::bench {
 
@@ -102,6 +106,34 @@ void ConvertIndexedFrame(benchmark::State& st) {
   }
 }
 
+// The same frame as a player's game runs it: with the recording every game
+// keeps in memory on the input path, whose check formats the frame's trace
+// line and hashes its two pictures. A fresh recording now and then, outside
+// the timing, so it never outgrows the room set aside for it.
+void RealFrameBusiest(benchmark::State& st) {
+  std::unique_ptr<GameLog> log;
+  uint64_t frames = 0;
+  auto fresh = [&] {
+    log.reset();
+    log = std::make_unique<GameLog>(world->ctx);
+    std::string error;
+    log->Open({}, error);
+    log->BeforePlay(RecordingHeader{});
+  };
+  fresh();
+  for (auto _ : st) {
+    if (++frames % 20000 == 0) {
+      st.PauseTiming();
+      fresh();
+      st.ResumeTiming();
+    }
+    world->Restore();
+    benchmark::DoNotOptimize(RunFrame(world->ctx));
+  }
+  log.reset();
+  world->Restore();
+}
+
 // A whole frame through the headless platform from the busiest state: aim,
 // panels, a shot (the magazine is loaded and the recoil idle), 29 hit tests,
 // the rules, the drawing, the put, the time test and the key poll.
@@ -145,6 +177,7 @@ void RegisterAll(BusyWorld& w) {
       {"TestHits/29overlapping", TestHitsOverlapping},
       {"ConvertIndexed/64000", ConvertIndexedFrame},
       {kHeadlessFrameName, HeadlessFrameBusiest},
+      {"RealFrame/busiest", RealFrameBusiest},
   };
   // With repetitions, the fastest one is kept too: on a shared machine it is
   // the one least disturbed by others.

@@ -7,7 +7,9 @@ file(STRINGS ${CMAKE_SOURCE_DIR}/data/poprange.metainfo.xml.in _release
 string(REGEX REPLACE ".*date=\"([0-9-]+)\".*" "\\1" POPRANGE_RELEASE_DATE "${_release}")
 
 set(POPRANGE_MANPAGE ${CMAKE_BINARY_DIR}/poprange.6)
-set(_manual_source ${CMAKE_SOURCE_DIR}/data/manual/poprange.txt)
+# The project's facts go in first (cmake/project.cmake).
+set(_manual_source ${CMAKE_BINARY_DIR}/generated/poprange.txt)
+configure_file(${CMAKE_SOURCE_DIR}/data/manual/poprange.txt ${_manual_source} @ONLY)
 set(_option_table ${CMAKE_BINARY_DIR}/generated/option_docs.cpp)
 add_executable(poprange_make_manual ${CMAKE_SOURCE_DIR}/data/manual/make_manual.cpp)
 if(EMSCRIPTEN)

@@ -1,11 +1,7 @@
 # An install that works wherever it is put, the AppStream metainfo, and the
 # Debian package: cpack -G DEB in the build folder.
 
-set(POPRANGE_HOMEPAGE "https://github.com/poprange/poprange" CACHE STRING "The project's home page")
-set(POPRANGE_SCREENSHOTS "https://raw.githubusercontent.com/poprange/poprange/main/docs/images"
-    CACHE STRING "Where the README's pictures are on the web, for software centres")
-set(POPRANGE_APPSTREAM_ID "io.github.poprange.poprange" CACHE STRING "The AppStream component id")
-set(POPRANGE_MAINTAINER "The poprange developers" CACHE STRING "The package's maintainer")
+# The maintainer, home page and ids are the project's facts (cmake/project.cmake).
 
 # The game looks for its data from its own folder first, so an install can be
 # put anywhere and moved; the configured prefix is only the last resort.
@@ -17,7 +13,7 @@ configure_file(${CMAKE_SOURCE_DIR}/data/poprange.metainfo.xml.in ${POPRANGE_META
 install(FILES ${POPRANGE_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 set(CPACK_PACKAGE_NAME poprange)
-set(CPACK_PACKAGE_VENDOR "${POPRANGE_MAINTAINER}")
+set(CPACK_PACKAGE_VENDOR "${POPRANGE_DEVELOPER}")
 set(CPACK_PACKAGE_CONTACT "${POPRANGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "target-shooting game after a 1990s DOS game")
 # Debian shows the long description as it is written: lines of under 80.
@@ -45,3 +41,31 @@ if(TARGET poprange_system_tests)
     POPRANGE_CMAKE="${CMAKE_COMMAND}"
     POPRANGE_CPACK="${CMAKE_CPACK_COMMAND}")
 endif()
+
+# The package's machine-readable copyright file: the map of files to
+# licences that `reuse lint` checks (.reuse/dep5), headed by the project's
+# facts and followed by the licences' texts.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/.reuse/dep5)
+file(READ ${CMAKE_SOURCE_DIR}/.reuse/dep5 _dep5)
+# Its own header (up to the first empty line) gives way to the facts'.
+string(FIND "${_dep5}" "\n\n" _header_end)
+string(SUBSTRING "${_dep5}" ${_header_end} -1 _stanzas)
+set(_copyright "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")
+string(APPEND _copyright "Upstream-Name: ${PROJECT_NAME}\nUpstream-Contact: ${POPRANGE_MAINTAINER}\n")
+string(APPEND _copyright "Source: ${POPRANGE_HOMEPAGE}${_stanzas}")
+file(GLOB _licence_texts ${CMAKE_SOURCE_DIR}/LICENSES/*.txt)
+foreach(text ${_licence_texts})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${text})
+  get_filename_component(id ${text} NAME_WLE)
+  file(READ ${text} _text)
+  string(STRIP "${_text}" _text)
+  # Each line indented one blank; an empty one is a lone dot.
+  string(REGEX REPLACE "\r" "" _text "${_text}")
+  string(REGEX REPLACE "\n[ \t]*\n" "\n.\n" _text "${_text}")
+  string(REGEX REPLACE "\n[ \t]*\n" "\n.\n" _text "${_text}")
+  string(REPLACE "\n" "\n " _text "${_text}")
+  string(APPEND _copyright "\nLicense: ${id}\n ${_text}\n")
+endforeach()
+set(POPRANGE_DEBIAN_COPYRIGHT ${CMAKE_BINARY_DIR}/copyright)
+file(WRITE ${POPRANGE_DEBIAN_COPYRIGHT} "${_copyright}")
+install(FILES ${POPRANGE_DEBIAN_COPYRIGHT} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME})

@@ -4,18 +4,26 @@
 // Each check returns what went wrong, or nothing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "game/loop.hpp"
+#include "graphics/bmp_writer.hpp"
 #include "graphics/sheet_decoder.hpp"
 #include "graphics/sheet_loader.hpp"
 #include "platform/headless/headless_platform.hpp"
+#include "replay/line_packing.hpp"
+#include "replay/recording_bounds.hpp"
+#include "replay/recording_file.hpp"
 #include "scores/score_file.hpp"
 #include "script/script.hpp"
+#include "startup/startup.hpp"
 
 namespace poprange::fuzzcheck {
 
@@ -143,6 +151,62 @@ inline std::string CheckScript(std::string_view text) {
   if (a.end.has_value() != b.end.has_value() ||
       (a.end && (a.end->frame != b.end->frame || a.end->timeUp != b.end->timeUp)))
     return "end lines differ";
+  return {};
+}
+
+// A recording's bytes are refused with a reason, or give a script text that
+// packs and unpacks to itself, and that compressed and read again gives the
+// same text back.
+inline std::string CheckRecording(std::string_view bytes) {
+  const RecordingText read = DecodeRecording(bytes, "fuzz.rec");
+  if (!read.error.empty()) return read.script.empty() ? std::string() : "refused, but with a script";
+  const UnpackedLines unpacked = UnpackScriptLines(PackScriptLines(read.script), kMaxRecordingBytes);
+  if (unpacked.problem != UnpackedLines::Problem::None) return "its own packing does not unpack";
+  if (unpacked.text != read.script) return "packing and unpacking changes the text";
+  const RecordingText again = DecodeRecording(CompressRecording(read.script), "again.rec");
+  if (!again.error.empty()) return "compressed, it does not read: " + again.error;
+  if (again.script != read.script) return "compressed and read again, it is another script";
+  const ScriptParse parse = ParseScript(read.script);
+  if (!parse.error) {
+    // However impossible, a recording states how far a replay may go.
+    const uint64_t frames = FramesToReplay(parse.script);
+    if (frames == 0 || frames > kMostFrames) return "a replay of " + std::to_string(frames) + " frames";
+    (void)ImpossibleInRecording(parse.script);
+  }
+  return {};
+}
+
+// A 320 x 200 sheet that every region can be cut from.
+inline const std::vector<uint8_t>& PlaySheet() {
+  static const std::vector<uint8_t> bytes = [] {
+    std::vector<uint8_t> px(320 * 200);
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>((i / 7 + i / 320) % 251 + 1);
+    for (std::size_t i = 0; i < px.size(); i += 5) px[i] = 0;
+    std::array<uint8_t, kBmpPaletteBytes> rgb{};
+    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 3);
+    return EncodeBmp(320, 200, px, rgb);
+  }();
+  return bytes;
+}
+
+// Any script plays, up to a few hundred frames, without a fault: the game
+// shows no more frames than it was allowed, and its tables stay in range.
+inline std::string CheckPlay(std::string_view text, uint64_t frames = 300) {
+  const ScriptParse parse = ParseScript(text);
+  if (parse.error) return {};
+  HeadlessPlatform platform(parse.script);
+  auto ctx = std::make_unique<Context>(platform);
+  ThemeSheet sheet;
+  sheet.theme = "FUZZ";
+  sheet.path = "FUZZ.bmp";
+  sheet.found = true;
+  sheet.bytes = PlaySheet();
+  if (StartProgram(*ctx, StartSettings{parse.script.seed, sheet, {}})) return "the sheet did not start";
+  PlayGame(*ctx, frames);
+  if (platform.FramesShown() > frames) return "played " + std::to_string(platform.FramesShown()) + " frames";
+  const GameState& s = ctx->state;
+  if (s.targetCount < 0 || s.targetCount > s.maxTargets) return "targets out of range";
+  if (s.sparkCount < 0 || s.sparkCount > s.maxSparks) return "sparks out of range";
   return {};
 }
 

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "graphics/bmp_writer.hpp"
+#include "replay/recording_file.hpp"
 #include "scores/score_file.hpp"
+#include "script/script.hpp"
 
 namespace {
 
@@ -262,6 +264,52 @@ void Scripts(const fs::path& dir) {
   Write(dir / "bad_line.txt", std::string("seed 1\nat -1 key esc\n"));
 }
 
+// A recording as the game writes one: the header, the start, a clock and
+// mouse line each frame, checks, the end and the waits after it.
+std::string RecordingText(int frames, bool header) {
+  std::string text = "# poprange game\n";
+  if (header)
+    text += "version 1.0.0\ntheme RANGE\nplayed 2026-12-20T14:05:09\nsheet " + std::string(64, 'a') + "\n" +
+            "table 900 \"Smith, J\"\ntable 800 \"\"\ntable 700 \"A\"\ntable 600 \"B\"\ntable 500 \"C\"\n"
+            "table 400 \"D\"\ntable 300 \"E\"\ntable 200 \"F\"\ntable 100 \"G\"\ntable 0 \"XXXXXXXX\"\n";
+  text += "seed 2024\nclock 35991.3203125\nstart 36001.3203125\n";
+  char reading[32];
+  for (int f = 0; f < frames; ++f) {
+    const std::string at = "at " + std::to_string(f) + " ";
+    const std::string r(poprange::RealText(static_cast<float>(36001.3203125 + f / 30.0), reading));
+    text += at + "clock " + r + " " + r + "\n";
+    if (f % 4 == 0) text += at + "mouse " + std::to_string(f * 7 % 640) + " " + std::to_string(f * 3 % 200) + "\n";
+    if (f % 9 == 2) text += at + "buttons left\n";
+    if (f % 9 == 3) text += at + "buttons none\n";
+    if (f % 10 == 0) text += at + "check 0 4f2bdb7e\n";
+  }
+  text += "end " + std::to_string(frames - 1) + " time\nthen key J\nthen key enter\nthen key space\n";
+  return text;
+}
+
+// Every kind of recording: plain and compressed, with and without the
+// header, cut short, and what no game holds.
+void Recordings(const fs::path& dir) {
+  const std::string full = RecordingText(40, true);
+  const std::string compressed = poprange::CompressRecording(full);
+  Write(dir / "plain.txt", full);
+  Write(dir / "compressed.rec", compressed);
+  Write(dir / "old_no_header.rec", poprange::CompressRecording(RecordingText(12, false)));
+  Write(dir / "cut.rec", compressed.substr(0, compressed.size() / 2));
+  Write(dir / "cut_plain.txt", full.substr(0, full.size() / 2));
+  Write(dir / "magic_only.rec", std::string("poprange recording 1\n"));
+  Write(dir / "impossible.txt", std::string("start 86399\nstep 86399.99999\nend 5000000 time\nat 3 clock 5 4\n"));
+}
+
+// Scripts to play: the headless example, recordings, a far clock.
+void Plays(const fs::path& dir) {
+  Write(dir / "recording.txt", RecordingText(60, true));
+  Write(dir / "shots.txt", std::string("seed 3\nat 0 mouse 320 100\nat 2 buttons left\nat 3 buttons none\n"
+                                       "at 5 buttons left\nat 40 buttons both\nat 41 buttons right\nat 60 key esc\n"));
+  Write(dir / "far_clock.txt", std::string("seed 1\nat 5 clock 80000 36000\nat 6 clock 1 0\n"));
+  Write(dir / "fast.txt", std::string("seed 9\nstep 0.00001\nat 0 buttons left\nat 1 mouse 639 199\n"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -273,5 +321,7 @@ int main(int argc, char** argv) {
   Sheets(root / "sheet");
   Tables(root / "score_table");
   Scripts(root / "script");
+  Recordings(root / "recording");
+  Plays(root / "play");
   return 0;
 }

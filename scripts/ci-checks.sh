@@ -103,10 +103,10 @@ if [ -f "$fuzz/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=\(.*/\
   rm -f "$fuzz/CMakeCache.txt"
 fi
 cmake -S "$here" -B "$fuzz" --preset fuzz >/dev/null
-cmake --build "$fuzz" -j "$jobs" --target fuzz_sheet fuzz_score_table fuzz_script
+cmake --build "$fuzz" -j "$jobs" --target fuzz_sheet fuzz_score_table fuzz_script fuzz_recording fuzz_play
 
 failed=""
-for target in sheet score_table script; do
+for target in sheet score_table script recording play; do
   work="$fuzz/run/$target"            # what this run adds; the seeds stay as they are
   findings="$fuzz/findings/$target"
   log="$fuzz/run/$target.log"

@@ -7,10 +7,10 @@
 # DIR/libpng-<version>/include/{png,pngconf,pnglibconf}.h and .../lib/libpng.a,
 # prints that folder, and does nothing more when it is there already. Needs
 # emcc, apt-get and dpkg-source (dpkg-dev); fetches from the machine's own
-# Debian sources only (scripts/web-debian-source.sh).
+# Debian sources only (scripts/debian-source.sh).
 set -eu
 
-. "$(dirname "$0")/web-debian-source.sh"
+. "$(dirname "$0")/debian-source.sh"
 dir=$(mkdir -p "$1" && cd "$1" && pwd)
 zlib=$2
 say() { echo "web-png: $*" >&2; }

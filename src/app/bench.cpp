@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "app/game_record.hpp"
 #include "app/run.hpp"
 #include "files/console.hpp"
 #include "game/loop.hpp"
@@ -48,9 +49,14 @@ std::string BenchLine(const BenchResult& result) {
 
 namespace {
 
-// The game's frames back to back, timed; nothing follows them.
+// The game's frames back to back, timed; nothing follows them. Timed as a
+// player's game runs: with the recording every game keeps in memory, whose
+// check hashes the frame's pictures.
 class BenchParts final : public RunParts {
  public:
+  BenchParts(const RunPlan& plan, GameLog& log) : plan_(plan), log_(log) {}
+
+  void BeforePlay(Context& ctx) override { log_.BeforePlay(HeaderFor(plan_, ctx, HighScoreTable{})); }
   FrameEnd Play(Context& ctx) override {
     StartGame(ctx);
     const auto begin = std::chrono::steady_clock::now();
@@ -66,12 +72,22 @@ class BenchParts final : public RunParts {
 
   BenchResult result;
   bool played = false;
+
+ private:
+  const RunPlan& plan_;
+  GameLog& log_;
 };
 
 }  // namespace
 
 int RunBench(const RunPlan& plan, Context& ctx, std::FILE* out) {
-  BenchParts parts;
+  GameLog log(ctx);
+  std::string error;
+  if (!log.Open({}, error)) {
+    WriteErrorLine("poprange: " + error);
+    return kExitFailed;
+  }
+  BenchParts parts(plan, log);
   const RunEnd end = RunPlanned(plan, ctx, parts);
   if (!parts.played) return ExitStatus(end);
   std::fprintf(out, "%s\n", BenchLine(parts.result).c_str());

@@ -5,6 +5,7 @@
 
 #include "app/options.hpp"
 #include "files/files.hpp"
+#include "files/program.hpp"
 #include "startup/startup.hpp"
 
 #ifndef POPRANGE_INSTALLED_DATA
@@ -38,13 +39,7 @@ fs::path DataBesideExecutable() {
 
 }  // namespace
 
-fs::path ExecutablePath() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::path{} : exe;
-}
-
-DataDirChoice ChooseDataDir(const std::string& given) {
+DataDirChoice ChooseDataDir(const fs::path& given) {
   if (!given.empty()) return {given, "named by --data"};
   std::error_code ec;
   if (HasSheetsFolder(".")) return {fs::current_path(ec), "the current folder has gfx/"};
@@ -59,14 +54,14 @@ std::vector<std::string> MissingSheetNotes(const DataDirChoice& choice, const st
   // The file found there when it is one that cannot serve, else the BMP.
   const std::optional<fs::path> sheet = SheetPath(choice.dir, themeName);
   std::string looked =
-      "poprange: looked for " + (sheet ? *sheet : gfx / (themeName + ".bmp")).string() + " (" + choice.why;
+      "poprange: looked for " + PathText(sheet ? *sheet : gfx / Utf8Path(themeName + ".bmp")) + " (" + choice.why;
   looked += given.empty() ? "; --data DIR names another folder)" : ")";
   const std::string again = given.empty() ? "poprange " : "poprange --data " + given + " ";
   const std::vector<std::string> themes = ThemesIn(choice.dir);
   if (themes.empty())
-    return {looked, "poprange: no themes in " + gfx.string() +
+    return {looked, "poprange: no themes in " + PathText(gfx) +
                         " (a theme is a sheet NAME.bmp or NAME.png there); try: poprange --data DIR THEME"};
-  std::string line = "poprange: themes in " + gfx.string() + ":";
+  std::string line = "poprange: themes in " + PathText(gfx) + ":";
   for (const std::string& t : themes) line += " " + t;
   // A slip of the theme's name, else the default theme, else the first.
   std::string pick = themes.front();

@@ -13,14 +13,11 @@ struct DataDirChoice {
   std::string why;  // how it was chosen, for messages
 };
 
-// This program's own file, symbolic links resolved; empty when the system
-// does not say.
-std::filesystem::path ExecutablePath();
 // The folder --data names (given), else the current folder when it has
 // gfx/, else the program's own folder when it has gfx/, else share/poprange
 // beside the bin/ that holds the program (wherever the install was put or
 // moved), else the folder the build was configured to install to.
-DataDirChoice ChooseDataDir(const std::string& given);
+DataDirChoice ChooseDataDir(const std::filesystem::path& given);
 // The two lines that follow the missing-sheet message on standard error:
 // the file looked for, and the themes there with one to try; given is
 // --data as typed, empty when not given.

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "files/console.hpp"
+#include "files/files.hpp"
 #include "themekit/theme_kit.hpp"
 
 namespace poprange {
@@ -15,17 +16,17 @@ namespace {
 constexpr std::uintmax_t kLargestInput = 4096u * 4096u * 4u + 65536u;
 
 // Run again, a documented first step would paint over the painting.
-bool MayWrite(const std::string& path, bool force) {
+bool MayWrite(const std::filesystem::path& path, bool force) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec) || force) return true;
-  WriteErrorLine("poprange: " + path + " is already there; add --force to replace it");
+  WriteErrorLine("poprange: " + PathText(path) + " is already there; add --force to replace it");
   return false;
 }
 
-std::optional<SheetFormat> FormatOrRefuse(const std::string& path, const char* what) {
+std::optional<SheetFormat> FormatOrRefuse(const std::filesystem::path& path, const char* what) {
   const std::optional<SheetFormat> format = SheetFormatFor(path);
   if (!format)
-    WriteErrorLine("poprange: " + path + ": " + what +
+    WriteErrorLine("poprange: " + PathText(path) + ": " + what +
                    " is written as a BMP or a PNG, by its name's ending: name it .bmp or .png; nothing was written");
   return format;
 }
@@ -40,26 +41,28 @@ int MakeTemplate(const Options& options, std::FILE* out) {
   const std::optional<SheetFormat> format = FormatOrRefuse(options.makeTemplate, "the template");
   if (!format || !MayWrite(options.makeTemplate, options.force)) return kExitBadInput;
   if (!WriteSheet(options.makeTemplate, *format, TemplatePixels(), TemplatePalette())) {
-    WriteErrorLine("poprange: cannot write the template " + options.makeTemplate);
+    WriteErrorLine("poprange: cannot write the template " + PathText(options.makeTemplate));
     return kExitBadInput;
   }
-  std::fprintf(out, "wrote %s (%s): paint over it, then run poprange --check-theme %s\n", options.makeTemplate.c_str(),
-               *format == SheetFormat::png ? "a palette PNG" : "an 8-bit BMP", options.makeTemplate.c_str());
+  const std::string made = PathText(options.makeTemplate);
+  std::fprintf(out, "wrote %s (%s): paint over it, then run poprange --check-theme %s\n", made.c_str(),
+               *format == SheetFormat::png ? "a palette PNG" : "an 8-bit BMP", made.c_str());
   return kExitOk;
 }
 
 int ConvertSheet(const Options& options, std::FILE* out) {
-  const std::string& from = options.convertFrom;
-  const std::string& to = options.convertTo;
-  const std::optional<SheetFormat> format = FormatOrRefuse(to, "the converted sheet");
+  const std::filesystem::path& fromFile = options.convertFrom;
+  const std::filesystem::path& toFile = options.convertTo;
+  const std::string from = PathText(fromFile), to = PathText(toFile);
+  const std::optional<SheetFormat> format = FormatOrRefuse(toFile, "the converted sheet");
   if (!format) return kExitBadInput;
-  const ThemeCheck unreadable = CheckThemeFile(from);
+  const ThemeCheck unreadable = CheckThemeFile(fromFile);
   // The checker's reasons for a file that is missing, a folder or empty.
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(from, ec) || std::filesystem::file_size(from, ec) == 0)
+  if (!std::filesystem::is_regular_file(fromFile, ec) || std::filesystem::file_size(fromFile, ec) == 0)
     return PrintCheck(unreadable, from, out);
-  std::vector<uint8_t> bytes(std::filesystem::file_size(from, ec));
-  std::ifstream in(from, std::ios::binary);
+  std::vector<uint8_t> bytes(std::filesystem::file_size(fromFile, ec));
+  std::ifstream in(fromFile, std::ios::binary);
   if (ec || bytes.size() > kLargestInput ||
       !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
     std::fprintf(out, "%s: not converted: the file cannot be read.\n", from.c_str());
@@ -70,15 +73,15 @@ int ConvertSheet(const Options& options, std::FILE* out) {
     std::fprintf(out, "%s: not converted: the file %s\n", from.c_str(), sheet.reason.c_str());
     return kExitBadInput;
   }
-  if (!MayWrite(to, options.force)) return kExitBadInput;
-  if (!WriteSheet(to, *format, sheet.pixels, sheet.palette)) {
+  if (!MayWrite(toFile, options.force)) return kExitBadInput;
+  if (!WriteSheet(toFile, *format, sheet.pixels, sheet.palette)) {
     WriteErrorLine("poprange: cannot write the converted sheet " + to);
     return kExitBadInput;
   }
   std::fprintf(out, "wrote %s from %s, in the template's palette order\n", to.c_str(), from.c_str());
   for (const std::string& note : sheet.notes) std::fprintf(out, "%s: %s\n", from.c_str(), note.c_str());
   // What is still to mend in the sheet written.
-  return PrintCheck(CheckThemeFile(to), to, out);
+  return PrintCheck(CheckThemeFile(toFile), to, out);
 }
 
 }  // namespace
@@ -91,7 +94,7 @@ std::optional<int> RunThemeKit(const Options& options, std::FILE* out) {
     if (const int status = ConvertSheet(options, out); status == kExitBadInput || options.checkTheme.empty())
       return status;
   if (options.checkTheme.empty()) return kExitOk;
-  return PrintCheck(CheckThemeFile(options.checkTheme), options.checkTheme, out);
+  return PrintCheck(CheckThemeFile(options.checkTheme), PathText(options.checkTheme), out);
 }
 
 }  // namespace poprange

@@ -14,7 +14,9 @@
 #include "app/verify.hpp"
 #include "app/watch.hpp"
 #include "files/console.hpp"
+#include "files/files.hpp"
 #include "files/png.hpp"
+#include "files/program.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "poprange/version.hpp"
 #ifdef POPRANGE_HAVE_SDL
@@ -37,12 +39,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void poprange_end_now() { SaveOwedScore(); }
 
 namespace {
 
-void WriteScreenshot(const Display& display, const std::string& path) {
+void WriteScreenshot(const Display& display, const std::filesystem::path& path) {
   const Picture shown = display.Shown();
   std::vector<uint8_t> rgb(static_cast<std::size_t>(shown.width) * static_cast<std::size_t>(shown.height) * 3);
   PictureRgb(shown, rgb.data());
   if (!WritePng(path, static_cast<std::size_t>(shown.width), static_cast<std::size_t>(shown.height), rgb.data()))
-    WriteErrorLine("poprange: cannot write the screenshot " + path);
+    WriteErrorLine("poprange: cannot write the screenshot " + PathText(path));
 }
 
 std::unique_ptr<Platform> MakePlatform(const Options& options, const RunPlan& plan, int& status) {
@@ -98,7 +100,8 @@ int WatchRecording(const Options& options, const RunPlan& plan) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  AttachToConsole();
+  const std::vector<std::string> args = ProgramArguments(argc, argv);
   const OptionsParse parsed = ParseOptions(args);
   if (!parsed.error.empty()) {
     WriteErrorLine("poprange: " + parsed.error);

@@ -34,7 +34,8 @@ constexpr Flag kFlags[] = {
 };
 struct TextOption {
   const char* name;
-  std::string Options::*member;
+  std::filesystem::path Options::*path;  // a file or a folder, read from UTF-8
+  std::string Options::*text = nullptr;
 };
 constexpr TextOption kTexts[] = {
     {"--data", &Options::dataDir},
@@ -47,7 +48,7 @@ constexpr TextOption kTexts[] = {
     {"--verify", &Options::verify},
     {"--make-template", &Options::makeTemplate},
     {"--check-theme", &Options::checkTheme},
-    {"--renderer", &Options::renderer},
+    {"--renderer", nullptr, &Options::renderer},
 };
 // The one option with two values.
 constexpr const char* kConvertSheet = "--convert-sheet";
@@ -122,8 +123,8 @@ std::string TakeOption(const std::vector<std::string>& args, std::size_t& i, Opt
   if (name == kConvertSheet) {
     if (attached) return std::string(kConvertSheet) + " takes two files, IN OUT, after it";
     if (i + 2 >= args.size()) return "option " + name + " needs two values, IN OUT";
-    o.convertFrom = args[++i];
-    o.convertTo = args[++i];
+    o.convertFrom = Utf8Path(args[++i]);
+    o.convertTo = Utf8Path(args[++i]);
     return {};
   }
   const auto text = FindByName(kTexts, name);
@@ -132,7 +133,11 @@ std::string TakeOption(const std::vector<std::string>& args, std::size_t& i, Opt
   if (!attached && i + 1 >= args.size()) return "option " + name + " needs a value";
   const std::string value = attached ? *attached : args[++i];
   if (text != std::end(kTexts)) {
-    o.*(text->member) = value;
+    if (text->path) {
+      o.*(text->path) = Utf8Path(value);
+    } else {
+      o.*(text->text) = value;
+    }
     return {};
   }
   long long whole = 0;
@@ -223,11 +228,11 @@ std::vector<std::string> ThemesIn(const std::filesystem::path& dataDir) {
   std::vector<std::string> themes;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(SheetsFolder(dataDir), ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string extension = it->path().extension().string();
+    const std::string extension = PathText(it->path().extension());
     std::error_code fileError;
     const bool sheet = SameIgnoringCase(extension, ".bmp") || SameIgnoringCase(extension, ".png");
     if (!sheet || !it->is_regular_file(fileError) || it->file_size(fileError) == 0) continue;
-    themes.push_back(AsciiUpper(it->path().stem().string()));
+    themes.push_back(AsciiUpper(PathText(it->path().stem())));
   }
   std::sort(themes.begin(), themes.end());
   themes.erase(std::unique(themes.begin(), themes.end()), themes.end());
@@ -254,11 +259,11 @@ std::string UsageText(const std::filesystem::path& dataDir, const std::vector<st
     text += head + doc.summary + "\n";
   }
   if (themes.empty()) {
-    text += "\nNo themes in " + Printable(SheetsFolder(dataDir).string()) +
+    text += "\nNo themes in " + Printable(PathText(SheetsFolder(dataDir))) +
             " (a theme is a sheet NAME.bmp or NAME.png there).\n";
   } else {
     // Names of files anybody could have put there.
-    text += "\nThemes in " + Printable(SheetsFolder(dataDir).string()) + ":";
+    text += "\nThemes in " + Printable(PathText(SheetsFolder(dataDir))) + ":";
     for (const std::string& t : themes) text += " " + Printable(t);
     text += "\n";
   }

@@ -14,29 +14,31 @@ namespace poprange {
 // script that says no step.
 inline constexpr int kDefaultFps = 30;
 
+// Paths are std::filesystem::path, made from the command line's UTF-8 once
+// (Utf8Path), so that no name is read in another code page on the way.
 struct Options {
-  std::string dataDir;    // empty: the current folder if it has gfx/, else the installed one
-  int fps = kDefaultFps;  // 0: unpaced
+  std::filesystem::path dataDir;  // empty: the current folder if it has gfx/, else the installed one
+  int fps = kDefaultFps;          // 0: unpaced
   bool fpsGiven = false;
   std::optional<uint32_t> seed;
   bool headless = false;
-  std::string script;
-  std::string screenshot;
+  std::filesystem::path script;
+  std::filesystem::path screenshot;
   int scale = 0;
   bool fullscreen = false;
   bool aspect = false;
-  std::string renderer = "auto";  // the window's way to show the picture: auto, gpu or surface
-  std::string record;             // compressed
-  std::string recordText;         // the plain script
-  std::string trace;
-  std::string replay;  // a recording to watch in the window
-  std::string verify;  // a recording to check without one
-  bool json = false;   // --verify's answer as JSON
+  std::string renderer = "auto";     // the window's way to show the picture: auto, gpu or surface
+  std::filesystem::path record;      // compressed
+  std::filesystem::path recordText;  // the plain script
+  std::filesystem::path trace;
+  std::filesystem::path replay;  // a recording to watch in the window
+  std::filesystem::path verify;  // a recording to check without one
+  bool json = false;             // --verify's answer as JSON
   bool bench = false;
-  std::string makeTemplate;
-  std::string checkTheme;
-  std::string convertFrom, convertTo;  // --convert-sheet IN OUT
-  bool force = false;                  // --make-template and --convert-sheet may replace a file that is there
+  std::filesystem::path makeTemplate;
+  std::filesystem::path checkTheme;
+  std::filesystem::path convertFrom, convertTo;  // --convert-sheet IN OUT
+  bool force = false;                            // --make-template and --convert-sheet may replace a file that is there
   bool help = false;
   bool version = false;
   std::string themeWords;  // joined with single spaces

@@ -15,10 +15,11 @@ namespace {
 
 struct Output {
   const char* option;
-  const std::string& path;
+  const fs::path& path;
 };
 
-bool EndsInPng(std::string_view name) {
+bool EndsInPng(const fs::path& file) {
+  const std::string name = PathText(file);
   return name.size() >= 4 && SameIgnoringCase(name.substr(name.size() - 4), ".png");
 }
 
@@ -29,11 +30,11 @@ std::string WhyNotHere(const fs::path& path) {
   if (fs::is_directory(status)) return "is a folder";
   if (fs::exists(status) && !fs::is_regular_file(status)) return "is not a plain file";
   const fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  if (!fs::exists(dir, ec)) return "cannot be written: there is no folder " + dir.string();
-  if (!fs::is_directory(dir, ec)) return "cannot be written: " + dir.string() + " is not a folder";
+  if (!fs::exists(dir, ec)) return "cannot be written: there is no folder " + PathText(dir);
+  if (!fs::is_directory(dir, ec)) return "cannot be written: " + PathText(dir) + " is not a folder";
   // The file is written beside itself first, then renamed over: the folder
   // must take a new file.
-  if (!FolderTakesFiles(dir)) return "cannot be written: the folder " + dir.string() + " does not take new files";
+  if (!FolderTakesFiles(dir)) return "cannot be written: the folder " + PathText(dir) + " does not take new files";
   return {};
 }
 
@@ -73,11 +74,11 @@ std::string CheckOutputs(const RunPlan& plan) {
                             {"--trace", options.trace},
                             {"--screenshot", options.screenshot}};
   if (!options.screenshot.empty() && !EndsInPng(options.screenshot))
-    return "--screenshot writes a PNG picture: give it a name that ends in .png, not " + options.screenshot;
+    return "--screenshot writes a PNG picture: give it a name that ends in .png, not " + PathText(options.screenshot);
   for (std::size_t i = 0; i < std::size(outputs); ++i) {
     const Output& out = outputs[i];
     if (out.path.empty()) continue;
-    const std::string named = std::string(out.option) + " " + out.path;
+    const std::string named = std::string(out.option) + " " + PathText(out.path);
     if (const std::string why = WhyNotHere(out.path); !why.empty()) return named + " " + why;
     for (const GameFile& file : gameFiles)
       if (SameFile(out.path, file.path)) return named + " is " + file.what + "; name another file";

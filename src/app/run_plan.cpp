@@ -6,6 +6,7 @@
 #include "app/bench.hpp"
 #include "app/script_file.hpp"
 #include "files/console.hpp"
+#include "files/files.hpp"
 #include "replay/recording_header.hpp"
 #include "replay/sha256.hpp"
 
@@ -43,7 +44,7 @@ RunPlan PlanWith(const Options& options, Script script) {
   plan.kind = KindOf(options);
   plan.recording = plan.kind == RunKind::Verify ? options.verify : options.replay;
   plan.data = ChooseDataDir(options.dataDir);
-  plan.dataGiven = options.dataDir;
+  plan.dataGiven = PathText(options.dataDir);
   const bool recording = IsRecording(plan.kind);
   const std::string words = !options.themeWords.empty() ? options.themeWords
                             : recording                 ? script.header.theme.value_or("")
@@ -65,9 +66,9 @@ RunPlan PlanWith(const Options& options, Script script) {
 PlannedRun PlanRun(const Options& options) {
   PlannedRun planned;
   const RunKind kind = KindOf(options);
-  const std::string& file = kind == RunKind::Verify   ? options.verify
-                            : kind == RunKind::Replay ? options.replay
-                                                      : options.script;
+  const std::filesystem::path& file = kind == RunKind::Verify   ? options.verify
+                                      : kind == RunKind::Replay ? options.replay
+                                                                : options.script;
   Script script;
   if (!file.empty()) {
     std::optional<Script> loaded = LoadScript(file, planned.problem, IsRecording(kind) ? "recording" : "script");

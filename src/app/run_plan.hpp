@@ -21,7 +21,7 @@ enum class RunKind : uint8_t { Play, Bench, Replay, Verify };
 
 // The files a run writes besides the table and the games kept beside it.
 struct RunOutputs {
-  std::string record, recordText, trace, screenshot;
+  std::filesystem::path record, recordText, trace, screenshot;
 };
 
 struct RunPlan {
@@ -30,7 +30,7 @@ struct RunPlan {
   std::string dataGiven;              // --data as given, for advice; empty when not given
   ThemeSheet sheet;                   // the theme's name, its sheet and the sheet's bytes
   std::optional<SheetDigest> digest;  // of the sheet's bytes, once read
-  std::string recording;              // the file --replay or --verify reads
+  std::filesystem::path recording;    // the file --replay or --verify reads
   Script script;                      // what a headless port plays: the script, the recording, the bench's sweep
   std::optional<uint32_t> seed;       // none: seeded from the clock
   int fps = kDefaultFps;              // 0: unpaced

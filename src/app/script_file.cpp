@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "files/files.hpp"
 #include "replay/recording_file.hpp"
 
 namespace poprange {
@@ -13,15 +14,16 @@ namespace {
 // Empty when read, else why not. Chunked reads, since a read error inside a
 // streambuf iterator (a folder, say) throws instead of setting badbit; and a
 // device or a stray file is refused once it is past any game's script.
-std::string ReadScriptFile(const std::string& path, const std::string& what, std::string& out) {
+std::string ReadScriptFile(const std::filesystem::path& file, const std::string& what, std::string& out) {
+  const std::string path = PathText(file);
   // A recording is a file the game wrote; a pipe or a device would only
   // block the check or never end. (A script may come down a pipe.)
   std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  const std::filesystem::file_status status = std::filesystem::status(file, error);
   if (what == "recording" && !error && !std::filesystem::is_regular_file(status))
     return "the " + what + " " + path + " is " +
            (std::filesystem::is_directory(status) ? "a folder" : "not a file but a pipe or a device");
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(file, std::ios::binary);
   if (!in) return "cannot read the " + what + " " + path;
   char buffer[1 << 16];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
@@ -34,9 +36,10 @@ std::string ReadScriptFile(const std::string& path, const std::string& what, std
 
 }  // namespace
 
-std::optional<Script> LoadScript(const std::string& path, std::string& problem, const std::string& what) {
+std::optional<Script> LoadScript(const std::filesystem::path& file, std::string& problem, const std::string& what) {
   std::string text;
-  problem = ReadScriptFile(path, what, text);
+  problem = ReadScriptFile(file, what, text);
+  const std::string path = PathText(file);
   if (!problem.empty()) return std::nullopt;
   // Anything else is read as a plain script, whose first bad line says what is wrong.
   if (SniffRecording(text) == RecordingKind::Compressed) {

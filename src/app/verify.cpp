@@ -5,6 +5,7 @@
 
 #include "app/run.hpp"
 #include "files/console.hpp"
+#include "files/files.hpp"
 #include "game/loop.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "replay/json_text.hpp"
@@ -132,7 +133,7 @@ Verdict VerifyRecording(const RunPlan& plan) {
   }
   if (!plan.sheet.found) {
     Refuse(v, std::nullopt,
-           "the theme " + theme + " has no sheet to replay it on in " + SheetsFolder(plan.data.dir).string());
+           "the theme " + theme + " has no sheet to replay it on in " + PathText(SheetsFolder(plan.data.dir)));
     return v;
   }
   if (const std::string other = SheetAgainstRecording(plan); !other.empty()) {
@@ -183,7 +184,8 @@ int RunVerify(const Options& options, const PlannedRun& planned) {
     // A file cut short or broken does not play either.
     verdict.reason = planned.problem;
   }
-  const std::string answer = options.json ? VerdictJson(options.verify, verdict) : VerdictLine(options.verify, verdict);
+  const std::string answer =
+      options.json ? VerdictJson(PathText(options.verify), verdict) : VerdictLine(PathText(options.verify), verdict);
   std::fputs(answer.c_str(), stdout);
   return verdict.consistent ? kExitOk : kExitFailed;
 }

@@ -2,6 +2,7 @@
 
 #include "app/game_record.hpp"
 #include "files/console.hpp"
+#include "files/files.hpp"
 #include "game/loop.hpp"
 #include "replay/recording_bounds.hpp"
 #include "scores/score_file.hpp"
@@ -11,20 +12,20 @@ namespace poprange {
 
 int CheckReplay(const RunPlan& plan) {
   if (plan.sheet.theme.empty()) {
-    WriteErrorLine("poprange: " + plan.recording + " does not say its theme; name it after the file");
+    WriteErrorLine("poprange: " + PathText(plan.recording) + " does not say its theme; name it after the file");
     return kExitBadInput;
   }
   if (!plan.sheet.found) {
     WriteErrorLine("poprange: the theme " + plan.sheet.theme + " has no sheet in " +
-                   SheetsFolder(plan.data.dir).string() + " to replay " + plan.recording + " on");
+                   PathText(SheetsFolder(plan.data.dir)) + " to replay " + PathText(plan.recording) + " on");
     return kExitFailed;
   }
   if (const std::string problem = SheetAgainstRecording(plan); !problem.empty()) {
-    WriteErrorLine("poprange: " + plan.recording + " " + problem);
+    WriteErrorLine("poprange: " + PathText(plan.recording) + " " + problem);
     return kExitFailed;
   }
   if (const std::optional<RecordingFault> fault = ImpossibleInRecording(plan.script)) {
-    WriteErrorLine("poprange: " + plan.recording + " cannot be replayed" +
+    WriteErrorLine("poprange: " + PathText(plan.recording) + " cannot be replayed" +
                    (fault->frame ? " (frame " + std::to_string(*fault->frame) + ")" : std::string()) + ": " +
                    fault->reason);
     return kExitFailed;

@@ -144,9 +144,18 @@ NewFile CreateTemporary(const fs::path& target, int mode = 0666) {
   return t;
 }
 
-std::string Quoted(const fs::path& p) { return p.string(); }
+std::string Quoted(const fs::path& p) { return PathText(p); }
 
 }  // namespace
+
+std::filesystem::path Utf8Path(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string PathText(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
 
 std::string ReasonFor(int error) {
   switch (error) {
@@ -307,11 +316,11 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 fs::path EntryIgnoringCase(const fs::path& dir, std::string_view name) {
-  fs::path exact = dir / name;
+  fs::path exact = dir / Utf8Path(name);
   std::error_code ec;
   if (fs::exists(fs::symlink_status(exact, ec))) return exact;
   for (fs::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec))
-    if (SameIgnoringCase(it->path().filename().string(), name)) return dir / it->path().filename();
+    if (SameIgnoringCase(PathText(it->path().filename()), name)) return dir / it->path().filename();
   return exact;
 }
 
@@ -442,7 +451,7 @@ std::string FileSet::Put(std::size_t folder, const std::string& name, std::strin
   int error = 0;
   const fs::path temporary = WriteTemporary(target, bytes, error);
   if (temporary.empty()) return "writing beside " + Quoted(target) + " failed (" + ReasonFor(error) + ")";
-  entries_.push_back({folder, temporary.filename().string(), name});
+  entries_.push_back({folder, PathText(temporary.filename()), name});
   return {};
 }
 
@@ -524,6 +533,7 @@ void FinishFileSet(const fs::path& journal, const std::vector<fs::path>& folders
         break;
       }
     }
+    in.close();  // Windows removes no file that is open
     for (const fs::path& dir : folders) SyncFolder(dir);
     fs::remove(journal, ec);
   }
@@ -531,11 +541,11 @@ void FinishFileSet(const fs::path& journal, const std::vector<fs::path>& folders
   std::vector<std::pair<fs::path, std::string>> names;
   for (const fs::path& dir : folders)
     for (const std::string& name : leftovers) names.emplace_back(dir, name);
-  names.emplace_back(journal.parent_path(), journal.filename().string());
+  names.emplace_back(journal.parent_path(), PathText(journal.filename()));
   for (std::size_t d = 0; d < folders.size() + 1; ++d) {
     const fs::path dir = d < folders.size() ? folders[d] : journal.parent_path();
     for (fs::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string entry = it->path().filename().string();
+      const std::string entry = PathText(it->path().filename());
       for (const auto& [where, name] : names)
         if (where == dir && IsTemporaryOf(entry, name)) {
           std::error_code ignored;

@@ -85,6 +85,12 @@ bool FolderTakesFiles(const std::filesystem::path& dir);
 // The same, as the reason it does not ("permission denied"); empty when it does.
 std::string WhyFolderTakesNoFiles(const std::filesystem::path& dir);
 
+// Paths from and to the UTF-8 the program keeps every text in. A path made
+// from a plain string takes the ANSI code page on Windows, and its string()
+// gives that back: names such as C:\Users\Jürgen need these.
+std::filesystem::path Utf8Path(std::string_view utf8);
+std::string PathText(const std::filesystem::path& path);
+
 // Whether two names differ at most in the case of A-Z.
 bool SameIgnoringCase(std::string_view a, std::string_view b);
 

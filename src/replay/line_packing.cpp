@@ -40,13 +40,8 @@ std::string_view ReadingText(uint32_t bits, char (&digits)[32]) {
 
 // The bits of a non-negative float written as the recorder writes it.
 std::optional<uint32_t> ReadingBits(std::string_view token) {
-  if (token.empty() || token.size() > 30) return std::nullopt;
-  char buffer[32];
-  token.copy(buffer, token.size());
-  buffer[token.size()] = '\0';
-  char* end = nullptr;
-  const double value = std::strtod(buffer, &end);
-  if (end != buffer + token.size() || !std::isfinite(value) || std::signbit(value)) return std::nullopt;
+  double value = 0;
+  if (token.size() > 30 || !ReadReal(token, value) || !std::isfinite(value) || std::signbit(value)) return std::nullopt;
   const float reading = static_cast<float>(value);
   if (static_cast<double>(reading) != value) return std::nullopt;
   uint32_t bits;

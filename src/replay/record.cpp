@@ -1,5 +1,6 @@
 #include "replay/record.hpp"
 
+#include "files/files.hpp"
 #include "poprange/version.hpp"
 #include "replay/recording_file.hpp"
 
@@ -213,15 +214,15 @@ bool GameLog::Close(std::string& error, bool cutShort) {
     std::string problem;
     if (file == &record_ && overflowed_) {
       file->Abandon();
-      problem = "the recording " + file->Path().string() + " grew past " + std::to_string(kRecordingRoom >> 20) +
+      problem = "the recording " + PathText(file->Path()) + " grew past " + std::to_string(kRecordingRoom >> 20) +
                 " MB and was not written";
     } else {
       if (file == &record_) file->Write(CompressRecording(text_));
       const FileFault fault = file->Commit();
       if (fault.kind == FileFault::Kind::Rename) {
-        problem = "cannot put the recording in place at " + file->Path().string() + " (" + fault.why + ")";
+        problem = "cannot put the recording in place at " + PathText(file->Path()) + " (" + fault.why + ")";
       } else if (fault) {
-        problem = "cannot write the recording " + file->Path().string() + " (the disk may be full)";
+        problem = "cannot write the recording " + PathText(file->Path()) + " (the disk may be full)";
       }
     }
     if (problem.empty()) continue;

@@ -139,14 +139,14 @@ RecordingText DecodeRecording(std::string_view bytes, std::string_view name) {
 
 std::string WriteRecording(const std::filesystem::path& file, std::string_view script) {
   if (script.size() > kMaxRecordingBytes)
-    return "the recording " + file.string() + " is too large to write (over 16 MB)";
+    return "the recording " + PathText(file) + " is too large to write (over 16 MB)";
   const std::string problem = ReplaceFileContents(file, CompressRecording(script));
   if (problem.empty()) return {};
-  return "cannot write the recording " + file.string() + ": " + problem;
+  return "cannot write the recording " + PathText(file) + ": " + problem;
 }
 
 RecordingText ReadRecording(const std::filesystem::path& file) {
-  const std::string name = file.string();
+  const std::string name = PathText(file);
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(file, ec);
   if (ec) return Failed(name, "cannot be read (" + ec.message() + ")");

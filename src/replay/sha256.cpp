@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "files/files.hpp"
+
 namespace poprange {
 
 namespace {
@@ -101,7 +103,7 @@ Sha256Digest Sha256Of(std::string_view bytes) {
 std::optional<Sha256Digest> Sha256OfFile(const std::filesystem::path& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    error = "cannot read " + path.string() + " (" + std::generic_category().message(errno) + ")";
+    error = "cannot read " + PathText(path) + " (" + std::generic_category().message(errno) + ")";
     return std::nullopt;
   }
   Sha256 sha;
@@ -111,7 +113,7 @@ std::optional<Sha256Digest> Sha256OfFile(const std::filesystem::path& path, std:
     sha.Update(std::string_view(chunk.data(), static_cast<std::size_t>(in.gcount())));
   }
   if (in.bad()) {
-    error = "reading " + path.string() + " failed";
+    error = "reading " + PathText(path) + " failed";
     return std::nullopt;
   }
   return sha.Finish();

@@ -1,5 +1,6 @@
 #include "replay/trace.hpp"
 
+#include "files/files.hpp"
 #include "poprange/version.hpp"
 #include "replay/crc32.hpp"
 #include "replay/json_text.hpp"
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <system_error>
 
@@ -179,6 +181,16 @@ std::string_view TraceFormatter::Header(const Context& ctx, double startTime) {
   return Finish();
 }
 
+uint32_t TraceFormatter::BackdropCrc(const ScreenImage& backdrop) {
+  const uint8_t* pixels = backdrop.Bytes() + kScreenPixelOffset;
+  if (!backdropKnown_ || std::memcmp(pixels, backdropSeen_.data(), kScreenPixels) != 0) {
+    std::memcpy(backdropSeen_.data(), pixels, kScreenPixels);
+    backdropCrc_ = PictureCrc(backdrop);
+    backdropKnown_ = true;
+  }
+  return backdropCrc_;
+}
+
 std::string_view TraceFormatter::Frame(const Context& ctx, uint64_t frame) {
   used_ = 0;
   first_ = true;
@@ -192,13 +204,13 @@ std::string_view TraceFormatter::Frame(const Context& ctx, uint64_t frame) {
   line.Key("screenCrc");
   line.Int(PictureCrc(ctx.offScreen));
   line.Key("backdropCrc");
-  line.Int(PictureCrc(ctx.backdrop));
+  line.Int(BackdropCrc(ctx.backdrop));
   return Finish();
 }
 
 bool TraceWriter::Open(const std::filesystem::path& path, std::string& error) {
   if (const FileFault fault = file_.Open(path)) {
-    error = "cannot write the trace " + path.string() + " (" + fault.why + ")";
+    error = "cannot write the trace " + PathText(path) + " (" + fault.why + ")";
     return false;
   }
   return true;
@@ -220,9 +232,9 @@ bool TraceWriter::Close(const Context& ctx, std::string& error) {
   headerWritten_ = true;
   const FileFault fault = file_.Commit();
   if (fault.kind == FileFault::Kind::Rename) {
-    error = "cannot put the trace in place at " + file_.Path().string() + " (" + fault.why + ")";
+    error = "cannot put the trace in place at " + PathText(file_.Path()) + " (" + fault.why + ")";
   } else if (fault) {
-    error = "cannot write the trace " + file_.Path().string() + " (the disk may be full)";
+    error = "cannot write the trace " + PathText(file_.Path()) + " (the disk may be full)";
   }
   return !fault;
 }

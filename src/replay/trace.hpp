@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/files.hpp"
 #include "game/context.hpp"
@@ -30,6 +31,7 @@ class TraceFormatter {
   std::string_view Frame(const Context& ctx, uint64_t frame);
 
  private:
+  uint32_t BackdropCrc(const ScreenImage& backdrop);
   void Put(std::string_view text);
   void Put(char c);
   void Int(long long value);
@@ -41,6 +43,12 @@ class TraceFormatter {
   std::array<char, 24576> buffer_{};
   std::size_t used_ = 0;
   bool first_ = true;
+  // The backdrop as its CRC was last worked out: it changes only where a
+  // shot or a landing spark leaves its mark, and comparing costs a fraction
+  // of hashing. Set aside before play.
+  std::vector<uint8_t> backdropSeen_ = std::vector<uint8_t>(kScreenPixels);
+  uint32_t backdropCrc_ = 0;
+  bool backdropKnown_ = false;
 };
 
 // Writes a trace file: a temporary beside the target while the game runs,

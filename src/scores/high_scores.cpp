@@ -136,7 +136,7 @@ std::string StageKeptRecordings(FileSet& set, std::size_t folder, const std::fil
     }
     std::ifstream in(above, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return "reading " + above.string() + " failed";
+    if (in.bad()) return "reading " + PathText(above) + " failed";
     if (std::string problem = set.Put(folder, std::to_string(k) + ".rec", bytes); !problem.empty()) return problem;
   }
   return set.Put(folder, std::to_string(place) + ".rec", recording);
@@ -145,7 +145,7 @@ std::string StageKeptRecordings(FileSet& set, std::size_t folder, const std::fil
 namespace {
 
 std::string WriteProblem(const std::filesystem::path& file, const std::string& problem) {
-  return "The file " + file.string() + " cannot be written: " + problem + ".";
+  return "The file " + PathText(file) + " cannot be written: " + problem + ".";
 }
 
 // Under the table's lock: the table read again, as another game may have
@@ -178,12 +178,12 @@ Saved SaveUnderLock(const TableGame& game, HighScoreTable& table, const std::opt
     return {problem, {}, problem.empty() ? std::optional(over) : std::nullopt};
   }
   FileSet set(SaveJournal(game.place), {target.parent_path(), kept.empty() ? target.parent_path() : kept});
-  std::string problem = set.Put(0, target.filename().string(), FormatScoreTable(table));
+  std::string problem = set.Put(0, PathText(target.filename()), FormatScoreTable(table));
   if (problem.empty() && place > 0 && !kept.empty() && game.recording) {
     if (const std::optional<std::string> recording = game.recording()) {
       std::error_code ec;
       std::filesystem::create_directories(kept, ec);
-      problem = ec ? "the folder " + kept.string() + " cannot be made (" + ReasonFor(ec.value()) + ")"
+      problem = ec ? "the folder " + PathText(kept) + " cannot be made (" + ReasonFor(ec.value()) + ")"
                    : StageKeptRecordings(set, 1, kept, place, *recording);
     }
   }
@@ -280,7 +280,7 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
     outcome.status = kExitFailed;
     outcome.message = saved.problem;
     // The screen has room for the file's name only; standard error has the whole path.
-    if (!saved.instead.empty()) outcome.message += " The new table is in " + saved.instead.string() + ".";
+    if (!saved.instead.empty()) outcome.message += " The new table is in " + PathText(saved.instead) + ".";
   }
   if (flow != Flow::Go) {
     outcome.flow = flow;
@@ -290,7 +290,7 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
   if (!saved.problem.empty()) {
     machine.WriteLine("");
     WriteWrapped(machine, saved.problem);
-    if (!saved.instead.empty()) machine.WriteLine("Saved as " + saved.instead.filename().string() + " instead.");
+    if (!saved.instead.empty()) machine.WriteLine("Saved as " + PathText(saved.instead.filename()) + " instead.");
   }
   machine.Beep();
   outcome.flow = machine.WaitForKey(kNoticeEnd);

@@ -140,11 +140,11 @@ bool NeedsQuotes(const std::string& name) {
 }
 
 std::string ReadProblem(const fs::path& file, const std::string& problem) {
-  return "The file " + file.string() + " cannot be read: " + problem + ".";
+  return "The file " + PathText(file) + " cannot be read: " + problem + ".";
 }
 
 std::string WriteProblem(const fs::path& file, const std::string& problem) {
-  return "The file " + file.string() + " cannot be written: " + problem + ".";
+  return "The file " + PathText(file) + " cannot be written: " + problem + ".";
 }
 
 }  // namespace

@@ -31,10 +31,10 @@ std::string WhyUnwritable(const fs::path& file) {
   // take files, or else the file has to be there to be written in place.
   const fs::path target = LinkTarget(file);
   const fs::path dir = NearestFolder(target.parent_path());
-  if (!fs::is_directory(dir, ec)) return dir.string() + " is not a folder";
+  if (!fs::is_directory(dir, ec)) return PathText(dir) + " is not a folder";
   const std::string why = WhyFolderTakesNoFiles(dir);
   if (why.empty() || fs::is_regular_file(status)) return {};
-  return "the folder " + dir.string() + " cannot be written (" + why + ")";
+  return "the folder " + PathText(dir) + " cannot be written (" + why + ")";
 }
 
 // Why the recordings cannot be kept in dir, or empty when they can.
@@ -42,13 +42,13 @@ std::string WhyNoRecordings(const fs::path& dir) {
   std::error_code ec;
   for (fs::path p = dir; !p.empty() && p != p.parent_path(); p = p.parent_path()) {
     if (fs::is_symlink(p, ec))
-      return p.string() + " is a symbolic link, and the game keeps its recordings only in a folder of its own";
+      return PathText(p) + " is a symbolic link, and the game keeps its recordings only in a folder of its own";
     if (p.filename() == "recordings") break;
   }
   const fs::path near = NearestFolder(dir);
-  if (!fs::is_directory(near, ec)) return near.string() + " is not a folder";
+  if (!fs::is_directory(near, ec)) return PathText(near) + " is not a folder";
   const std::string why = WhyFolderTakesNoFiles(near);
-  if (!why.empty()) return "the folder " + near.string() + " cannot be written (" + why + ")";
+  if (!why.empty()) return "the folder " + PathText(near) + " cannot be written (" + why + ")";
   return {};
 }
 
@@ -64,7 +64,7 @@ std::string PlaceRecordings(TablePlace& place, const std::string& themeName) {
   place.recordings = dir;
   const std::string why = WhyNoRecordings(dir);
   if (why.empty()) return {};
-  return "The recordings of the games in the table cannot be kept in " + dir.string() + ": " + why + ".";
+  return "The recordings of the games in the table cannot be kept in " + PathText(dir) + ": " + why + ".";
 }
 
 // Old-way kept recordings, each N.rec of a real folder (never a link's),
@@ -89,7 +89,7 @@ void MoveOldRecordings(const fs::path& old, const fs::path& to) {
 
 std::vector<std::string> SavedNames(const TablePlace& place) {
   // The write probe's file too, left by a kill between its two calls.
-  std::vector<std::string> names{LinkTarget(place.file).filename().string(), ".poprange-write-test"};
+  std::vector<std::string> names{PathText(LinkTarget(place.file).filename()), ".poprange-write-test"};
   for (int n = 1; n <= 10; ++n) names.push_back(std::to_string(n) + ".rec");
   return names;
 }
@@ -138,7 +138,7 @@ TableCheck FindTable(const fs::path& dataDir, const fs::path& userFolder, const 
   // table belongs: they move to their own folder first.
   std::error_code ec;
   if (const fs::path old = TableFile(dataDir, themeName); fs::is_directory(fs::symlink_status(old, ec)))
-    MoveOldRecordings(old, RecordingsFolder(old.parent_path(), AsciiUpper(old.filename().string())));
+    MoveOldRecordings(old, RecordingsFolder(old.parent_path(), AsciiUpper(PathText(old.filename()))));
   const fs::path installed = TableFile(dataDir, themeName);
   check.place.file = installed;
   if (!userFolder.empty()) check.place.userHigh = EntryIgnoringCase(userFolder, "high");
@@ -183,14 +183,14 @@ TableCheck FindTable(const fs::path& dataDir, const fs::path& userFolder, const 
       }
       return check;
     }
-    why += ", nor can " + mine.string() + " (" + whyNot + ")";
+    why += ", nor can " + PathText(mine) + " (" + whyNot + ")";
   }
-  check.problem = "The file " + installed.string() + " cannot be written: " + why + ".";
+  check.problem = "The file " + PathText(installed) + " cannot be written: " + why + ".";
   return check;
 }
 
 fs::path RescuePath(const TablePlace& place) {
-  const std::string stem = place.file.stem().string();
+  const std::string stem = PathText(place.file.stem());
   std::vector<fs::path> folders{place.file.parent_path()};
   if (!place.userHigh.empty() && place.userHigh != place.file.parent_path()) folders.push_back(place.userHigh);
   for (const fs::path& dir : folders) {

@@ -35,7 +35,8 @@ bool NudgeUp(char (&text)[40], double value) {
     ++*d;
     break;
   }
-  if (std::strtod(copy, nullptr) != value) return false;
+  double back = 0;
+  if (!ReadReal(copy, back) || back != value) return false;
   std::memcpy(text, copy, sizeof copy);
   return true;
 }
@@ -46,7 +47,8 @@ int ShortestDigits(double value, char (&digits)[20], int& exponent) {
   char text[40];
   for (int precision = 1; precision <= 17; ++precision) {
     std::snprintf(text, sizeof text, "%.*e", precision - 1, value);
-    if (std::strtod(text, nullptr) == value || (precision < 17 && NudgeUp(text, value))) break;
+    double back = 0;
+    if ((ReadReal(text, back) && back == value) || (precision < 17 && NudgeUp(text, value))) break;
   }
   const char* p = text[0] == '-' ? text + 1 : text;
   int n = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -40,15 +41,25 @@ bool ParseInt(std::string_view s, T& out) {
   return ec == std::errc() && ptr == end;
 }
 
-bool ParseReal(std::string_view s, double& out) {
-  if (s.empty() || s.size() > 40) return false;
-  // from_chars for doubles is not in every standard library yet.
-  char buffer[48];
-  std::copy(s.begin(), s.end(), buffer);
-  buffer[s.size()] = '\0';
-  char* end = nullptr;
-  out = std::strtod(buffer, &end);
-  return end == buffer + s.size() && std::isfinite(out);
+bool ParseReal(std::string_view s, double& out) { return s.size() <= 40 && ReadReal(s, out) && std::isfinite(out); }
+
+// The form std::from_chars reads, for the libraries read with strtod, which
+// would take more (a '+', blanks, hexadecimal, "inf").
+[[maybe_unused]] bool PlainDecimal(std::string_view s) {
+  std::size_t i = s.empty() || s[0] != '-' ? 0 : 1;
+  std::size_t digits = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) ++digits;
+  if (i < s.size() && s[i] == '.')
+    for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) ++digits;
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    if (++i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    const std::size_t start = i;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    }
+    if (i == start) return false;
+  }
+  return i == s.size();
 }
 
 struct LineResult {
@@ -234,6 +245,23 @@ std::string_view KeyName(int key) {
   // A code no port gives reads back as a key without a character.
   if (key <= 32 || key >= 127) return "other";
   return std::string_view(&kChars[static_cast<std::size_t>(key)], 1);
+}
+
+bool ReadReal(std::string_view text, double& value) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+  // Not strtod: MinGW's misreads some decimals in their last bit.
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size();
+#else
+  // The web build's libc++ has no from_chars for doubles; its strtod is exact.
+  if (!PlainDecimal(text) || text.size() > 400) return false;
+  char buffer[408];
+  text.copy(buffer, text.size());
+  buffer[text.size()] = '\0';
+  errno = 0;
+  value = std::strtod(buffer, nullptr);
+  return errno != ERANGE;  // from_chars refuses what is out of a double's range
+#endif
 }
 
 std::string_view RealText(double v, char (&buffer)[32]) {

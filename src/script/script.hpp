@@ -81,6 +81,10 @@ std::string_view KeyName(int key);
 // The shortest text that reads back as exactly v, into the caller's buffer
 // (no allocation: recordings are written during play).
 std::string_view RealText(double v, char (&buffer)[32]);
+// The number a text spells, read alike on every system: the plain decimal
+// form of std::from_chars (an optional '-', digits with an optional point,
+// an optional exponent), nothing before or after it. False for anything else.
+bool ReadReal(std::string_view text, double& value);
 // The same text made without std::to_chars, for standard libraries that lack
 // it for floating point; RealText uses it there.
 std::string_view PortableRealText(double v, char (&buffer)[32]);

@@ -18,12 +18,12 @@ namespace {
 
 // gfx/fileName, or a file there of that name in other capitals.
 std::optional<std::filesystem::path> FindInGfx(const std::filesystem::path& gfx, const std::string& fileName) {
-  const std::filesystem::path exact = gfx / fileName;
+  const std::filesystem::path exact = gfx / Utf8Path(fileName);
   std::error_code ec;
   if (std::filesystem::is_regular_file(exact, ec)) return exact;
   // Sheets are named without regard to case, as they were on DOS.
   for (const auto& entry : std::filesystem::directory_iterator(gfx, ec)) {
-    if (SameIgnoringCase(entry.path().filename().string(), fileName)) return entry.path();
+    if (SameIgnoringCase(PathText(entry.path().filename()), fileName)) return entry.path();
   }
   return std::nullopt;
 }
@@ -46,7 +46,7 @@ std::optional<std::filesystem::path> SheetPath(const std::filesystem::path& data
 }
 
 std::string SheetFileName(const std::string& themeName, const std::optional<std::filesystem::path>& sheet) {
-  const bool png = sheet && SameIgnoringCase(sheet->extension().string(), ".png");
+  const bool png = sheet && SameIgnoringCase(PathText(sheet->extension()), ".png");
   return themeName + (png ? ".png" : ".bmp");
 }
 

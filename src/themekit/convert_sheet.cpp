@@ -90,7 +90,7 @@ int TransparentKey(const Keyed& k, const ColourPicture& picture, bool& ringDecid
 }  // namespace
 
 std::optional<SheetFormat> SheetFormatFor(const std::filesystem::path& path) {
-  const std::string ending = path.extension().string();
+  const std::string ending = PathText(path.extension());
   if (SameIgnoringCase(ending, ".bmp")) return SheetFormat::bmp;
   if (SameIgnoringCase(ending, ".png")) return SheetFormat::png;
   return std::nullopt;

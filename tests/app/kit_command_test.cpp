@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -13,16 +11,14 @@
 #include "graphics/bmp_tools.hpp"
 #include "graphics/sheet_decoder.hpp"
 #include "startup/test_sheet.hpp"
+#include "support/child_process.hpp"
 #include "test_support.hpp"
 #include "themekit/theme_kit_support.hpp"
 
 namespace poprange {
 namespace {
 
-using testing::CommandResult;
-using testing::Quoted;
 using testing::ReadAll;
-using testing::RunCommand;
 using testing::ScratchDir;
 using testing::TemplateFile;
 using testing::WriteAll;
@@ -79,7 +75,7 @@ TEST(ThemeKitCommand, VerdictsAndExitStatus) {
     std::FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(RunThemeKit(options, out), c.status);
-    EXPECT_EQ(Capture(out), c.findings + options.checkTheme + ": " + c.verdict + "\n");
+    EXPECT_EQ(Capture(out), c.findings + (dir / c.file).string() + ": " + c.verdict + "\n");
     std::fclose(out);
   }
   EXPECT_EQ(RunThemeKit(Options{}), std::nullopt) << "neither mode asked for";
@@ -93,15 +89,13 @@ TEST(ThemeKitCommand, TheProgramWritesAndChecksATemplateWithoutStartingAGame) {
   const auto dir = ScratchDir("theme_kit_program");
   const std::filesystem::path t = dir / "t.bmp";
   // No --headless and no display: a game could not even open its window.
-  const CommandResult run =
-      RunCommand("cd " + Quoted(dir) + " && DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=no-such-driver " + POPRANGE_EXE +
-                 " --make-template t.bmp --check-theme t.bmp");
-  ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+  const testing::ChildEnd run = testing::RunToEnd(
+      {POPRANGE_EXE, "--make-template", "t.bmp", "--check-theme", "t.bmp"},
+      {.env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "no-such-driver"}}, .dir = dir.string()});
   // Usable, with the plates the artist is to paint over.
-  EXPECT_EQ(WEXITSTATUS(run.status), 1) << run.output;
-  EXPECT_NE(run.output.find("tileBank slot 6: the template's label plate is still there"), std::string::npos)
-      << run.output;
-  EXPECT_NE(run.output.find("t.bmp: usable\n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.exitStatus, 1) << run.err;
+  EXPECT_NE(run.out.find("tileBank slot 6: the template's label plate is still there"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("t.bmp: usable\n"), std::string::npos) << run.out;
   EXPECT_EQ(ReadAll(t), TemplateFile());
 }
 
@@ -112,7 +106,8 @@ TEST(ThemeKitCommand, TheTemplateIsWrittenAsItsNameEnds) {
     int status;
     const char* magic;  // the file's first bytes, or nullptr for none written
   } cases[] = {
-      {"t.png", 0, "\x89PNG"}, {"T.PNG", 0, "\x89PNG"}, {"t.bmp", 0, "BM"},
+      // Each a name of its own: Windows takes t.png and T.PNG for one file.
+      {"t.png", 0, "\x89PNG"}, {"U.PNG", 0, "\x89PNG"}, {"t.bmp", 0, "BM"},
       {"t.gif", 2, nullptr},   {"t", 2, nullptr},       {"t.png.txt", 2, nullptr},
   };
   for (const auto& c : cases) {

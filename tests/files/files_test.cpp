@@ -1,8 +1,10 @@
 #include "files/files.hpp"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <fstream>
 
@@ -14,6 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+TEST(Files, LinksModesAndLimitsArePosixMatters) {
+  GTEST_SKIP() << "these tests fork, limit file sizes, become another user and plant symbolic links";
+}
+#else
 TEST(Files, AFailedWriteSaysWhy) {
   const fs::path dir = testing::ScratchDir("files/reasons");
   fs::permissions(dir, static_cast<fs::perms>(0755));
@@ -79,6 +86,8 @@ TEST(Files, ALinkIsWrittenWhereItPointsAndStays) {
   EXPECT_EQ(testing::ReadText(dir / "shared" / "T.dat"), "new");
   EXPECT_EQ(fs::status(dir / "shared" / "T.dat").permissions(), static_cast<fs::perms>(0666)) << "its mode kept";
 }
+
+#endif
 
 }  // namespace
 }  // namespace poprange

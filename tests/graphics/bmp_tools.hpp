@@ -15,6 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+// pclose gives the exit code itself there.
+#define WIFEXITED(status) ((status) != -1)
+#define WEXITSTATUS(status) (status)
+#else
+#include <sys/wait.h>
+#endif
+
 #include "graphics/image.hpp"
 #include "platform/platform.hpp"
 

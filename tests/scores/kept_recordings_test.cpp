@@ -79,6 +79,9 @@ TEST(KeptRecordingsSave, TheRecordingsFollowTheirRows) {
 }
 
 TEST(KeptRecordingsSave, ASetThatCannotBeWrittenLeavesTheFolderAsItWas) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a full disk is made with a POSIX file size limit in a forked copy";
+#else
   const auto folder = testing::ScratchDir("kept_recordings_unwritable") / "RANGE";
   FillPlaces(folder, kAllTen);
   const Folder before = Contents(folder);
@@ -87,6 +90,7 @@ TEST(KeptRecordingsSave, ASetThatCannotBeWrittenLeavesTheFolderAsItWas) {
       testing::RunForked([&] { return Keep(folder, 2, std::string(3000, 'n')); }, [] { testing::LimitFileSize(1000); });
   EXPECT_NE(end.out.find("(the file would be bigger"), std::string::npos) << end.out;
   EXPECT_EQ(Contents(folder), before);
+#endif
 }
 
 TEST(KeptRecordingsSave, AJournalLeftByAKillIsFinishedAndNothingElse) {
@@ -96,11 +100,11 @@ TEST(KeptRecordingsSave, AJournalLeftByAKillIsFinishedAndNothingElse) {
   FillPlaces(outside, {1});
   std::ofstream(folder / "2.rec.abc123.tmp") << "moved";
   std::ofstream(folder / "3.rec.zzz999.tmp") << "never committed";
-  std::ofstream(folder / "journal") << "poprange file set 1\n"
-                                    << "put 0 2.rec.abc123.tmp 2.rec\n"
-                                    << "remove 0 1.rec\n"
-                                    << "remove 0 ../outside/1.rec\n"
-                                    << "put 0 ../outside/1.rec 4.rec\n";
+  std::ofstream(folder / "journal", std::ios::binary) << "poprange file set 1\n"
+                                                      << "put 0 2.rec.abc123.tmp 2.rec\n"
+                                                      << "remove 0 1.rec\n"
+                                                      << "remove 0 ../outside/1.rec\n"
+                                                      << "put 0 ../outside/1.rec 4.rec\n";
   FinishFileSet(folder / "journal", {folder}, {"3.rec"});
   EXPECT_EQ(Contents(folder), Places({"", "moved"})) << "the journal made, its leftovers gone";
   EXPECT_EQ(Contents(outside), Places({"old1"})) << "a journal reaches no other folder";

@@ -37,7 +37,8 @@ TEST(SheetPath, MatchesWithoutRegardToCaseAndEmptyCountsAsMissing) {
   { std::ofstream(dir / "gfx" / "EMPTY.bmp"); }
   const auto found = SheetPath(dir, "FOREST");
   ASSERT_TRUE(found);
-  EXPECT_EQ(found->filename(), "Forest.BMP");
+  // Windows finds the name as given; elsewhere the spelling on the disk is searched for.
+  EXPECT_TRUE(std::filesystem::equivalent(*found, dir / "gfx" / "Forest.BMP"));
   EXPECT_TRUE(CheckSheet(found));
   EXPECT_FALSE(CheckSheet(SheetPath(dir, "EMPTY")));
   EXPECT_FALSE(CheckSheet(SheetPath(dir, "NOSUCH")));

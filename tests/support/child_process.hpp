@@ -3,6 +3,9 @@
 // owner goes is killed and reaped, so a failing test leaves nothing behind.
 #pragma once
 
+#ifdef _WIN32
+#include "support/child_process_windows.hpp"
+#else
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -45,7 +48,7 @@ inline std::string FindOnPath(const std::string& name) {
 }
 
 // Environment changes for a child: a value sets the variable, nullopt removes it.
-using EnvChanges = std::map<std::string, std::optional<std::string>>;
+using EnvChanges = std::map<std::string, std::optional<std::string> >;
 
 namespace detail {
 
@@ -355,3 +358,4 @@ class VirtualDisplay {
 };
 
 }  // namespace poprange::testing
+#endif

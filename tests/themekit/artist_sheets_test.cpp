@@ -4,8 +4,6 @@
 // gives back the sheet as painted.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>

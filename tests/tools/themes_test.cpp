@@ -42,7 +42,10 @@ std::string ReadText(const fs::path& p) {
 int RunThemec(const std::string& args, std::string& err, const fs::path& scratch) {
 #ifdef POPRANGE_THEMEC
   const fs::path errFile = scratch / "themec-stderr.txt";
-  const std::string command = std::string("\"") + POPRANGE_THEMEC + "\" " + args + " 2> \"" + errFile.string() + "\"";
+  std::string command = std::string("\"") + POPRANGE_THEMEC + "\" " + args + " 2> \"" + errFile.string() + "\"";
+#ifdef _WIN32
+  command = "\"" + command + "\"";  // cmd /c takes off the first and the last quote
+#endif
   const int status = std::system(command.c_str());
   err = ReadText(errFile);
   return status;

@@ -76,4 +76,30 @@ inline bool Inside(double px, double py, const PictureRect& r) {
   return px >= r.x && py >= r.y && px < r.x + r.w && py < r.y + r.h;
 }
 
+// The notice's line: n characters of 8 x 8 with half a cell around them.
+constexpr int NoticeWidth(int chars) { return chars * 8 + 8; }
+inline constexpr int kNoticeHeight = 12;
+
+// Where a notice of `length` characters goes: at the picture's whole scale
+// (smaller where it would not fit the output's width), centred, in the band
+// below the picture when there is room, else over its foot; as many of its
+// characters as fit.
+struct NoticePlace {
+  int scale = 1, chars = 0;
+  PictureRect rect;
+};
+
+constexpr NoticePlace PlaceNotice(int length, const PictureRect& picture, int outWidth, int outHeight) {
+  NoticePlace p;
+  p.scale = std::max(1, picture.w / 320);
+  while (p.scale > 1 && NoticeWidth(length) * p.scale > outWidth) --p.scale;
+  p.chars = std::clamp((outWidth / p.scale - 8) / 8, 0, length);
+  p.rect.w = NoticeWidth(p.chars) * p.scale;
+  p.rect.h = kNoticeHeight * p.scale;
+  p.rect.x = std::max(0, (outWidth - p.rect.w) / 2);
+  const int foot = picture.y + picture.h;
+  p.rect.y = std::max(0, outHeight - foot >= p.rect.h ? foot : foot - p.rect.h - p.scale);
+  return p;
+}
+
 }  // namespace poprange::sdl

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/console.hpp"
+#include "files/files.hpp"
 #include "files/png.hpp"
 #include "platform/local_time.hpp"
 
@@ -32,8 +33,8 @@ std::string SaveScreenshot(const std::filesystem::path& userFolder, const Pictur
   const auto w = static_cast<std::size_t>(picture.width), h = static_cast<std::size_t>(picture.height);
   std::vector<uint8_t> rgb(w * h * 3);
   PictureRgb(picture, rgb.data());
-  std::string said = WritePng(path, w, h, rgb.data()) ? "Screenshot saved to " + path.string()
-                                                      : "Cannot write the screenshot " + path.string();
+  std::string said = WritePng(path, w, h, rgb.data()) ? "Screenshot saved to " + PathText(path)
+                                                      : "Cannot write the screenshot " + PathText(path);
   WriteErrorLine("poprange: " + said);
   return said;
 }

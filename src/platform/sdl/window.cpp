@@ -258,18 +258,21 @@ void Window::DrawOnSurface() {
   PictureRect r = shown_.width == kVgaWidth ? PlacePicture(s->w, s->h, kVgaWidth, kVgaHeight)
                                             : PlacePicture(s->w, s->h, kScreenWidth, ShapeHeight(aspect_));
   if (shown_.pixels == nullptr) r = {};
-  // The borders only when the picture moved or the surface is new.
-  if (s != cleared_ || r.x != clearedRect_.x || r.y != clearedRect_.y || r.w != clearedRect_.w ||
+  // The borders only when the picture moved, the surface is new, or a notice
+  // below the picture changed.
+  if (s != cleared_ || noticeMoved_ || r.x != clearedRect_.x || r.y != clearedRect_.y || r.w != clearedRect_.w ||
       r.h != clearedRect_.h) {
     ClearAround(target, r);
     cleared_ = s;
     clearedRect_ = r;
+    noticeMoved_ = false;
   }
   if (shown_.pixels != nullptr) {
     const bool stretched = shown_.width == kScreenWidth && aspect_;
     DrawScaled(shown_, colours_.For(*shown_.palette), target, r,
                stretched ? PrescaleFactor(r.w, kScreenWidth, kMaxPrescale) : 0);
   }
+  DrawNoticeOnSurface(target, r);
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 }
 
@@ -294,51 +297,69 @@ void Window::SetNotice(std::string_view text) {
   std::copy_n(text.data(), n, notice_.data());
   noticeLength_ = static_cast<int>(n);
   noticeShownChars_ = -1;
+  noticeMoved_ = true;
 }
 
-// The notice in the game's font at the picture's whole scale (smaller when
-// it would not fit the width), light on a dark band: no palette of a sheet
+// The notice in the one font, light on a dark band: no palette of a sheet
 // can hide it. A line too long for the window keeps its end, where a file's
 // name is.
+void Window::FillNotice(int chars) {
+  if (chars == noticeShownChars_) return;
+  constexpr uint32_t kInk = 0xFFFFF4C0u, kBand = 0xE8101820u;
+  const int w = NoticeWidth(chars);
+  std::fill_n(noticePixels_.data(), static_cast<std::size_t>(w) * kNoticeHeight, kBand);
+  const int skip = noticeLength_ - chars;
+  for (int i = 0; i < chars; ++i) {
+    const bool cut = skip > 0 && i < 3;
+    const auto c = static_cast<unsigned char>(cut ? '.' : notice_[static_cast<std::size_t>(skip + i)]);
+    const std::array<uint8_t, 8>& glyph = Glyph(c);
+    for (int gy = 0; gy < 8; ++gy)
+      for (int gx = 0; gx < 8; ++gx)
+        if ((glyph[static_cast<std::size_t>(gy)] & (0x80 >> gx)) != 0)
+          noticePixels_[static_cast<std::size_t>((gy + 2) * w + 4 + i * 8 + gx)] = kInk;
+  }
+  noticeShownChars_ = chars;
+  noticeUploaded_ = false;
+}
+
 void Window::DrawNotice(const PictureRect& picture) {
   if (noticeLength_ == 0) return;
   int outW = 0, outH = 0;
-  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-  int scale = std::max(1, picture.w / kScreenWidth);
-  while (scale > 1 && NoticeTextureWidth(noticeLength_) * scale > outW) --scale;
-  const int chars = std::min(noticeLength_, std::max(1, (outW / scale - 8) / 8));
-  if (chars != noticeShownChars_) {
-    constexpr uint32_t kInk = 0xFFFFF4C0u, kBand = 0xE8101820u;
-    const int w = NoticeTextureWidth(chars), h = kNoticeTextureHeight;
-    std::fill_n(noticePixels_.data(), static_cast<std::size_t>(w) * h, kBand);
-    const int skip = noticeLength_ - chars;
-    for (int i = 0; i < chars; ++i) {
-      const bool cut = skip > 0 && i < 3;
-      const auto c = static_cast<unsigned char>(cut ? '.' : notice_[static_cast<std::size_t>(skip + i)]);
-      const std::array<uint8_t, 8>& glyph = Glyph(c);
-      for (int gy = 0; gy < 8; ++gy)
-        for (int gx = 0; gx < 8; ++gx)
-          if ((glyph[static_cast<std::size_t>(gy)] & (0x80 >> gx)) != 0)
-            noticePixels_[static_cast<std::size_t>((gy + 2) * w + 4 + i * 8 + gx)] = kInk;
-    }
-    if (noticeTexture_ == nullptr) {
-      noticeTexture_ =
-          MakeTexture(NoticeTextureWidth(kNoticeChars), h, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest);
-      if (noticeTexture_ != nullptr) SDL_SetTextureBlendMode(noticeTexture_, SDL_BLENDMODE_BLEND);
-    }
+  OutputSize(outW, outH);
+  const NoticePlace place = PlaceNotice(noticeLength_, picture, outW, outH);
+  FillNotice(place.chars);
+  if (noticeTexture_ == nullptr) {
+    noticeTexture_ =
+        MakeTexture(NoticeWidth(kNoticeChars), kNoticeHeight, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest);
     if (noticeTexture_ == nullptr) return;
-    const SDL_Rect part{0, 0, w, h};
-    SDL_UpdateTexture(noticeTexture_, &part, noticePixels_.data(), w * 4);
-    noticeShownChars_ = chars;
+    SDL_SetTextureBlendMode(noticeTexture_, SDL_BLENDMODE_BLEND);
+    noticeUploaded_ = false;
   }
-  if (noticeTexture_ == nullptr) return;
-  const int w = NoticeTextureWidth(chars), h = kNoticeTextureHeight;
-  const SDL_Rect part{0, 0, w, h};
-  // Over the foot of the picture, or in the band below it when there is room.
-  const int below = outH - (picture.y + picture.h);
-  const int y = below >= h * scale ? picture.y + picture.h : picture.y + picture.h - h * scale - scale;
-  const SDL_Rect dst{(outW - w * scale) / 2, std::max(0, y), w * scale, h * scale};
+  const SDL_Rect part{0, 0, NoticeWidth(place.chars), kNoticeHeight};
+  if (!noticeUploaded_) SDL_UpdateTexture(noticeTexture_, &part, noticePixels_.data(), part.w * 4);
+  noticeUploaded_ = true;
+  const SDL_Rect dst{place.rect.x, place.rect.y, place.rect.w, place.rect.h};
   SDL_RenderCopy(renderer_, noticeTexture_, &part, &dst);
+}
+
+void Window::DrawNoticeOnSurface(const PixelTarget& target, const PictureRect& picture) {
+  if (noticeLength_ == 0) return;
+  const NoticePlace place = PlaceNotice(noticeLength_, picture, target.width, target.height);
+  FillNotice(place.chars);
+  const int w = NoticeWidth(place.chars);
+  for (int y = 0; y < place.rect.h && place.rect.y + y < target.height; ++y) {
+    uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(place.rect.y + y) * target.pitch + place.rect.x;
+    const uint32_t* src = noticePixels_.data() + static_cast<std::size_t>(y / place.scale) * w;
+    for (int x = 0; x < place.rect.w && place.rect.x + x < target.width; ++x) {
+      const uint32_t s = src[x / place.scale], d = row[x], a = s >> 24;
+      uint32_t out = 0xFF000000u;
+      for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t sc = s >> shift & 0xFF, dc = d >> shift & 0xFF;
+        out |= ((sc * a + dc * (255 - a)) / 255) << shift;
+      }
+      row[x] = out;
+    }
+  }
 }
 
 bool Window::ToggleFullscreen() {

@@ -15,16 +15,9 @@
 #include "platform/picture.hpp"
 #include "platform/sdl/layout.hpp"
 #include "platform/sdl/sdl_platform.hpp"
+#include "platform/sdl/surface_scale.hpp"
 
 namespace poprange::sdl {
-
-// The notice's texture for n characters: a glyph's 8 x 8 cell each, with a
-// cell's half of room around them.
-constexpr int NoticeTextureWidth(int chars) { return chars * 8 + 8; }
-constexpr int kNoticeTextureHeight = 12;
-constexpr std::size_t NoticeTextureWords(int chars) {
-  return static_cast<std::size_t>(NoticeTextureWidth(chars)) * kNoticeTextureHeight;
-}
 
 // The message for a window that cannot be had, with SDL's reason.
 std::string NoWindow(const char* why);
@@ -75,7 +68,10 @@ class Window {
   SDL_Texture* Upload();
   SDL_Texture* Scaled(SDL_Texture* texture, const PictureRect& r);
   PictureRect CurrentRect() const;
+  // The notice's pixels for its last `chars` characters, once for each change.
+  void FillNotice(int chars);
   void DrawNotice(const PictureRect& picture);
+  void DrawNoticeOnSurface(const PixelTarget& target, const PictureRect& picture);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -100,8 +96,10 @@ class Window {
   std::array<char, kNoticeChars> notice_{};
   int noticeLength_ = 0;
   SDL_Texture* noticeTexture_ = nullptr;
-  int noticeShownChars_ = -1;  // the characters now in the texture; -1 to make it again
-  std::array<uint32_t, NoticeTextureWords(kNoticeChars)> noticePixels_{};
+  int noticeShownChars_ = -1;  // the characters now in noticePixels_; -1 to make them again
+  bool noticeUploaded_ = false;
+  bool noticeMoved_ = false;  // the surface's borders need clearing again
+  std::array<uint32_t, static_cast<std::size_t>(NoticeWidth(kNoticeChars)) * kNoticeHeight> noticePixels_{};
 };
 
 }  // namespace poprange::sdl

@@ -103,5 +103,39 @@ TEST(Inside, EdgesBelongToThePictureOnlyAtTheTopLeft) {
   EXPECT_FALSE(Inside(9.9, 40, r));
 }
 
+TEST(PlaceNotice, AtThePicturesScaleBelowItWhenThereIsRoomAndCutToTheWidth) {
+  struct Case {
+    const char* why;
+    int length;
+    PictureRect picture;
+    int outW, outH;
+    int scale, chars;
+    PictureRect rect;
+  };
+  const Case cases[] = {
+      {"over the foot of a window it fills", 27, {0, 0, 640, 400}, 640, 400, 2, 27, {96, 374, 448, 24}},
+      {"in the band below, when there is room", 27, {0, 40, 640, 400}, 640, 480, 2, 27, {96, 440, 448, 24}},
+      {"full screen at a large scale, over the foot",
+       27,
+       {160, 40, 1600, 1000},
+       1920,
+       1080,
+       5,
+       27,
+       {400, 975, 1120, 60}},
+      {"smaller where the picture's scale would not fit", 60, {0, 0, 960, 600}, 960, 600, 1, 60, {236, 587, 488, 12}},
+      {"a long line in a small window keeps what fits", 100, {0, 0, 320, 200}, 320, 200, 1, 39, {0, 187, 320, 12}},
+  };
+  for (const Case& c : cases) {
+    const NoticePlace p = PlaceNotice(c.length, c.picture, c.outW, c.outH);
+    EXPECT_EQ(p.scale, c.scale) << c.why;
+    EXPECT_EQ(p.chars, c.chars) << c.why;
+    EXPECT_EQ(p.rect.x, c.rect.x) << c.why;
+    EXPECT_EQ(p.rect.y, c.rect.y) << c.why;
+    EXPECT_EQ(p.rect.w, c.rect.w) << c.why;
+    EXPECT_EQ(p.rect.h, c.rect.h) << c.why;
+  }
+}
+
 }  // namespace
 }  // namespace poprange::sdl

@@ -26,6 +26,8 @@ TEST(FuzzFindings, EveryCorpusAndFindingPassesItsReadersCheck) {
        }},
       {"score_table", fuzzcheck::CheckScoreTable},
       {"script", fuzzcheck::CheckScript},
+      {"recording", fuzzcheck::CheckRecording},
+      {"play", [](std::string_view b) { return fuzzcheck::CheckPlay(b); }},
   };
   const fs::path source = POPRANGE_SOURCE_DIR;
   for (const Reader& r : readers) {

@@ -204,6 +204,31 @@ class ClosingPlatform : public HeadlessPlatform {
   uint64_t began_ = 0;
 };
 
+// The sheet is read once, when the run is planned: the game plays those
+// bytes and its recording names them, whatever happens to the file after.
+TEST(Replay, TheRecordingNamesTheSheetAsItWasReadForTheGame) {
+  const auto dir = testing::ScratchDir("replay_sheet_read_once");
+  testing::WriteTestSheet(dir, "TEST");
+  const std::string played = ReadText(dir / "gfx" / "TEST.bmp");
+  const ScriptParse parse = ParseScript("seed 2\nat 5 key esc\n");
+  ASSERT_FALSE(parse.error);
+  Options options;
+  options.dataDir = dir.string();
+  options.themeWords = "TEST";
+  options.recordText = (dir / "game.txt").string();
+  const RunPlan plan = PlanWith(options, parse.script);
+  ASSERT_EQ(plan.digest, Sha256Of(played));
+  std::filesystem::remove(dir / "gfx" / "TEST.bmp");
+
+  HeadlessPlatform platform(parse.script);
+  auto ctx = std::make_unique<Context>(platform);
+  EXPECT_EQ(ExitStatus(RunProgram(plan, *ctx)), 0);
+  EXPECT_EQ(platform.FramesShown(), 6u) << "the game was played";
+  const ScriptParse recorded = ParseScript(ReadText(dir / "game.txt"));
+  ASSERT_FALSE(recorded.error);
+  EXPECT_EQ(recorded.script.header.sheet, Sha256Of(played));
+}
+
 TEST(Replay, ARunEndedFromOutsideReplaysToWhereItEnded) {
   const auto dir = testing::ScratchDir("replay_cut_short");
   testing::WriteTestSheet(dir, "TEST");

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Plays a whole game in the window under Xvfb, recording it, then replays the
 recording headless and compares the two runs: every trace line, the last
-picture and the score table, byte for byte.
+picture and the score table, byte for byte; --verify takes the recording too.
+The wait after the table ends with a click, which the recording keeps as a
+key without a character.
 
 usage: record_replay_xvfb.py POPRANGE WORKDIR THEME
 
@@ -182,7 +184,7 @@ def finish_waits(pointer, game):
         time.sleep(1.0)
         if game.poll() is not None:
             return True
-        pointer.key("space")
+        pointer.click(1)  # a click ends the wait after the table, as a key without a character
     return game.poll() is not None
 
 
@@ -269,6 +271,11 @@ def main():
     log("frames", len(window_lines) - 1, "last", window_lines[-1][:160])
     if window_lines[-1] != headless_lines[-1]:
         log("the last trace lines differ:\n  window   ", window_lines[-1], "\n  headless ", headless_lines[-1])
+        return 1
+    verify = subprocess.run([exe, "--verify", recording, "--data", headless_data], timeout=120,
+                            capture_output=True, text=True)
+    if verify.returncode != 0:
+        log("--verify refuses the window's recording:", verify.stdout.strip(), verify.stderr.strip())
         return 1
     ok = same_files(window_trace, headless_trace, "the traces")
     ok = same_files(window_png, headless_png, "the last pictures") and ok

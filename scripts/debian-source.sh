@@ -1,7 +1,8 @@
-# Sourced by scripts/web-zlib.sh and scripts/web-png.sh: Debian's own source
-# of a library the desktop build links, fetched from the machine's Debian
-# sources through a private apt configuration (no root needed). The caller
-# defines say().
+# Sourced by the web and Windows builds' library scripts (scripts/web-zlib.sh,
+# scripts/web-png.sh, scripts/windows-deps.sh): Debian's own source of a
+# library the desktop build links, fetched from the machine's Debian sources
+# through a private apt configuration (no root needed). The caller defines
+# say().
 
 # The source version the installed binary package (the first of those named
 # that is installed) was built from; nothing when none is.
@@ -22,14 +23,14 @@ needs_tools() {
   done
 }
 
-# compile_c SRC OBJ "NAME..." FLAG...: SRC/NAME.c to OBJ/NAME.o with emcc,
-# all side by side (a clean web build waits on these).
+# compile_c SRC OBJ "NAME..." FLAG...: SRC/NAME.c to OBJ/NAME.o with $COMPILE_C
+# (emcc unless said), all side by side (a clean build waits on these).
 compile_c() {
   from=$1 to=$2 names=$3
   shift 3
   pids=""
   for name in $names; do
-    emcc -O2 "$@" -c "$from/$name.c" -o "$to/$name.o" &
+    ${COMPILE_C:-emcc} -O2 "$@" -c "$from/$name.c" -o "$to/$name.o" &
     pids="$pids $!"
   done
   for pid in $pids; do wait "$pid"; done

@@ -1,0 +1,24 @@
+// What the system tells the program about itself: its own file, its
+// arguments, the console it was started from. The Windows side is
+// program_windows.cpp, the only file that includes <windows.h>.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace poprange {
+
+// This program's own file, symbolic links resolved; empty when the system
+// does not say.
+std::filesystem::path ExecutablePath();
+
+// The arguments after the program's name, in UTF-8: on Windows from the wide
+// command line (argv holds only what the ANSI code page can spell).
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// A windowed program started from a console writes its answers and errors
+// there; elsewhere, and where output already goes somewhere, nothing changes.
+void AttachToConsole();
+
+}  // namespace poprange

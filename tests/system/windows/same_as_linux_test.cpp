@@ -1,0 +1,141 @@
+// The Windows build, unzipped into a folder named in letters outside ASCII
+// and started under Wine from another folder, finds its data beside itself
+// and plays the golden games to the native build's very files: trace,
+// recording, last picture and the table with the games kept beside it.
+// It needs the Windows build (the WindowsBuild test makes it) and Wine.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "graphics/png_tools.hpp"
+#include "startup/test_sheet.hpp"
+#include "support/child_process.hpp"
+#include "test_support.hpp"
+
+namespace poprange {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Case {
+  const char* name;
+  const char* script;  // a golden game, or empty: a run without a script
+  const char* theme;
+  bool png = false;  // the sheet as GOLD.png
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+void WriteSheet(const fs::path& dataDir, bool png) {
+  if (!png) return testing::WriteTestSheet(dataDir, "GOLD");
+  testing::Picture sheet;
+  sheet.width = 320;
+  sheet.rows = 200;
+  sheet.pixels = testing::TestSheetPixels();
+  const auto rgb = testing::TestSheetPalette();
+  for (std::size_t k = 0; k < rgb.size(); k += 3) sheet.palette.push_back({rgb[k], rgb[k + 1], rgb[k + 2]});
+  fs::create_directories(dataDir / "gfx");
+  testing::WriteAll(dataDir / "gfx" / "GOLD.png", testing::EncodePng(sheet, {.interlaced = true}));
+}
+
+// Every file under dir by its path there, with its bytes.
+std::map<std::string, std::string> FilesUnder(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  for (const auto& e : fs::recursive_directory_iterator(dir, ec))
+    if (e.is_regular_file()) files[fs::relative(e.path(), dir).generic_string()] = testing::ReadText(e.path());
+  return files;
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+class SameAsLinux : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kZip)) GTEST_SKIP() << "no Windows build at " << kZip << " (MinGW-w64 or Wine missing?)";
+  }
+
+  // The outputs go into out/, the game's own files wherever it keeps them.
+  std::vector<std::string> Arguments(const fs::path& out) const {
+    const Case& c = GetParam();
+    std::vector<std::string> args{"--headless"};
+    if (*c.script != '\0') args.insert(args.end(), {"--script", (testing::GoldenDir() / c.script).string()});
+    for (const char* a : {"--trace", "trace.jsonl", "--record", "recording.txt", "--screenshot", "last.png"})
+      args.push_back(*a == '-' ? std::string(a) : (out / a).string());
+    args.push_back(c.theme);
+    return args;
+  }
+
+  const fs::path kZip = fs::path(POPRANGE_WINDOWS_BUILD) / ("poprange-" POPRANGE_VERSION "-windows-x64.zip");
+};
+
+TEST_P(SameAsLinux, TheUnzippedGameWritesTheNativeFilesByteForByte) {
+  const fs::path dir = testing::ScratchDir(std::string("windows_same_") + GetParam().name);
+  // Native: the data named by --data.
+  const fs::path native = dir / "native";
+  WriteSheet(native, GetParam().png);
+  std::vector<std::string> argv{POPRANGE_EXE, "--data", native.string()};
+  for (const std::string& a : Arguments(native)) argv.push_back(a);
+  const testing::ChildEnd native_run = testing::RunToEnd(argv);
+
+  // Windows: unzipped under a name no ANSI code page spells whole, started
+  // from elsewhere, with nothing said of where its data is.
+  const fs::path home = dir / "Jürgen Ørsted ĳ";
+  fs::create_directories(home);
+  ASSERT_EQ(testing::RunToEnd({POPRANGE_CMAKE, "-E", "tar", "xf", kZip.string()}, {.dir = home.string()}).exitStatus,
+            0);
+  const fs::path unzipped = home / ("poprange-" POPRANGE_VERSION);
+  WriteSheet(unzipped, GetParam().png);
+  fs::create_directories(dir / "elsewhere");
+  argv = {POPRANGE_WINE_RUN, (unzipped / "poprange.exe").string()};
+  for (const std::string& a : Arguments(unzipped)) argv.push_back(a);
+  const testing::ChildEnd windows = testing::RunToEnd(
+      argv, {.env = {{"WINEPREFIX", POPRANGE_WINDOWS_BUILD "/wine"}}, .dir = (dir / "elsewhere").string()});
+
+  ASSERT_FALSE(windows.hung);
+  EXPECT_EQ(windows.exitStatus, native_run.exitStatus) << windows.err;
+  // Later lines may name the folders, which differ.
+  EXPECT_EQ(FirstLine(windows.err), FirstLine(native_run.err));
+  for (const char* output : {"trace.jsonl", "recording.txt", "last.png"}) {
+    const std::string want = testing::ReadText(native / output);
+    EXPECT_EQ(fs::exists(unzipped / output), fs::exists(native / output)) << output;
+    // Compared as sizes and a flag, not as text: a failing PNG would flood the log.
+    EXPECT_EQ(testing::ReadText(unzipped / output).size(), want.size()) << output;
+    EXPECT_TRUE(testing::ReadText(unzipped / output) == want) << output << " differs";
+  }
+  EXPECT_TRUE(FilesUnder(unzipped / "high") == FilesUnder(native / "high")) << "the tables or kept games differ";
+  EXPECT_EQ(FilesUnder(dir / "elsewhere").size(), 0u) << "the current folder took a file";
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowsUnderWine, SameAsLinux,
+                         ::testing::Values(Case{"missed", "missed.txt", "GOLD"}, Case{"busy", "busy.txt", "GOLD"},
+                                           Case{"place", "place.txt", "GOLD"},
+                                           Case{"png_sheet", "busy.txt", "GOLD", true},
+                                           // No sheet: the message on the 640 x 480 text screen.
+                                           Case{"missing", "", "NOSUCH"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A table is saved under the non-ASCII folder when the game is asked to by
+// the command line's own letters, and the file is named in them.
+TEST(WindowsPaths, ANameOutsideAsciiOnTheCommandLineIsTheFilesName) {
+  const fs::path zip = fs::path(POPRANGE_WINDOWS_BUILD) / ("poprange-" POPRANGE_VERSION "-windows-x64.zip");
+  if (!fs::exists(zip)) GTEST_SKIP() << "no Windows build at " << zip;
+  const fs::path dir = testing::ScratchDir("windows_names");
+  const fs::path data = dir / "Ärger Δ";
+  testing::WriteTestSheet(data, "GOLD");
+  const fs::path trace = dir / "трасса ü.jsonl";
+  const testing::ChildEnd run = testing::RunToEnd(
+      {POPRANGE_WINE_RUN, POPRANGE_WINDOWS_BUILD "/poprange.exe", "--headless", "--data", data.string(), "--script",
+       (testing::GoldenDir() / "missed.txt").string(), "--trace", trace.string(), "GOLD"},
+      {.env = {{"WINEPREFIX", POPRANGE_WINDOWS_BUILD "/wine"}}});
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_TRUE(fs::exists(trace)) << run.err;
+  EXPECT_TRUE(fs::exists(data / "high" / "GOLD.dat")) << run.err;
+}
+
+}  // namespace
+}  // namespace poprange
