@@ -129,6 +129,7 @@ TEST(WindowsPaths, ANameOutsideAsciiOnTheCommandLineIsTheFilesName) {
   testing::WriteTestSheet(data, "GOLD");
   const fs::path trace = dir / "трасса ü.jsonl";
   const testing::ChildEnd run = testing::RunToEnd(
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): the build's folder and the name, one path
       {POPRANGE_WINE_RUN, POPRANGE_WINDOWS_BUILD "/poprange.exe", "--headless", "--data", data.string(), "--script",
        (testing::GoldenDir() / "missed.txt").string(), "--trace", trace.string(), "GOLD"},
       {.env = {{"WINEPREFIX", POPRANGE_WINDOWS_BUILD "/wine"}}});
