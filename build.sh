@@ -3,6 +3,8 @@
 #   ./build.sh play [THEME]   install what the game needs, build it, start it
 #   ./build.sh test           install what the tests need too, build all, run every test
 #   ./build.sh web [PORT]     install what the browser version needs, build it, serve it here
+#   ./build.sh windows        install MinGW-w64 and Wine, build the Windows zip
+#   ./build.sh package        make the .deb, the Windows zip and the web archive into build/packages
 #   ./build.sh --help         this
 set -eu
 
@@ -10,17 +12,19 @@ usage() {
   echo "usage: ./build.sh play [THEME]   install what the game needs, build it and start it (RANGE by default)"
   echo "       ./build.sh test           the same with the tests' needs, then build and run every test"
   echo "       ./build.sh web [PORT]     build the browser version and serve it on this machine (port 8000 by default)"
+  echo "       ./build.sh windows        cross-build the Windows game: build/windows/poprange-VERSION-windows-x64.zip"
+  echo "       ./build.sh package        the .deb, the Windows zip and the web archive, with SHA-256s, in build/packages"
 }
 
 what=${1:-play}
 case "$what" in
-  play | test | web) ;;
+  play | test | web | windows | package) ;;
   -h | --help | help) usage; exit 0 ;;
   *) echo "build.sh: unknown command \"$what\"" >&2; usage >&2; exit 2 ;;
 esac
 [ $# -gt 0 ] && shift
-if [ "$what" = test ] && [ $# -gt 0 ]; then
-  echo "build.sh: test takes no arguments" >&2; usage >&2; exit 2
+if [ "$what" != play ] && [ "$what" != web ] && [ $# -gt 0 ]; then
+  echo "build.sh: $what takes no arguments" >&2; usage >&2; exit 2
 fi
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,13 +33,21 @@ build="$here/build"
 # What the game needs to build, then what the tests, the package and the
 # desktop checks add.
 packages="cmake g++ make pkg-config libsdl2-dev zlib1g-dev libpng-dev libdeflate-dev"
+# The Windows build: MinGW-w64's 64-bit C++ compiler (not the metapackage,
+# which adds a 32-bit one), Wine to run its tools and tests, dpkg-source for
+# Debian's sources of SDL2, zlib and libpng, GoogleTest's source.
+windows_packages="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 dpkg-dev libgtest-dev"
+# The web build's: emscripten, and Node for its tools.
+web_packages="emscripten nodejs"
 if [ "$what" = test ]; then
   packages="$packages libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils imagemagick python3-pil clang libclang-rt-14-dev"
   # The house style and the static checks, run with the tests.
   packages="$packages clang-format clang-tidy"
   packages="$packages appstream desktop-file-utils dpkg-dev file man-db"
   # The browser version's tests: emscripten builds it, Chromium plays it.
-  packages="$packages emscripten nodejs chromium"
+  packages="$packages $web_packages chromium"
+  # The Windows build's, under Wine; the licences' check.
+  packages="$packages $windows_packages reuse"
   # npm comes with some builds of Node and is a package of its own in Debian's.
   command -v npm >/dev/null 2>&1 || packages="$packages npm"
 fi
@@ -73,6 +85,22 @@ web() {
 }
 if [ "$what" = web ]; then
   web "$@"
+fi
+
+# The Windows version (scripts/windows-build.sh, docs/windows.md).
+if [ "$what" = windows ]; then
+  packages="cmake make zlib1g-dev libpng-dev libsdl2-dev $windows_packages"
+  install_missing
+  "$here/scripts/windows-build.sh" "$build/windows"
+  echo "The Windows game is in $build/windows: $(ls "$build"/windows/poprange-*-windows-x64.zip)"
+  exit 0
+fi
+if [ "$what" = package ]; then
+  packages="$packages dpkg-dev file $windows_packages $web_packages"
+  install_missing
+  cmake -S "$here" -B "$build" --preset play >/dev/null
+  cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)"
+  exec "$here/scripts/package.sh" "$build/packages"
 fi
 
 install_missing

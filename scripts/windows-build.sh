@@ -17,9 +17,7 @@ for tool in x86_64-w64-mingw32-g++-posix wine; do
   fi
 done
 deps=$("$here/scripts/windows-deps.sh" "$out/deps")
-cmake -S "$here" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
-  -DPOPRANGE_WINDOWS_DEPS="$deps" \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$here/scripts/wine-run.sh" \
-  -DPOPRANGE_TESTS=ON -DPOPRANGE_BENCH=OFF >/dev/null
+# The preset "windows" (CMakePresets.json), with the libraries just built.
+cmake -S "$here" -B "$out" --preset windows -DPOPRANGE_WINDOWS_DEPS="$deps" >/dev/null
 cmake --build "$out" -j "$(nproc 2>/dev/null || echo 2)"
 cmake --build "$out" --target windows_zip

@@ -114,8 +114,13 @@ class PngReader {
     r.sheet_.width = static_cast<int>(h.width);
     r.sheet_.height = static_cast<int>(h.height);
     r.sheet_.bitsPerPixel = h.depth * Channels(h.colourType);
-    if (h.colourType != PNG_COLOR_TYPE_PALETTE) r.Stop(sheet_reason::PaletteNeeded(Kind(h), ".png"));
-    if (uint64_t{h.width} * h.height > kLargestPicture) r.Stop(sheet_reason::TooLarge(h.width, h.height));
+    // Said whole before the jump out, which skips every destructor on the way.
+    if (h.colourType != PNG_COLOR_TYPE_PALETTE) {
+      r.refusal_ = sheet_reason::PaletteNeeded(Kind(h), ".png");
+    } else if (uint64_t{h.width} * h.height > kLargestPicture) {
+      r.refusal_ = sheet_reason::TooLarge(h.width, h.height);
+    }
+    if (!r.refusal_.empty()) png_longjmp(png, 1);
     png_get_PLTE(png, info, &h.palette, &h.paletteSize);
     // One byte a pixel, whatever the depth; indices stay indices.
     png_set_packing(png);
@@ -140,11 +145,6 @@ class PngReader {
       r.done_ = true;
       png_longjmp(png, 1);
     }
-  }
-
-  [[noreturn]] void Stop(std::string why) {
-    refusal_ = std::move(why);
-    png_longjmp(png_, 1);
   }
 
   DecodedSheet Refuse(std::string why) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/files.hpp"
 #include "platform/sdl/quiet_stderr.hpp"
 #include "platform/sdl/sdl_port.hpp"
 
@@ -151,7 +152,7 @@ std::filesystem::path SdlPort::UserFolder() {
     userFolderAsked_ = true;
     // No organisation: the folder is the game's own, ~/.local/share/poprange/.
     if (char* p = SDL_GetPrefPath("", "poprange")) {
-      userFolder_ = p;
+      userFolder_ = Utf8Path(p);  // SDL gives UTF-8, on Windows too
       SDL_free(p);
       MoveUpFromTheDoubledFolder(userFolder_);
     }

@@ -36,6 +36,14 @@ Bytes Chunk(const char* type, const Bytes& data, std::optional<uint32_t> length 
 
 const Bytes kSignature = "\x89PNG\r\n\x1a\n";
 
+// What the game may take for one of these, the file held in memory included;
+// AddressSanitizer's shadow and quarantine take several times as much.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kMemoryKb = 512 * 1024;
+#else
+constexpr long kMemoryKb = 80 * 1024;
+#endif
+
 // 320 x 200, 8-bit palette, with the test sheet's palette.
 Bytes Head() {
   Bytes ihdr;
@@ -138,7 +146,7 @@ TEST(HostileSheets, PngsMadeToHurtAreRefusedOrPlayedAtOnceInLittleMemory) {
       EXPECT_EQ(run.err.rfind("The file T.png ", 0), 0u) << run.err;
     }
     // The file itself, a few megabytes, and no more.
-    EXPECT_LT(run.maxRssKb, 80 * 1024);
+    EXPECT_LT(run.maxRssKb, kMemoryKb);
   }
 }
 
