@@ -320,6 +320,7 @@
       ...hooks,
     };
     m.onNotice = showNotice;
+    m.onText = (text) => { $('screen-text').textContent = text; };
     const module = await createPoprange(m);
     if (hooks.onModule) hooks.onModule(m);
     const status = await runMain(module, argumentsFor(run));

@@ -31,7 +31,11 @@ void Machine::WriteInteger(int value) {
   ShowText();
 }
 
-void Machine::ShowText() { port_.ShowText(display.Shown()); }
+void Machine::ShowText() {
+  Picture screen = display.Shown();
+  screen.text = text.Text(words_);
+  port_.ShowText(screen);
+}
 
 void Machine::PresentFrame() {
   ++framesShown_;

@@ -93,6 +93,7 @@ class Machine {
   MouseDriver mouse_;
   InputPath input_;
 
+  TextScreen::Characters words_{};  // the text screen's, for the port
   uint64_t framesShown_ = 0;
   Flow flow_ = Flow::Go;
   float lastReading_ = -1;

@@ -107,6 +107,19 @@ std::string TextScreen::Row(int row) const {
   return text;
 }
 
+std::string_view TextScreen::Text(Characters& out) const {
+  std::size_t n = 0, kept = 0;
+  for (int r = 0; r < Rows(); ++r) {
+    if (r > 0) out[n++] = '\n';
+    const auto& cells = cells_[static_cast<std::size_t>(r)];
+    std::size_t end = static_cast<std::size_t>(Columns());
+    while (end > 0 && (cells[end - 1] == '\0' || cells[end - 1] == ' ')) --end;
+    for (std::size_t c = 0; c < end; ++c) out[n++] = cells[c] == '\0' ? ' ' : cells[c];
+    if (end > 0) kept = n;
+  }
+  return {out.data(), kept};
+}
+
 std::vector<std::string_view> WrapAtBlanks(std::string_view text, std::size_t width) {
   std::vector<std::string_view> rows;
   while (text.size() > width) {

@@ -40,6 +40,10 @@ class TextScreen {
 
   // Everything written on a row, trailing blanks cut ("" if none).
   std::string Row(int row) const;
+  // Every row so, joined by '\n', blank rows at the end left out; in out,
+  // which holds the largest grid.
+  using Characters = std::array<char, 30 * 81>;
+  std::string_view Text(Characters& out) const;
 
  private:
   void DrawGlyph(int row, int column, char c);

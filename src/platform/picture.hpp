@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace poprange {
 
@@ -27,6 +28,10 @@ struct Picture {
   const uint8_t* pixels = nullptr;
   int width = 0, height = 0;
   const Palette* palette = nullptr;
+  // On a text screen, its characters: rows joined by '\n', blank rows at the
+  // end left out (for a port that can also say them, as a page to a screen
+  // reader). Empty for a game frame.
+  std::string_view text{};
 };
 
 // The picture as 8-bit RGB, width * height * 3 bytes (screenshots).

@@ -84,6 +84,38 @@ TEST(TextScreen, LineInputEchoesEditsAndEndsOnEnter) {
   EXPECT_EQ(p.text.CursorRow(), 3);
 }
 
+// The port is handed the characters with each text screen it shows.
+struct TextSeen final : HeadlessPlatform {
+  void ShowText(const Picture& screen) override { seen = std::string(screen.text); }
+  std::string seen = "-";
+};
+
+TEST(TextScreen, ThePortGetsTheCharactersWithThePicture) {
+  struct Case {
+    VideoMode mode;
+    std::vector<std::pair<int, std::string>> lines;  // a row from 1 and its text
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {VideoMode::Vga640x480, {}, ""},
+      {VideoMode::Vga640x480, {{1, "HIGHSCORE TABLE"}, {3, "ALICE   "}}, "HIGHSCORE TABLE\n\nALICE"},
+      {VideoMode::Vga640x480, {{29, std::string(80, 'x')}}, std::string(28, '\n') + std::string(80, 'x')},
+      {VideoMode::Graphics320x200,
+       {{2, std::string(45, 'y')}},
+       "\n" + std::string(40, 'y') + "\n" + std::string(5, 'y')},
+  };
+  for (const Case& c : cases) {
+    TextSeen port;
+    Machine m{port};
+    m.SetMode(c.mode);
+    for (const auto& [row, text] : c.lines) {
+      m.text.PlaceCursor(row, 1);
+      m.WriteLine(text);
+    }
+    EXPECT_EQ(port.seen, c.text) << c.text;
+  }
+}
+
 TEST(TextScreen, LineInputStopsAtItsLength) {
   HeadlessPlatform port;
   Machine p{port};

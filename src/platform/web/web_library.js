@@ -2,7 +2,7 @@
 // (web/app.js) gives Module.canvas, the element #screen that takes the
 // pointer, and Module.audio once a gesture has allowed sound.
 mergeInto(LibraryManager.library, {
-  $poprangeWeb: {image: null, context: null, syncing: false, again: false},
+  $poprangeWeb: {image: null, context: null, syncing: false, again: false, refresh: 1000 / 60, lastTick: -1},
 
   // The picture, RGBA, into the canvas; the canvas takes the picture's size.
   // Game frames are counted in Module.framesShown (the tests wait on it).
@@ -27,6 +27,32 @@ mergeInto(LibraryManager.library, {
     w.context.putImageData(w.image, 0, 0);
     if (isFrame) Module['framesShown'] = (Module['framesShown'] || 0) + 1;
     if (Module['onPictureShown']) Module['onPictureShown']();
+  },
+
+  // A game frame, put on the canvas in the first animation frame at or after
+  // dueMs (performance.now()) less half a display refresh: on a 60 Hz display
+  // a 30 fps game then keeps every frame up for two refreshes. A hidden page
+  // has no animation frames; there it goes at once.
+  poprange_web_present__deps: ['$poprangeWeb', 'poprange_web_show'],
+  poprange_web_present: function(rgba, width, height, dueMs) {
+    Asyncify.handleSleep(function(wakeUp) {
+      var w = poprangeWeb;
+      var chained = false;
+      function put() {
+        _poprange_web_show(rgba, width, height, 1);
+        wakeUp();
+      }
+      function tick(now) {
+        // Two animation frames in a row give the display's refresh.
+        if (chained && now > w.lastTick) w.refresh = Math.min(Math.max(now - w.lastTick, 4), 50);
+        w.lastTick = now;
+        chained = true;
+        if (now >= dueMs - w.refresh / 2 || document.hidden) put();
+        else requestAnimationFrame(tick);
+      }
+      if (typeof document === 'undefined' || document.hidden) put();
+      else requestAnimationFrame(tick);
+    });
   },
 
   // Seconds since local midnight, to the millisecond.
@@ -105,6 +131,12 @@ mergeInto(LibraryManager.library, {
     var words = UTF8ToString(text);
     if (Module['onNotice']) Module['onNotice'](words, typing !== 0);
     else document.title = words ? 'poprange \u2014 ' + words : 'poprange';
+  },
+
+  // The text screen's characters, rows on lines, for the page's readers; empty
+  // while the game shows frames.
+  poprange_web_text: function(text, length) {
+    if (Module['onText']) Module['onText'](UTF8ToString(text, length));
   },
 
   // The page is out of sight (another tab, a phone's screen off).

@@ -27,6 +27,8 @@ void poprange_web_sync();
 int poprange_web_stop_asked();
 void poprange_web_notice(const char* text, int typing);
 int poprange_web_hidden();
+void poprange_web_text(const char* text, int length);
+void poprange_web_present(const uint32_t* rgba, int width, int height, double dueMs);
 int poprange_web_user_folder(char* out, int size);
 }
 
@@ -45,6 +47,9 @@ constexpr int kWaitSliceMs = 10;
 constexpr int kWaitSlices = 10;
 // A hidden page looks again this often whether it is shown.
 constexpr int kHiddenSliceMs = 100;
+// A paced frame's wait ends this long before its picture is due: time to read
+// the input and make the frame, then it waits for the display's refresh.
+constexpr double kMakeAheadMs = 8;
 // The port's ticks: microseconds of the page's steady clock.
 constexpr uint64_t kTicksPerSecond = 1000000;
 
@@ -104,7 +109,9 @@ class WebPlatform final : public Platform {
   std::vector<float> beep_;
   int beepRate_ = 0;
   Picture pendingText_{};
+  std::string words_;  // the characters last handed to the page
   double lastText_ = -1e9, lastYield_ = 0;
+  uint64_t due_ = 0;  // when the next paced frame is to be shown; 0 at once
 };
 
 WebPlatform::WebPlatform(const WebOptions& options)
@@ -112,6 +119,7 @@ WebPlatform::WebPlatform(const WebOptions& options)
       pace_(kTicksPerSecond, options_.fps),
       clock_(poprange_web_local_seconds(), Ticks(), kTicksPerSecond) {
   lastYield_ = emscripten_get_now();
+  words_.reserve(kVgaWidth / 8 * kVgaHeight / 16 + kVgaHeight / 16);
   Listen();
 }
 
@@ -199,6 +207,11 @@ void WebPlatform::Show(const Picture& picture, bool isFrame) {
   if (n > rgba_.size()) return;
   colours_.Convert(picture, rgba_.data(), static_cast<std::size_t>(picture.width));
   poprange_web_show(rgba_.data(), picture.width, picture.height, isFrame ? 1 : 0);
+  // The page says the text screen's words too, only when they change.
+  if (picture.text != words_) {
+    words_.assign(picture.text);
+    poprange_web_text(words_.data(), static_cast<int>(words_.size()));
+  }
 }
 
 void WebPlatform::HoldWhileHidden() {
@@ -210,10 +223,29 @@ void WebPlatform::HoldWhileHidden() {
 
 void WebPlatform::PresentFrame(const Picture& frame) {
   pendingText_ = {};
-  Show(frame, true);
+  if (!pace_.Paced()) {
+    Show(frame, true);
+    HoldWhileHidden();
+    // Every frame gives the browser a turn, to paint it and to hand over input.
+    SleepUntil(pace_.Due(Ticks()));
+    return;
+  }
+  // Paced, the picture goes out on the display's refresh nearest its time
+  // on the game's grid, so each frame stays up for the same refreshes.
+  if (frame.pixels == nullptr || frame.palette == nullptr) return;
+  if (static_cast<std::size_t>(frame.width) * frame.height > rgba_.size()) return;
+  colours_.Convert(frame, rgba_.data(), static_cast<std::size_t>(frame.width));
+  ShowPendingText();
+  poprange_web_present(rgba_.data(), frame.width, frame.height, static_cast<double>(due_) / 1000.0);
+  lastYield_ = emscripten_get_now();
+  if (!words_.empty()) {
+    words_.clear();
+    poprange_web_text(words_.data(), 0);
+  }
   HoldWhileHidden();
-  // Every frame gives the browser a turn, to paint it and to hand over input.
-  SleepUntil(pace_.Due(Ticks()));
+  due_ = pace_.Due(Ticks());
+  const uint64_t ahead = static_cast<uint64_t>(kMakeAheadMs * 1000);
+  SleepUntil(due_ > ahead ? due_ - ahead : 0);
 }
 
 void WebPlatform::ShowText(const Picture& screen) {

@@ -149,6 +149,10 @@ test('a sheet that is not there gets the desktop\'s missing-sheet screen', async
   await b.begin(page);
   const seen = await until(page, (frame) => frame.width === 640 && frame.rgba.equals(want.rgba), 10000);
   assert.ok(seen.ok, `the page shows a ${seen.frame.width} x ${seen.frame.height} picture unlike the desktop's`);
+  // Its words are in the page too, for screen readers.
+  const words = await page.$eval('#screen-text', (e) => ({ text: e.textContent, live: e.getAttribute('aria-live') }));
+  assert.equal(words.live, 'polite');
+  assert.match(words.text, /NOSUCH\.bmp doesn't exist/, words.text);
   await page.screenshot({ path: join(b.scratchRoot, 'missing.png') });
   await page.close();
 });
@@ -238,6 +242,8 @@ test('a recording made on the desktop replays in the page to the desktop\'s pict
   await page.waitForFunction(() => document.title.includes('over'), { timeout: 30000 });
   const frame = await b.grab(page);
   assert.ok(frame.rgba.equals(b.readPng(join(dir, 'desktop.png')).rgba), 'the last pictures differ');
+  // A game frame has no words: those of the text screens before it are gone.
+  assert.equal(await page.$eval('#screen-text', (e) => e.textContent), '');
   await page.keyboard.press('Enter');
   const end = await b.waitForEnd(page);
   assert.equal(end.status, 0, JSON.stringify(end));

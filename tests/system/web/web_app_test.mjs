@@ -78,8 +78,9 @@ test('full screen keeps the whole picture inside every screen, at a whole multip
     await b.sleep(300);
     const seen = await page.evaluate(() => {
       const r = document.getElementById('screen').getBoundingClientRect();
-      const shown = [...document.querySelectorAll('#room > *')].filter((e) => e.getClientRects().length > 0 &&
-        getComputedStyle(e).display !== 'none').map((e) => e.id);
+      // What is only for screen readers is not in sight.
+      const shown = [...document.querySelectorAll('#room > :not(.reader-only)')].filter((e) =>
+        e.getClientRects().length > 0 && getComputedStyle(e).display !== 'none').map((e) => e.id);
       return { x: r.left, y: r.top, w: r.width, h: r.height, vw: innerWidth, vh: innerHeight, shown };
     });
     const where = `${s.width} x ${s.height}${s.aspect ? ' at 4:3' : ''}: ${JSON.stringify(seen)}`;

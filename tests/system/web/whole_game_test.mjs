@@ -77,6 +77,8 @@ test('a whole game: the name asked for stays in the table, the recording replays
     await page.keyboard.press('Enter');
     await b.sleep(1000);
     await page.screenshot({ path: join(dir, 'table.png') });
+    const words = await page.$eval('#screen-text', (e) => e.textContent);
+    assert.match(words, /HIGHSCORE TABLE[^]*WEBTEST/, `the table is not in the page's words:\n${words}`);
     await page.keyboard.press('Space');
     const end = await b.waitForEnd(page, 20000);
     assert.equal(end.status, 0, JSON.stringify(end));

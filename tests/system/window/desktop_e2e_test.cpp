@@ -278,15 +278,24 @@ TEST_F(DesktopGame, TheCrosshairFollowsThePointerAClickLeavesItsMarkAndEscapeEnd
   }
 }
 
+// A point in the window's pixels, and the game pixel under it.
+struct WindowPoint {
+  int windowX, windowY;
+  int GameX() const { return windowX / kScale; }
+  int GameY() const { return windowY / kScale; }
+};
+
+// The shipped RANGE sheet, or the test sheet by its name where none is built.
+void PutRangeSheet(const std::filesystem::path& data) {
+  const std::filesystem::path shipped = std::filesystem::path(POPRANGE_SOURCE_DIR) / "gfx" / "RANGE.bmp";
+  if (!std::filesystem::exists(shipped)) return testing::WriteTestSheet(data, "RANGE");
+  std::filesystem::create_directories(data / "gfx");
+  std::filesystem::copy_file(shipped, data / "gfx" / "RANGE.bmp");
+}
+
 void DesktopGame::PlayAShotAndEscape(const std::string& renderer) {
   const std::filesystem::path data = scratch_ / ("data-" + renderer);
-  const std::filesystem::path shipped = std::filesystem::path(POPRANGE_SOURCE_DIR) / "gfx" / "RANGE.bmp";
-  if (std::filesystem::exists(shipped)) {
-    std::filesystem::create_directories(data / "gfx");
-    std::filesystem::copy_file(shipped, data / "gfx" / "RANGE.bmp");
-  } else {
-    testing::WriteTestSheet(data, "RANGE");
-  }
+  PutRangeSheet(data);
   std::string problem;
   const std::optional<Expected> expected = WorkOutExpected(data, "RANGE", problem);
   ASSERT_TRUE(expected) << problem;
@@ -306,17 +315,12 @@ void DesktopGame::PlayAShotAndEscape(const std::string& renderer) {
   const std::string window = found.substr(0, found.find('\n'));
 
   // Two aim points clear of the panels' corners: the mark goes at the first,
-  // the second moves the crosshair off it. Window pixels, then game pixels.
-  struct Point {
-    int windowX, windowY;
-    int GameX() const { return windowX / kScale; }
-    int GameY() const { return windowY / kScale; }
-  };
-  const Point aim{261, 151}, aside{480, 260};
-  auto crosshairAt = [&e](const Point& p) {
+  // the second moves the crosshair off it.
+  const WindowPoint aim{261, 151}, aside{480, 260};
+  auto crosshairAt = [&e](const WindowPoint& p) {
     return [&e, p](const Shot& shot) { return ShowsPicture(shot, e, e.crosshair, p.GameX() - 16, p.GameY() - 16); };
   };
-  auto moveTo = [&](const Point& p) {
+  auto moveTo = [&](const WindowPoint& p) {
     Xdotool({"mousemove", "--window", window, std::to_string(p.windowX), std::to_string(p.windowY)});
   };
 
