@@ -27,7 +27,17 @@ if command -v g++ >/dev/null 2>&1; then cxx=g++; else cxx=clang++; fi
 san="$root/sanitize"
 phase=$(date +%s)
 say "building the test suite with AddressSanitizer and UBSan ($cxx) in $san"
+# A tree made with another compiler would have its cache wiped, and the
+# preset's settings with it: start that one afresh.
+if [ -f "$san/CMakeCache.txt" ]; then
+  cached=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$san/CMakeCache.txt")
+  case "$cached" in
+    "$cxx" | */"$cxx") ;;
+    *) rm -f "$san/CMakeCache.txt" ;;
+  esac
+fi
 cmake -S "$here" -B "$san" --preset asan -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
+grep -q '^POPRANGE_SANITIZE:BOOL=ON' "$san/CMakeCache.txt" || { say "the build in $san is not sanitized"; exit 1; }
 cmake --build "$san" -j "$jobs"
 
 # --- Static checks ----------------------------------------------------------
@@ -89,6 +99,9 @@ clang++ -fsanitize=fuzzer,address,undefined "$probe.cpp" -o "$probe" 2>/dev/null
 
 phase=$(date +%s)
 say "building the fuzzers in $fuzz"
+if [ -f "$fuzz/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=\(.*/\)\{0,1\}clang++$' "$fuzz/CMakeCache.txt"; then
+  rm -f "$fuzz/CMakeCache.txt"
+fi
 cmake -S "$here" -B "$fuzz" --preset fuzz >/dev/null
 cmake --build "$fuzz" -j "$jobs" --target fuzz_sheet fuzz_score_table fuzz_script fuzz_recording fuzz_play
 

@@ -37,12 +37,19 @@ mergeInto(LibraryManager.library, {
   poprange_web_present: function(rgba, width, height, dueMs) {
     Asyncify.handleSleep(function(wakeUp) {
       var w = poprangeWeb;
-      var chained = false;
+      var chained = false, done = false, late = 0;
       function put() {
+        if (done) return;
+        done = true;
+        clearTimeout(late);
         _poprange_web_show(rgba, width, height, 1);
         wakeUp();
       }
+      // A page the browser gives no animation frames without calling it
+      // hidden still goes on, at the timers' pace.
+      late = setTimeout(put, Math.max(dueMs - performance.now(), 0) + 100);
       function tick(now) {
+        if (done) return;
         // Two animation frames in a row give the display's refresh.
         if (chained && now > w.lastTick) w.refresh = Math.min(Math.max(now - w.lastTick, 4), 50);
         w.lastTick = now;

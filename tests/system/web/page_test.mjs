@@ -153,6 +153,12 @@ test('a sheet that is not there gets the desktop\'s missing-sheet screen', async
   const words = await page.$eval('#screen-text', (e) => ({ text: e.textContent, live: e.getAttribute('aria-live') }));
   assert.equal(words.live, 'polite');
   assert.match(words.text, /NOSUCH\.bmp doesn't exist/, words.text);
+  // As a screen reader finds them: the picture by its name, the words, and the notice of the wait.
+  const found = [];
+  const walk = (node) => { found.push(`${node.role}: ${node.name}`); (node.children || []).forEach(walk); };
+  walk(await page.accessibility.snapshot());
+  const said = found.join('\n');
+  for (const want of [/^image: The game's picture$/m, /doesn't exist/, /^status: \nStaticText: Click or press a key/m]) assert.match(said, want, said);
   await page.screenshot({ path: join(b.scratchRoot, 'missing.png') });
   await page.close();
 });

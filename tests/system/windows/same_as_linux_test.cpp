@@ -128,10 +128,11 @@ TEST(WindowsPaths, ANameOutsideAsciiOnTheCommandLineIsTheFilesName) {
   const fs::path data = dir / "Ärger Δ";
   testing::WriteTestSheet(data, "GOLD");
   const fs::path trace = dir / "трасса ü.jsonl";
-  const testing::ChildEnd run = testing::RunToEnd(
-      {POPRANGE_WINE_RUN, POPRANGE_WINDOWS_BUILD "/poprange.exe", "--headless", "--data", data.string(), "--script",
-       (testing::GoldenDir() / "missed.txt").string(), "--trace", trace.string(), "GOLD"},
-      {.env = {{"WINEPREFIX", POPRANGE_WINDOWS_BUILD "/wine"}}});
+  const std::string exe = std::string(POPRANGE_WINDOWS_BUILD) + "/poprange.exe";
+  const testing::ChildEnd run =
+      testing::RunToEnd({POPRANGE_WINE_RUN, exe, "--headless", "--data", data.string(), "--script",
+                         (testing::GoldenDir() / "missed.txt").string(), "--trace", trace.string(), "GOLD"},
+                        {.env = {{"WINEPREFIX", POPRANGE_WINDOWS_BUILD "/wine"}}});
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_TRUE(fs::exists(trace)) << run.err;
   EXPECT_TRUE(fs::exists(data / "high" / "GOLD.dat")) << run.err;
