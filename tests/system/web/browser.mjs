@@ -189,6 +189,17 @@ export function match(frame, picture, x, y, skip = () => false) {
   return counted ? same / counted : 0;
 }
 
+// The point of a target to aim at: an opaque pixel of its first picture (the
+// one the hit test reads), as near its middle as there is one.
+export function aimPoint(sheet) {
+  let best = null;
+  for (const [x, y] of sheet.target(0).opaque) {
+    const d = (x - 16) ** 2 + (y - 16) ** 2;
+    if (x >= 1 && y >= 1 && (!best || d < best.d)) best = { x, y, d };
+  }
+  return best;
+}
+
 // The ammo panel's place (x is always 0) and the loaded shells it shows.
 export function readMagazine(frame, sheet) {
   const drawnOver = (px, py) => (px >= 7 && px <= 23 && py >= 8 && py <= 15) || (px >= 27 && px < 93 && py >= 15 && py <= 39);

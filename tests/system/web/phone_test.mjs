@@ -12,16 +12,6 @@ import * as b from './browser.mjs';
 const tools = await b.needs();
 const table = '/home/web_user/poprange/high/RANGE.dat';
 
-// An opaque pixel of a target's first picture, as near its middle as there is one.
-function aimPoint(sheet) {
-  let best = null;
-  for (const [x, y] of sheet.target(0).opaque) {
-    const d = (x - 16) ** 2 + (y - 16) ** 2;
-    if (x >= 1 && y >= 1 && (!best || d < best.d)) best = { x, y, d };
-  }
-  return best;
-}
-
 async function tap(page, x, y) {
   const p = await b.pagePoint(page, x, y);
   await page.touchscreen.tap(p.x, p.y);
@@ -37,7 +27,7 @@ test('a whole game on a phone: a notice and a tap at each wait, the name typed i
     const page = await b.open(browser, `${server.url}?theme=RANGE`, { touch: true });
     await b.waitForPlay(page, 'RANGE');
     const sheet = b.readSheet(readFileSync(join(b.site, 'gfx', 'RANGE.bmp')));
-    const aim = aimPoint(sheet);
+    const aim = b.aimPoint(sheet);
     let shots = 0;
     while (!(await notice(page)).startsWith("Time's up")) {
       const targets = shots < 11 ? b.findTargets(await b.grab(page), sheet) : [];

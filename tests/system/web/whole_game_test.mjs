@@ -13,19 +13,8 @@ import * as b from './browser.mjs';
 const tools = await b.needs();
 const table = '/home/web_user/poprange/high/RANGE.dat';
 
-// The point of a target to aim at: an opaque pixel of its first picture (the
-// one the hit test reads), as near its middle as there is one.
-function aimPoint(sheet) {
-  let best = null;
-  for (const [x, y] of sheet.target(0).opaque) {
-    const d = (x - 16) ** 2 + (y - 16) ** 2;
-    if (x >= 1 && y >= 1 && (!best || d < best.d)) best = { x, y, d };
-  }
-  return best;
-}
-
 async function playToTheEnd(page, sheet) {
-  const aim = aimPoint(sheet);
+  const aim = b.aimPoint(sheet);
   let shots = 0;
   while (!(await page.title()).includes("Time's up")) {
     // Eleven shots, no reload: every hit counts and none can cost points.
