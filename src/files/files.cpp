@@ -394,25 +394,18 @@ std::string ReplaceFileContents(const fs::path& path, std::string_view bytes, In
 
 FileLock::FileLock(const fs::path& file) {
 #ifndef _WIN32
-  // A save renames a new file over the one locked: the lock is on the file
-  // the name still names, or it is taken again.
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return;
-    if (flock(fd, LOCK_EX) != 0) {
-      ::close(fd);
-      return;
-    }
-    struct stat held {
-    }, named{};
-    if (fstat(fd, &held) == 0 && ::stat(file.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino) {
-      fd_ = fd;
-      return;
-    }
+  // The lock is on the table's folder, which no save replaces. A lock on the
+  // table itself passed to whoever opened the new file the moment a save
+  // renamed it into place, while that save was still putting its recordings.
+  fs::path folder = LinkTarget(file).parent_path();
+  if (folder.empty()) folder = ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (flock(fd, LOCK_EX) != 0) {
     ::close(fd);
+    return;
   }
+  fd_ = fd;
 #else
   (void)file;
 #endif

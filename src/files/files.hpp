@@ -109,9 +109,10 @@ enum class InPlace { Never, WhenFolderIsShut };
 std::string ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes,
                                 InPlace inPlace = InPlace::Never);
 
-// An advisory lock on a file (links followed), held until destroyed: the
-// games that share a table take turns at it. A file that is missing is made
-// empty. Locked() is false where the file cannot be opened at all.
+// An advisory lock on a file's folder (links followed), held until
+// destroyed: the games that share a table take turns at it, and a save that
+// renames new files into the folder keeps it to the end. Locked() is false
+// where the folder cannot be opened at all.
 class FileLock {
  public:
   explicit FileLock(const std::filesystem::path& file);
