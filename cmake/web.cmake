@@ -50,11 +50,15 @@ endforeach()
 file(GENERATE OUTPUT ${POPRANGE_SITE}/themes.json CONTENT "[${_web_themes}]\n")
 set(_web_pages ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/app.js ${CMAKE_SOURCE_DIR}/web/style.css
   ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest)
+# The theme checker's findings are shown in the page with the pictures of
+# docs/themes.md.
+file(GLOB _web_findings CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/images/finding-*.png)
 add_custom_target(web_site ALL
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${POPRANGE_SITE}/gfx
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${POPRANGE_SITE}/gfx ${POPRANGE_SITE}/findings
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_web_findings} ${POPRANGE_SITE}/findings
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_web_pages} ${POPRANGE_SITE}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_web_sheets} ${POPRANGE_SITE}/gfx
-  DEPENDS ${_web_pages} ${_web_sheets}
+  DEPENDS ${_web_pages} ${_web_sheets} ${_web_findings}
   COMMENT "Laying out the page in ${POPRANGE_SITE}"
   VERBATIM)
 
@@ -80,7 +84,7 @@ add_custom_command(OUTPUT ${POPRANGE_SITE}/sw.js
   COMMAND ${CMAKE_COMMAND} -DSITE=${POPRANGE_SITE} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js
           -P ${CMAKE_SOURCE_DIR}/cmake/web_worker.cmake
   DEPENDS ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/cmake/web_worker.cmake ${_web_pages} ${_web_sheets}
-          ${_web_icons} poprange ${POPRANGE_SITE}/themes.json
+          ${_web_icons} ${_web_findings} poprange ${POPRANGE_SITE}/themes.json
   COMMENT "Writing the service worker's list of the site"
   VERBATIM)
 add_custom_target(web_worker ALL DEPENDS ${POPRANGE_SITE}/sw.js)

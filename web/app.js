@@ -478,6 +478,17 @@
     }
   }
 
+  // The picture docs/themes.md gives for each kind of finding: what the
+  // player would see.
+  const findingPictures = [
+    [/not 320 x 200/, 'narrow'], [/: empty \(/, 'empty'], [/ transparent pixels/, 'holes'],
+    [/outside slot 0's outline/, 'outline'], [/crosshair not centred/, 'off-centre'],
+    [/no transparent pixel/, 'solid'], [/colours past the palette/, 'past-palette'],
+    [/label plate/, 'plates'], [/edge line/, 'edges'], [/swatch .* is index 0/, 'swatch'],
+    [/on text's ground/, 'text'], [/surrounded by entry/, 'transparent'],
+    [/at another entry/, 'reordered'], [/24-bit|true colour|palette colours/, 'refused'],
+  ];
+
   function showFindings(fileName, lines, refused, play, convert) {
     const box = $('findings');
     $('findings-title').textContent = refused
@@ -485,12 +496,23 @@
       : `${fileName} plays, but players will see this:`;
     const list = $('findings-list');
     list.replaceChildren();
+    const shown = new Set();
     for (const line of lines) {
       // The desktop's command for it is the button here.
       if (convert && /--convert-sheet|^To make a copy/.test(line)) continue;
       const item = document.createElement('li');
       // The checker starts its lines with the path it was given.
       item.textContent = line.replaceAll(GAME + '/', '');
+      // One picture for each kind, beside its first line.
+      const kind = (findingPictures.find(([pattern]) => pattern.test(line)) || [])[1];
+      if (kind && !shown.has(kind)) {
+        shown.add(kind);
+        const picture = document.createElement('img');
+        picture.src = 'findings/finding-' + kind + '.png';
+        picture.alt = 'What players see of this';
+        picture.className = 'finding';
+        item.append(picture);
+      }
       list.append(item);
     }
     if (refused && !convert) {
@@ -504,7 +526,7 @@
     $('findings-play').onclick = () => { box.hidden = true; if (convert) convert(); else play(); };
     $('findings-cancel').onclick = () => { box.hidden = true; chooseTheme(state.themes[0] || 'RANGE'); };
     box.hidden = false;
-    say(lines.join('\n'));
+    say(refused ? `The game cannot play ${fileName}.` : `The theme checker has ${lines.filter((l) => !/: usable$/.test(l)).length} findings for ${fileName}.`);
     $(refused && !convert ? 'findings-cancel' : 'findings-play').focus();
   }
 

@@ -183,6 +183,9 @@ test('a sheet of one\'s own is checked, plays under its name, and its game repla
   await (await page.$('#sheet')).uploadFile(big);
   await page.waitForFunction(() => !document.getElementById('findings').hidden, { timeout: 30000 });
   assert.match(await page.$eval('#findings', (e) => e.textContent), /640 x 400/);
+  // With the picture of what a player would see, loaded.
+  await page.waitForFunction(() => [...document.querySelectorAll('#findings img')].some((i) =>
+    i.src.endsWith('finding-narrow.png') && i.complete && i.naturalWidth > 0), { timeout: 5000 });
   await page.click('#findings-cancel');
 
   // A true-colour painting is refused by the name it was given, and the
