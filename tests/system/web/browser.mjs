@@ -189,6 +189,20 @@ export function match(frame, picture, x, y, skip = () => false) {
   return counted ? same / counted : 0;
 }
 
+// A file of the running game's own memory, as text.
+export async function gameFile(page, path) {
+  return page.evaluate((p) => new TextDecoder().decode(window.poprange.game.FS.readFile(p)), path);
+}
+
+// A file of the user folder as a new visit of the page finds it in the
+// browser's storage.
+export async function afterReload(page, path) {
+  await page.reload();
+  await begin(page);
+  await page.waitForFunction(() => window.poprange.game && window.poprange.game.userFolderMounted, { timeout: 30000 });
+  return gameFile(page, path);
+}
+
 // The point of a target to aim at: an opaque pixel of its first picture (the
 // one the hit test reads), as near its middle as there is one.
 export function aimPoint(sheet) {

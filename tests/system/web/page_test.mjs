@@ -283,7 +283,7 @@ test('on a phone the game waits for the first tap, and a hidden page holds the g
   await page.click('#end');
   const end = await b.waitForEnd(page);
   assert.equal(end.status, 0, JSON.stringify(end));
-  const trace = await page.evaluate(() => new TextDecoder().decode(window.poprange.game.FS.readFile('/game/trace.jsonl')));
+  const trace = await b.gameFile(page, '/game/trace.jsonl');
   const clocks = trace.split('\n').filter((l) => l.startsWith('{"frame"')).map((l) => JSON.parse(l).clockTest);
   let gap = 0;
   for (let i = 1; i < clocks.length; ++i) gap = Math.max(gap, clocks[i] - clocks[i - 1]);

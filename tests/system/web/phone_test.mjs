@@ -56,13 +56,10 @@ test('a whole game on a phone: a notice and a tap at each wait, the name typed i
     await tap(page, 160, 100);
     const end = await b.waitForEnd(page, 20000);
     assert.equal(end.status, 0, JSON.stringify(end));
-    const saved = await page.evaluate((path) => new TextDecoder().decode(window.poprange.game.FS.readFile(path)), table);
+    const saved = await b.gameFile(page, table);
     assert.match(saved, /^PHONE\r\n/, 'the name typed in the field is not the first of the table');
 
-    await page.reload();
-    await b.begin(page);
-    await page.waitForFunction(() => window.poprange.game && window.poprange.game.userFolderMounted, { timeout: 30000 });
-    const kept = await page.evaluate((path) => new TextDecoder().decode(window.poprange.game.FS.readFile(path)), table);
+    const kept = await b.afterReload(page, table);
     assert.equal(kept, saved);
   } finally {
     await browser.close();

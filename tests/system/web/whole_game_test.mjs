@@ -71,9 +71,9 @@ test('a whole game: the name asked for stays in the table, the recording replays
     await page.keyboard.press('Space');
     const end = await b.waitForEnd(page, 20000);
     assert.equal(end.status, 0, JSON.stringify(end));
-    const saved = await page.evaluate((path) => new TextDecoder().decode(window.poprange.game.FS.readFile(path)), table);
+    const saved = await b.gameFile(page, table);
     assert.match(saved, /^WEBTEST\r\n/, 'the name is not the first of the table');
-    const trace = await page.evaluate(() => new TextDecoder().decode(window.poprange.game.FS.readFile('/game/trace.jsonl')));
+    const trace = await b.gameFile(page, '/game/trace.jsonl');
     const last = await b.grab(page);
 
     // The recording, as a player downloads it.
@@ -104,10 +104,7 @@ test('a whole game: the name asked for stays in the table, the recording replays
     assert.match(verify.out, /plays consistently/);
 
     // The table lives in the browser's storage: a new visit finds it.
-    await page.reload();
-    await b.begin(page);
-    await page.waitForFunction(() => window.poprange.game && window.poprange.game.userFolderMounted, { timeout: 30000 });
-    const kept = await page.evaluate((path) => new TextDecoder().decode(window.poprange.game.FS.readFile(path)), table);
+    const kept = await b.afterReload(page, table);
     assert.equal(kept, saved);
   } finally {
     await browser.close();
@@ -135,7 +132,7 @@ test('another theme chosen during the name entry keeps the score with the name t
     await page.evaluate(() => { window.poprange.start({ theme: 'NIGHT' }); });
     await page.waitForFunction(() => window.poprange.theme === 'NIGHT' && window.poprange.game &&
       window.poprange.game.userFolderMounted, { timeout: 30000 });
-    const kept = await page.evaluate((path) => new TextDecoder().decode(window.poprange.game.FS.readFile(path)), table);
+    const kept = await b.gameFile(page, table);
     assert.match(kept, /^HALF\r\n/, `the score is not in the table:\n${kept}`);
   } finally {
     await browser.close();
