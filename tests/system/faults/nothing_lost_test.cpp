@@ -144,6 +144,23 @@ TEST(NothingLost, FailuresAreFoundBeforeTheGameAndEveryFileIsKept) {
        {"--record", "game.rec", "--record-text", "./game.rec", "T"},
        2,
        "is the file --record writes"},
+      {"record_over_a_file_that_is_there",
+       [](const fs::path& d) { WriteBytes(d / "game.rec", "last night's game"); },
+       {"--record", "game.rec", "T"},
+       2,
+       "--record game.rec is already there; add --force to replace it"},
+      {"record_text_over_a_file_that_is_there",
+       [](const fs::path& d) { WriteBytes(d / "game.txt", "last night's game"); },
+       {"--record-text", "game.txt", "T"},
+       2,
+       "--record-text game.txt is already there; add --force"},
+      {"record_over_the_script_played", {}, {"--record", "script.txt", "T"}, 2, "is the script the run plays"},
+      {"record_over_the_script_played_forced",
+       {},
+       {"--force", "--record-text", "./script.txt", "T"},
+       2,
+       "--record-text ./script.txt is the script the run plays; name another file"},
+      {"trace_over_the_script_played", {}, {"--trace", "script.txt", "T"}, 2, "is the script the run plays"},
       {"template_over_a_painting",
        [](const fs::path& d) { WriteBytes(d / "mine.bmp", "my painting"); },
        {"--make-template", "mine.bmp"},
@@ -168,6 +185,17 @@ TEST(NothingLost, TheTemplateIsReplacedOnlyWhenAskedTo) {
   const testing::ChildEnd end = folder.Run({"--make-template", "mine.bmp", "--force"});
   EXPECT_EQ(end.exitStatus, 0) << end.err;
   EXPECT_EQ(testing::ReadText(folder.dir / "mine.bmp").substr(0, 2), "BM");
+}
+
+TEST(NothingLost, ARecordingReplacesAFileOnlyWhenAskedTo) {
+  for (const char* option : {"--record", "--record-text"}) {
+    SCOPED_TRACE(option);
+    const Folder folder(std::string("record_forced") + option);
+    WriteBytes(folder.dir / "game.rec", "last night's game");
+    const testing::ChildEnd end = folder.Run({option, "game.rec", "--force", "T"});
+    EXPECT_EQ(end.exitStatus, 0) << end.err;
+    EXPECT_NE(testing::ReadText(folder.dir / "game.rec"), "last night's game");
+  }
 }
 
 TEST(NothingLost, TablesAndFoldersAreFoundWhateverTheirCase) {
