@@ -434,7 +434,7 @@ TEST_F(HighScores, AProgramEndedAtTheNameEntryStillSavesTheScoreOnce) {
     for (const std::string& keys : c.waits) port.AddThenText(keys);
     Machine machine{port};
     HighScoreTable table;
-    const TableGame game{TablePlace{File(), {}, {}, {}}, std::nullopt, 55, kTextColour};
+    const TableGame game{TablePlace{File(), {}, {}, {}, {}}, std::nullopt, 55, kTextColour};
     OweScore(&game);
     const ScoresOutcome out = ShowHighScores(machine, game, table);
     EXPECT_EQ(out.flow, Flow::Quit);
