@@ -76,10 +76,11 @@ struct Folder {
 };
 
 TEST(NothingLost, FailuresAreFoundBeforeTheGameAndEveryFileIsKept) {
+  // A program's first bytes: the zero byte marks it as no text file.
   const std::string junk = std::string(
                                "\x7f"
-                               "ELF",
-                               4) +
+                               "ELF\x02\x01\x01\0",
+                               8) +
                            FormatScoreTable(DefaultScoreTable());
   struct Case {
     const char* name;
