@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "app/options.hpp"
-#include "files/files.hpp"
+#include "files/path_text.hpp"
 #include "files/program.hpp"
 #include "startup/startup.hpp"
 
