@@ -260,31 +260,13 @@ class RleReader {
 
   std::optional<std::string> Run() {
     out_.assign(static_cast<uint64_t>(width_ * rows_), 0);
-    for (;;) {
-      if (data_.size() - at_ < 2) {
-        // Encoders end with an end-of-picture code; past the last row's end
-        // of line nothing is lost without it.
-        if (row_ >= rows_) return std::nullopt;
-        return "ends in " + Where() + ", before the picture's end: it is cut short.";
-      }
+    while (!finished_) {
+      if (data_.size() - at_ < 2) return Ended();
       const uint8_t count = data_[at_], value = data_[at_ + 1];
       at_ += 2;
-      if (count > 0) {
-        if (auto problem = Fits(count)) return problem;
-        for (int i = 0; i < count; ++i) Put(bits_ == 8 ? value : Nibble(value, i));
-        continue;
-      }
-      if (value == 0) {  // end of line
-        x_ = 0;
-        ++row_;
-      } else if (value == 1) {  // end of picture
-        return std::nullopt;
-      } else if (value == 2) {
-        if (auto problem = Move()) return problem;
-      } else if (auto problem = Absolute(value)) {
-        return problem;
-      }
+      if (auto problem = count > 0 ? Repeat(count, value) : Command(value)) return problem;
     }
+    return std::nullopt;
   }
 
  private:
@@ -300,6 +282,37 @@ class RleReader {
     return std::nullopt;
   }
   void Put(uint8_t v) { out_[static_cast<uint64_t>((rows_ - 1 - row_) * width_ + x_++)] = v; }
+
+  // Encoders end with an end-of-picture code; past the last row's end of
+  // line nothing is lost without it.
+  std::optional<std::string> Ended() const {
+    if (row_ >= rows_) return std::nullopt;
+    return "ends in " + Where() + ", before the picture's end: it is cut short.";
+  }
+
+  // count pixels of one value (RLE4: of its two nibbles in turn).
+  std::optional<std::string> Repeat(int count, uint8_t value) {
+    if (auto problem = Fits(count)) return problem;
+    for (int i = 0; i < count; ++i) Put(bits_ == 8 ? value : Nibble(value, i));
+    return std::nullopt;
+  }
+
+  // A count of 0: the value says what follows.
+  std::optional<std::string> Command(uint8_t value) {
+    switch (value) {
+      case 0:  // end of line
+        x_ = 0;
+        ++row_;
+        return std::nullopt;
+      case 1:  // end of picture
+        finished_ = true;
+        return std::nullopt;
+      case 2:
+        return Move();
+      default:
+        return Absolute(value);
+    }
+  }
 
   // A delta: right and up by the next two bytes.
   std::optional<std::string> Move() {
@@ -329,6 +342,7 @@ class RleReader {
   std::vector<uint8_t>& out_;
   uint64_t at_ = 0;
   int64_t x_ = 0, row_ = 0;  // row_ counts stored rows, the bottom one first
+  bool finished_ = false;
 };
 
 }  // namespace

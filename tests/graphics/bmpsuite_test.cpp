@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -202,16 +203,25 @@ TEST_F(BmpSuiteTest, RunLengthFilesMatchImageMagick) {
   if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick's convert is not installed";
   const auto dir = ScratchDir("bmpsuite_imagemagick");
   int compared = 0;
+  int refusedCut = 0;
   for (const auto& file : SuiteFiles()) {
     const std::string name = ShortName(file);
     if (!ShouldLoad(name) || !RunLength(name)) continue;
     SCOPED_TRACE(name);
     const SheetReport report = Load(file);
     ASSERT_TRUE(report.usable) << report.reason;
-    // convert warns of the files that end early on purpose, and still writes them.
+    // Older releases of convert warn of the files that end early on purpose
+    // and still write them; newer ones refuse them, which leaves nothing to
+    // compare them with.
     const std::filesystem::path rgb = dir / (file.stem().string() + ".rgb");
+    std::filesystem::remove(rgb);
     RunCommand("convert " + Quoted(file) + " -depth 8 rgb:" + Quoted(rgb));
     const std::vector<uint8_t> colours = ReadAll(rgb);
+    if (colours.empty() && name.ends_with("cut.bmp")) {
+      std::cout << "convert refuses " << name << ", which ends early: not compared\n";
+      ++refusedCut;
+      continue;
+    }
     ASSERT_EQ(colours.size(), static_cast<std::size_t>(report.width * report.height * 3));
     // Pixels the codes skip are colour 0 for both.
     for (int y = 0; y < report.height; ++y)
@@ -223,7 +233,8 @@ TEST_F(BmpSuiteTest, RunLengthFilesMatchImageMagick) {
       }
     ++compared;
   }
-  EXPECT_EQ(compared, 6);
+  EXPECT_EQ(compared + refusedCut, 6);
+  EXPECT_GE(compared, 4) << "every file that is whole is compared";
 }
 
 }  // namespace
