@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "app/data_dir.hpp"
 #include "app/run.hpp"
 #include "files/png.hpp"
 #include "graphics/png_tools.hpp"
@@ -118,6 +119,80 @@ TEST(Program, AnUnusableSheetEndsStartUpWithItsReasonAndAdvice) {
       EXPECT_EQ(run.ctx->machine.text.Row(static_cast<int>(i) + 1), Centred(c.rows[i]));
   }
 }
+
+// A window closed at the first wait, as its close button does.
+class ClosedAtTheWait final : public HeadlessPlatform {
+ public:
+  using HeadlessPlatform::HeadlessPlatform;
+  Flow WaitInput(Keyboard&) override { return Flow::Quit; }
+};
+
+TEST(Program, AWindowClosedAtAWaitEndsWithTheStatusAKeyWouldGive) {
+  const auto dir = testing::ScratchDir("program_closed");
+  testing::WriteTestSheet(dir, "T");
+  testing::WriteTestSheet(dir, "JUNK");
+  std::filesystem::create_directories(dir / "high");
+  {
+    std::ofstream(dir / "high" / "JUNK.dat", std::ios::binary) << "\x7f"
+                                                                  "ELF\r\n";
+  }
+  const struct {
+    const char* theme;
+    int status;
+    const char* why;
+  } cases[] = {
+      {"NOSUCH", 1, "a missing sheet"},
+      {"JUNK", 1, "a table that cannot be read"},
+      {"T", 0, "a game that ran to its end"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const ScriptParse parse = ParseScript("clock 36000.5\nstep 1\n");
+    ClosedAtTheWait port(parse.script);
+    Context ctx(port);
+    Options options;
+    options.dataDir = dir;
+    options.themeWords = c.theme;
+    options.seed = 1;
+    EXPECT_EQ(ExitStatus(RunProgram(PlanWith(options, parse.script), ctx)), c.status);
+  }
+}
+
+#ifndef _WIN32
+TEST(Program, AFolderThatCannotBeReadIsSaidSoRatherThanASheetThatIsNotThere) {
+  // Under /tmp, for a child that is nobody: the build tree may be out of its reach.
+  std::string pattern = (std::filesystem::temp_directory_path() / "poprange-unread-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path dir = pattern;
+  std::filesystem::permissions(dir, static_cast<std::filesystem::perms>(0755));
+  testing::WriteTestSheet(dir / "shut", "T");
+  std::filesystem::permissions(dir / "shut", std::filesystem::perms::none);
+  std::filesystem::create_symlink("loop-b", dir / "loop-a");
+  std::filesystem::create_symlink("loop-a", dir / "loop-b");
+  const struct {
+    const char* folder;
+    const char* reason;
+  } cases[] = {{"shut", "permission denied"}, {"loop-a", "too many symbolic links"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::filesystem::path data = dir / c.folder;
+    const testing::ChildEnd end = testing::RunForked(
+        [&] {
+          ProgramRun run = RunHeadless(data, "T", "then key space\n");
+          const std::vector<std::string> notes = MissingSheetNotes(ChooseDataDir(data), data.string(), "T");
+          return std::to_string(run.status) + "\n" + run.ctx->machine.text.Row(1) + "\n" + notes.back();
+        },
+        [] {
+          if (geteuid() == 0) (void)testing::BecomeNobody();
+        });
+    EXPECT_EQ(end.out, "1\n" + Centred(std::string("The file T.bmp cannot be read (") + c.reason + ").") +
+                           "\npoprange: the folder " + data.string() + " cannot be read (" + c.reason +
+                           "); try: poprange --data DIR T");
+  }
+  std::filesystem::permissions(dir / "shut", std::filesystem::perms::owner_all);
+  std::filesystem::remove_all(dir);
+}
+#endif
 
 TEST(Program, TheBinaryWritesTheMessageToStandardError) {
   const auto dir = testing::ScratchDir("program_stderr");

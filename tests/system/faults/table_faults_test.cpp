@@ -234,7 +234,7 @@ TEST(TableFaults, AKillDuringTheSaveLeavesAWholeTable) {
   // next start clears it away.
   EXPECT_EQ(SaveScoreFile(file, first), "");
   EXPECT_TRUE(Same(LoadScoreFile(file).table, first));
-  TidyTable(TablePlace{file, {}, {}, {}}, "T");
+  TidyTable(TablePlace{file, {}, {}, {}, {}}, "T");
   EXPECT_FALSE(testing::TemporaryLeftBeside(file));
   std::printf("[ info ] %d of 40 kills left a temporary behind\n", leftTemporaries);
 }
