@@ -6,7 +6,7 @@
 #include "app/bench.hpp"
 #include "app/script_file.hpp"
 #include "files/console.hpp"
-#include "files/files.hpp"
+#include "files/path_text.hpp"
 #include "replay/recording_header.hpp"
 #include "replay/sha256.hpp"
 
