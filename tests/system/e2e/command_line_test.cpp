@@ -55,8 +55,17 @@ TEST(CommandLine, TheBuiltGameFindsItsThemesFromAnyFolder) {
   const auto dir = testing::ScratchDir("built_anywhere");
   std::ofstream(dir / "quit.txt") << "at 20 key esc\n";
   const std::string gfx = (std::filesystem::path(POPRANGE_BINARY_DIR) / "gfx").string();
-  const testing::ChildEnd help = testing::RunToEnd({POPRANGE_EXE, "--help"}, {.dir = dir.string(), .timeout = 10s});
-  EXPECT_NE(help.out.find("Themes in " + gfx + ": NIGHT RANGE WINTER\n"), std::string::npos) << help.out;
+  // From the checkout it was built from too, which has gfx/ of its own: one
+  // data folder, and so one table, for a build.
+  for (const std::string& from : {dir.string(), std::string(POPRANGE_SOURCE_DIR)}) {
+    SCOPED_TRACE(from);
+    const testing::ChildEnd help = testing::RunToEnd({POPRANGE_EXE, "--help"}, {.dir = from, .timeout = 10s});
+    EXPECT_NE(help.out.find("Sheets and tables: " + std::string(POPRANGE_BINARY_DIR) +
+                            " (the game's own folder has gfx/; --data DIR names another)\nThemes in " + gfx +
+                            ": NIGHT RANGE WINTER\n"),
+              std::string::npos)
+        << help.out;
+  }
   const testing::ChildEnd run = testing::RunToEnd({POPRANGE_EXE, "--headless", "--script", "quit.txt", "RANGE"},
                                                   {.dir = dir.string(), .timeout = 60s});
   EXPECT_EQ(run.exitStatus, 0) << run.err;
