@@ -90,20 +90,6 @@ TEST(ThemeKitCommand, VerdictsAndExitStatus) {
   EXPECT_FALSE(std::filesystem::exists(unwritable.makeTemplate));
 }
 
-TEST(ThemeKitCommand, TheProgramWritesAndChecksATemplateWithoutStartingAGame) {
-  const auto dir = ScratchDir("theme_kit_program");
-  const std::filesystem::path t = dir / "t.bmp";
-  // No --headless and no display: a game could not even open its window.
-  const testing::ChildEnd run = testing::RunToEnd(
-      {POPRANGE_EXE, "--make-template", "t.bmp", "--check-theme", "t.bmp"},
-      {.env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "no-such-driver"}}, .dir = dir.string()});
-  // Usable, with the plates the artist is to paint over.
-  EXPECT_EQ(run.exitStatus, 1) << run.err;
-  EXPECT_NE(run.out.find("tileBank slot 6: the template's label plate is still there"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("t.bmp: usable\n"), std::string::npos) << run.out;
-  EXPECT_EQ(ReadAll(t), TemplateFile());
-}
-
 TEST(ThemeKitCommand, TheTemplateIsWrittenAsItsNameEnds) {
   const auto dir = ScratchDir("theme_kit_endings");
   const struct {

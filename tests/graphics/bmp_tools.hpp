@@ -246,6 +246,9 @@ inline void WriteAll(const std::filesystem::path& path, const std::vector<uint8_
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+inline std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+#ifdef POPRANGE_SYSTEM_TEST  // only the system tests start other programs (tests/CMakeLists.txt)
 // Runs a shell command; its exit status and what it printed.
 struct CommandResult {
   int status = -1;
@@ -261,8 +264,6 @@ inline CommandResult RunCommand(const std::string& command) {
   result.status = pclose(pipe);
   return result;
 }
-
-inline std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
 inline bool HaveImageMagick() {
   const CommandResult r = RunCommand("convert -version");
@@ -380,5 +381,7 @@ inline void ExpectSameAsPillow(const PillowPicture& pil, const Palette& palette,
     ASSERT_EQ((std::array<int, 3>{palette[k].r, palette[k].g, palette[k].b}), want) << "palette entry " << k;
   }
 }
+
+#endif  // POPRANGE_SYSTEM_TEST
 
 }  // namespace poprange::testing
