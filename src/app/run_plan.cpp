@@ -7,6 +7,7 @@
 #include "app/script_file.hpp"
 #include "files/console.hpp"
 #include "files/path_text.hpp"
+#include "files/user_folder.hpp"
 #include "replay/recording_header.hpp"
 #include "replay/sha256.hpp"
 
