@@ -85,10 +85,10 @@ std::optional<ThemeSheet> SheetFromFile(const std::string& words, const fs::path
   if (own.found) own.unread = ReadSheetFile(file, own.bytes);
   if (installed.found && own.found && installed.bytes == own.bytes) return installed;
   // Another sheet of a theme's name keeps a table of its own.
-  if (installed.found && !own.bytes.empty())
-    own.theme +=
-        "-" + Sha256Hex(Sha256Of(std::string_view(reinterpret_cast<const char*>(own.bytes.data()), own.bytes.size())))
-                  .substr(0, 8);
+  if (installed.found && !own.bytes.empty()) {
+    const std::string_view bytes(reinterpret_cast<const char*>(own.bytes.data()), own.bytes.size());
+    own.theme += "-" + AsciiUpper(Sha256Hex(Sha256Of(bytes)).substr(0, 8));
+  }
   return own;
 }
 
