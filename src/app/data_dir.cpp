@@ -4,7 +4,8 @@
 #include <system_error>
 
 #include "app/options.hpp"
-#include "files/files.hpp"
+#include "files/disk.hpp"
+#include "files/path_text.hpp"
 #include "files/program.hpp"
 #include "startup/startup.hpp"
 

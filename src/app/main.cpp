@@ -14,7 +14,7 @@
 #include "app/verify.hpp"
 #include "app/watch.hpp"
 #include "files/console.hpp"
-#include "files/files.hpp"
+#include "files/path_text.hpp"
 #include "files/png.hpp"
 #include "files/program.hpp"
 #include "platform/headless/headless_platform.hpp"

@@ -5,8 +5,9 @@
 #include <charconv>
 
 #include "app/option_docs.hpp"
+#include "files/case_folding.hpp"
 #include "files/console.hpp"
-#include "files/files.hpp"
+#include "files/path_text.hpp"
 #include "startup/startup.hpp"
 
 namespace poprange {

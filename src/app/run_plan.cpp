@@ -5,8 +5,10 @@
 
 #include "app/bench.hpp"
 #include "app/script_file.hpp"
+#include "files/case_folding.hpp"
 #include "files/console.hpp"
-#include "files/files.hpp"
+#include "files/path_text.hpp"
+#include "files/user_folder.hpp"
 #include "graphics/sheet_loader.hpp"
 #include "replay/recording_header.hpp"
 #include "replay/sha256.hpp"

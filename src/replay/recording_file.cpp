@@ -10,7 +10,8 @@
 #include <iterator>
 #include <system_error>
 
-#include "files/files.hpp"
+#include "files/path_text.hpp"
+#include "files/replacement.hpp"
 #include "replay/line_packing.hpp"
 
 namespace poprange {

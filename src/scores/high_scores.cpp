@@ -5,7 +5,10 @@
 #include <system_error>
 #include <utility>
 
-#include "files/files.hpp"
+#include "files/disk.hpp"
+#include "files/file_lock.hpp"
+#include "files/file_set.hpp"
+#include "files/path_text.hpp"
 
 #include "files/console.hpp"
 #include "machine/line_input.hpp"

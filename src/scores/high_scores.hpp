@@ -11,7 +11,8 @@
 #include <string_view>
 
 #include "files/console.hpp"
-#include "files/files.hpp"
+#include "files/disk.hpp"
+#include "files/file_set.hpp"
 #include "machine/machine.hpp"
 #include "scores/score_table.hpp"
 #include "scores/table_place.hpp"

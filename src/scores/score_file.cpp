@@ -2,7 +2,9 @@
 
 #include "machine/text_screen.hpp"
 
-#include "files/files.hpp"
+#include "files/disk.hpp"
+#include "files/path_text.hpp"
+#include "files/replacement.hpp"
 
 #include <fstream>
 #include <system_error>

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/files.hpp"
+#include "files/disk.hpp"
 #include "scores/score_table.hpp"
 
 namespace poprange {

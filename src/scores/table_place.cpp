@@ -3,7 +3,11 @@
 #include <system_error>
 #include <vector>
 
-#include "files/files.hpp"
+#include "files/case_folding.hpp"
+#include "files/disk.hpp"
+#include "files/file_lock.hpp"
+#include "files/file_set.hpp"
+#include "files/path_text.hpp"
 #include "scores/score_file.hpp"
 
 namespace poprange {

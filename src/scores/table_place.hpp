@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "files/files.hpp"
+#include "files/disk.hpp"
 #include "scores/score_table.hpp"
 
 namespace poprange {

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "files/files.hpp"
+#include "files/file_set.hpp"
 #include "scores/high_scores.hpp"
 #include "scores/table_place.hpp"
 #include "support/child_process.hpp"
