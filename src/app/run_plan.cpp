@@ -7,6 +7,7 @@
 #include "app/script_file.hpp"
 #include "files/console.hpp"
 #include "files/path_text.hpp"
+#include "files/user_folder.hpp"
 #include "replay/recording_header.hpp"
 #include "replay/sha256.hpp"
 
@@ -35,6 +36,35 @@ int RecordedPace(const Script& script) {
   }
   if (script.step) return static_cast<int>(std::clamp(std::lround(1.0 / *script.step), 1L, 1000L));
   return kDefaultFps;
+}
+
+namespace fs = std::filesystem;
+
+// A recording the current folder does not hold is looked for where the
+// tables keep their games (high/recordings/RANGE/1.rec, as the table's folder
+// names it): the data folder, then the player's own folder.
+std::vector<fs::path> RecordingPlaces(const Options& options) {
+  std::vector<fs::path> places{ChooseDataDir(options.dataDir).dir};
+  if (const fs::path mine = PerUserFolder(); !mine.empty()) places.push_back(mine);
+  return places;
+}
+
+// The file as found, or empty with the problem: "no such file" and where kept games are.
+fs::path FindRecording(const fs::path& file, const Options& options, std::string& problem) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(file, ec))) return file;
+  const std::vector<fs::path> places = RecordingPlaces(options);
+  if (file.is_relative())
+    for (const fs::path& dir : places)
+      if (const fs::path there = dir / file; fs::exists(there, ec)) return there;
+  std::string kept;
+  for (const fs::path& dir : places)
+    if (const fs::path games = dir / "high" / "recordings"; fs::is_directory(games, ec))
+      kept += (kept.empty() ? "" : " and ") + PathText(games);
+  problem = "no such file: the recording " + PathText(file) +
+            (kept.empty() ? " (no game is kept yet; the table keeps its best games in high/recordings/)"
+                          : " (kept games are in " + kept + ")");
+  return {};
 }
 
 }  // namespace
@@ -67,10 +97,20 @@ RunPlan PlanWith(const Options& options, Script script) {
 PlannedRun PlanRun(const Options& options) {
   PlannedRun planned;
   const RunKind kind = KindOf(options);
-  const std::filesystem::path& file = kind == RunKind::Verify   ? options.verify
-                                      : kind == RunKind::Replay ? options.replay
-                                                                : options.script;
+  std::filesystem::path file = kind == RunKind::Verify   ? options.verify
+                               : kind == RunKind::Replay ? options.replay
+                                                         : options.script;
   Script script;
+  if (IsRecording(kind)) {
+    const fs::path asked = file;
+    file = FindRecording(asked, options, planned.problem);
+    if (file.empty()) {
+      planned.status = kExitBadInput;
+      planned.plan.kind = kind;
+      planned.plan.recording = asked;
+      return planned;
+    }
+  }
   if (!file.empty()) {
     std::optional<Script> loaded = LoadScript(file, planned.problem, IsRecording(kind) ? "recording" : "script");
     if (!loaded) {
@@ -82,6 +122,7 @@ PlannedRun PlanRun(const Options& options) {
     script = std::move(*loaded);
   }
   planned.plan = PlanWith(options, std::move(script));
+  if (IsRecording(kind)) planned.plan.recording = file;
   // Before anything is played or recorded: a name no table or recording
   // could hold.
   if (const std::string problem = ThemeNameProblem(planned.plan.sheet.theme); !problem.empty()) {
