@@ -55,31 +55,38 @@ std::string FileSet::Put(std::size_t folder, const std::string& name, std::strin
 
 void FileSet::Remove(std::size_t folder, const std::string& name) { entries_.push_back({folder, {}, name}); }
 
+// The list of what is still to do, renamed into place: from then on the
+// set counts as made. Empty, or what went wrong.
+std::string FileSet::WriteJournal() const {
+  std::string text(kJournalMagic);
+  text += '\n';
+  for (const Entry& e : entries_) {
+    text += (e.temporary.empty() ? "remove " : "put ") + std::to_string(e.folder) + " ";
+    if (!e.temporary.empty()) text += e.temporary + " ";
+    text += e.name + "\n";
+  }
+  int error = 0;
+  const fs::path temporary = WriteTemporary(journal_, text, error);
+  if (temporary.empty()) return "writing beside " + Quoted(journal_) + " failed (" + ReasonFor(error) + ")";
+  std::error_code ec;
+  fs::rename(temporary, journal_, ec);
+  if (ec) {
+    const std::string why = ReasonFor(ec.value());
+    fs::remove(temporary, ec);
+    return Quoted(temporary) + " cannot be renamed (" + why + ")";
+  }
+  SyncFolder(journal_.parent_path());
+  return {};
+}
+
 std::string FileSet::Commit() {
   std::error_code ec;
   const bool one = entries_.size() == 1 && !entries_[0].temporary.empty();
   if (!one && !entries_.empty()) {
-    std::string text(kJournalMagic);
-    text += '\n';
-    for (const Entry& e : entries_) {
-      text += (e.temporary.empty() ? "remove " : "put ") + std::to_string(e.folder) + " ";
-      if (!e.temporary.empty()) text += e.temporary + " ";
-      text += e.name + "\n";
-    }
-    int error = 0;
-    const fs::path temporary = WriteTemporary(journal_, text, error);
-    if (temporary.empty()) {
+    if (std::string problem = WriteJournal(); !problem.empty()) {
       Discard();
-      return "writing beside " + Quoted(journal_) + " failed (" + ReasonFor(error) + ")";
+      return problem;
     }
-    fs::rename(temporary, journal_, ec);
-    if (ec) {
-      const std::string why = ReasonFor(ec.value());
-      fs::remove(temporary, ec);
-      Discard();
-      return Quoted(temporary) + " cannot be renamed (" + why + ")";
-    }
-    SyncFolder(journal_.parent_path());
   }
   // From here the set is made: what a kill stops, FinishFileSet completes.
   std::string problem;
@@ -104,54 +111,72 @@ std::string FileSet::Commit() {
   return problem;
 }
 
-void FinishFileSet(const fs::path& journal, const std::vector<fs::path>& folders,
-                   const std::vector<std::string>& leftovers) {
+namespace {
+
+// One line of a journal made; false for a line no save writes, which ends
+// the journal there.
+bool MakeJournalLine(const std::string& line, const std::vector<fs::path>& folders) {
   std::error_code ec;
-  if (fs::is_regular_file(fs::symlink_status(journal, ec))) {
+  const std::size_t a = line.find(' '), b = line.find(' ', a + 1);
+  if (a == std::string::npos || b == std::string::npos) return false;
+  const std::string verb = line.substr(0, a);
+  const std::size_t folder = static_cast<std::size_t>(std::atoi(line.substr(a + 1, b - a - 1).c_str()));
+  if (folder >= folders.size()) return false;
+  const std::string rest = line.substr(b + 1);
+  if (verb == "remove" && PlainName(rest)) {
+    fs::remove(folders[folder] / rest, ec);
+    return true;
+  }
+  if (verb != "put") return false;
+  const std::size_t c = rest.find(' ');
+  if (c == std::string::npos) return false;
+  const std::string from = rest.substr(0, c), to = rest.substr(c + 1);
+  if (!PlainName(to) || !IsTemporaryOf(from, to)) return false;
+  if (fs::exists(fs::symlink_status(folders[folder] / from, ec)))
+    fs::rename(folders[folder] / from, folders[folder] / to, ec);
+  return true;
+}
+
+// What a committed journal still lists, made; then the journal goes.
+void FinishJournal(const fs::path& journal, const std::vector<fs::path>& folders) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(journal, ec))) return;
+  {
     std::ifstream in(journal, std::ios::binary);
     std::string line;
     bool valid = std::getline(in, line) && line == kJournalMagic;
-    while (valid && std::getline(in, line)) {
-      const std::size_t a = line.find(' '), b = line.find(' ', a + 1);
-      if (a == std::string::npos || b == std::string::npos) break;
-      const std::string verb = line.substr(0, a);
-      const std::size_t folder = static_cast<std::size_t>(std::atoi(line.substr(a + 1, b - a - 1).c_str()));
-      if (folder >= folders.size()) break;
-      const std::string rest = line.substr(b + 1);
-      if (verb == "remove" && PlainName(rest)) {
-        fs::remove(folders[folder] / rest, ec);
-      } else if (verb == "put") {
-        const std::size_t c = rest.find(' ');
-        if (c == std::string::npos) break;
-        const std::string from = rest.substr(0, c), to = rest.substr(c + 1);
-        if (!PlainName(to) || !IsTemporaryOf(from, to)) break;
-        if (fs::exists(fs::symlink_status(folders[folder] / from, ec)))
-          fs::rename(folders[folder] / from, folders[folder] / to, ec);
-      } else {
+    while (valid && std::getline(in, line)) valid = MakeJournalLine(line, folders);
+  }  // closed: Windows removes no file that is open
+  for (const fs::path& dir : folders) SyncFolder(dir);
+  fs::remove(journal, ec);
+}
+
+// In dir, the temporaries of the names kept for dir.
+void RemoveTemporaries(const fs::path& dir, const std::vector<std::pair<fs::path, std::string>>& names) {
+  std::error_code ec;
+  for (fs::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = PathText(it->path().filename());
+    for (const auto& [where, name] : names)
+      if (where == dir && IsTemporaryOf(entry, name)) {
+        std::error_code ignored;
+        fs::remove(it->path(), ignored);
         break;
       }
-    }
-    in.close();  // Windows removes no file that is open
-    for (const fs::path& dir : folders) SyncFolder(dir);
-    fs::remove(journal, ec);
   }
+}
+
+}  // namespace
+
+void FinishFileSet(const fs::path& journal, const std::vector<fs::path>& folders,
+                   const std::vector<std::string>& leftovers) {
+  FinishJournal(journal, folders);
   // Temporaries of a set that was never committed, and of its journal.
   std::vector<std::pair<fs::path, std::string>> names;
   for (const fs::path& dir : folders)
     for (const std::string& name : leftovers) names.emplace_back(dir, name);
   names.emplace_back(journal.parent_path(), PathText(journal.filename()));
-  for (std::size_t d = 0; d < folders.size() + 1; ++d) {
-    const fs::path dir = d < folders.size() ? folders[d] : journal.parent_path();
-    for (fs::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string entry = PathText(it->path().filename());
-      for (const auto& [where, name] : names)
-        if (where == dir && IsTemporaryOf(entry, name)) {
-          std::error_code ignored;
-          fs::remove(it->path(), ignored);
-          break;
-        }
-    }
-  }
+  for (const fs::path& dir : folders) RemoveTemporaries(dir, names);
+  RemoveTemporaries(journal.parent_path(), names);
 }
 
 }  // namespace poprange

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "files/file_set.hpp"
+#include "platform/headless/headless_platform.hpp"
 #include "scores/high_scores.hpp"
+#include "scores/score_file.hpp"
 #include "scores/table_place.hpp"
 #include "support/child_process.hpp"
 #include "test_support.hpp"
@@ -75,6 +77,55 @@ TEST(KeptRecordingsSave, TheRecordingsFollowTheirRows) {
     FillPlaces(folder, c.before);
     EXPECT_EQ(Keep(folder, c.place, "new"), "") << c.what;
     EXPECT_EQ(Contents(folder), Places(c.after)) << c.what << ": and nothing else is left in the folder";
+  }
+}
+
+TEST(KeptRecordingsSave, ATableSortedOnItsSaveMovesEachRecordingWithItsRow) {
+  // A table made out of order by hand: rows 1 to 10 hold 10, 90, 20, 80, ...
+  const std::array<int16_t, kTableRows> scores = {10, 90, 20, 80, 30, 70, 40, 60, 50, 5};
+  struct Case {
+    const char* what;
+    int16_t score;
+    std::vector<std::string> after;  // by place: the old place's recording, or "new"
+  };
+  const Case cases[] = {
+      {"no place earned: the rows are only sorted",
+       0,
+       {"old2", "old4", "old6", "old8", "old9", "old7", "old5", "old3", "old1", "old10"}},
+      {"a place earned", 55, {"old2", "old4", "old6", "old8", "new", "old9", "old7", "old5", "old3", "old1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto dir = testing::ScratchDir("kept_recordings_sorted");
+    HighScoreTable table;
+    for (std::size_t i = 0; i < kTableRows; ++i) {
+      table.highNames[i] = "old" + std::to_string(i + 1);
+      table.highScores[i] = scores[i];
+    }
+    const std::filesystem::path file = dir / "high" / "RANGE.dat";
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_EQ(SaveScoreFile(file, table), "");
+    const std::filesystem::path kept = RecordingsFolder(file.parent_path(), "RANGE");
+    FillPlaces(kept, kAllTen);
+    HeadlessPlatform port;
+    Machine machine{port};
+    port.AddThenText("new\r");
+    port.AddThenKeys({' '});
+    HighScoreTable shown;
+    const TablePlace place{file, {}, {}, kept, {}};
+    const ScoresOutcome out = ShowHighScores(machine,
+                                             TableGame{.place = place,
+                                                       .atStart = std::nullopt,
+                                                       .score = c.score,
+                                                       .textColour = 15,
+                                                       .replay = false,
+                                                       .recording = [] { return std::string("new"); }},
+                                             shown);
+    ASSERT_EQ(out.status, 0) << out.message;
+    EXPECT_EQ(Contents(kept), Places(c.after));
+    for (std::size_t i = 0; i < kTableRows; ++i)
+      EXPECT_EQ("old" + Contents(kept)[std::to_string(i + 1) + ".rec"].substr(3), "old" + shown.highNames[i].substr(3))
+          << "row " << i + 1 << " and its recording";
   }
 }
 
