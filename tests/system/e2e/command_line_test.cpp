@@ -259,6 +259,63 @@ TEST(CommandLine, ARecordingIsLookedForWhereTheTablesKeepTheirGames) {
   }
 }
 
+// A theme named by its sheet's file, or with .bmp or .png after it, and a
+// sheet in the player's own gfx/: each plays, and its table is where it says.
+TEST(CommandLine, AThemeIsNamedByItsFileOrWithItsExtension) {
+  namespace fs = std::filesystem;
+  const auto dir = testing::ScratchDir("theme_by_file");
+  const fs::path data = dir / "data", mine = dir / "mine" / "poprange", pics = dir / "pics";
+  testing::WriteTestSheet(data, "RANGE");
+  testing::WriteTestSheet(mine, "OWN");
+  testing::WriteTestSheet(dir / "p", "MINE");
+  fs::create_directories(pics);
+  fs::rename(dir / "p" / "gfx" / "MINE.bmp", pics / "mine.bmp");
+  fs::copy_file(data / "gfx" / "RANGE.bmp", pics / "range.bmp");
+  // Another sheet of the theme's name: one colour of its table changed.
+  fs::copy_file(data / "gfx" / "RANGE.bmp", pics / "Range.BMP");
+  {
+    std::fstream other(pics / "Range.BMP", std::ios::in | std::ios::out | std::ios::binary);
+    other.seekp(54 + 4 * 200);
+    other.put('\x11');
+  }
+  std::ofstream(dir / "end.txt") << "clock 36000.5\nstep 1\nthen key enter\nthen key space\n";
+  const testing::EnvChanges env{{"XDG_DATA_HOME", (dir / "mine").string()}};
+  const struct {
+    std::vector<std::string> words;
+    bool withData;
+    fs::path table;
+  } cases[] = {
+      {{"pics/mine.bmp"}, true, mine / "high" / "MINE.dat"},
+      {{"RANGE.bmp"}, true, data / "high" / "RANGE.dat"},
+      {{"range.PNG"}, true, data / "high" / "RANGE.dat"},
+      // The same bytes as the theme of that name: the theme's own table.
+      {{(pics / "range.bmp").string()}, true, data / "high" / "RANGE.dat"},
+      {{"pics/Range.BMP"}, true, {}},
+      {{"own"}, false, mine / "high" / "OWN.dat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words.front());
+    fs::remove_all(data / "high");
+    fs::remove_all(mine / "high");
+    std::vector<std::string> argv = {POPRANGE_EXE, "--headless", "--script", (dir / "end.txt").string()};
+    if (c.withData) argv.insert(argv.end(), {"--data", data.string()});
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    const testing::ChildEnd run = testing::RunToEnd(argv, {.env = env, .dir = dir.string(), .timeout = 60s});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    if (!c.table.empty()) {
+      EXPECT_TRUE(fs::is_regular_file(c.table)) << c.table;
+      continue;
+    }
+    // A table of its own, beside the player's other tables, and none for the theme.
+    EXPECT_FALSE(fs::exists(data / "high" / "RANGE.dat"));
+    std::vector<std::string> tables;
+    for (const auto& e : fs::directory_iterator(mine / "high"))
+      if (e.is_regular_file()) tables.push_back(e.path().filename().string());
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0].rfind("RANGE-", 0), 0u) << tables[0];
+  }
+}
+
 TEST(CommandLine, WithoutADisplayTheGameSuggestsHeadlessAndFails) {
   const auto dir = testing::ScratchDir("no_display");
   testing::WriteTestSheet(dir, "TEST");
