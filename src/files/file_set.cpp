@@ -54,35 +54,40 @@ std::string FileSet::Put(std::size_t folder, const std::string& name, std::strin
 
 void FileSet::Remove(std::size_t folder, const std::string& name) { entries_.push_back({folder, {}, name}); }
 
+// The list of what is still to do, renamed into place: from then on the
+// set counts as made. Empty, or what went wrong.
+std::string FileSet::WriteJournal() const {
+  std::string text(kJournalMagic);
+  text += '\n';
+  for (const Entry& e : entries_) {
+    text += (e.temporary.empty() ? "remove " : "put ") + std::to_string(e.folder) + " ";
+    if (!e.temporary.empty()) text += e.temporary + " ";
+    text += e.name + "\n";
+  }
+  // The reader refuses a larger one.
+  if (text.size() > kMaxJournalBytes) return "the list of its files would be larger than a journal may be";
+  int error = 0;
+  const fs::path temporary = WriteTemporary(journal_, text, error);
+  if (temporary.empty()) return "writing beside " + Quoted(journal_) + " failed (" + ReasonFor(error) + ")";
+  std::error_code ec;
+  fs::rename(temporary, journal_, ec);
+  if (ec) {
+    const std::string why = ReasonFor(ec.value());
+    fs::remove(temporary, ec);
+    return Quoted(temporary) + " cannot be renamed (" + why + ")";
+  }
+  SyncFolder(journal_.parent_path());
+  return {};
+}
+
 std::string FileSet::Commit() {
   std::error_code ec;
   const bool one = entries_.size() == 1 && !entries_[0].temporary.empty();
   if (!one && !entries_.empty()) {
-    std::string text(kJournalMagic);
-    text += '\n';
-    for (const Entry& e : entries_) {
-      text += (e.temporary.empty() ? "remove " : "put ") + std::to_string(e.folder) + " ";
-      if (!e.temporary.empty()) text += e.temporary + " ";
-      text += e.name + "\n";
-    }
-    if (text.size() > kMaxJournalBytes) {
+    if (std::string problem = WriteJournal(); !problem.empty()) {
       Discard();
-      return "the list of its files would be larger than a journal may be";
+      return problem;
     }
-    int error = 0;
-    const fs::path temporary = WriteTemporary(journal_, text, error);
-    if (temporary.empty()) {
-      Discard();
-      return "writing beside " + Quoted(journal_) + " failed (" + ReasonFor(error) + ")";
-    }
-    fs::rename(temporary, journal_, ec);
-    if (ec) {
-      const std::string why = ReasonFor(ec.value());
-      fs::remove(temporary, ec);
-      Discard();
-      return Quoted(temporary) + " cannot be renamed (" + why + ")";
-    }
-    SyncFolder(journal_.parent_path());
   }
   // From here the set is made: what a kill stops, FinishFileSet completes.
   std::string problem;

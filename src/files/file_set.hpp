@@ -38,6 +38,7 @@ class FileSet {
     std::string name;
   };
   void Discard();
+  std::string WriteJournal() const;
   std::filesystem::path journal_;
   std::vector<std::filesystem::path> folders_;
   std::vector<Entry> entries_;

@@ -144,6 +144,46 @@ namespace {
 // read again.
 bool Unchanged(const fs::path& file, const TableLoad& load) { return load.stamp && StampOf(file) == load.stamp; }
 
+// The installed table, which the player may write: its recordings placed,
+// and a save that a kill cut short finished, which may change the table.
+void KeepInstalled(TableCheck& check, const fs::path& installed, const TableLoad& load, const std::string& themeName) {
+  check.problem = PlaceRecordings(check.place, themeName);
+  if (check.problem.empty()) check.warning = TidyTable(check.place, themeName);
+  // A save a kill cut short may have changed the table.
+  const TableLoad now = Unchanged(installed, load) ? load : LoadScoreFile(installed);
+  if (now.kind == TableLoad::Kind::Table) {
+    check.table = now.table;
+    check.read = now.stamp;
+  }
+}
+
+// The player's own table in place of the installed one, which they may not
+// write: empty, or why the player's own cannot be written either.
+std::string KeepPlayersOwn(TableCheck& check, const fs::path& mine, const fs::path& installed, const TableLoad& load,
+                           const std::string& themeName) {
+  const TableLoad own = LoadScoreFile(mine);
+  if (own.kind == TableLoad::Kind::Broken) {
+    check.problem = own.message;
+    return {};
+  }
+  std::string whyNot = WhyUnwritable(mine);
+  if (!whyNot.empty()) return whyNot;
+  check.place.file = mine;
+  if (TableIsReadOnly(installed) && TakesFiles(installed)) check.place.readOnly = installed;
+  check.problem = PlaceRecordings(check.place, themeName);
+  if (!check.problem.empty()) return {};
+  check.warning = TidyTable(check.place, themeName);
+  const TableLoad now = Unchanged(mine, own) ? own : LoadScoreFile(mine);
+  // Until its first save, the player's table is the installed one.
+  if (now.kind == TableLoad::Kind::Missing) {
+    if (load.kind == TableLoad::Kind::Table) check.place.seedFrom = installed;
+  } else if (now.kind == TableLoad::Kind::Table) {
+    check.table = now.table;
+    check.read = now.stamp;
+  }
+  return {};
+}
+
 }  // namespace
 
 TableCheck FindTable(const fs::path& dataDir, const fs::path& userFolder, const std::string& themeName) {
@@ -164,40 +204,13 @@ TableCheck FindTable(const fs::path& dataDir, const fs::path& userFolder, const 
   check.table = load.kind == TableLoad::Kind::Table ? load.table : DefaultScoreTable();
   std::string why = WhyUnwritable(installed);
   if (why.empty()) {
-    check.problem = PlaceRecordings(check.place, themeName);
-    if (check.problem.empty()) check.warning = TidyTable(check.place, themeName);
-    // A save a kill cut short may have changed the table.
-    const TableLoad now = Unchanged(installed, load) ? load : LoadScoreFile(installed);
-    if (now.kind == TableLoad::Kind::Table) {
-      check.table = now.table;
-      check.read = now.stamp;
-    }
+    KeepInstalled(check, installed, load, themeName);
     return check;
   }
   if (!userFolder.empty()) {
     const fs::path mine = TableFile(userFolder, themeName);
-    const TableLoad own = LoadScoreFile(mine);
-    if (own.kind == TableLoad::Kind::Broken) {
-      check.problem = own.message;
-      return check;
-    }
-    const std::string whyNot = WhyUnwritable(mine);
-    if (whyNot.empty()) {
-      check.place.file = mine;
-      if (TableIsReadOnly(installed) && TakesFiles(installed)) check.place.readOnly = installed;
-      check.problem = PlaceRecordings(check.place, themeName);
-      if (!check.problem.empty()) return check;
-      check.warning = TidyTable(check.place, themeName);
-      const TableLoad now = Unchanged(mine, own) ? own : LoadScoreFile(mine);
-      // Until its first save, the player's table is the installed one.
-      if (now.kind == TableLoad::Kind::Missing) {
-        if (load.kind == TableLoad::Kind::Table) check.place.seedFrom = installed;
-      } else if (now.kind == TableLoad::Kind::Table) {
-        check.table = now.table;
-        check.read = now.stamp;
-      }
-      return check;
-    }
+    const std::string whyNot = KeepPlayersOwn(check, mine, installed, load, themeName);
+    if (whyNot.empty()) return check;
     why += ", nor can " + PathText(mine) + " (" + whyNot + ")";
   }
   check.problem = "The file " + PathText(installed) + " cannot be written: " + why + ".";
