@@ -1,6 +1,5 @@
 #include "files/file_set.hpp"
 
-#include <cstdlib>
 #include <fstream>
 #include <system_error>
 #include <utility>
@@ -65,6 +64,8 @@ std::string FileSet::WriteJournal() const {
     if (!e.temporary.empty()) text += e.temporary + " ";
     text += e.name + "\n";
   }
+  // The reader refuses a larger one.
+  if (text.size() > kMaxJournalBytes) return "the list of its files would be larger than a journal may be";
   int error = 0;
   const fs::path temporary = WriteTemporary(journal_, text, error);
   if (temporary.empty()) return "writing beside " + Quoted(journal_) + " failed (" + ReasonFor(error) + ")";
@@ -113,70 +114,112 @@ std::string FileSet::Commit() {
 
 namespace {
 
-// One line of a journal made; false for a line no save writes, which ends
-// the journal there.
-bool MakeJournalLine(const std::string& line, const std::vector<fs::path>& folders) {
-  std::error_code ec;
+struct Step {
+  bool put = false;
+  std::size_t folder = 0;
+  std::string from, to;  // from: the temporary a put renames; to: the file
+};
+
+// One line of a journal as a step, or why it is none a set under rules
+// writes.
+std::string ReadStep(const std::string& line, const std::vector<fs::path>& folders, const JournalRules& rules,
+                     Step& step) {
   const std::size_t a = line.find(' '), b = line.find(' ', a + 1);
-  if (a == std::string::npos || b == std::string::npos) return false;
-  const std::string verb = line.substr(0, a);
-  const std::size_t folder = static_cast<std::size_t>(std::atoi(line.substr(a + 1, b - a - 1).c_str()));
-  if (folder >= folders.size()) return false;
+  if (a == std::string::npos || b == std::string::npos) return "a line that is no step";
+  const std::string verb = line.substr(0, a), number = line.substr(a + 1, b - a - 1);
+  if (number.size() != 1 || number[0] < '0' || static_cast<std::size_t>(number[0] - '0') >= folders.size())
+    return "a folder that is none of the set's";
+  step.folder = static_cast<std::size_t>(number[0] - '0');
   const std::string rest = line.substr(b + 1);
-  if (verb == "remove" && PlainName(rest)) {
-    fs::remove(folders[folder] / rest, ec);
-    return true;
+  if (verb == "remove") {
+    step.to = rest;
+    if (!PlainName(rest) || !rules.remove || !rules.remove(step.folder, rest)) return "a removal of " + rest;
+    return {};
   }
-  if (verb != "put") return false;
   const std::size_t c = rest.find(' ');
-  if (c == std::string::npos) return false;
-  const std::string from = rest.substr(0, c), to = rest.substr(c + 1);
-  if (!PlainName(to) || !IsTemporaryOf(from, to)) return false;
-  if (fs::exists(fs::symlink_status(folders[folder] / from, ec)))
-    fs::rename(folders[folder] / from, folders[folder] / to, ec);
-  return true;
+  if (verb != "put" || c == std::string::npos) return "a line that is no step";
+  step.put = true;
+  step.from = rest.substr(0, c);
+  step.to = rest.substr(c + 1);
+  if (!PlainName(step.to) || !rules.put || !rules.put(step.folder, step.to)) return "a file put at " + step.to;
+  if (!IsTemporaryOf(step.from, step.to)) return step.from + " put at " + step.to;
+  // Gone is a rename already made; anything but a plain file was planted.
+  std::error_code ec;
+  const fs::file_status from = fs::symlink_status(folders[step.folder] / step.from, ec);
+  if (fs::exists(from) && !fs::is_regular_file(from)) return step.from + ", which is not a plain file";
+  return {};
 }
 
-// What a committed journal still lists, made; then the journal goes.
-void FinishJournal(const fs::path& journal, const std::vector<fs::path>& folders) {
+// The journal's steps, or why it is not one to finish.
+std::string ReadJournal(const fs::path& journal, const std::vector<fs::path>& folders, const JournalRules& rules,
+                        std::vector<Step>& steps) {
   std::error_code ec;
-  if (!fs::is_regular_file(fs::symlink_status(journal, ec))) return;
-  {
-    std::ifstream in(journal, std::ios::binary);
-    std::string line;
-    bool valid = std::getline(in, line) && line == kJournalMagic;
-    while (valid && std::getline(in, line)) valid = MakeJournalLine(line, folders);
-  }  // closed: Windows removes no file that is open
-  for (const fs::path& dir : folders) SyncFolder(dir);
-  fs::remove(journal, ec);
+  const fs::file_status status = fs::symlink_status(journal, ec);
+  if (!fs::is_regular_file(status)) return "it is not a plain file";
+  const std::uintmax_t size = fs::file_size(journal, ec);
+  if (ec || size > kMaxJournalBytes)
+    return "it is " + std::to_string(size) + " bytes long, larger than any save writes";
+  std::ifstream in(journal, std::ios::binary);
+  std::string line;
+  if (!std::getline(in, line) || line != kJournalMagic) return "it is not the journal of a save";
+  for (int n = 2; std::getline(in, line); ++n) {
+    Step step;
+    if (const std::string why = ReadStep(line, folders, rules, step); !why.empty())
+      return "line " + std::to_string(n) + " asks for " + why + ", which no save does";
+    steps.push_back(std::move(step));
+  }
+  if (in.bad()) return "it cannot be read";
+  return {};
 }
 
-// In dir, the temporaries of the names kept for dir.
-void RemoveTemporaries(const fs::path& dir, const std::vector<std::pair<fs::path, std::string>>& names) {
+// Removes in each of the folders the temporaries of names there.
+void RemoveTemporaries(const std::vector<std::pair<fs::path, std::string>>& names, const std::vector<fs::path>& dirs) {
   std::error_code ec;
-  for (fs::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string entry = PathText(it->path().filename());
-    for (const auto& [where, name] : names)
-      if (where == dir && IsTemporaryOf(entry, name)) {
-        std::error_code ignored;
-        fs::remove(it->path(), ignored);
-        break;
-      }
+  for (const fs::path& dir : dirs) {
+    for (fs::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string entry = PathText(it->path().filename());
+      for (const auto& [where, name] : names)
+        if (where == dir && IsTemporaryOf(entry, name)) {
+          std::error_code ignored;
+          fs::remove(it->path(), ignored);
+          break;
+        }
+    }
   }
 }
 
 }  // namespace
 
-void FinishFileSet(const fs::path& journal, const std::vector<fs::path>& folders,
-                   const std::vector<std::string>& leftovers) {
-  FinishJournal(journal, folders);
+std::string FinishFileSet(const fs::path& journal, const std::vector<fs::path>& folders,
+                          const std::vector<std::string>& leftovers, const JournalRules& rules) {
+  std::error_code ec;
+  std::string refused;
+  if (fs::exists(fs::symlink_status(journal, ec))) {
+    std::vector<Step> steps;
+    if (const std::string why = ReadJournal(journal, folders, rules, steps); !why.empty()) {
+      refused = "The file " + Quoted(journal) + " is left as it is, and nothing it lists is done: " + why + ".";
+    } else {
+      for (const Step& step : steps) {
+        const fs::path& dir = folders[step.folder];
+        if (!step.put) {
+          fs::remove(dir / step.to, ec);
+        } else if (fs::exists(fs::symlink_status(dir / step.from, ec))) {
+          fs::rename(dir / step.from, dir / step.to, ec);
+        }
+      }
+      for (const fs::path& dir : folders) SyncFolder(dir);
+      fs::remove(journal, ec);
+    }
+  }
   // Temporaries of a set that was never committed, and of its journal.
   std::vector<std::pair<fs::path, std::string>> names;
   for (const fs::path& dir : folders)
     for (const std::string& name : leftovers) names.emplace_back(dir, name);
   names.emplace_back(journal.parent_path(), PathText(journal.filename()));
-  for (const fs::path& dir : folders) RemoveTemporaries(dir, names);
-  RemoveTemporaries(journal.parent_path(), names);
+  std::vector<fs::path> dirs = folders;
+  dirs.push_back(journal.parent_path());
+  RemoveTemporaries(names, dirs);
+  return refused;
 }
 
 }  // namespace poprange

@@ -114,15 +114,28 @@ fs::path SaveJournal(const TablePlace& place) {
   return journal;
 }
 
-void TidyTable(const TablePlace& place, const std::string& themeName) {
+std::string TidyTable(const TablePlace& place, const std::string& themeName) {
   const fs::path high = place.file.parent_path();
   // Even before the table is there: a first save cut short leaves its
   // temporaries, and no table, behind.
   const FileLock lock(place.file);
-  if (!lock.Locked()) return;
-  const fs::path dir = LinkTarget(place.file).parent_path();
-  FinishFileSet(SaveJournal(place), {dir, place.recordings.empty() ? dir : place.recordings}, SavedNames(place));
+  if (!lock.Locked()) return {};
+  const fs::path target = LinkTarget(place.file);
+  std::vector<fs::path> folders{target.parent_path()};
+  if (!place.recordings.empty()) folders.push_back(place.recordings);
+  // A save puts the table, and puts or removes the recordings of rows.
+  const std::string table = PathText(target.filename());
+  const auto recording = [](std::string_view name) {
+    for (int n = 1; n <= 10; ++n)
+      if (name == std::to_string(n) + ".rec") return true;
+    return false;
+  };
+  const JournalRules rules{
+      .put = [&](std::size_t folder, std::string_view name) { return folder == 0 ? name == table : recording(name); },
+      .remove = [&](std::size_t folder, std::string_view name) { return folder == 1 && recording(name); }};
+  std::string refused = FinishFileSet(SaveJournal(place), folders, SavedNames(place), rules);
   if (!place.recordings.empty()) MoveOldRecordings(high / themeName, place.recordings);
+  return refused;
 }
 
 namespace {
@@ -135,7 +148,7 @@ bool Unchanged(const fs::path& file, const TableLoad& load) { return load.stamp 
 // and a save that a kill cut short finished, which may change the table.
 void KeepInstalled(TableCheck& check, const fs::path& installed, const TableLoad& load, const std::string& themeName) {
   check.problem = PlaceRecordings(check.place, themeName);
-  if (check.problem.empty()) TidyTable(check.place, themeName);
+  if (check.problem.empty()) check.warning = TidyTable(check.place, themeName);
   // A save a kill cut short may have changed the table.
   const TableLoad now = Unchanged(installed, load) ? load : LoadScoreFile(installed);
   if (now.kind == TableLoad::Kind::Table) {
@@ -159,7 +172,7 @@ std::string KeepPlayersOwn(TableCheck& check, const fs::path& mine, const fs::pa
   if (TableIsReadOnly(installed) && TakesFiles(installed)) check.place.readOnly = installed;
   check.problem = PlaceRecordings(check.place, themeName);
   if (!check.problem.empty()) return {};
-  TidyTable(check.place, themeName);
+  check.warning = TidyTable(check.place, themeName);
   const TableLoad now = Unchanged(mine, own) ? own : LoadScoreFile(mine);
   // Until its first save, the player's table is the installed one.
   if (now.kind == TableLoad::Kind::Missing) {
