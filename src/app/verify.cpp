@@ -7,6 +7,7 @@
 #include "files/console.hpp"
 #include "files/files.hpp"
 #include "game/loop.hpp"
+#include "machine/host.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "replay/json_text.hpp"
 #include "replay/kept_recordings.hpp"
@@ -103,9 +104,9 @@ class VerifyParts final : public RunParts {
     log.Follow(script.checks);
   }
   void BeforePlay(Context&) override { started = true; }
-  FrameEnd Play(Context& ctx) override {
-    how = PlayGame(ctx, frames);
-    return how;
+  Task<FrameEnd> Play(Context& ctx) override {
+    how = co_await PlayGame(ctx, frames);
+    co_return how;
   }
 
   GameLog log;
@@ -154,7 +155,7 @@ Verdict VerifyRecording(const RunPlan& plan) {
     Refuse(v, std::nullopt, error);
     return v;
   }
-  RunPlanned(plan, *ctx, parts);
+  RunToEnd(ctx->machine, RunPlanned(plan, *ctx, parts));
   if (!parts.started) {
     Refuse(v, std::nullopt, "the sheet " + plan.sheet.path->string() + " cannot be played");
     return v;

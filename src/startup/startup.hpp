@@ -46,10 +46,10 @@ struct StartEnd {
 // the loading screen: OpenTheme from the mouse reset to the sheet in
 // offScreen, LoadTheme from "Loading....." to the composed backdrop. Each
 // gives nothing when start-up may go on.
-std::optional<StartEnd> OpenTheme(Context& ctx, const StartSettings& settings);
-std::optional<StartEnd> LoadTheme(Context& ctx);
+Task<std::optional<StartEnd>> OpenTheme(Context& ctx, const StartSettings& settings);
+Task<std::optional<StartEnd>> LoadTheme(Context& ctx);
 // Both steps.
-std::optional<StartEnd> StartProgram(Context& ctx, const StartSettings& settings);
+Task<std::optional<StartEnd>> StartProgram(Context& ctx, const StartSettings& settings);
 
 // The data folder's gfx/, matched without regard to case.
 std::filesystem::path SheetsFolder(const std::filesystem::path& dataDir);
@@ -69,8 +69,8 @@ std::string NoSheetReason(const std::optional<std::filesystem::path>& path);
 // Switches to 640 x 480, centres the message and under it each line of the
 // advice, writes them and the notes to standard error and waits for a key.
 // The caller ends the program with status 1.
-Flow ReportSheetProblem(Machine& machine, const std::string& message, std::string_view advice = {},
-                        const std::vector<std::string>& notes = {});
+Task<Flow> ReportSheetProblem(Machine& machine, std::string message, std::string advice = {},
+                              std::vector<std::string> notes = {});
 
 void ReadTextColour(Context& ctx);
 void CutSheet(Context& ctx);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/host.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "scores/high_scores.hpp"
 #include "scores/score_file.hpp"
@@ -206,7 +207,8 @@ ScoresOutcome EndWith55ForMe(const TableCheck& check) {
   port.AddThenText("ME\r");
   port.AddThenKeys({' '});
   HighScoreTable table;
-  return ShowHighScores(machine, TableGame{check.place, check.table, 55, 15}, table);
+  const TableGame game{check.place, check.table, 55, 15};
+  return RunToEnd(machine, ShowHighScores(machine, game, table));
 }
 
 class TablePlaces : public ::testing::Test {
