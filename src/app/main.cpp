@@ -14,7 +14,7 @@
 #include "app/verify.hpp"
 #include "app/watch.hpp"
 #include "files/console.hpp"
-#include "files/files.hpp"
+#include "files/path_text.hpp"
 #include "files/png.hpp"
 #include "files/program.hpp"
 #include "machine/host.hpp"
@@ -45,12 +45,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE void poprange_end_now() {
 
 namespace {
 
-void WriteScreenshot(const Display& display, const std::filesystem::path& path) {
+// The run's status with the screenshot written: a picture asked for and not
+// written fails the run, as a recording does.
+int WithScreenshot(int status, const Display& display, const std::filesystem::path& path) {
+  if (path.empty()) return status;
   const Picture shown = display.Shown();
   std::vector<uint8_t> rgb(static_cast<std::size_t>(shown.width) * static_cast<std::size_t>(shown.height) * 3);
   PictureRgb(shown, rgb.data());
-  if (!WritePng(path, static_cast<std::size_t>(shown.width), static_cast<std::size_t>(shown.height), rgb.data()))
-    WriteErrorLine("poprange: cannot write the screenshot " + PathText(path));
+  if (WritePng(path, static_cast<std::size_t>(shown.width), static_cast<std::size_t>(shown.height), rgb.data()))
+    return status;
+  WriteErrorLine("poprange: cannot write the screenshot " + PathText(path));
+  return status == kExitOk ? kExitFailed : status;
 }
 
 std::unique_ptr<Platform> MakePlatform(const Options& options, const RunPlan& plan, int& status) {
@@ -98,9 +103,7 @@ int WatchRecording(const Options& options, const RunPlan& plan) {
   std::unique_ptr<Platform> window = MakePlatform(options, plan, status);
   if (!window) return status;
   Replay replay(*window, plan);
-  status = replay.Run();
-  if (!plan.outputs.screenshot.empty()) WriteScreenshot(replay.Game().machine.display, plan.outputs.screenshot);
-  return status;
+  return WithScreenshot(replay.Run(), replay.Game().machine.display, plan.outputs.screenshot);
 }
 
 }  // namespace
@@ -115,8 +118,8 @@ int main(int argc, char** argv) {
   }
   const Options& options = parsed.options;
   if (options.help) {
-    const std::filesystem::path dataDir = ChooseDataDir(options.dataDir).dir;
-    std::fputs(UsageText(dataDir, ThemesIn(dataDir)).c_str(), stdout);
+    const DataDirChoice data = ChooseDataDir(options.dataDir);
+    std::fputs(UsageText(data.dir, data.why, ThemesIn(data.dir)).c_str(), stdout);
     return kExitOk;
   }
   if (options.version) {
@@ -153,6 +156,5 @@ int main(int argc, char** argv) {
     owedByTheRun = nullptr;
 #endif
   }
-  if (!plan.outputs.screenshot.empty()) WriteScreenshot(ctx->machine.display, plan.outputs.screenshot);
-  return status;
+  return WithScreenshot(status, ctx->machine.display, plan.outputs.screenshot);
 }

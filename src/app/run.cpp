@@ -25,9 +25,10 @@ StartSettings StartSettingsFrom(const RunPlan& plan) {
 int ExitStatus(const RunEnd& end) {
   switch (end.flow) {
     case Flow::Go:
-      return end.status;
     case Flow::Quit:
-      return kExitOk;
+      // A window closed at a message's wait ends as the key would have: a
+      // missing sheet is status 1 either way.
+      return end.status;
     case Flow::InputEnded:
       WriteErrorLine("poprange: the script has no key left for a wait");
       return kExitNoKeyLeft;
@@ -88,6 +89,8 @@ class PlayParts final : public RunParts {
       co_return RunEnd{kExitFailed, flow};
     }
     ctx.scoresDir = table_.place.file.parent_path();
+    if (!table_.warning.empty()) WriteErrorLine(table_.warning);
+    if (const std::string note = WhereTheScoreGoes(table_.place); !note.empty()) WriteErrorLine(note);
     co_return std::nullopt;
   }
   void BeforePlay(Context& ctx) override { log_.BeforePlay(HeaderFor(plan_, ctx, table_.table)); }

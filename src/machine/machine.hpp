@@ -62,7 +62,7 @@ class Machine {
   Task<Flow> WaitForKey(std::string_view notice);
   // Gives the host its turn until what the run waits for has come; then
   // the run goes on from here. Nothing the run holds moves meanwhile.
-  struct Pause {
+  struct [[nodiscard]] Pause {
     Machine& machine;
     Wait what;
     bool await_ready() noexcept { return false; }
