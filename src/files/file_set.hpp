@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,15 +38,30 @@ class FileSet {
     std::string name;
   };
   void Discard();
+  std::string WriteJournal() const;
   std::filesystem::path journal_;
   std::vector<std::filesystem::path> folders_;
   std::vector<Entry> entries_;
 };
 
+// The most a journal can hold: a set of a table and ten recordings takes a
+// few hundred bytes.
+inline constexpr std::uintmax_t kMaxJournalBytes = 16 * 1024;
+
+// What the sets made in some folders may do there: whether a put may
+// replace folders[folder]/name, and whether a removal may take it.
+struct JournalRules {
+  std::function<bool(std::size_t folder, std::string_view name)> put, remove;
+};
+
 // Makes what a committed journal still lists and removes it; then removes
 // in each folder the temporaries a set never committed left of the files
 // named in leftovers. Call it under the lock the sets are made under.
-void FinishFileSet(const std::filesystem::path& journal, const std::vector<std::filesystem::path>& folders,
-                   const std::vector<std::string>& leftovers);
+// A journal that is not one a set under these rules wrote (a link, larger
+// than kMaxJournalBytes, a line of anything else, a put from anything but
+// a plain temporary of its file) is left as it is and nothing of it is
+// made: the answer is why, naming it; empty otherwise.
+std::string FinishFileSet(const std::filesystem::path& journal, const std::vector<std::filesystem::path>& folders,
+                          const std::vector<std::string>& leftovers, const JournalRules& rules);
 
 }  // namespace poprange
