@@ -202,7 +202,7 @@ inline std::string CheckPlay(std::string_view text, uint64_t frames = 300) {
   sheet.path = "FUZZ.bmp";
   sheet.found = true;
   sheet.bytes = PlaySheet();
-  if (RunToEnd(ctx->machine, StartProgram(*ctx, StartSettings{parse.script.seed, sheet, {}})))
+  if (RunToEnd(ctx->machine, StartProgram(*ctx, StartSettings{parse.script.seed, sheet, {}, {}})))
     return "the sheet did not start";
   RunToEnd(ctx->machine, PlayGame(*ctx, frames));
   if (platform.FramesShown() > frames) return "played " + std::to_string(platform.FramesShown()) + " frames";

@@ -15,9 +15,12 @@
 namespace poprange {
 
 StartSettings StartSettingsFrom(const RunPlan& plan) {
-  StartSettings settings{plan.seed, plan.sheet, {}};
+  StartSettings settings{plan.seed, plan.sheet, {}, {}};
   settings.missingSheetNotes = [&plan](const std::string& theme) {
     return MissingSheetNotes(plan.data, plan.dataGiven, theme);
+  };
+  settings.missingSheetHelp = [&plan](const std::string& theme) {
+    return MissingSheetHelp(plan.data, plan.dataGiven, theme);
   };
   return settings;
 }
@@ -88,7 +91,6 @@ class PlayParts final : public RunParts {
       const Flow flow = co_await ReportTableProblem(ctx.machine, table_.problem);
       co_return RunEnd{kExitFailed, flow};
     }
-    ctx.scoresDir = table_.place.file.parent_path();
     if (!table_.warning.empty()) WriteErrorLine(table_.warning);
     if (const std::string note = WhereTheScoreGoes(table_.place); !note.empty()) WriteErrorLine(note);
     co_return std::nullopt;

@@ -9,8 +9,8 @@
 
 namespace poprange {
 
-Task<Flow> ReportSheetProblem(Machine& machine, std::string message, std::string advice,
-                              std::vector<std::string> notes) {
+Task<Flow> ReportSheetProblem(Machine& machine, std::string message, std::string advice, std::vector<std::string> notes,
+                              std::vector<std::string> help) {
   machine.SetMode(VideoMode::Vga640x480);
   machine.text.SetTextColour(7);
   // Each line centred, in rows broken at blanks where it is too long for one.
@@ -27,6 +27,10 @@ Task<Flow> ReportSheetProblem(Machine& machine, std::string message, std::string
     start = end + 1;
   }
   for (const std::string& note : notes) WriteErrorLine(note);
+  if (!help.empty()) machine.text.WriteLine("");
+  for (const std::string& line : help)
+    for (std::string_view row : WrapAtBlanks(line, static_cast<std::size_t>(machine.text.Columns())))
+      PrintCentred(machine, row);
   co_return co_await machine.WaitForKey(kNoticeEnd);
 }
 

@@ -14,8 +14,9 @@ namespace poprange {
 namespace {
 
 Task<std::optional<StartEnd>> SheetProblem(Machine& machine, std::string message, std::string advice = {},
-                                           std::vector<std::string> notes = {}) {
-  const Flow flow = co_await ReportSheetProblem(machine, std::move(message), std::move(advice), std::move(notes));
+                                           std::vector<std::string> notes = {}, std::vector<std::string> help = {}) {
+  const Flow flow =
+      co_await ReportSheetProblem(machine, std::move(message), std::move(advice), std::move(notes), std::move(help));
   co_return StartEnd{kExitFailed, flow};
 }
 
@@ -34,12 +35,13 @@ Task<std::optional<StartEnd>> OpenTheme(Context& ctx, const StartSettings& setti
 
   const ThemeSheet& sheet = settings.sheet;
   ctx.themeName = sheet.theme;
-  ctx.dataDir = sheet.dataDir;
   const std::string fileName = SheetFileName(ctx.themeName, sheet.path);
   if (!sheet.found) {
     const std::vector<std::string> notes =
         settings.missingSheetNotes ? settings.missingSheetNotes(ctx.themeName) : std::vector<std::string>{};
-    co_return co_await SheetProblem(machine, "The file " + fileName + " " + NoSheetReason(sheet.path), {}, notes);
+    const std::vector<std::string> help =
+        settings.missingSheetHelp ? settings.missingSheetHelp(ctx.themeName) : std::vector<std::string>{};
+    co_return co_await SheetProblem(machine, "The file " + fileName + " " + NoSheetReason(sheet.path), {}, notes, help);
   }
   const SheetReport report = sheet.unread.empty()
                                  ? LoadSheetBytes(machine.display, ctx.offScreen, sheet.bytes, 0.0f, 0.0f)

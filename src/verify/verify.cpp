@@ -82,7 +82,7 @@ Replayed Replay(const Script& script, const SheetToReplay& sheet) {
   GameLog log(*ctx);
   log.Follow(script.checks);
   if (!log.Open({}, r.error)) return r;
-  const StartSettings settings{script.seed, theme, {}};
+  const StartSettings settings{script.seed, theme, {}, {}};
   Machine& machine = ctx->machine;
   if (RunToEnd(machine, OpenTheme(*ctx, settings)) || RunToEnd(machine, LoadTheme(*ctx))) return r;
   r.started = true;

@@ -40,7 +40,7 @@ std::string RecordedGame(const std::vector<uint8_t>& sheet) {
   GameLog log(*ctx);
   std::string error;
   EXPECT_TRUE(log.Open({}, error)) << error;
-  EXPECT_FALSE(RunToEnd(ctx->machine, OpenTheme(*ctx, StartSettings{parse.script.seed, theme, {}})));
+  EXPECT_FALSE(RunToEnd(ctx->machine, OpenTheme(*ctx, StartSettings{parse.script.seed, theme, {}, {}})));
   EXPECT_FALSE(RunToEnd(ctx->machine, LoadTheme(*ctx)));
   RecordingHeader header;
   header.theme = "GOLD";

@@ -132,7 +132,7 @@ TEST(NoAllocation, ABusyGamePlaysThousandsOfFramesWithoutAllocating) {
   HeadlessPlatform platform(BusyScript());
   auto ctx = std::make_unique<Context>(platform);
   ASSERT_FALSE(
-      RunToEnd(ctx->machine, StartProgram(*ctx, StartSettings{7, FindThemeSheet(dir, "BUSY"), {}})).has_value());
+      RunToEnd(ctx->machine, StartProgram(*ctx, StartSettings{7, FindThemeSheet(dir, "BUSY"), {}, {}})).has_value());
   const BusyGame game = PlayToTheEnd(*ctx);
 
   EXPECT_EQ(game.allocated, 0) << "allocations during " << game.frames << " frames of play";
@@ -155,7 +155,7 @@ TEST(NoAllocation, RecordingTheGameInMemoryAllocatesNothingDuringPlay) {
   std::string error;
   ASSERT_TRUE(log.Open({}, error)) << error;
   ASSERT_FALSE(
-      RunToEnd(ctx->machine, StartProgram(*ctx, StartSettings{7, FindThemeSheet(dir, "BUSY"), {}})).has_value());
+      RunToEnd(ctx->machine, StartProgram(*ctx, StartSettings{7, FindThemeSheet(dir, "BUSY"), {}, {}})).has_value());
   log.BeforePlay(RecordingHeader{});
   const BusyGame game = PlayToTheEnd(*ctx);
   ASSERT_TRUE(log.Close(error)) << error;
