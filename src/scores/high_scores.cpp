@@ -77,7 +77,8 @@ std::optional<std::string> LoadTable(const TableGame& game, HighScoreTable& tabl
       // entry; a failure shows up again at the save. Under the lock, and only
       // if still missing: another game may have saved its score meanwhile.
       const FileLock lock(game.place.file);
-      if (LoadScoreFile(game.place.file).kind == TableLoad::Kind::Missing) SaveScoreFile(game.place.file, table);
+      if (lock.Locked() && LoadScoreFile(game.place.file).kind == TableLoad::Kind::Missing)
+        SaveScoreFile(game.place.file, table);
       return std::nullopt;
     }
     case TableLoad::Kind::Table:
@@ -177,12 +178,35 @@ std::string WriteProblem(const std::filesystem::path& file, const std::string& p
   return "The file " + PathText(file) + " cannot be written: " + problem + ".";
 }
 
+// The kept recordings of the rows that moved, and the game's at its place,
+// staged as files of set (its folder 1); empty, or what went wrong.
+std::string StageMovedRecordings(FileSet& set, const TableGame& game, const RowOrigins& origins, int place) {
+  RowOrigins unmoved{};
+  for (std::size_t i = 0; i < kTableRows; ++i) unmoved[i] = static_cast<int>(i);
+  if (origins == unmoved) return {};
+  const std::filesystem::path& kept = game.place.recordings;
+  const std::optional<std::string> recording =
+      place > 0 && game.recording ? game.recording() : std::optional<std::string>();
+  std::error_code ec;
+  // Rows that moved in a folder with no recordings move nothing.
+  if (!recording && !std::filesystem::is_directory(kept, ec)) return {};
+  std::filesystem::create_directories(kept, ec);
+  if (ec) return "the folder " + PathText(kept) + " cannot be made (" + ReasonFor(ec.value()) + ")";
+  return StageKeptRecordings(set, 1, kept, origins,
+                             recording ? std::optional<std::string_view>(*recording) : std::nullopt);
+}
+
 // Under the table's lock: the table read again, as another game may have
 // saved it meanwhile, the new entry put in, and the table saved with the
 // kept recordings.
 Saved SaveUnderLock(const TableGame& game, HighScoreTable& table, const std::optional<std::string>& name) {
   const std::filesystem::path& file = game.place.file;
   const FileLock lock(file);
+  if (!lock.Locked()) {
+    // Not for ever: the score is kept aside, and the player told.
+    Enter(table, name, game.score);
+    return {WriteProblem(file, lock.Why()), {}, {}};
+  }
   TableLoad now = TableNow(game);
   if (now.kind == TableLoad::Kind::Broken) {
     Enter(table, name, game.score);
@@ -209,21 +233,7 @@ Saved SaveUnderLock(const TableGame& game, HighScoreTable& table, const std::opt
   }
   FileSet set(SaveJournal(game.place), {target.parent_path(), kept.empty() ? target.parent_path() : kept});
   std::string problem = set.Put(0, PathText(target.filename()), FormatScoreTable(table));
-  RowOrigins unmoved{};
-  for (std::size_t i = 0; i < kTableRows; ++i) unmoved[i] = static_cast<int>(i);
-  if (problem.empty() && !kept.empty() && origins != unmoved) {
-    const std::optional<std::string> recording =
-        place > 0 && game.recording ? game.recording() : std::optional<std::string>();
-    std::error_code ec;
-    const bool anyKept = std::filesystem::is_directory(kept, ec);
-    // Rows that moved in a folder with no recordings move nothing.
-    if (recording || anyKept) {
-      std::filesystem::create_directories(kept, ec);
-      problem = ec ? "the folder " + PathText(kept) + " cannot be made (" + ReasonFor(ec.value()) + ")"
-                   : StageKeptRecordings(set, 1, kept, origins,
-                                         recording ? std::optional<std::string_view>(*recording) : std::nullopt);
-    }
-  }
+  if (problem.empty() && !kept.empty()) problem = StageMovedRecordings(set, game, origins, place);
   if (problem.empty()) problem = set.Commit();
   if (!problem.empty()) return {WriteProblem(file, problem), {}, {}};
   return {{}, {}, over};
