@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "app/bench.hpp"
 #include "app/script_file.hpp"
@@ -58,7 +59,7 @@ fs::path FindRecording(const fs::path& file, const Options& options, std::string
   const std::vector<fs::path> places = RecordingPlaces(options);
   if (file.is_relative())
     for (const fs::path& dir : places)
-      if (const fs::path there = dir / file; fs::exists(there, ec)) return there;
+      if (fs::path there = dir / file; fs::exists(there, ec)) return there;
   std::string kept;
   for (const fs::path& dir : places)
     if (const fs::path games = dir / "high" / "recordings"; fs::is_directory(games, ec))
@@ -141,6 +142,8 @@ RunPlan PlanWith(const Options& options, Script script) {
   plan.seed = recording ? script.seed : options.seed ? options.seed : script.seed;
   plan.fps = plan.kind == RunKind::Replay && !options.fpsGiven ? RecordedPace(script) : options.fps;
   plan.headless = options.headless;
+  plan.window = {options.scale, options.fullscreen, options.aspect, options.renderer,
+                 std::getenv("POPRANGE_SDL_TIMING") != nullptr};
   plan.played = script.header.played.value_or("");
   plan.scriptFile = options.script;
   plan.outputs = {options.record, options.recordText, options.trace, options.screenshot, options.force};
