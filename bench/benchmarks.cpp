@@ -15,6 +15,7 @@
 #include "game/targets.hpp"
 #include "graphics/drawing.hpp"
 #include "platform/palette_table.hpp"
+#include "replay/crc32.hpp"
 #include "replay/record.hpp"
 #include "script/script_header.hpp"
 
@@ -147,6 +148,14 @@ void HeadlessFrameBusiest(benchmark::State& st) {
 
 std::vector<uint8_t> floorFrom, floorTo;
 
+// A screen's pixels, as a trace hashes them every frame.
+template <uint32_t (*crc)(uint32_t, const void*, std::size_t)>
+void Crc32Screen(benchmark::State& st) {
+  const std::vector<uint8_t> screen(64'000, 0x5A);
+  for (auto _ : st) benchmark::DoNotOptimize(crc(0, screen.data(), screen.size()));
+  st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * static_cast<int64_t>(screen.size()));
+}
+
 void MemcpyFloor(benchmark::State& st) {
   const std::size_t n = floorFrom.size();
   for (auto _ : st) {
@@ -178,6 +187,8 @@ void RegisterAll(BusyWorld& w) {
       {"ConvertIndexed/64000", ConvertIndexedFrame},
       {kHeadlessFrameName, HeadlessFrameBusiest},
       {"RealFrame/busiest", RealFrameBusiest},
+      {"Crc32/64000", Crc32Screen<Crc32>},
+      {"Crc32/64000/library", Crc32Screen<Crc32ByLibrary>},
   };
   // With repetitions, the fastest one is kept too: on a shared machine it is
   // the one least disturbed by others.

@@ -7,7 +7,7 @@ pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
 find_package(Threads REQUIRED)
 
-poprange_room(board EXCLUDE board_main.cpp ROOMS replay script files
+poprange_room(board EXCLUDE board_main.cpp ROOMS verify replay script machine files
               EXTERNAL PkgConfig::MICROHTTPD PkgConfig::SQLITE3 PkgConfig::LIBPQ Threads::Threads)
 target_compile_definitions(poprange_board PRIVATE
   POPRANGE_INSTALLED_DATA="${CMAKE_INSTALL_FULL_DATADIR}/poprange")
@@ -15,3 +15,4 @@ target_compile_definitions(poprange_board PRIVATE
 add_executable(poprange-board src/board/board_main.cpp)
 target_link_libraries(poprange-board PRIVATE poprange_board)
 install(TARGETS poprange-board RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+

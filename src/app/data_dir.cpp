@@ -37,6 +37,18 @@ fs::path DataBesideExecutable() {
   return HasSheetsFolder(dir) ? dir : fs::path{};
 }
 
+// The first folder on the way to the sheets that is there but cannot be
+// read (no permission, a loop of links), worded; empty when none.
+std::string UnreadableFolder(const fs::path& dataDir) {
+  for (const fs::path& dir : {dataDir, SheetsFolder(dataDir)}) {
+    std::error_code ec;
+    const fs::directory_iterator it(dir, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+      return "the folder " + PathText(dir) + " cannot be read (" + ReasonFor(ec.value()) + ")";
+  }
+  return {};
+}
+
 }  // namespace
 
 DataDirChoice ChooseDataDir(const fs::path& given) {
@@ -57,6 +69,8 @@ std::vector<std::string> MissingSheetNotes(const DataDirChoice& choice, const st
       "poprange: looked for " + PathText(sheet ? *sheet : gfx / Utf8Path(themeName + ".bmp")) + " (" + choice.why;
   looked += given.empty() ? "; --data DIR names another folder)" : ")";
   const std::string again = given.empty() ? "poprange " : "poprange --data " + given + " ";
+  if (const std::string unread = UnreadableFolder(choice.dir); !unread.empty())
+    return {looked, "poprange: " + unread + "; try: poprange --data DIR " + themeName};
   const std::vector<std::string> themes = ThemesIn(choice.dir);
   if (themes.empty())
     return {looked, "poprange: no themes in " + PathText(gfx) +

@@ -39,12 +39,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE void poprange_end_now() { SaveOwedScore(); }
 
 namespace {
 
-void WriteScreenshot(const Display& display, const std::filesystem::path& path) {
+// The run's status with the screenshot written: a picture asked for and not
+// written fails the run, as a recording does.
+int WithScreenshot(int status, const Display& display, const std::filesystem::path& path) {
+  if (path.empty()) return status;
   const Picture shown = display.Shown();
   std::vector<uint8_t> rgb(static_cast<std::size_t>(shown.width) * static_cast<std::size_t>(shown.height) * 3);
   PictureRgb(shown, rgb.data());
-  if (!WritePng(path, static_cast<std::size_t>(shown.width), static_cast<std::size_t>(shown.height), rgb.data()))
-    WriteErrorLine("poprange: cannot write the screenshot " + PathText(path));
+  if (WritePng(path, static_cast<std::size_t>(shown.width), static_cast<std::size_t>(shown.height), rgb.data()))
+    return status;
+  WriteErrorLine("poprange: cannot write the screenshot " + PathText(path));
+  return status == kExitOk ? kExitFailed : status;
 }
 
 std::unique_ptr<Platform> MakePlatform(const Options& options, const RunPlan& plan, int& status) {
@@ -92,9 +97,7 @@ int WatchRecording(const Options& options, const RunPlan& plan) {
   std::unique_ptr<Platform> window = MakePlatform(options, plan, status);
   if (!window) return status;
   Replay replay(*window, plan);
-  status = replay.Run();
-  if (!plan.outputs.screenshot.empty()) WriteScreenshot(replay.Game().machine.display, plan.outputs.screenshot);
-  return status;
+  return WithScreenshot(replay.Run(), replay.Game().machine.display, plan.outputs.screenshot);
 }
 
 }  // namespace
@@ -136,6 +139,5 @@ int main(int argc, char** argv) {
   if (!OutputsCanBeWritten(plan)) return kExitBadInput;
   auto ctx = std::make_unique<Context>(*platform);
   status = plan.kind == RunKind::Bench ? RunBench(plan, *ctx) : ExitStatus(RunProgram(plan, *ctx));
-  if (!plan.outputs.screenshot.empty()) WriteScreenshot(ctx->machine.display, plan.outputs.screenshot);
-  return status;
+  return WithScreenshot(status, ctx->machine.display, plan.outputs.screenshot);
 }

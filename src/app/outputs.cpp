@@ -16,6 +16,7 @@ namespace {
 struct Output {
   const char* option;
   const fs::path& path;
+  bool game = false;  // a recording of a game: a file that is there is kept unless --force
 };
 
 bool EndsInPng(const fs::path& file) {
@@ -63,14 +64,15 @@ std::vector<GameFile> GameFilesOf(const RunPlan& plan) {
       files.push_back({KeptRecordingPath(kept, place), "a game kept beside the score table"});
   }
   if (plan.kind == RunKind::Replay) files.push_back({plan.recording, "the recording replayed"});
+  if (!plan.scriptFile.empty()) files.push_back({plan.scriptFile, "the script the run plays"});
   return files;
 }
 
 std::string CheckOutputs(const RunPlan& plan) {
   const RunOutputs& options = plan.outputs;
   const std::vector<GameFile> gameFiles = GameFilesOf(plan);
-  const Output outputs[] = {{"--record", options.record},
-                            {"--record-text", options.recordText},
+  const Output outputs[] = {{"--record", options.record, true},
+                            {"--record-text", options.recordText, true},
                             {"--trace", options.trace},
                             {"--screenshot", options.screenshot}};
   if (!options.screenshot.empty() && !EndsInPng(options.screenshot))
@@ -85,6 +87,9 @@ std::string CheckOutputs(const RunPlan& plan) {
     for (std::size_t j = 0; j < i; ++j)
       if (!outputs[j].path.empty() && SameFile(out.path, outputs[j].path))
         return named + " is the file " + outputs[j].option + " writes; name another file";
+    std::error_code ec;
+    if (out.game && !options.replace && fs::exists(out.path, ec))
+      return named + " is already there; add --force to replace it";
   }
   return {};
 }

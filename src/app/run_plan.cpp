@@ -58,7 +58,8 @@ RunPlan PlanWith(const Options& options, Script script) {
   plan.fps = plan.kind == RunKind::Replay && !options.fpsGiven ? RecordedPace(script) : options.fps;
   plan.headless = options.headless;
   plan.played = script.header.played.value_or("");
-  plan.outputs = {options.record, options.recordText, options.trace, options.screenshot};
+  plan.scriptFile = options.script;
+  plan.outputs = {options.record, options.recordText, options.trace, options.screenshot, options.force};
   plan.script = plan.kind == RunKind::Bench && options.script.empty() ? BenchScript() : std::move(script);
   return plan;
 }

@@ -22,6 +22,7 @@ enum class RunKind : uint8_t { Play, Bench, Replay, Verify };
 // The files a run writes besides the table and the games kept beside it.
 struct RunOutputs {
   std::filesystem::path record, recordText, trace, screenshot;
+  bool replace = false;  // --force: a recording may replace a file that is there
 };
 
 struct RunPlan {
@@ -31,6 +32,7 @@ struct RunPlan {
   ThemeSheet sheet;                   // the theme's name, its sheet and the sheet's bytes
   std::optional<SheetDigest> digest;  // of the sheet's bytes, once read
   std::filesystem::path recording;    // the file --replay or --verify reads
+  std::filesystem::path scriptFile;   // the file --script reads
   Script script;                      // what a headless port plays: the script, the recording, the bench's sweep
   std::optional<uint32_t> seed;       // none: seeded from the clock
   int fps = kDefaultFps;              // 0: unpaced

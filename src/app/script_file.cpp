@@ -1,6 +1,5 @@
 #include "app/script_file.hpp"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -37,29 +36,10 @@ std::string ReadScriptFile(const std::filesystem::path& file, const std::string&
 }  // namespace
 
 std::optional<Script> LoadScript(const std::filesystem::path& file, std::string& problem, const std::string& what) {
-  std::string text;
-  problem = ReadScriptFile(file, what, text);
-  const std::string path = PathText(file);
+  std::string bytes;
+  problem = ReadScriptFile(file, what, bytes);
   if (!problem.empty()) return std::nullopt;
-  // Anything else is read as a plain script, whose first bad line says what is wrong.
-  if (SniffRecording(text) == RecordingKind::Compressed) {
-    RecordingText unpacked = DecodeRecording(text, path);
-    if (!unpacked.error.empty()) {
-      problem = unpacked.error;
-      return std::nullopt;
-    }
-    text = std::move(unpacked.script);
-  }
-  ScriptParse parse = ParseScript(text);
-  if (parse.error) {
-    const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
-    // A bad last line that lacks its line end was most likely cut off.
-    const bool cut = parse.error->line == lines && !text.empty() && text.back() != '\n';
-    problem = path + " line " + std::to_string(parse.error->line) + ": " + parse.error->message +
-              (cut ? " (the file is cut short there)" : "");
-    return std::nullopt;
-  }
-  return std::move(parse.script);
+  return ParseRecording(bytes, PathText(file), problem);
 }
 
 }  // namespace poprange

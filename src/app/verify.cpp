@@ -6,43 +6,12 @@
 #include "app/run.hpp"
 #include "files/console.hpp"
 #include "files/files.hpp"
-#include "game/loop.hpp"
-#include "platform/headless/headless_platform.hpp"
 #include "replay/json_text.hpp"
-#include "replay/kept_recordings.hpp"
-#include "replay/record.hpp"
-#include "replay/recording_bounds.hpp"
-#include "replay/recording_header.hpp"
 #include "startup/startup.hpp"
 
 namespace poprange {
 
 namespace {
-
-void Refuse(Verdict& v, std::optional<uint64_t> frame, std::string reason) {
-  v.consistent = false;
-  v.frame = frame;
-  v.reason = std::move(reason);
-}
-
-// What the game did against what the recording says it did at its end.
-// The game was played no further than that end, or the last frame named.
-void JudgeTheEnd(const Script& s, uint64_t last, FrameEnd how, Verdict& v) {
-  if (!s.end) return Refuse(v, LastFrameNamed(s), "cut short: the recording stops here without an end line");
-  if (how == FrameEnd::Continue)
-    return Refuse(v, s.end->frame, "cut short: the recording ends here, but the game's time is not up");
-  const std::string ended = how == FrameEnd::TimeUp ? "its time was up" : "it was ended with Escape";
-  if (last < s.end->frame)
-    return Refuse(
-        v, last,
-        "the game ended here (" + ended + "), but the recording goes on to frame " + std::to_string(s.end->frame));
-  if ((how == FrameEnd::TimeUp) != s.end->timeUp)
-    return Refuse(v, last, "the game ended here as the recording says, but " + ended);
-  if (how != FrameEnd::TimeUp) return Refuse(v, last, "cut short: the game was ended with Escape before its time");
-  if (LastFrameNamed(s) > last)
-    return Refuse(v, LastFrameNamed(s), "inputs after the end: the game ended at frame " + std::to_string(last));
-  v.consistent = true;
-}
 
 template <typename T, typename Show>
 std::string Or(const std::optional<T>& value, Show show, const std::string& otherwise) {
@@ -91,89 +60,18 @@ std::string VerdictJson(const std::string& file, const Verdict& v) {
          ",\"place\":" + Or(v.place, Signed, null) + "}\n";
 }
 
-namespace {
-
-// The recording's game followed frame by frame; nothing follows its end.
-class VerifyParts final : public RunParts {
- public:
-  // The replay is recorded as it goes, and each frame held against the
-  // check the recording has for it.
-  VerifyParts(Context& ctx, const Script& script)
-      : log(ctx), frames(script.end ? FramesToReplay(script) : LastFrameNamed(script) + 1) {
-    log.Follow(script.checks);
-  }
-  void BeforePlay(Context&) override { started = true; }
-  FrameEnd Play(Context& ctx) override {
-    how = PlayGame(ctx, frames);
-    return how;
-  }
-
-  GameLog log;
-  uint64_t frames = 0;
-  bool started = false;
-  FrameEnd how = FrameEnd::Continue;
-};
-
-}  // namespace
-
 Verdict VerifyRecording(const RunPlan& plan) {
-  const Script& script = plan.script;
-  Verdict v;
-  v.header = script.header;
-  v.seed = script.seed;
-  const std::string& theme = plan.sheet.theme;
-  if (theme.empty()) {
-    Refuse(v, std::nullopt, "the recording does not say its theme; name it after the file");
-    return v;
-  }
-  v.header.theme = theme;
-  if (!script.header.sheet) {
-    Refuse(v, std::nullopt, "the recording does not say which sheet it was played on");
-    return v;
-  }
+  SheetToReplay sheet{.theme = plan.sheet.theme, .bytes = {}, .name = {}, .absent = {}};
+  if (plan.sheet.path) sheet.name = plan.sheet.path->string();
   if (!plan.sheet.found) {
-    Refuse(v, std::nullopt,
-           "the theme " + theme + " has no sheet to replay it on in " + PathText(SheetsFolder(plan.data.dir)));
-    return v;
+    sheet.absent =
+        "the theme " + plan.sheet.theme + " has no sheet to replay it on in " + PathText(SheetsFolder(plan.data.dir));
+  } else if (!plan.digest) {
+    sheet.absent = "the recording cannot be replayed: the sheet " + sheet.name + " " + plan.sheet.unread;
+  } else {
+    sheet.bytes = plan.sheet.bytes;
   }
-  if (const std::string other = SheetAgainstRecording(plan); !other.empty()) {
-    Refuse(v, std::nullopt, "the recording " + other);
-    return v;
-  }
-
-  if (const std::optional<RecordingFault> fault = ImpossibleInRecording(script)) {
-    Refuse(v, fault->frame, fault->reason);
-    return v;
-  }
-
-  HeadlessPlatform platform(script);
-  auto ctx = std::make_unique<Context>(platform);
-  VerifyParts parts(*ctx, script);
-  std::string error;
-  if (!parts.log.Open({}, error)) {
-    Refuse(v, std::nullopt, error);
-    return v;
-  }
-  RunPlanned(plan, *ctx, parts);
-  if (!parts.started) {
-    Refuse(v, std::nullopt, "the sheet " + plan.sheet.path->string() + " cannot be played");
-    return v;
-  }
-  if (const std::optional<CheckFault>& fault = parts.log.Fault()) {
-    Refuse(v, fault->frame, fault->why);
-    return v;
-  }
-  JudgeTheEnd(script, platform.FramesShown() - 1, parts.how, v);
-  // Only a game that is the one recorded has a score to speak of.
-  if (!v.consistent) return v;
-  v.frames = platform.FramesShown();
-  v.score = ctx->state.score;
-  if (script.header.table.size() == kTableRows) {
-    std::array<int16_t, kTableRows> scores{};
-    for (std::size_t i = 0; i < kTableRows; ++i) scores[i] = script.header.table[i].score;
-    v.place = PlaceTaken(scores, ctx->state.score);
-  }
-  return v;
+  return VerifyScript(plan.script, sheet);
 }
 
 int RunVerify(const Options& options, const PlannedRun& planned) {

@@ -554,7 +554,10 @@ fs::path PerUserFolder() {
   if (const wchar_t* appData = _wgetenv(L"APPDATA"); appData && *appData) return fs::path(appData) / "poprange";
   return {};
 #else
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return fs::path(data) / "poprange";
+  // A relative XDG_DATA_HOME is to be ignored: it would put the tables
+  // wherever the game happened to be started.
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && fs::path(data).is_absolute())
+    return fs::path(data) / "poprange";
   if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local" / "share" / "poprange";
   return {};
 #endif

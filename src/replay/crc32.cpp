@@ -1,14 +1,23 @@
 #include "replay/crc32.hpp"
 
+#include <array>
+
 #if defined(POPRANGE_HAVE_LIBDEFLATE)
 #include <libdeflate.h>
 #else
 #include <zlib.h>
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#define POPRANGE_WIDE_CRC 1
+#include <immintrin.h>
+#endif
+
 namespace poprange {
 
-uint32_t Crc32(uint32_t crc, const void* data, std::size_t size) {
+namespace {
+
+uint32_t LibraryCrc32(uint32_t crc, const void* data, std::size_t size) {
 #if defined(POPRANGE_HAVE_LIBDEFLATE)
   return libdeflate_crc32(crc, data, size);
 #else
@@ -22,6 +31,122 @@ uint32_t Crc32(uint32_t crc, const void* data, std::size_t size) {
     size -= n;
   }
   return static_cast<uint32_t>(value);
+#endif
+}
+
+#if defined(POPRANGE_WIDE_CRC)
+
+// The register after `size` bytes, without the inversions at either end.
+constexpr std::array<uint32_t, 256> kByteTable = [] {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t n = 0; n < 256; ++n) {
+    uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}();
+
+uint32_t BytewiseRegister(uint32_t reg, const uint8_t* p, std::size_t size) {
+  for (std::size_t k = 0; k < size; ++k) reg = kByteTable[(reg ^ p[k]) & 0xFFu] ^ (reg >> 8);
+  return reg;
+}
+
+// Folding multipliers, bit-reflected: x^(D+32) and x^(D-32) mod the
+// polynomial, for a 128-bit lane carried D bits forward.
+constexpr uint64_t kFold2048Lo = 0x11542778aULL, kFold2048Hi = 0x1322d1430ULL;
+constexpr uint64_t kFold512Lo = 0x154442bd4ULL, kFold512Hi = 0x1c6e41596ULL;
+constexpr uint64_t kFold384Lo = 0x3db1ecdcULL, kFold384Hi = 0x174359406ULL;
+constexpr uint64_t kFold256Lo = 0xf1da05aaULL, kFold256Hi = 0x15a546366ULL;
+constexpr uint64_t kFold128Lo = 0x1751997d0ULL, kFold128Hi = 0xccaa009eULL;
+
+#define POPRANGE_WIDE_TARGET __attribute__((target("avx512f,avx512vl,avx512bw,vpclmulqdq,pclmul,sse4.1")))
+
+POPRANGE_WIDE_TARGET inline __m512i Fold512(__m512i lanes, __m512i by, __m512i next) {
+  return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(lanes, by, 0x00), _mm512_clmulepi64_epi128(lanes, by, 0x11),
+                                   next, 0x96);
+}
+
+POPRANGE_WIDE_TARGET inline __m128i Fold128(__m128i lane, __m128i by, __m128i next) {
+  return _mm_ternarylogic_epi64(_mm_clmulepi64_si128(lane, by, 0x00), _mm_clmulepi64_si128(lane, by, 0x11), next, 0x96);
+}
+
+// GCC 12's plain broadcast and extract read an undefined register and warn.
+POPRANGE_WIDE_TARGET inline __m512i Repeated(uint64_t lo, uint64_t hi) {
+  const auto l = static_cast<int64_t>(lo), h = static_cast<int64_t>(hi);
+  return _mm512_set_epi64(h, l, h, l, h, l, h, l);
+}
+
+template <int kLane>
+POPRANGE_WIDE_TARGET inline __m128i Lane(__m512i v) {
+  return _mm512_maskz_extracti32x4_epi32(0xF, v, kLane);
+}
+
+// Four 512-bit registers carry 256 bytes a round; each 128-bit lane is folded
+// onto the data the same lane meets next. At least 256 bytes.
+POPRANGE_WIDE_TARGET uint32_t WideCrc32(uint32_t crc, const uint8_t* p, std::size_t size) {
+  const __m512i by2048 = Repeated(kFold2048Lo, kFold2048Hi);
+  const __m512i by512 = Repeated(kFold512Lo, kFold512Hi);
+  __m512i x0 =
+      _mm512_xor_si512(_mm512_loadu_si512(p), _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(~crc))));
+  __m512i x1 = _mm512_loadu_si512(p + 64);
+  __m512i x2 = _mm512_loadu_si512(p + 128);
+  __m512i x3 = _mm512_loadu_si512(p + 192);
+  p += 256;
+  size -= 256;
+  for (; size >= 256; p += 256, size -= 256) {
+    x0 = Fold512(x0, by2048, _mm512_loadu_si512(p));
+    x1 = Fold512(x1, by2048, _mm512_loadu_si512(p + 64));
+    x2 = Fold512(x2, by2048, _mm512_loadu_si512(p + 128));
+    x3 = Fold512(x3, by2048, _mm512_loadu_si512(p + 192));
+  }
+  x1 = Fold512(x0, by512, x1);
+  x2 = Fold512(x1, by512, x2);
+  x3 = Fold512(x2, by512, x3);
+  for (; size >= 64; p += 64, size -= 64) x3 = Fold512(x3, by512, _mm512_loadu_si512(p));
+  // The four lanes onto the last: 384, 256 and 128 bits forward, the last as it is.
+  const __m512i byLane =
+      _mm512_set_epi64(0, 0, static_cast<int64_t>(kFold128Hi), kFold128Lo, static_cast<int64_t>(kFold256Hi), kFold256Lo,
+                       static_cast<int64_t>(kFold384Hi), kFold384Lo);
+  const __m512i folded =
+      _mm512_xor_si512(_mm512_clmulepi64_epi128(x3, byLane, 0x00), _mm512_clmulepi64_epi128(x3, byLane, 0x11));
+  __m128i lane = _mm_ternarylogic_epi64(Lane<0>(folded), Lane<1>(folded), Lane<2>(folded), 0x96);
+  lane = _mm_xor_si128(lane, Lane<3>(x3));
+  const __m128i by128 = _mm_set_epi64x(static_cast<int64_t>(kFold128Hi), kFold128Lo);
+  for (; size >= 16; p += 16, size -= 16)
+    lane = Fold128(lane, by128, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  // What is left is congruent to all that came before it: 16 bytes and the
+  // tail through the table.
+  alignas(16) uint8_t last[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(last), lane);
+  return ~BytewiseRegister(BytewiseRegister(0, last, sizeof last), p, size);
+}
+
+bool HaveWideCrc() {
+  static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("vpclmulqdq") &&
+                           __builtin_cpu_supports("pclmul");
+  return have;
+}
+
+#endif
+
+}  // namespace
+
+uint32_t Crc32(uint32_t crc, const void* data, std::size_t size) {
+#if defined(POPRANGE_WIDE_CRC)
+  if (size >= 256 && HaveWideCrc()) return WideCrc32(crc, static_cast<const uint8_t*>(data), size);
+#endif
+  return LibraryCrc32(crc, data, size);
+}
+
+uint32_t Crc32ByLibrary(uint32_t crc, const void* data, std::size_t size) { return LibraryCrc32(crc, data, size); }
+
+bool Crc32IsWide() {
+#if defined(POPRANGE_WIDE_CRC)
+  return HaveWideCrc();
+#else
+  return false;
 #endif
 }
 

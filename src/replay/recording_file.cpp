@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -157,6 +158,30 @@ RecordingText ReadRecording(const std::filesystem::path& file) {
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad()) return Failed(name, "cannot be read");
   return DecodeRecording(bytes, name);
+}
+
+std::optional<Script> ParseRecording(std::string_view bytes, std::string_view name, std::string& problem) {
+  std::string text;
+  if (SniffRecording(bytes) == RecordingKind::Compressed) {
+    RecordingText unpacked = DecodeRecording(bytes, name);
+    if (!unpacked.error.empty()) {
+      problem = unpacked.error;
+      return std::nullopt;
+    }
+    text = std::move(unpacked.script);
+  } else {
+    text = std::string(bytes);
+  }
+  ScriptParse parse = ParseScript(text);
+  if (parse.error) {
+    const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+    // A bad last line that lacks its line end was most likely cut off.
+    const bool cut = parse.error->line == lines && !text.empty() && text.back() != '\n';
+    problem = std::string(name) + " line " + std::to_string(parse.error->line) + ": " + parse.error->message +
+              (cut ? " (the file is cut short there)" : "");
+    return std::nullopt;
+  }
+  return std::move(parse.script);
 }
 
 }  // namespace poprange

@@ -12,8 +12,11 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "script/script.hpp"
 
 namespace poprange {
 
@@ -45,6 +48,12 @@ RecordingText DecodeRecording(std::string_view bytes, std::string_view name);
 // Writes the script compressed, beside the file first and renamed over it.
 // Returns the message, or empty when written.
 std::string WriteRecording(const std::filesystem::path& file, std::string_view script);
+
+// The script a script's or recording's bytes hold, compressed or plain, or
+// nothing and why not in problem, named by `name`: a broken stream, or the
+// first bad line with its number. Anything not compressed is read as a
+// plain script.
+std::optional<Script> ParseRecording(std::string_view bytes, std::string_view name, std::string& problem);
 
 // Reads a compressed or plain recording; refuses a file over the limit
 // before reading it.

@@ -291,6 +291,11 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
     machine.WriteLine("");
     WriteWrapped(machine, saved.problem);
     if (!saved.instead.empty()) machine.WriteLine("Saved as " + PathText(saved.instead.filename()) + " instead.");
+  } else if (!game.replay) {
+    if (const std::string note = WhereTheScoreGoes(game.place, true); !note.empty()) {
+      machine.WriteLine("");
+      WriteWrapped(machine, note);
+    }
   }
   machine.Beep();
   outcome.flow = machine.WaitForKey(kNoticeEnd);
@@ -307,7 +312,7 @@ Flow ReportTableProblem(Machine& machine, const std::string& message) {
 
 ScoresOutcome ShowHighScores(Machine& machine, const std::filesystem::path& file, int16_t score, int textColour,
                              HighScoreTable& table) {
-  return ShowHighScores(machine, TableGame{TablePlace{file, {}, {}, {}}, std::nullopt, score, textColour}, table);
+  return ShowHighScores(machine, TableGame{TablePlace{file, {}, {}, {}, {}}, std::nullopt, score, textColour}, table);
 }
 
 }  // namespace poprange

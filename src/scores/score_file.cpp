@@ -15,7 +15,10 @@ namespace {
 
 constexpr int kFields = 2 * static_cast<int>(kTableRows);  // a name and a score a row
 
-bool IsControl(unsigned char c) { return (c < 32 && c != '\r' && c != '\n') || c == 127; }
+// The old game read any byte into a name, a tab or an escape too, and the
+// text screen shows it; a zero byte is in no text file, so a file that holds
+// one is some other file that a save must not replace.
+bool NotText(unsigned char c) { return c == 0; }
 
 // Takes the fields of the table one after the other, counting lines as it
 // goes so that an error can say where it is.
@@ -87,12 +90,12 @@ class FieldReader {
     while (!AtEnd() && Peek() == ' ') ++pos_;
   }
 
-  // Moves on until stop() holds or the bytes end; a control byte on the way
+  // Moves on until stop() holds or the bytes end; a zero byte on the way
   // means this is not a text file.
   template <typename Stop>
   bool ScanUntil(Stop stop) {
     while (!AtEnd() && !stop()) {
-      if (IsControl(static_cast<unsigned char>(Peek()))) return Fail("holds a byte that is not text");
+      if (NotText(static_cast<unsigned char>(Peek()))) return Fail("holds a byte that is not text");
       ++pos_;
     }
     return true;

@@ -111,12 +111,9 @@ fs::path SaveJournal(const TablePlace& place) {
 }
 
 void TidyTable(const TablePlace& place, const std::string& themeName) {
-  std::error_code ec;
   const fs::path high = place.file.parent_path();
-  const bool journal = fs::exists(fs::symlink_status(SaveJournal(place), ec));
-  const bool old = fs::is_directory(fs::symlink_status(high / themeName, ec));
-  // A table that is not there yet needs the lock only for a save a kill cut short.
-  if (!journal && !old && !fs::exists(place.file, ec)) return;
+  // Even before the table is there: a first save cut short leaves its
+  // temporaries, and no table, behind.
   const FileLock lock(place.file);
   if (!lock.Locked()) return;
   const fs::path dir = LinkTarget(place.file).parent_path();
@@ -170,6 +167,7 @@ TableCheck FindTable(const fs::path& dataDir, const fs::path& userFolder, const 
     const std::string whyNot = WhyUnwritable(mine);
     if (whyNot.empty()) {
       check.place.file = mine;
+      if (TableIsReadOnly(installed) && TakesFiles(installed)) check.place.readOnly = installed;
       check.problem = PlaceRecordings(check.place, themeName);
       if (!check.problem.empty()) return check;
       TidyTable(check.place, themeName);
@@ -187,6 +185,12 @@ TableCheck FindTable(const fs::path& dataDir, const fs::path& userFolder, const 
   }
   check.problem = "The file " + PathText(installed) + " cannot be written: " + why + ".";
   return check;
+}
+
+std::string WhereTheScoreGoes(const TablePlace& place, bool shortly) {
+  if (place.readOnly.empty()) return {};
+  return "The file " + PathText(shortly ? place.readOnly.filename() : place.readOnly) +
+         " is read-only: this game's score goes to " + PathText(place.file) + ".";
 }
 
 fs::path RescuePath(const TablePlace& place) {

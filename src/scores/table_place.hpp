@@ -19,7 +19,15 @@ struct TablePlace {
   // are kept (a table written in place, in a folder that takes no files,
   // cannot change in one step with them).
   std::filesystem::path recordings;
+  // The data folder's table when it is read-only in a folder the player may
+  // write, and file is the per-user one in its stead: the player is told.
+  std::filesystem::path readOnly;
 };
+
+// "The file high/T.dat is read-only: this game's score goes to ..." when
+// place keeps the scores apart from a read-only table; empty otherwise.
+// shortly: the read-only file by its name alone, for the table screen.
+std::string WhereTheScoreGoes(const TablePlace& place, bool shortly = false);
 
 struct TableCheck {
   TablePlace place;

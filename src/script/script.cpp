@@ -314,26 +314,32 @@ ScriptParse ParseScript(std::string_view text) {
 
 namespace {
 
+constexpr uint64_t kNoFrame = std::numeric_limits<uint64_t>::max();
+
+template <typename List>
+uint64_t FrameAt(const List& list, std::size_t at) {
+  return at < list.size() ? list[at].frame : kNoFrame;
+}
+
+void FormatMouse(const ScriptMouse& e, ScriptLines& lines, std::string& out) {
+  if (e.x && e.y) out += lines.Mouse(e.frame, *e.x, *e.y);
+  if (e.left && e.right) out += lines.Buttons(e.frame, *e.left, *e.right);
+}
+
 // The four frame-ordered lists merged, so the file reads frame by frame.
 void FormatFrames(const Script& s, ScriptLines& lines, std::string& out) {
   std::size_t m = 0, k = 0, c = 0, x = 0;
-  const uint64_t inf = std::numeric_limits<uint64_t>::max();
   for (;;) {
-    const uint64_t fm = m < s.mouse.size() ? s.mouse[m].frame : inf;
-    const uint64_t fk = k < s.frameKeys.size() ? s.frameKeys[k].frame : inf;
-    const uint64_t fc = c < s.clocks.size() ? s.clocks[c].frame : inf;
-    const uint64_t fx = x < s.checks.size() ? s.checks[x].frame : inf;
+    const uint64_t fm = FrameAt(s.mouse, m), fk = FrameAt(s.frameKeys, k);
+    const uint64_t fc = FrameAt(s.clocks, c), fx = FrameAt(s.checks, x);
     const uint64_t f = std::min({fm, fk, fc, fx});
-    if (f == inf) return;
+    if (f == kNoFrame) return;
     if (fc == f) {
       out += lines.Clock(f, s.clocks[c++].readings);
     } else if (fm == f) {
-      const ScriptMouse& e = s.mouse[m++];
-      if (e.x && e.y) out += lines.Mouse(f, *e.x, *e.y);
-      if (e.left && e.right) out += lines.Buttons(f, *e.left, *e.right);
+      FormatMouse(s.mouse[m++], lines, out);
     } else if (fk == f) {
-      for (int key : s.frameKeys[k].keys) out += lines.Key(f, key);
-      ++k;
+      for (int key : s.frameKeys[k++].keys) out += lines.Key(f, key);
     } else {
       out += lines.Check(f, s.checks[x].score, s.checks[x].crc);
       ++x;

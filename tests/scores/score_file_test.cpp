@@ -97,7 +97,8 @@ TEST(ScoreFile, BrokenTextSaysWhichLine) {
       {"Smith, J\r\n 150 \r\n" + Repeat(kDefaultEntry, 8), 18,
        "it ends after line 18, holding only 19 of the 20 names and scores"},
       {std::string("\0\0\x07junk", 7), 1, "line 1 holds a byte that is not text"},
-      {"A\r\n 1 \r\nB\tC\r\n" + Repeat(kDefaultEntry, 9), 3, "line 3 holds a byte that is not text"},
+      {"A\r\n 1 \r\nB" + std::string(1, '\0') + "C\r\n" + Repeat(kDefaultEntry, 9), 3,
+       "line 3 holds a byte that is not text"},
   };
   for (const Case& c : cases) {
     const TableParse parse = ParseScoreTable(c.bytes);
@@ -120,6 +121,9 @@ TEST(ScoreFile, NamesReadBackAsWritten) {
       {"  lead", "\"  lead\"", "  lead"},
       {"trail ", "\"trail \"", "trail "},
       {"Bob \"Ace\" Smith", "Bob \"Ace\" Smith", "Bob \"Ace\" Smith"},
+      // Control bytes, as the old game read them into a name.
+      {"Bob\tSmith", "Bob\tSmith", "Bob\tSmith"},
+      {"\x1b[31mRED\x7f\x01", "\x1b[31mRED\x7f\x01", "\x1b[31mRED\x7f\x01"},
       // No line input or file yields this; a quoted field cannot hold quotes.
       {"\"x, y\"", "\"'x, y'\"", "'x, y'"},
   };

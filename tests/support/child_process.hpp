@@ -304,6 +304,58 @@ inline bool BecomeNobody() {
   return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0 && getuid() == 65534;
 }
 
+namespace detail {
+
+// `file` copied into `dir`, readable by anyone, under a name of its own.
+inline std::string HandOver(const std::string& file, const std::filesystem::path& dir, int& count) {
+  const std::filesystem::path copy =
+      dir / ("handed-" + std::to_string(count++) + "-" + std::filesystem::path(file).filename().string());
+  std::error_code ec;
+  if (!std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing, ec)) return file;
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
+  return copy.string();
+}
+
+}  // namespace detail
+
+// What a child that becomes nobody needs of this process's environment. The
+// preloaded libraries and the sanitizers' suppression files may lie where
+// nobody cannot reach (a build tree in /root), and the dynamic linker or the
+// sanitizer would complain on the child's stderr: they are copied into `dir`,
+// which nobody can read, and the variables point there.
+inline EnvChanges EnvForNobody(const std::filesystem::path& dir) {
+  EnvChanges env;
+  int count = 0;
+  if (const char* preload = std::getenv("LD_PRELOAD"); preload != nullptr && *preload != '\0') {
+    std::string handed, entry;
+    std::stringstream entries(preload);
+    while (std::getline(entries, entry, ' ')) {
+      std::stringstream parts(entry);
+      std::string lib;
+      while (std::getline(parts, lib, ':')) {
+        if (lib.empty()) continue;
+        handed += (handed.empty() ? "" : ":") +
+                  (lib.find('/') == std::string::npos ? lib : detail::HandOver(lib, dir, count));
+      }
+    }
+    env["LD_PRELOAD"] = handed;
+  }
+  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) continue;
+    std::string handed, option;
+    std::stringstream options(value);
+    while (std::getline(options, option, ':')) {
+      const std::string key = "suppressions=";
+      if (option.rfind(key, 0) == 0) option = key + detail::HandOver(option.substr(key.size()), dir, count);
+      handed += (handed.empty() ? "" : ":") + option;
+    }
+    env[name] = handed;
+  }
+  return env;
+}
+
 // A private X server on the first free display from 140 on. Ready once
 // constructed, unless Display() is empty (then Problem() says why).
 class VirtualDisplay {

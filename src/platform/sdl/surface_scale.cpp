@@ -11,16 +11,36 @@ constexpr uint32_t kBlack = 0xFF000000u;
 
 uint32_t* Row(const PixelTarget& t, int y) { return t.pixels + static_cast<std::ptrdiff_t>(y) * t.pitch; }
 
+// Each pixel kScale times: a fixed count, so the stores unroll into blocks.
+template <int kScale>
+void ExpandRowBy(const uint8_t* __restrict src, int sw, const uint32_t* __restrict lut, uint32_t* __restrict out) {
+  for (int x = 0; x < sw; ++x, out += kScale) {
+    const uint32_t c = lut[src[x]];
+    for (int i = 0; i < kScale; ++i) out[i] = c;
+  }
+}
+
 // One source row across rect's width: each pixel `k` times, or the nearest
 // pixel for any other width.
 void ExpandRow(const uint8_t* src, int sw, const uint32_t* lut, uint32_t* out, int w) {
   if (w % sw == 0) {
-    const int k = w / sw;
-    for (int x = 0; x < sw; ++x) {
-      const uint32_t c = lut[src[x]];
-      for (int i = 0; i < k; ++i) *out++ = c;
+    switch (const int k = w / sw; k) {
+      case 1:
+        return ExpandRowBy<1>(src, sw, lut, out);
+      case 2:
+        return ExpandRowBy<2>(src, sw, lut, out);
+      case 3:
+        return ExpandRowBy<3>(src, sw, lut, out);
+      case 4:
+        return ExpandRowBy<4>(src, sw, lut, out);
+      case 5:
+        return ExpandRowBy<5>(src, sw, lut, out);
+      case 6:
+        return ExpandRowBy<6>(src, sw, lut, out);
+      default:
+        for (int x = 0; x < sw; ++x) out = std::fill_n(out, k, lut[src[x]]);
+        return;
     }
-    return;
   }
   for (int x = 0; x < w; ++x) out[x] = lut[src[static_cast<int64_t>(x) * sw / w]];
 }

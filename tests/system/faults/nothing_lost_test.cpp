@@ -76,10 +76,11 @@ struct Folder {
 };
 
 TEST(NothingLost, FailuresAreFoundBeforeTheGameAndEveryFileIsKept) {
+  // A program's first bytes: the zero byte marks it as no text file.
   const std::string junk = std::string(
                                "\x7f"
-                               "ELF",
-                               4) +
+                               "ELF\x02\x01\x01\0",
+                               8) +
                            FormatScoreTable(DefaultScoreTable());
   struct Case {
     const char* name;
@@ -144,6 +145,23 @@ TEST(NothingLost, FailuresAreFoundBeforeTheGameAndEveryFileIsKept) {
        {"--record", "game.rec", "--record-text", "./game.rec", "T"},
        2,
        "is the file --record writes"},
+      {"record_over_a_file_that_is_there",
+       [](const fs::path& d) { WriteBytes(d / "game.rec", "last night's game"); },
+       {"--record", "game.rec", "T"},
+       2,
+       "--record game.rec is already there; add --force to replace it"},
+      {"record_text_over_a_file_that_is_there",
+       [](const fs::path& d) { WriteBytes(d / "game.txt", "last night's game"); },
+       {"--record-text", "game.txt", "T"},
+       2,
+       "--record-text game.txt is already there; add --force"},
+      {"record_over_the_script_played", {}, {"--record", "script.txt", "T"}, 2, "is the script the run plays"},
+      {"record_over_the_script_played_forced",
+       {},
+       {"--force", "--record-text", "./script.txt", "T"},
+       2,
+       "--record-text ./script.txt is the script the run plays; name another file"},
+      {"trace_over_the_script_played", {}, {"--trace", "script.txt", "T"}, 2, "is the script the run plays"},
       {"template_over_a_painting",
        [](const fs::path& d) { WriteBytes(d / "mine.bmp", "my painting"); },
        {"--make-template", "mine.bmp"},
@@ -168,6 +186,33 @@ TEST(NothingLost, TheTemplateIsReplacedOnlyWhenAskedTo) {
   const testing::ChildEnd end = folder.Run({"--make-template", "mine.bmp", "--force"});
   EXPECT_EQ(end.exitStatus, 0) << end.err;
   EXPECT_EQ(testing::ReadText(folder.dir / "mine.bmp").substr(0, 2), "BM");
+}
+
+TEST(NothingLost, ARecordingReplacesAFileOnlyWhenAskedTo) {
+  for (const char* option : {"--record", "--record-text"}) {
+    SCOPED_TRACE(option);
+    const Folder folder(std::string("record_forced") + option);
+    WriteBytes(folder.dir / "game.rec", "last night's game");
+    const testing::ChildEnd end = folder.Run({option, "game.rec", "--force", "T"});
+    EXPECT_EQ(end.exitStatus, 0) << end.err;
+    EXPECT_NE(testing::ReadText(folder.dir / "game.rec"), "last night's game");
+  }
+}
+
+TEST(NothingLost, AScreenshotTheDiskHasNoRoomForFailsTheRun) {
+  const Folder folder("screenshot_disk_full");
+  // Room for the 150-byte table, not for the picture.
+  const testing::ChildEnd end =
+      testing::RunToEnd({POPRANGE_EXE, "--headless", "--script", (folder.dir / "script.txt").string(), "--data",
+                         folder.dir.string(), "--screenshot", "shot.png", "T"},
+                        {.env = {{"XDG_DATA_HOME", (folder.dir / "script.txt" / "user").string()}},
+                         .dir = folder.dir.string(),
+                         .setup = [] { testing::LimitFileSize(200); },
+                         .timeout = 60s});
+  EXPECT_EQ(end.exitStatus, 1) << end.err;
+  EXPECT_NE(end.err.find("cannot write the screenshot shot.png"), std::string::npos) << end.err;
+  EXPECT_FALSE(fs::exists(folder.dir / "shot.png"));
+  EXPECT_TRUE(fs::exists(folder.dir / "high" / "T.dat")) << "the table was saved";
 }
 
 TEST(NothingLost, TablesAndFoldersAreFoundWhateverTheirCase) {
@@ -239,6 +284,49 @@ TEST_F(TablePlaces, AnUnwritableInstallPlaysIntoThePlayersOwnTableStartingFromIt
   EXPECT_EQ(mine.table.highNames[0], "SYSTEM") << "the installed entries still show";
   EXPECT_EQ(mine.table.highNames[1], "ME");
   EXPECT_EQ(testing::ReadText(Data() / "high" / "T.dat"), installed);
+}
+
+TEST_F(TablePlaces, AReadOnlyTableInAFolderThePlayerMayWriteSaysWhereTheScoreWent) {
+  InstallReadOnly(WithTop("SYSTEM", 30000));
+  const TableCheck check = FindTable(Data(), User(), "T");
+  ASSERT_EQ(check.problem, "");
+  EXPECT_EQ(check.place.readOnly, Data() / "high" / "T.dat");
+  HeadlessPlatform port;
+  Machine machine{port};
+  port.AddThenText("ME\r");
+  port.AddThenKeys({' '});
+  HighScoreTable table;
+  EXPECT_EQ(ShowHighScores(machine, TableGame{check.place, check.table, 55, 15}, table).status, 0);
+  std::string screen;
+  for (int row = 17; row <= 25; ++row) screen += machine.text.Row(row) + " ";
+  EXPECT_NE(screen.find("The file T.dat is read-only: this game's score goes to /"), std::string::npos) << screen;
+
+  // The whole game says it on standard error before it starts.
+  Folder folder("read_only_table");
+  WriteBytes(folder.dir / "high" / "T.dat", FormatScoreTable(WithTop("SYSTEM", 30000)));
+  fs::permissions(folder.dir / "high" / "T.dat", fs::perms::owner_read);
+  const fs::path user = folder.dir / "user";
+  const testing::ChildEnd end =
+      testing::RunToEnd({POPRANGE_EXE, "--headless", "--script", (folder.dir / "script.txt").string(), "--data",
+                         folder.dir.string(), "T"},
+                        {.env = {{"XDG_DATA_HOME", user.string()}}, .dir = folder.dir.string(), .timeout = 60s});
+  EXPECT_EQ(end.exitStatus, 0) << end.err;
+  EXPECT_EQ(end.err, "The file " + (folder.dir / "high" / "T.dat").string() +
+                         " is read-only: this game's score goes to " + (user / "poprange" / "high" / "T.dat").string() +
+                         ".\n");
+  EXPECT_TRUE(fs::exists(user / "poprange" / "high" / "T.dat"));
+}
+
+TEST_F(TablePlaces, AFirstSaveCutShortLeavesNothingPastTheNextStart) {
+  // Killed before its journal was in: the temporaries, and no table.
+  const fs::path high = Data() / "high";
+  WriteBytes(high / "T.dat.a1b2c3.tmp", FormatScoreTable(WithTop("CUT", 50)));
+  WriteBytes(high / "recordings" / "T" / "1.rec.d4e5f6.tmp", "a game");
+  const TableCheck check = FindTable(Data(), {}, "T");
+  ASSERT_EQ(check.problem, "");
+  EXPECT_FALSE(fs::exists(high / "T.dat.a1b2c3.tmp"));
+  EXPECT_FALSE(fs::exists(high / "recordings" / "T" / "1.rec.d4e5f6.tmp"));
+  EXPECT_FALSE(fs::exists(high / "T.dat")) << "nothing was committed";
 }
 
 TEST_F(TablePlaces, NoPlaceToWriteIsSaidNamingBothFiles) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "scores/score_file.hpp"
 #include "scores/table_place.hpp"
@@ -51,7 +52,8 @@ bool Same(const HighScoreTable& a, const HighScoreTable& b) {
 // ended the game's wait.
 struct GameFolder {
   explicit GameFolder(const std::string& name) : GameFolder(testing::ScratchDir("faults/" + name), POPRANGE_EXE) {}
-  GameFolder(const fs::path& folder, const std::string& binary) : dir(folder), exe(binary) {
+  GameFolder(const fs::path& folder, const std::string& binary, testing::EnvChanges childEnv = {})
+      : dir(folder), exe(binary), env(std::move(childEnv)) {
     testing::WriteTestSheet(dir, "T");
     WriteBytes(dir / "script.txt", "clock 36000.5\nstep 1\nthen key enter\nthen key space\n");
     old = FormatScoreTable(Numbered(40));  // scores 40 down to -50
@@ -59,19 +61,23 @@ struct GameFolder {
   fs::path Table() const { return dir / "high" / "T.dat"; }
   void WriteOldTable() const { WriteBytes(Table(), old); }
   ChildEnd Play(const std::function<void()>& setup = {}) const {
+    testing::EnvChanges childEnv = env;
+    childEnv["XDG_DATA_HOME"] = userData.string();
     return testing::RunToEnd(
         {exe, "--headless", "--script", (dir / "script.txt").string(), "--data", dir.string(), "T"},
-        {.env = {{"XDG_DATA_HOME", userData.string()}}, .dir = dir.string(), .setup = setup});
+        {.env = childEnv, .dir = dir.string(), .setup = setup});
   }
   fs::path dir;
   // None by default: a table that cannot be saved in the data folder cannot be saved.
   fs::path userData = dir / "script.txt" / "user";
   std::string exe;
+  testing::EnvChanges env;
   std::string old;
 };
 
-// A folder under /tmp with a copy of the game in it, for a child that runs
-// as nobody: the build tree may lie where nobody cannot reach it (/root).
+// A folder under /tmp with a copy of the game in it, and of whatever else the
+// child needs, for a child that runs as nobody: the build tree may lie where
+// nobody cannot reach it (/root).
 struct NobodysFolder {
   NobodysFolder() {
     std::string pattern = (fs::temp_directory_path() / "poprange-faults-XXXXXX").string();
@@ -79,12 +85,15 @@ struct NobodysFolder {
     fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
                              fs::perms::others_exec);
     fs::copy_file(POPRANGE_EXE, dir / "poprange");
+    env = testing::EnvForNobody(dir);
   }
+  GameFolder Game() const { return {dir / "data", (dir / "poprange").string(), env}; }
   ~NobodysFolder() {
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
   fs::path dir;
+  testing::EnvChanges env;
 };
 
 // Makes sure a child lost nothing: how it ended, and that it said which file.
@@ -128,7 +137,7 @@ TEST(TableFaults, AReadOnlyTableOrFolderKeepsTheOldTable) {
     const bool asNobody = c.folderReadOnly && root;
     std::optional<NobodysFolder> tmp;
     if (asNobody) tmp.emplace();
-    const GameFolder game = tmp ? GameFolder(tmp->dir / "data", (tmp->dir / "poprange").string()) : GameFolder(c.name);
+    const GameFolder game = tmp ? tmp->Game() : GameFolder(c.name);
     game.WriteOldTable();
     const fs::path high = game.Table().parent_path();
     fs::permissions(game.Table(), c.fileMode);
@@ -225,7 +234,7 @@ TEST(TableFaults, AKillDuringTheSaveLeavesAWholeTable) {
   // next start clears it away.
   EXPECT_EQ(SaveScoreFile(file, first), "");
   EXPECT_TRUE(Same(LoadScoreFile(file).table, first));
-  TidyTable(TablePlace{file, {}, {}, {}}, "T");
+  TidyTable(TablePlace{file, {}, {}, {}, {}}, "T");
   EXPECT_FALSE(testing::TemporaryLeftBeside(file));
   std::printf("[ info ] %d of 40 kills left a temporary behind\n", leftTemporaries);
 }
@@ -394,7 +403,7 @@ TEST(SharedTables, LinksModesAndShutFoldersKeepTheTableShared) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     NobodysFolder tmp;
-    GameFolder game(tmp.dir / "data", (tmp.dir / "poprange").string());
+    GameFolder game = tmp.Game();
     c.setup(game);
     const ChildEnd end = game.Play([&] {
       if (c.asNobody && !testing::BecomeNobody()) _exit(125);
@@ -420,7 +429,7 @@ TEST(SharedTables, RecordingsKeptTheOldWayNoLongerBlockATable) {
 TEST(SharedTables, AnUnwritableRecordingsFolderIsFoundBeforeThePlay) {
   if (geteuid() != 0) GTEST_SKIP() << "root makes the folder another user's";
   NobodysFolder tmp;
-  const GameFolder game(tmp.dir / "data", (tmp.dir / "poprange").string());
+  const GameFolder game = tmp.Game();
   game.WriteOldTable();
   const fs::path kept = game.dir / "high" / "recordings" / "T";
   fs::create_directories(kept);

@@ -1,0 +1,152 @@
+#include "verify/verify.hpp"
+
+#include <memory>
+
+#include "game/loop.hpp"
+#include "platform/headless/headless_platform.hpp"
+#include "replay/kept_recordings.hpp"
+#include "replay/record.hpp"
+#include "replay/recording_bounds.hpp"
+#include "replay/recording_file.hpp"
+#include "replay/recording_header.hpp"
+#include "replay/sha256.hpp"
+#include "startup/startup.hpp"
+
+namespace poprange {
+
+namespace {
+
+void Refuse(Verdict& v, std::optional<uint64_t> frame, std::string reason) {
+  v.consistent = false;
+  v.frame = frame;
+  v.reason = std::move(reason);
+}
+
+// What the game did against what the recording says it did at its end.
+// The game was played no further than that end, or the last frame named.
+void JudgeTheEnd(const Script& s, uint64_t last, FrameEnd how, Verdict& v) {
+  if (!s.end) return Refuse(v, LastFrameNamed(s), "cut short: the recording stops here without an end line");
+  if (how == FrameEnd::Continue)
+    return Refuse(v, s.end->frame, "cut short: the recording ends here, but the game's time is not up");
+  const std::string ended = how == FrameEnd::TimeUp ? "its time was up" : "it was ended with Escape";
+  if (last < s.end->frame)
+    return Refuse(
+        v, last,
+        "the game ended here (" + ended + "), but the recording goes on to frame " + std::to_string(s.end->frame));
+  if ((how == FrameEnd::TimeUp) != s.end->timeUp)
+    return Refuse(v, last, "the game ended here as the recording says, but " + ended);
+  if (how != FrameEnd::TimeUp) return Refuse(v, last, "cut short: the game was ended with Escape before its time");
+  if (LastFrameNamed(s) > last)
+    return Refuse(v, LastFrameNamed(s), "inputs after the end: the game ended at frame " + std::to_string(last));
+  v.consistent = true;
+}
+
+// Why the recording cannot be replayed on this sheet, before anything plays;
+// empty when it can.
+std::string BeforePlaying(const Script& script, const SheetToReplay& sheet) {
+  if (sheet.theme.empty()) return "the recording does not say its theme; name it after the file";
+  if (!script.header.sheet) return "the recording does not say which sheet it was played on";
+  if (sheet.bytes.empty())
+    return !sheet.absent.empty() ? sheet.absent : "the theme " + sheet.theme + " has no sheet to replay it on";
+  const Sha256Digest digest =
+      Sha256Of(std::string_view(reinterpret_cast<const char*>(sheet.bytes.data()), sheet.bytes.size()));
+  if (const std::string other = SheetMismatch(script.header, digest, sheet.name); !other.empty())
+    return "the recording " + other;
+  return {};
+}
+
+// The recording's game, played and followed frame by frame: start-up on
+// the sheet's bytes, then no further than the recording's end.
+struct Replayed {
+  bool started = false;
+  FrameEnd how = FrameEnd::Continue;
+  std::optional<CheckFault> fault;
+  uint64_t frames = 0;
+  int16_t score = 0;
+  std::string error;
+};
+
+Replayed Replay(const Script& script, const SheetToReplay& sheet) {
+  Replayed r;
+  ThemeSheet theme{.theme = sheet.theme,
+                   .dataDir = {},
+                   .path = std::filesystem::path(sheet.name),
+                   .found = true,
+                   .bytes = std::vector<uint8_t>(sheet.bytes.begin(), sheet.bytes.end()),
+                   .unread = {}};
+  HeadlessPlatform platform(script);
+  auto ctx = std::make_unique<Context>(platform);
+  // The replay is recorded as it goes, and each frame held against the
+  // check the recording has for it.
+  GameLog log(*ctx);
+  log.Follow(script.checks);
+  if (!log.Open({}, r.error)) return r;
+  const StartSettings settings{script.seed, theme, {}};
+  if (OpenTheme(*ctx, settings) || LoadTheme(*ctx)) return r;
+  r.started = true;
+  r.how = PlayGame(*ctx, script.end ? FramesToReplay(script) : LastFrameNamed(script) + 1);
+  r.fault = log.Fault();
+  r.frames = platform.FramesShown();
+  r.score = ctx->state.score;
+  return r;
+}
+
+}  // namespace
+
+Verdict VerifyScript(const Script& script, const SheetToReplay& sheet) {
+  Verdict v;
+  v.header = script.header;
+  v.seed = script.seed;
+  if (!sheet.theme.empty()) v.header.theme = sheet.theme;
+  if (std::string why = BeforePlaying(script, sheet); !why.empty()) {
+    Refuse(v, std::nullopt, std::move(why));
+    return v;
+  }
+  if (const std::optional<RecordingFault> fault = ImpossibleInRecording(script)) {
+    Refuse(v, fault->frame, fault->reason);
+    return v;
+  }
+
+  const Replayed r = Replay(script, sheet);
+  if (!r.error.empty()) {
+    Refuse(v, std::nullopt, r.error);
+    return v;
+  }
+  if (!r.started) {
+    Refuse(v, std::nullopt, "the sheet " + sheet.name + " cannot be played");
+    return v;
+  }
+  if (r.fault) {
+    Refuse(v, r.fault->frame, r.fault->why);
+    return v;
+  }
+  JudgeTheEnd(script, r.frames - 1, r.how, v);
+  // Only a game that is the one recorded has a score to speak of.
+  if (!v.consistent) return v;
+  v.frames = r.frames;
+  v.score = r.score;
+  if (script.header.table.size() == kTableRows) {
+    std::array<int16_t, kTableRows> scores{};
+    for (std::size_t i = 0; i < kTableRows; ++i) scores[i] = script.header.table[i].score;
+    v.place = PlaceTaken(scores, r.score);
+  }
+  return v;
+}
+
+Verdict VerifyRecordingBytes(std::string_view recording, std::string_view name, SheetToReplay sheet) {
+  Verdict v;
+  if (recording.size() > kMaxRecordingBytes) {
+    v.reason = "the recording " + std::string(name) + " is larger than 16 MB";
+    return v;
+  }
+  std::optional<Script> script = ParseRecording(recording, name, v.reason);
+  if (!script) return v;
+  if (sheet.theme.empty()) sheet.theme = ReadThemeName(script->header.theme.value_or(""));
+  if (const std::string problem = ThemeNameProblem(sheet.theme); !problem.empty()) {
+    v.reason = "the theme " + sheet.theme + " cannot be played: " + problem;
+    return v;
+  }
+  return VerifyScript(*script, sheet);
+}
+
+}  // namespace poprange

@@ -1,0 +1,40 @@
+#include "replay/crc32.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace poprange {
+namespace {
+
+TEST(Crc32, StandardCheckValueAndContinuation) {
+  const char check[] = "123456789";
+  EXPECT_EQ(Crc32(0, check, 9), 0xCBF43926u);
+  EXPECT_EQ(Crc32(Crc32(0, check, 4), check + 4, 5), 0xCBF43926u) << "continued from a part";
+  EXPECT_EQ(Crc32(0x12345678u, check, 0), 0x12345678u) << "nothing changes nothing";
+}
+
+// The folding kernel takes over from 256 bytes on: every length around its
+// block sizes, at every alignment, from a running value, agrees with the
+// library's bytewise answer.
+TEST(Crc32, TheWideKernelGivesTheLibrarysValues) {
+  if (!Crc32IsWide()) GTEST_SKIP() << "this processor has no 512-bit carry-less multiplies";
+  std::mt19937 rng(7);
+  std::vector<uint8_t> bytes(70'000 + 64);
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
+  std::vector<std::size_t> sizes = {256, 257, 271, 272, 319, 320, 511, 512, 513, 767, 768, 1000, 64'000, 70'000};
+  for (std::size_t n = 240; n < 1100; n += 7) sizes.push_back(n);
+  for (const std::size_t size : sizes)
+    for (const std::size_t offset : {0, 1, 3, 8, 13, 63}) {
+      const uint32_t start = static_cast<uint32_t>(rng());
+      ASSERT_EQ(Crc32(start, bytes.data() + offset, size), Crc32ByLibrary(start, bytes.data() + offset, size))
+          << size << " bytes at offset " << offset;
+    }
+  const std::vector<uint8_t> zeros(4096, 0), ones(4096, 0xFF);
+  EXPECT_EQ(Crc32(0, zeros.data(), zeros.size()), Crc32ByLibrary(0, zeros.data(), zeros.size()));
+  EXPECT_EQ(Crc32(0xFFFFFFFFu, ones.data(), ones.size()), Crc32ByLibrary(0xFFFFFFFFu, ones.data(), ones.size()));
+}
+
+}  // namespace
+}  // namespace poprange
