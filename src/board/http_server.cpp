@@ -21,6 +21,7 @@ namespace {
 struct Exchange {
   std::string body;
   bool tooLarge = false;
+  std::size_t dropped = 0;
   std::mutex mutex;  // between the thread that sets it aside and the worker that answers
   std::optional<Response> ready;
   bool waiting = false;
@@ -79,14 +80,15 @@ struct HttpServer::Callbacks {
     }
     auto& ex = *static_cast<Exchange*>(*state);
     if (*uploadSize != 0) {
-      if (ex.body.size() + *uploadSize > server.limits_.mostBody) {
-        // Sent without a length, and too long: answered, and the rest never read.
+      if (ex.tooLarge || ex.body.size() + *uploadSize > server.limits_.mostBody) {
+        // Sent without a length, and too long: the answer can go only once
+        // the body has, so the rest is read and dropped, up to as much
+        // again; past that the connection is cut.
+        ex.dropped += *uploadSize;
         *uploadSize = 0;
-        if (!ex.tooLarge) {
-          ex.tooLarge = true;
-          return Send(connection, Plain(413, TooLargeText(server.limits_.mostBody)));
-        }
-        return MHD_NO;
+        ex.tooLarge = true;
+        ex.body.clear();
+        return ex.dropped <= server.limits_.mostBody ? MHD_YES : MHD_NO;
       }
       ex.body.append(upload, *uploadSize);
       *uploadSize = 0;

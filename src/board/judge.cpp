@@ -115,7 +115,9 @@ Judgement JudgeRecording(std::string_view body, const SheetFinder& findSheet) {
   g.frames = static_cast<int64_t>(verdict.frames.value_or(0));
   g.fps = RecordedPace(script);
   g.played = script.header.played;
-  g.digest = DigestHex(Sha256Of(text.script));
+  // Of the script as it reads, so that the same game sent as text and
+  // compressed, or with other comments, is still one game.
+  g.digest = DigestHex(Sha256Of(FormatScript(script)));
   g.recording = std::string(body);
   if (j.earnedPlace) {
     g.name = TypedName(script);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "board/store.hpp"
+#include "script/script.hpp"
 
 namespace poprange::board {
 
