@@ -139,12 +139,12 @@ quick() {
   # A header is checked through its own .cpp, or else through one file of
   # the build that includes it.
   files=$( { git diff --name-only --diff-filter=d "$base"; git ls-files --others --exclude-standard; } |
-    grep -E '^(src|tests|tools|bench|fuzz)/.*\.(cpp|hpp)$' | grep -v '^tests/standalone/layers/' | sort -u |
+    grep -E '^(src|tests|tools|bench|fuzz|data)/.*\.(cpp|hpp)$' | grep -v '^tests/standalone/layers/' | sort -u |
     while read -r f; do
       case "$f" in
         *.hpp) c="${f%.hpp}.cpp"
                grep -qF "\"file\": \"$here/$c\"" "$build/compile_commands.json" ||
-                 c=$(grep -rlF "/${f#*/}\"" --include='*.cpp' src tests tools bench | head -n 1)
+                 c=$(grep -rlF "/${f#*/}\"" --include='*.cpp' src tests tools bench data | head -n 1)
                f=$c ;;
       esac
       [ -n "$f" ] && grep -qF "\"file\": \"$here/$f\"" "$build/compile_commands.json" && echo "$f"

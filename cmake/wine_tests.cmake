@@ -36,6 +36,8 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
   return()
 endif()
 
+cmake_minimum_required(VERSION 3.21)
+
 # A case's name as a file name.
 function(result_file case out)
   string(MAKE_C_IDENTIFIER "${case}" leaf)

@@ -4,7 +4,8 @@
 #include <system_error>
 
 #include "app/options.hpp"
-#include "files/files.hpp"
+#include "files/disk.hpp"
+#include "files/path_text.hpp"
 #include "files/program.hpp"
 #include "startup/startup.hpp"
 
@@ -49,14 +50,28 @@ std::string UnreadableFolder(const fs::path& dataDir) {
   return {};
 }
 
+// The checkout a build was made from holds gfx/ too, but that build keeps
+// its sheets and tables in its own folder: played from the checkout or from
+// anywhere else, a build has one table.
+bool IsThisBuildsSource(const fs::path& dir) {
+#ifdef POPRANGE_SOURCE_DIR
+  std::error_code ec;
+  const fs::path exe = ExecutablePath();
+  return !exe.empty() && HasSheetsFolder(exe.parent_path()) && fs::equivalent(dir, POPRANGE_SOURCE_DIR, ec);
+#else
+  (void)dir;
+  return false;
+#endif
+}
+
 }  // namespace
 
 DataDirChoice ChooseDataDir(const fs::path& given) {
   if (!given.empty()) return {given, "named by --data"};
   std::error_code ec;
-  if (HasSheetsFolder(".")) return {fs::current_path(ec), "the current folder has gfx/"};
+  if (HasSheetsFolder(".") && !IsThisBuildsSource(".")) return {fs::current_path(ec), "the current folder has gfx/"};
   const fs::path beside = DataBesideExecutable();
-  if (!beside.empty()) return {beside, "installed beside the game"};
+  if (!beside.empty()) return {beside, "the game's own folder has gfx/"};
   return {POPRANGE_INSTALLED_DATA, "the install folder it was built for"};
 }
 

@@ -14,7 +14,7 @@
 #include "app/verify.hpp"
 #include "app/watch.hpp"
 #include "files/console.hpp"
-#include "files/files.hpp"
+#include "files/path_text.hpp"
 #include "files/png.hpp"
 #include "files/program.hpp"
 #include "platform/headless/headless_platform.hpp"
@@ -112,8 +112,8 @@ int main(int argc, char** argv) {
   }
   const Options& options = parsed.options;
   if (options.help) {
-    const std::filesystem::path dataDir = ChooseDataDir(options.dataDir).dir;
-    std::fputs(UsageText(dataDir, ThemesIn(dataDir)).c_str(), stdout);
+    const DataDirChoice data = ChooseDataDir(options.dataDir);
+    std::fputs(UsageText(data.dir, data.why, ThemesIn(data.dir)).c_str(), stdout);
     return kExitOk;
   }
   if (options.version) {

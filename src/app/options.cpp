@@ -5,8 +5,9 @@
 #include <charconv>
 
 #include "app/option_docs.hpp"
+#include "files/case_folding.hpp"
 #include "files/console.hpp"
-#include "files/files.hpp"
+#include "files/path_text.hpp"
 #include "startup/startup.hpp"
 
 namespace poprange {
@@ -245,7 +246,8 @@ std::string OptionHead(const OptionDoc& doc) {
   return head;
 }
 
-std::string UsageText(const std::filesystem::path& dataDir, const std::vector<std::string>& themes) {
+std::string UsageText(const std::filesystem::path& dataDir, const std::string& why,
+                      const std::vector<std::string>& themes) {
   std::string text =
       "Usage: poprange [options] [THEME]\n"
       "Shoot the targets that pop up; 90 seconds, then the theme's table of the ten best.\n"
@@ -258,12 +260,13 @@ std::string UsageText(const std::filesystem::path& dataDir, const std::vector<st
     head.resize(std::max<std::size_t>(head.size() + 1, 23), ' ');
     text += head + doc.summary + "\n";
   }
+  text += "\nSheets and tables: " + Printable(PathText(dataDir)) + " (" + why + "; --data DIR names another)\n";
   if (themes.empty()) {
-    text += "\nNo themes in " + Printable(PathText(SheetsFolder(dataDir))) +
+    text += "No themes in " + Printable(PathText(SheetsFolder(dataDir))) +
             " (a theme is a sheet NAME.bmp or NAME.png there).\n";
   } else {
     // Names of files anybody could have put there.
-    text += "\nThemes in " + Printable(PathText(SheetsFolder(dataDir))) + ":";
+    text += "Themes in " + Printable(PathText(SheetsFolder(dataDir))) + ":";
     for (const std::string& t : themes) text += " " + Printable(t);
     text += "\n";
   }

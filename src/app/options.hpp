@@ -66,6 +66,8 @@ std::string OptionHead(const OptionDoc& doc);
 // the names that start them (upper case), sorted.
 std::vector<std::string> ThemesIn(const std::filesystem::path& dataDir);
 // --help: the options, then the themes found in dataDir.
-std::string UsageText(const std::filesystem::path& dataDir, const std::vector<std::string>& themes);
+// why: how the data folder was chosen (DataDirChoice).
+std::string UsageText(const std::filesystem::path& dataDir, const std::string& why,
+                      const std::vector<std::string>& themes);
 
 }  // namespace poprange

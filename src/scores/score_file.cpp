@@ -2,7 +2,9 @@
 
 #include "machine/text_screen.hpp"
 
-#include "files/files.hpp"
+#include "files/disk.hpp"
+#include "files/path_text.hpp"
+#include "files/replacement.hpp"
 
 #include <fstream>
 #include <system_error>
@@ -137,7 +139,7 @@ class FieldReader {
   std::optional<TableTextError> error_;
 };
 
-bool NeedsQuotes(const std::string& name) {
+bool NeedsQuotes(std::string_view name) {
   if (name.empty()) return false;
   return name.find(',') != std::string::npos || name.front() == ' ' || name.back() == ' ' || name.front() == '"';
 }
@@ -185,7 +187,7 @@ TableParse ParseScoreTable(std::string_view bytes) {
 std::string FormatScoreTable(const HighScoreTable& table) {
   std::string out;
   for (std::size_t k = 0; k < table.highNames.size(); ++k) {
-    const std::string& name = table.highNames[k];
+    const std::string_view name = std::string_view(table.highNames[k]).substr(0, kMaxNameBytes);
     if (NeedsQuotes(name)) {
       out += '"';
       for (char c : name) out += c == '"' ? '\'' : c;

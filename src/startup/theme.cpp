@@ -1,6 +1,8 @@
 #include <system_error>
 
-#include "files/files.hpp"
+#include "files/case_folding.hpp"
+#include "files/disk.hpp"
+#include "files/path_text.hpp"
 #include "graphics/sheet_loader.hpp"
 #include "startup/startup.hpp"
 

@@ -141,5 +141,28 @@ TEST(ScoreFile, NamesReadBackAsWritten) {
   }
 }
 
+TEST(ScoreFile, WhatASaveWritesIsNeverTooBigToReadBack) {
+  // The biggest table the reader takes, in the form a save grows most: bare
+  // LF line ends, scores without their blanks, names that need quotes.
+  const std::size_t row = (kMaxScoreFileBytes - 1) / kTableRows;
+  std::string bytes;
+  for (std::size_t k = 0; k < kTableRows; ++k) {
+    const std::string score = std::to_string(9 - k);
+    bytes += std::string(row - score.size() - 2, 'A') + ",\n" + score + "\n";
+  }
+  bytes.resize(kMaxScoreFileBytes, '\n');
+  const TableParse parse = ParseScoreTable(bytes);
+  ASSERT_FALSE(parse.error) << parse.error->problem;
+  HighScoreTable table = parse.table;
+  for (std::string& name : table.highNames) name += ", ";  // quotes, and a comma kept
+  const std::string saved = FormatScoreTable(table);
+  EXPECT_LE(saved.size(), kMaxScoreFileBytes);
+  const TableParse again = ParseScoreTable(saved);
+  ASSERT_FALSE(again.error) << again.error->problem;
+  EXPECT_EQ(again.table.highNames[0], std::string(kMaxNameBytes, 'A')) << "cut to the longest a save keeps";
+  EXPECT_EQ(again.table.highScores, table.highScores);
+  EXPECT_EQ(FormatScoreTable(again.table), saved) << "and saved again, the same";
+}
+
 }  // namespace
 }  // namespace poprange

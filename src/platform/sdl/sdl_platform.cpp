@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "files/files.hpp"
+#include "files/path_text.hpp"
 #include "platform/sdl/quiet_stderr.hpp"
 #include "platform/sdl/sdl_port.hpp"
 

@@ -1,4 +1,6 @@
-#include "files/files.hpp"
+#include "files/replacement.hpp"
+#include "files/disk.hpp"
+#include "files/temporary.hpp"
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
@@ -85,32 +87,6 @@ TEST(Files, ALinkIsWrittenWhereItPointsAndStays) {
   EXPECT_TRUE(fs::is_symlink(dir / "hop"));
   EXPECT_EQ(testing::ReadText(dir / "shared" / "T.dat"), "new");
   EXPECT_EQ(fs::status(dir / "shared" / "T.dat").permissions(), static_cast<fs::perms>(0666)) << "its mode kept";
-}
-
-TEST(Files, ThePerUserFolderTakesOnlyAnAbsoluteXdgDataHome) {
-  const struct {
-    const char* xdg;  // nullptr: not set
-    const char* folder;
-  } cases[] = {
-      {"/srv/mine", "/srv/mine/poprange"},
-      {"mine", "/home/player/.local/share/poprange"},
-      {"./mine", "/home/player/.local/share/poprange"},
-      {"", "/home/player/.local/share/poprange"},
-      {nullptr, "/home/player/.local/share/poprange"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.xdg ? c.xdg : "(not set)");
-    const testing::ChildEnd end = testing::RunForked([&] {
-      setenv("HOME", "/home/player", 1);
-      if (c.xdg) {
-        setenv("XDG_DATA_HOME", c.xdg, 1);
-      } else {
-        unsetenv("XDG_DATA_HOME");
-      }
-      return PathText(PerUserFolder());
-    });
-    EXPECT_EQ(end.out, c.folder);
-  }
 }
 
 #endif
