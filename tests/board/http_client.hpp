@@ -51,6 +51,7 @@ class Connection {
   // Everything until the server closes, or the deadline.
   std::string ReadAll(std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
     std::string all;
+    if (fd_ < 0) return all;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     char buffer[16384];
     for (;;) {
