@@ -7,7 +7,7 @@ pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
 find_package(Threads REQUIRED)
 
-poprange_room(board EXCLUDE board_main.cpp ROOMS verify replay script machine files
+poprange_room(board EXCLUDE board_main.cpp ROOMS verify replay script machine files platform
               EXTERNAL PkgConfig::MICROHTTPD PkgConfig::SQLITE3 PkgConfig::LIBPQ Threads::Threads)
 target_compile_definitions(poprange_board PRIVATE
   POPRANGE_INSTALLED_DATA="${CMAKE_INSTALL_FULL_DATADIR}/poprange")

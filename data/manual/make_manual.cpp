@@ -225,16 +225,22 @@ std::string OptionTable(const std::vector<Section>& sections, const PageName& na
   }
   if (rows.empty()) Fail("the manual", "has no OPTIONS section");
   const std::string space = room == "app" ? "poprange" : "poprange::" + room;
-  return "// Made from data/manual/" + name.program + ".txt by make_manual; edit that file instead.\n"
-         "#include \"" + room + "/option_docs.hpp\"\n\n"
-         "namespace " + space + " {\n\n"
+  return "// Made from data/manual/" + name.program +
+         ".txt by make_manual; edit that file instead.\n"
+         "#include \"" +
+         room +
+         "/option_docs.hpp\"\n\n"
+         "namespace " +
+         space +
+         " {\n\n"
          "namespace {\n"
          "constexpr OptionDoc kDocs[] = {\n" +
          rows +
          "};\n"
          "}  // namespace\n\n"
          "std::span<const OptionDoc> DocumentedOptions() { return kDocs; }\n\n"
-         "}  // namespace " + space + "\n";
+         "}  // namespace " +
+         space + "\n";
 }
 
 // Written beside, then renamed over, so a build never sees half a file.

@@ -40,7 +40,8 @@ Response Busy(std::string why) {
 std::map<std::string, std::string> ReadSite(const std::filesystem::path& site) {
   std::map<std::string, std::string> files;
   if (site.empty()) return files;
-  if (!std::filesystem::is_directory(site)) throw std::runtime_error("the page's folder " + site.string() + " is not there");
+  if (!std::filesystem::is_directory(site))
+    throw std::runtime_error("the page's folder " + site.string() + " is not there");
   for (const auto& entry : std::filesystem::recursive_directory_iterator(site)) {
     if (!entry.is_regular_file()) continue;
     files[std::filesystem::relative(entry.path(), site).generic_string()] = ReadWhole(entry.path());
@@ -50,11 +51,17 @@ std::map<std::string, std::string> ReadSite(const std::filesystem::path& site) {
 
 std::string SiteType(const std::string& path) {
   const std::string ext = std::filesystem::path(path).extension().string();
-  static const std::map<std::string, std::string> kTypes = {
-      {".html", "text/html; charset=utf-8"}, {".js", "text/javascript"},     {".mjs", "text/javascript"},
-      {".css", "text/css"},                  {".wasm", "application/wasm"},   {".json", "application/json"},
-      {".webmanifest", "application/manifest+json"}, {".png", "image/png"}, {".bmp", "image/bmp"},
-      {".svg", "image/svg+xml"},             {".data", "application/octet-stream"}};
+  static const std::map<std::string, std::string> kTypes = {{".html", "text/html; charset=utf-8"},
+                                                            {".js", "text/javascript"},
+                                                            {".mjs", "text/javascript"},
+                                                            {".css", "text/css"},
+                                                            {".wasm", "application/wasm"},
+                                                            {".json", "application/json"},
+                                                            {".webmanifest", "application/manifest+json"},
+                                                            {".png", "image/png"},
+                                                            {".bmp", "image/bmp"},
+                                                            {".svg", "image/svg+xml"},
+                                                            {".data", "application/octet-stream"}};
   const auto it = kTypes.find(ext);
   return it != kTypes.end() ? it->second : "application/octet-stream";
 }
@@ -128,8 +135,7 @@ std::optional<Response> Board::Handle(Request request, std::function<void(Respon
 void Board::AddCors(const Request& request, Response& response) const {
   const auto origin = request.headers.find("origin");
   if (origin == request.headers.end() || !request.path.starts_with("/api/")) return;
-  if (std::find(settings_.origins.begin(), settings_.origins.end(), origin->second) == settings_.origins.end())
-    return;
+  if (std::find(settings_.origins.begin(), settings_.origins.end(), origin->second) == settings_.origins.end()) return;
   response.headers.emplace_back("Access-Control-Allow-Origin", origin->second);
   response.headers.emplace_back("Vary", "Origin");
 }
@@ -145,12 +151,17 @@ Response Board::Receive(const Request& request) {
   try {
     Judgement j = JudgeRecording(request.body, [this](const std::string& d) { return FindSheet(d); });
     switch (j.judged) {
-      case Judged::Proved: break;
-      case Judged::Refused: return Json(422, RefusalJson(j));
-      case Judged::NotRecording: return Plain(400, j.reason);
-      case Judged::TooLarge: return Plain(413, j.reason);
-      case Judged::UnknownSheet: return Plain(422, j.reason);
-      case Judged::NoWholeGame: return Plain(422, j.reason);
+      case Judged::Proved:
+        break;
+      case Judged::Refused:
+        return Json(422, RefusalJson(j));
+      case Judged::NotRecording:
+        return Plain(400, j.reason);
+      case Judged::TooLarge:
+        return Plain(413, j.reason);
+      case Judged::UnknownSheet:
+      case Judged::NoWholeGame:
+        return Plain(422, j.reason);
     }
     NewGame& g = j.game;
     // The name typed in the game is proved with it; the sender's is taken
@@ -199,7 +210,8 @@ Response Board::Answer(const Request& request) {
       std::string_view rest = std::string_view(path).substr(11);
       const bool rec = rest.ends_with(".rec");
       if (rec) rest.remove_suffix(4);
-      if (const std::optional<int64_t> id = WholeNumber(rest, INT64_MAX / 2)) return rec ? Recording(*id) : GameJson(*id);
+      if (const std::optional<int64_t> id = WholeNumber(rest, INT64_MAX / 2))
+        return rec ? Recording(*id) : GameJson(*id);
     }
     return Plain(404, "nothing here: the boards are at /");
   } catch (const DatabaseError&) {
@@ -229,10 +241,14 @@ Response Board::BoardJson(const std::string& theme, const Request& request) {
   bool ranked = true;
   for (const auto& [name, value] : request.query) {
     std::optional<int64_t> n;
-    if (name == "limit" && (n = WholeNumber(value, kBoardRows)) && *n > 0) limit = *n;
-    else if (name == "offset" && (n = WholeNumber(value, 1'000'000))) offset = *n;
-    else if (name == "paces" && (value == "ranked" || value == "other")) ranked = value == "ranked";
-    else return Plain(400, "the board takes limit (1 to 100), offset (0 to 1000000) and paces (ranked or other)");
+    if (name == "limit" && (n = WholeNumber(value, kBoardRows)) && *n > 0)
+      limit = *n;
+    else if (name == "offset" && (n = WholeNumber(value, 1'000'000)))
+      offset = *n;
+    else if (name == "paces" && (value == "ranked" || value == "other"))
+      ranked = value == "ranked";
+    else
+      return Plain(400, "the board takes limit (1 to 100), offset (0 to 1000000) and paces (ranked or other)");
   }
   return WithDatabase(pool_, [&](Database& db) {
     return Json(200, BoardListJson(theme, ranked, offset, BoardOf(db, theme, ranked, limit, offset)));

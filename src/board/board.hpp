@@ -22,11 +22,11 @@ namespace poprange::board {
 
 struct BoardSettings {
   std::string database;
-  std::filesystem::path dataDir;  // its gfx/ holds the shipped sheets
-  std::filesystem::path site;     // the page's files, served at /play/; empty: none
-  unsigned workers = 0;           // 0: one per core
-  std::size_t queue = 0;          // 0: four games per worker
-  int sendsPerMinute = 30;        // games one address may send
+  std::filesystem::path dataDir;     // its gfx/ holds the shipped sheets
+  std::filesystem::path site;        // the page's files, served at /play/; empty: none
+  unsigned workers = 0;              // 0: one per core
+  std::size_t queue = 0;             // 0: four games per worker
+  int sendsPerMinute = 30;           // games one address may send
   std::vector<std::string> origins;  // pages elsewhere that may send (CORS)
 };
 
@@ -64,7 +64,7 @@ class Board {
   DatabasePool pool_;
   std::map<std::string, ServedSheet> shipped_;  // by digest
   std::mutex addedMutex_;
-  std::map<std::string, ServedSheet> added_;  // found in the database so far
+  std::map<std::string, ServedSheet> added_;      // found in the database so far
   std::map<std::string, std::string> siteFiles_;  // path under /play/ -> bytes
   AddressLimits limits_;
   std::unique_ptr<WorkQueue> queue_;

@@ -13,8 +13,8 @@
 #include "board/board_options.hpp"
 #include "board/http_server.hpp"
 #include "board/store.hpp"
-#include "files/files.hpp"
 #include "files/program.hpp"
+#include "files/user_folder.hpp"
 #include "poprange/version.hpp"
 #include "replay/sha256.hpp"
 #include "script/script_header.hpp"
@@ -37,7 +37,7 @@ fs::path DataDir(const std::string& given) {
   const fs::path exe = ExecutablePath();
   if (!exe.empty()) {
     if (fs::is_directory(exe.parent_path() / "gfx", ec)) return exe.parent_path();
-    const fs::path share = (exe.parent_path() / "../share/poprange").lexically_normal();
+    fs::path share = (exe.parent_path() / "../share/poprange").lexically_normal();
     if (fs::is_directory(share / "gfx", ec)) return share;
   }
   return POPRANGE_INSTALLED_DATA;
@@ -110,9 +110,8 @@ int Serve(const BoardOptions& o, const std::string& url) {
   HttpLimits limits;
   limits.threads = std::max(2u, std::min(8u, std::thread::hardware_concurrency()));
   HttpServer server(
-      o.listen, limits, [&board](Request r, std::function<void(Response)> later) {
-        return board.Handle(std::move(r), std::move(later));
-      },
+      o.listen, limits,
+      [&board](Request r, std::function<void(Response)> later) { return board.Handle(std::move(r), std::move(later)); },
       o.trustProxy);
   std::string shown = o.listen.substr(0, o.listen.rfind(':'));
   std::printf("poprange-board: serving http://%s:%u/ with %s, %u workers, %zu themes shipped\n", shown.c_str(),

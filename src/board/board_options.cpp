@@ -17,13 +17,20 @@ bool Count(const std::string& text, int64_t most, int64_t least, int64_t& into) 
 // The option's value into the options; the error when it is not one.
 std::string Take(BoardOptions& o, const std::string& name, const std::string& value) {
   int64_t n = 0;
-  if (name == "--listen") o.listen = value;
-  else if (name == "--database") o.database = value;
-  else if (name == "--data") o.dataDir = value;
-  else if (name == "--site") o.site = value;
-  else if (name == "--add-theme") o.addTheme = value;
-  else if (name == "--allow-origin") o.origins.push_back(value);
-  else if (name == "--trust-proxy") o.trustProxy = value;
+  if (name == "--listen")
+    o.listen = value;
+  else if (name == "--database")
+    o.database = value;
+  else if (name == "--data")
+    o.dataDir = value;
+  else if (name == "--site")
+    o.site = value;
+  else if (name == "--add-theme")
+    o.addTheme = value;
+  else if (name == "--allow-origin")
+    o.origins.push_back(value);
+  else if (name == "--trust-proxy")
+    o.trustProxy = value;
   else if (name == "--remove" || name == "--remove-name") {
     if (!Count(value, INT64_MAX / 2, 1, n)) return name + " takes a game's number, not \"" + value + "\"";
     (name == "--remove" ? o.remove : o.removeName) = n;
@@ -58,8 +65,14 @@ ParsedBoardOptions ParseBoardOptions(const std::vector<std::string>& args) {
       return parsed;
     }
     const std::string name = doc->name;
-    if (name == "--help") { o.help = true; continue; }
-    if (name == "--version") { o.version = true; continue; }
+    if (name == "--help") {
+      o.help = true;
+      continue;
+    }
+    if (name == "--version") {
+      o.version = true;
+      continue;
+    }
     if (i + 1 >= args.size()) {
       parsed.error = name + " needs " + doc->value;
       return parsed;
@@ -82,8 +95,10 @@ std::string BoardHelp() {
   for (const OptionDoc& d : DocumentedOptions()) {
     std::string head = d.letter != 0 ? std::string("-") + d.letter + ", " + d.name : std::string("    ") + d.name;
     if (d.value[0] != '\0') head += std::string(" ") + d.value;
-    if (head.size() < 28) head.resize(28, ' ');
-    else head += "  ";
+    if (head.size() < 28)
+      head.resize(28, ' ');
+    else
+      head += "  ";
     text += "  " + head + d.summary + "\n";
   }
   return text + "\nThe manual page poprange-board(8) says more.\n";

@@ -12,8 +12,7 @@ std::optional<Engine> EngineOf(std::string_view url) {
 
 std::unique_ptr<Database> OpenDatabase(const std::string& url) {
   const std::optional<Engine> engine = EngineOf(url);
-  if (!engine)
-    throw DatabaseError("the database \"" + url + "\" is neither sqlite:PATH nor postgresql://...", false);
+  if (!engine) throw DatabaseError("the database \"" + url + "\" is neither sqlite:PATH nor postgresql://...", false);
   if (*engine == Engine::Sqlite) {
     const std::string path = url.substr(std::string_view("sqlite:").size());
     if (path.empty()) throw DatabaseError("the database sqlite: names no file", false);

@@ -13,10 +13,10 @@
 namespace poprange::board {
 
 struct Request {
-  std::string method;                         // "GET", "POST", ...
-  std::string path;                           // decoded, without the query
-  std::map<std::string, std::string> query;   // decoded arguments
-  std::map<std::string, std::string> headers; // names in lower case
+  std::string method;                          // "GET", "POST", ...
+  std::string path;                            // decoded, without the query
+  std::map<std::string, std::string> query;    // decoded arguments
+  std::map<std::string, std::string> headers;  // names in lower case
   std::string body;
   std::string client;  // the address the answer goes to
 };

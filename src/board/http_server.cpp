@@ -133,7 +133,8 @@ struct HttpServer::Callbacks {
       if (forwarded != request.headers.end()) {
         std::string last = forwarded->second.substr(forwarded->second.rfind(',') + 1);
         const std::size_t first = last.find_first_not_of(' ');
-        request.client = first == std::string::npos ? request.client : last.substr(first, last.find_last_not_of(' ') - first + 1);
+        request.client =
+            first == std::string::npos ? request.client : last.substr(first, last.find_last_not_of(' ') - first + 1);
       }
     }
     return request;
@@ -160,8 +161,7 @@ std::optional<std::pair<std::string, uint16_t>> SplitListen(const std::string& l
   return std::make_pair(host, static_cast<uint16_t>(port));
 }
 
-HttpServer::HttpServer(const std::string& listen, const HttpLimits& limits, HttpHandler handler,
-                       std::string trustProxy)
+HttpServer::HttpServer(const std::string& listen, const HttpLimits& limits, HttpHandler handler, std::string trustProxy)
     : limits_(limits), handler_(std::move(handler)), trustProxy_(std::move(trustProxy)) {
   const auto split = SplitListen(listen);
   if (!split) throw std::runtime_error("--listen takes HOST:PORT, as 127.0.0.1:8080, not \"" + listen + "\"");
@@ -175,12 +175,12 @@ HttpServer::HttpServer(const std::string& listen, const HttpLimits& limits, Http
   std::unique_ptr<addrinfo, void (*)(addrinfo*)> held(found, freeaddrinfo);
   unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
   if (found->ai_family == AF_INET6) flags |= MHD_USE_IPv6;
-  daemon_ = MHD_start_daemon(
-      flags, split->second, nullptr, nullptr, &Callbacks::Access, this, MHD_OPTION_SOCK_ADDR, found->ai_addr,
-      MHD_OPTION_THREAD_POOL_SIZE, limits_.threads, MHD_OPTION_CONNECTION_LIMIT, limits_.connections,
-      MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits_.perAddress, MHD_OPTION_CONNECTION_TIMEOUT, limits_.timeoutSeconds,
-      MHD_OPTION_CONNECTION_MEMORY_LIMIT, limits_.mostHeaders, MHD_OPTION_STRICT_FOR_CLIENT, 1,
-      MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::Completed, nullptr, MHD_OPTION_END);
+  daemon_ = MHD_start_daemon(flags, split->second, nullptr, nullptr, &Callbacks::Access, this, MHD_OPTION_SOCK_ADDR,
+                             found->ai_addr, MHD_OPTION_THREAD_POOL_SIZE, limits_.threads, MHD_OPTION_CONNECTION_LIMIT,
+                             limits_.connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits_.perAddress,
+                             MHD_OPTION_CONNECTION_TIMEOUT, limits_.timeoutSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+                             limits_.mostHeaders, MHD_OPTION_STRICT_FOR_CLIENT, 1, MHD_OPTION_NOTIFY_COMPLETED,
+                             &Callbacks::Completed, nullptr, MHD_OPTION_END);
   if (daemon_ == nullptr) throw std::runtime_error("cannot listen on " + listen + ": " + std::strerror(errno));
 }
 

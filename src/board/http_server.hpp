@@ -17,12 +17,12 @@ struct MHD_Daemon;
 namespace poprange::board {
 
 struct HttpLimits {
-  std::size_t mostBody = 1024 * 1024;    // larger bodies are answered 413 unread
-  std::size_t mostHeaders = 32 * 1024;   // the request line and headers, together
-  unsigned timeoutSeconds = 15;          // a client silent this long is cut off
-  unsigned connections = 1000;           // at once, in all
-  unsigned perAddress = 32;              // at once, from one address
-  unsigned threads = 4;                  // that read requests and answer reads
+  std::size_t mostBody = 1024 * 1024;   // larger bodies are answered 413 unread
+  std::size_t mostHeaders = 32 * 1024;  // the request line and headers, together
+  unsigned timeoutSeconds = 15;         // a client silent this long is cut off
+  unsigned connections = 1000;          // at once, in all
+  unsigned perAddress = 32;             // at once, from one address
+  unsigned threads = 4;                 // that read requests and answer reads
 };
 
 // The answer now, or nothing and `later` is given it (from any thread).

@@ -75,19 +75,19 @@ Judgement JudgeRecording(std::string_view body, const SheetFinder& findSheet) {
     return Answer(Judged::TooLarge, "the recording unpacks to over 1 MB; a whole game is about 140 KB");
   ScriptParse parsed = ParseScript(text.script);
   if (parsed.error)
-    return Answer(Judged::NotRecording,
-                  "the recording is not one: line " + std::to_string(parsed.error->line) + ": " + parsed.error->message);
+    return Answer(Judged::NotRecording, "the recording is not one: line " + std::to_string(parsed.error->line) + ": " +
+                                            parsed.error->message);
   const Script& script = parsed.script;
-  if (!script.header.sheet) return Answer(Judged::UnknownSheet, "the recording does not say which sheet it was played on");
+  if (!script.header.sheet)
+    return Answer(Judged::UnknownSheet, "the recording does not say which sheet it was played on");
   const std::string digest = DigestHex(*script.header.sheet);
   const std::optional<ServedSheet> sheet = findSheet(digest);
   if (!sheet)
     return Answer(Judged::UnknownSheet, "this board serves no sheet with the SHA-256 " + digest + " (the theme " +
                                             script.header.theme.value_or("unknown") + " the recording names)");
   if (!script.end || !script.end->timeUp)
-    return Answer(Judged::NoWholeGame,
-                  script.end ? "the game was ended with Escape before its time was up"
-                             : "the recording stops without an end: no game played to its end");
+    return Answer(Judged::NoWholeGame, script.end ? "the game was ended with Escape before its time was up"
+                                                  : "the recording stops without an end: no game played to its end");
   if (script.end->frame > kMostFramesPlayed)
     return Answer(Judged::Refused, "no game at any pace the game allows lasts this many frames", script.end->frame);
 

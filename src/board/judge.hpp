@@ -41,7 +41,7 @@ struct Judgement {
   Judged judged = Judged::NotRecording;
   std::optional<uint64_t> frame;
   std::string reason;
-  NewGame game;             // when proved: all but the name the sender may give and the time received
+  NewGame game;              // when proved: all but the name the sender may give and the time received
   bool earnedPlace = false;  // in the player's own table: the name was typed in the game
   double cpuSeconds = 0;     // the replay's, on this thread
 };

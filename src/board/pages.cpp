@@ -55,13 +55,16 @@ Response IndexPage(const std::vector<ThemeBoard>& boards, bool servesPage) {
     if (b.ranked.empty()) {
       html += "<p>No game yet.</p>\n";
     } else {
-      html += "<table>\n<thead><tr><th>Place</th><th>Name</th><th>Score</th><th>Date</th><th></th></tr></thead>\n"
-              "<tbody>\n" + Rows(b.ranked, true, servesPage) + "</tbody>\n</table>\n";
+      html +=
+          "<table>\n<thead><tr><th>Place</th><th>Name</th><th>Score</th><th>Date</th><th></th></tr></thead>\n"
+          "<tbody>\n" +
+          Rows(b.ranked, true, servesPage) + "</tbody>\n</table>\n";
     }
     if (!b.otherPaces.empty()) {
-      html += "<h3>At other paces (not ranked)</h3>\n<table>\n<thead><tr><th></th><th>Name</th><th>Score</th>"
-              "<th>Frames a second</th><th>Date</th><th></th></tr></thead>\n<tbody>\n" +
-              Rows(b.otherPaces, false, servesPage) + "</tbody>\n</table>\n";
+      html +=
+          "<h3>At other paces (not ranked)</h3>\n<table>\n<thead><tr><th></th><th>Name</th><th>Score</th>"
+          "<th>Frames a second</th><th>Date</th><th></th></tr></thead>\n<tbody>\n" +
+          Rows(b.otherPaces, false, servesPage) + "</tbody>\n</table>\n";
     }
     html += "</section>\n";
   }

@@ -29,7 +29,8 @@ class PostgresDatabase final : public Database {
       throw DatabaseError("PostgreSQL: " + Trimmed(why), true);
     }
     // Notices (a table that exists already) are no news for the log.
-    PQsetNoticeProcessor(connection_, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        connection_, [](void*, const char*) {}, nullptr);
   }
   ~PostgresDatabase() override { PQfinish(connection_); }
   PostgresDatabase(const PostgresDatabase&) = delete;

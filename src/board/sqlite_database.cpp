@@ -32,8 +32,7 @@ class SqliteDatabase final : public Database {
 
   std::vector<SqlRow> Run(std::string_view sql, std::span<const SqlValue> values) override {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK)
-      Fail();
+    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) Fail();
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> held(statement, sqlite3_finalize);
     // $N is a name to SQLite: bound by that name, so that each may appear
     // anywhere and more than once, as PostgreSQL's do.

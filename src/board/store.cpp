@@ -103,11 +103,18 @@ StoredGame AddGame(Database& db, const NewGame& g) {
   Transaction t(db, true);
   const SqlValue name = g.name ? SqlValue(Blob{*g.name}) : SqlValue(nullptr);
   const SqlValue played = g.played ? SqlValue(std::string_view(*g.played)) : SqlValue(nullptr);
-  const std::array<SqlValue, 12> values = {
-      std::string_view(g.theme),    std::string_view(g.sheet),    g.seed,
-      int64_t{g.score},             g.frames,                     int64_t{g.fps},
-      name,                         std::string_view(g.nameFrom), std::string_view(g.received),
-      played,                       std::string_view(g.digest),   Blob{g.recording}};
+  const std::array<SqlValue, 12> values = {std::string_view(g.theme),
+                                           std::string_view(g.sheet),
+                                           g.seed,
+                                           int64_t{g.score},
+                                           g.frames,
+                                           int64_t{g.fps},
+                                           name,
+                                           std::string_view(g.nameFrom),
+                                           std::string_view(g.received),
+                                           played,
+                                           std::string_view(g.digest),
+                                           Blob{g.recording}};
   auto rows = db.Run(
       "INSERT INTO games (theme, sheet, seed, score, frames, fps, name, name_from, received, played, digest, "
       "recording) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12) ON CONFLICT (digest) DO NOTHING "
@@ -171,9 +178,8 @@ bool RemoveName(Database& db, int64_t id) {
 
 void AddSheet(Database& db, const std::string& digest, const std::string& theme, const std::string& bytes) {
   Transaction t(db, true);
-  db.Run(
-      "INSERT INTO sheets (digest, theme, bytes, added) VALUES ($1, $2, $3, $4) ON CONFLICT (digest) DO NOTHING",
-      {std::string_view(digest), std::string_view(theme), Blob{bytes}, std::string_view(UtcNow())});
+  db.Run("INSERT INTO sheets (digest, theme, bytes, added) VALUES ($1, $2, $3, $4) ON CONFLICT (digest) DO NOTHING",
+         {std::string_view(digest), std::string_view(theme), Blob{bytes}, std::string_view(UtcNow())});
   t.Commit();
 }
 

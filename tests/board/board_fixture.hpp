@@ -30,10 +30,10 @@ inline Recorded RecordGolden(const std::string& name) {
   const fs::path dir = poprange::testing::ScratchDir("board_game_" + name);
   fs::create_directories(dir / "gfx");
   fs::copy_file(fs::path(POPRANGE_SOURCE_DIR) / "gfx" / "RANGE.bmp", dir / "gfx" / "RANGE.bmp");
-  const poprange::testing::ChildEnd end = poprange::testing::RunToEnd(
-      {POPRANGE_EXE, "--headless", "--data", dir.string(), "--script",
-       (poprange::testing::GoldenDir() / (name + ".txt")).string(), "--record", (dir / "game.rec").string(),
-       "--record-text", (dir / "game.txt").string(), "RANGE"});
+  const poprange::testing::ChildEnd end =
+      poprange::testing::RunToEnd({POPRANGE_EXE, "--headless", "--data", dir.string(), "--script",
+                                   (poprange::testing::GoldenDir() / (name + ".txt")).string(), "--record",
+                                   (dir / "game.rec").string(), "--record-text", (dir / "game.txt").string(), "RANGE"});
   EXPECT_EQ(end.exitStatus, 0) << end.err;
   return {poprange::testing::ReadText(dir / "game.rec"), poprange::testing::ReadText(dir / "game.txt")};
 }
@@ -58,7 +58,9 @@ class BoardServer : public OnBothEngines {
     board_ = std::make_unique<Board>(settings_);
     server_ = std::make_unique<HttpServer>(
         "127.0.0.1:0", limits_,
-        [this](Request r, std::function<void(Response)> later) { return board_->Handle(std::move(r), std::move(later)); },
+        [this](Request r, std::function<void(Response)> later) {
+          return board_->Handle(std::move(r), std::move(later));
+        },
         trustProxy_);
     port_ = server_->Port();
   }
@@ -73,7 +75,9 @@ class BoardServer : public OnBothEngines {
   Reply Send(const std::string& body, const std::string& query = "") {
     return Fetch(port_, "POST", "/api/games" + query, body);
   }
-  Reply Get(const std::string& target, const std::string& headers = "") { return Fetch(port_, "GET", target, {}, headers); }
+  Reply Get(const std::string& target, const std::string& headers = "") {
+    return Fetch(port_, "GET", target, {}, headers);
+  }
 
   BoardSettings settings_;
   HttpLimits limits_;

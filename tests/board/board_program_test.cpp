@@ -31,8 +31,10 @@ class RunningBoard {
     for (int i = 0; i < 1000 && port_ == 0; ++i) {
       std::smatch m;
       const std::string out = poprange::testing::ReadText(out_);
-      if (std::regex_search(out, m, serving)) port_ = static_cast<uint16_t>(std::stoi(m[1]));
-      else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (std::regex_search(out, m, serving))
+        port_ = static_cast<uint16_t>(std::stoi(m[1]));
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
   uint16_t Port() const { return port_; }

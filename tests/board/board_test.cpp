@@ -16,8 +16,8 @@ namespace poprange::board {
 namespace {
 
 using testing::BoardServer;
-using testing::Golden;
 using testing::Fetch;
+using testing::Golden;
 using testing::Reply;
 
 // The text of one field of a flat JSON object: a number, true/false/null,
@@ -87,8 +87,8 @@ TEST_P(Board, TakesARealGameListsItAtItsPlaceAndKeepsItsRecording) {
 TEST_P(Board, TheSameGameSentAgainIsOneGameInWhicheverForm) {
   const Reply first = Send(Golden("place").rec);
   ASSERT_EQ(first.status, 201) << first.body;
-  for (const std::string& again : {Golden("place").rec, Golden("place").text,
-                                   "# another comment\n" + Golden("place").text}) {
+  for (const std::string& again :
+       {Golden("place").rec, Golden("place").text, "# another comment\n" + Golden("place").text}) {
     const Reply r = Send(again);
     EXPECT_EQ(r.status, 200) << r.body;
     EXPECT_EQ(Field(r.body, "id"), Field(first.body, "id"));
@@ -112,7 +112,8 @@ TEST_P(Board, RefusesEveryRecordingThatIsNotAWholeGameAsItSays) {
       {"an unknown sheet", Replaced(text, "\nsheet 07e9", "\nsheet 17e9"), 422, "this board serves no sheet with"},
       {"no sheet named", Replaced(text, "\nsheet ", "\n# sheet "), 422, "does not say which sheet"},
       {"a compressed recording cut", rec.substr(0, rec.size() / 2), 400, "cut"},
-      {"a text recording cut before its end", text.substr(0, text.find('\n', text.size() / 2) + 1), 422, "no game played to its end"},
+      {"a text recording cut before its end", text.substr(0, text.find('\n', text.size() / 2) + 1), 422,
+       "no game played to its end"},
       {"a game ended with Escape", Replaced(text, end, "end 2691 escape\n"), 422, "ended with Escape"},
       {"a 65 KB body", rec + std::string(65 * 1024, 'x'), 413, "over 64 KB"},
       {"over a megabyte", std::string(1024 * 1024 + 1, '#'), 413, "over 1024 KB"},
@@ -186,9 +187,9 @@ TEST_P(Board, ListsGamesAtOtherPacesApartFromTheRanked) {
   script = Replaced(script, "\nstep 0.033333333333333333\n", "\n");
   std::ofstream(dir / "fast.txt") << script;
   testing::fs::copy_file(testing::fs::path(POPRANGE_SOURCE_DIR) / "gfx" / "RANGE.bmp", dir / "gfx" / "RANGE.bmp");
-  const poprange::testing::ChildEnd played = poprange::testing::RunToEnd(
-      {POPRANGE_EXE, "--headless", "--fps", "60", "--data", dir.string(), "--script",
-       (dir / "fast.txt").string(), "--record", (dir / "fast.rec").string(), "RANGE"});
+  const poprange::testing::ChildEnd played =
+      poprange::testing::RunToEnd({POPRANGE_EXE, "--headless", "--fps", "60", "--data", dir.string(), "--script",
+                                   (dir / "fast.txt").string(), "--record", (dir / "fast.rec").string(), "RANGE"});
   ASSERT_EQ(played.exitStatus, 0) << played.err;
   const Reply fast = Send(poprange::testing::ReadText(dir / "fast.rec"));
   ASSERT_EQ(fast.status, 201) << fast.body;
@@ -249,6 +250,7 @@ TEST_P(LimitedBoard, BoundsWhatOneClientMaySendAndHowLongItMayTakeOverIt) {
 
   // No more connections at once from one address than the limit.
   std::vector<std::unique_ptr<testing::Connection>> held;
+  held.reserve(4);
   for (int i = 0; i < 4; ++i) held.push_back(std::make_unique<testing::Connection>(port_));
   testing::Connection extra(port_);
   extra.Send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");

@@ -78,9 +78,8 @@ class TestPostgres {
       problem_ = "cannot give " + dir_.string() + " to nobody";
       return;
     }
-    const poprange::testing::ChildEnd init =
-        Run({(kPostgresBin / "initdb").string(), "-D", (dir_ / "data").string(), "-U", "board", "--auth=trust",
-             "-E", "UTF8", "--no-sync"});
+    const poprange::testing::ChildEnd init = Run({(kPostgresBin / "initdb").string(), "-D", (dir_ / "data").string(),
+                                                  "-U", "board", "--auth=trust", "-E", "UTF8", "--no-sync"});
     if (init.exitStatus != 0) {
       problem_ = "initdb failed: " + init.err + init.out;
       return;
