@@ -52,8 +52,22 @@ int WithScreenshot(int status, const Display& display, const std::filesystem::pa
   return status == kExitOk ? kExitFailed : status;
 }
 
-std::unique_ptr<Platform> MakePlatform(const Options& options, const RunPlan& plan, int& status) {
-  if (options.headless) return std::make_unique<HeadlessPlatform>(plan.script, FrameStep(plan));
+#ifdef POPRANGE_HAVE_SDL
+SdlOptions::Presenter SdlPresenter(Presenter presenter) {
+  switch (presenter) {
+    case Presenter::Gpu:
+      return SdlOptions::Presenter::Gpu;
+    case Presenter::Surface:
+      return SdlOptions::Presenter::Surface;
+    case Presenter::Auto:
+      break;
+  }
+  return SdlOptions::Presenter::Auto;
+}
+#endif
+
+std::unique_ptr<Platform> MakePlatform(const RunPlan& plan, int& status) {
+  if (plan.headless) return std::make_unique<HeadlessPlatform>(plan.script, FrameStep(plan));
 #if defined(POPRANGE_WEB)
   (void)status;
   WebOptions web;
@@ -61,11 +75,11 @@ std::unique_ptr<Platform> MakePlatform(const Options& options, const RunPlan& pl
   return CreateWebPlatform(web);
 #elif defined(POPRANGE_HAVE_SDL)
   SdlOptions sdl;
-  sdl.scale = options.scale;
-  sdl.fullscreen = options.fullscreen;
-  sdl.aspect = options.aspect;
-  if (options.renderer == "gpu") sdl.presenter = SdlOptions::Presenter::Gpu;
-  if (options.renderer == "surface") sdl.presenter = SdlOptions::Presenter::Surface;
+  sdl.scale = plan.window.scale;
+  sdl.fullscreen = plan.window.fullscreen;
+  sdl.aspect = plan.window.aspect;
+  sdl.presenter = SdlPresenter(plan.window.presenter);
+  sdl.timingLog = plan.window.timingLog;
   sdl.fps = plan.fps;
   std::string error;
   std::unique_ptr<Platform> platform = CreateSdlPlatform(sdl, error);
@@ -90,11 +104,11 @@ bool OutputsCanBeWritten(const RunPlan& plan) {
 }
 
 // --replay: the recording and its sheet are checked before the window opens.
-int WatchRecording(const Options& options, const RunPlan& plan) {
+int WatchRecording(const RunPlan& plan) {
   if (const int status = CheckReplay(plan); status != kExitOk) return status;
   if (!OutputsCanBeWritten(plan)) return kExitBadInput;
   int status = kExitOk;
-  std::unique_ptr<Platform> window = MakePlatform(options, plan, status);
+  std::unique_ptr<Platform> window = MakePlatform(plan, status);
   if (!window) return status;
   Replay replay(*window, plan);
   return WithScreenshot(replay.Run(), replay.Game().machine.display, plan.outputs.screenshot);
@@ -123,17 +137,17 @@ int main(int argc, char** argv) {
   // The theme kit needs no window and starts no game.
   if (const std::optional<int> kit = RunThemeKit(options)) return *kit;
   PlannedRun planned = PlanRun(options);
-  if (!options.verify.empty()) return RunVerify(options, planned);
+  if (planned.plan.kind == RunKind::Verify) return RunVerify(options, planned);
   if (!planned.problem.empty()) {
     WriteErrorLine("poprange: " + planned.problem);
     return planned.status;
   }
   RunPlan& plan = planned.plan;
-  if (!options.replay.empty()) return WatchRecording(options, plan);
+  if (plan.kind == RunKind::Replay) return WatchRecording(plan);
 
   if (!OutputsCanBeWritten(plan)) return kExitBadInput;
   int status = kExitOk;
-  std::unique_ptr<Platform> platform = MakePlatform(options, plan, status);
+  std::unique_ptr<Platform> platform = MakePlatform(plan, status);
   if (!platform) return status;
   plan.userFolder = platform->UserFolder();
   if (!OutputsCanBeWritten(plan)) return kExitBadInput;

@@ -82,7 +82,6 @@ class PlayParts final : public RunParts {
     // A table that could not take the score is found now, not after the game.
     table_ = FindTable(plan_.data.dir, plan_.userFolder, plan_.sheet.theme);
     if (!table_.problem.empty()) return RunEnd{kExitFailed, ReportTableProblem(ctx.machine, table_.problem)};
-    ctx.scoresDir = table_.place.file.parent_path();
     if (!table_.warning.empty()) WriteErrorLine(table_.warning);
     if (const std::string note = WhereTheScoreGoes(table_.place); !note.empty()) WriteErrorLine(note);
     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "app/bench.hpp"
 #include "app/script_file.hpp"
@@ -141,6 +142,8 @@ RunPlan PlanWith(const Options& options, Script script) {
   plan.seed = recording ? script.seed : options.seed ? options.seed : script.seed;
   plan.fps = plan.kind == RunKind::Replay && !options.fpsGiven ? RecordedPace(script) : options.fps;
   plan.headless = options.headless;
+  plan.window = {options.scale, options.fullscreen, options.aspect, options.renderer,
+                 std::getenv("POPRANGE_SDL_TIMING") != nullptr};
   plan.played = script.header.played.value_or("");
   plan.scriptFile = options.script;
   plan.outputs = {options.record, options.recordText, options.trace, options.screenshot, options.force};

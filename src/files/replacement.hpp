@@ -41,7 +41,6 @@ class ReplacementFile {
   void Abandon();
 
   const std::filesystem::path& Path() const { return path_; }
-  const std::filesystem::path& Temporary() const { return temporary_; }
 
  private:
   std::filesystem::path path_, target_, temporary_;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <clocale>
-#include <cstdlib>
 #include <cstring>
 
 #include "files/path_text.hpp"
@@ -61,7 +60,7 @@ bool SdlPort::Open(std::string& error) {
     return false;
   }
   if (!window_.Open(options_, error)) return false;
-  clock_.emplace(options_.fps, std::getenv("POPRANGE_SDL_TIMING") != nullptr);
+  clock_.emplace(options_.fps, options_.timingLog);
   ShowNow();
   return true;
 }
