@@ -177,6 +177,34 @@ std::string WriteProblem(const std::filesystem::path& file, const std::string& p
   return "The file " + PathText(file) + " cannot be written: " + problem + ".";
 }
 
+// The table as its file holds it now or, while there is none, the table the
+// player's own starts from.
+HighScoreTable TableOrSeed(TableLoad now, const TableGame& game) {
+  if (now.kind == TableLoad::Kind::Table) return std::move(now.table);
+  TableLoad seed;
+  if (!game.place.seedFrom.empty()) seed = LoadScoreFile(game.place.seedFrom);
+  return seed.kind == TableLoad::Kind::Table ? std::move(seed.table) : DefaultScoreTable();
+}
+
+// The kept recordings moved with their rows, and this game's put at its
+// place; empty, or what went wrong.
+std::string StageRecordings(FileSet& set, const TableGame& game, const RowOrigins& origins, int place) {
+  const std::filesystem::path& kept = game.place.recordings;
+  RowOrigins unmoved{};
+  for (std::size_t i = 0; i < kTableRows; ++i) unmoved[i] = static_cast<int>(i);
+  if (kept.empty() || origins == unmoved) return {};
+  const std::optional<std::string> recording =
+      place > 0 && game.recording ? game.recording() : std::optional<std::string>();
+  std::error_code ec;
+  const bool anyKept = std::filesystem::is_directory(kept, ec);
+  // Rows that moved in a folder with no recordings move nothing.
+  if (!recording && !anyKept) return {};
+  std::filesystem::create_directories(kept, ec);
+  if (ec) return "the folder " + PathText(kept) + " cannot be made (" + ReasonFor(ec.value()) + ")";
+  return StageKeptRecordings(set, 1, kept, origins,
+                             recording ? std::optional<std::string_view>(*recording) : std::nullopt);
+}
+
 // Under the table's lock: the table read again, as another game may have
 // saved it meanwhile, the new entry put in, and the table saved with the
 // kept recordings.
@@ -188,13 +216,7 @@ Saved SaveUnderLock(const TableGame& game, HighScoreTable& table, const std::opt
     Enter(table, name, game.score);
     return {now.message, {}, {}};
   }
-  if (now.kind == TableLoad::Kind::Table) {
-    table = std::move(now.table);
-  } else {
-    TableLoad seed;
-    if (!game.place.seedFrom.empty()) seed = LoadScoreFile(game.place.seedFrom);
-    table = seed.kind == TableLoad::Kind::Table ? std::move(seed.table) : DefaultScoreTable();
-  }
+  table = TableOrSeed(std::move(now), game);
   const std::array<int16_t, kTableRows> over = table.highScores;
   RowOrigins origins{};
   const int place = Enter(table, name, game.score, &origins);
@@ -209,21 +231,7 @@ Saved SaveUnderLock(const TableGame& game, HighScoreTable& table, const std::opt
   }
   FileSet set(SaveJournal(game.place), {target.parent_path(), kept.empty() ? target.parent_path() : kept});
   std::string problem = set.Put(0, PathText(target.filename()), FormatScoreTable(table));
-  RowOrigins unmoved{};
-  for (std::size_t i = 0; i < kTableRows; ++i) unmoved[i] = static_cast<int>(i);
-  if (problem.empty() && !kept.empty() && origins != unmoved) {
-    const std::optional<std::string> recording =
-        place > 0 && game.recording ? game.recording() : std::optional<std::string>();
-    std::error_code ec;
-    const bool anyKept = std::filesystem::is_directory(kept, ec);
-    // Rows that moved in a folder with no recordings move nothing.
-    if (recording || anyKept) {
-      std::filesystem::create_directories(kept, ec);
-      problem = ec ? "the folder " + PathText(kept) + " cannot be made (" + ReasonFor(ec.value()) + ")"
-                   : StageKeptRecordings(set, 1, kept, origins,
-                                         recording ? std::optional<std::string_view>(*recording) : std::nullopt);
-    }
-  }
+  if (problem.empty()) problem = StageRecordings(set, game, origins, place);
   if (problem.empty()) problem = set.Commit();
   if (!problem.empty()) return {WriteProblem(file, problem), {}, {}};
   return {{}, {}, over};
