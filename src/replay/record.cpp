@@ -1,6 +1,7 @@
 #include "replay/record.hpp"
 
-#include "files/files.hpp"
+#include "files/path_text.hpp"
+#include "files/replacement.hpp"
 #include "poprange/version.hpp"
 #include "replay/recording_file.hpp"
 

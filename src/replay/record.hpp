@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/files.hpp"
+#include "files/replacement.hpp"
 #include "game/context.hpp"
 #include "replay/game_check.hpp"
 #include "replay/trace.hpp"

@@ -1,7 +1,6 @@
 #include "platform/sdl/window.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -72,7 +71,6 @@ bool Window::Open(const SdlOptions& options, std::string& error) {
     return false;
   }
   using Presenter = SdlOptions::Presenter;
-  const bool log = std::getenv("POPRANGE_SDL_TIMING") != nullptr;
   std::string why;
   if (options.presenter != Presenter::Surface) {
     if (!OpenRenderer()) {
@@ -101,7 +99,7 @@ bool Window::Open(const SdlOptions& options, std::string& error) {
     }
     why += "; the window's own pixels are of no usable kind";
   }
-  if (log)
+  if (options.timingLog)
     WriteErrorLine(std::string("poprange: presenting through ") +
                    (surface_ ? "the window surface" : "the GPU renderer") + " (" + why + ")");
   SDL_SetWindowMinimumSize(window_, kScreenWidth / 4, kScreenHeight / 4);
@@ -206,6 +204,11 @@ PictureRect Window::CurrentRect() const {
   OutputSize(w, h);
   if (shown_.width == kVgaWidth) return PlacePicture(w, h, kVgaWidth, kVgaHeight);
   return PlacePicture(w, h, kScreenWidth, ShapeHeight(aspect_));
+}
+
+int Window::Scale() const {
+  if (shown_.width <= 0) return 1;
+  return std::max(CurrentRect().w / shown_.width, 1);
 }
 
 // The kept picture into its texture, through the palette's table.
