@@ -24,7 +24,9 @@ using AmmoPanel = ImageBank<1, 98, 48>;
 using ScorePanel = ImageBank<1, 48, 48>;
 
 struct Context {
-  explicit Context(Platform& port) : machine(port) {}
+  // Over a port's devices, or (a port that plays one back) a recording.
+  template <typename Port>
+  explicit Context(Port& port) : machine(port) {}
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 

@@ -1,5 +1,7 @@
 #include "platform/headless/headless_platform.hpp"
 
+#include "files/user_folder.hpp"
+
 namespace poprange {
 
 HeadlessPlatform::HeadlessPlatform() : HeadlessPlatform(Script{}) {}
@@ -8,13 +10,27 @@ HeadlessPlatform::HeadlessPlatform(Script script, double defaultStep) : script_(
   if (script_.clock) now_ = *script_.clock;
   step_ = script_.step ? *script_.step : defaultStep;
   for (auto& keys : script_.thenKeys) thenKeys_.push_back(keys);
-  pending_.reserve(64);  // so play allocates nothing
+  notice_.reserve(128);  // so play allocates nothing
   EnterFrame(0);
 }
 
 void HeadlessPlatform::AddThenText(const std::string& text) {
   std::vector<int> keys(text.begin(), text.end());
   thenKeys_.push_back(std::move(keys));
+}
+
+void HeadlessPlatform::Sleep(uint64_t tick) {
+  if (tick > ticks_) ticks_ = tick;
+}
+
+std::filesystem::path HeadlessPlatform::UserFolder() { return PerUserFolder(); }
+
+void HeadlessPlatform::Show(const Screen& screen) {
+  // A notice is noted as it changes.
+  if (screen.notice.text == notice_ && screen.notice.typing == typing_) return;
+  notice_.assign(screen.notice.text);
+  typing_ = screen.notice.typing;
+  notices_.push_back((typing_ ? "typing: " : "") + notice_);
 }
 
 float HeadlessPlatform::Clock() {
@@ -27,25 +43,19 @@ float HeadlessPlatform::Clock() {
   return static_cast<float>(reading);
 }
 
-void HeadlessPlatform::BeginPlay() {
+void HeadlessPlatform::PlayBegins() {
   playing_ = true;
   if (script_.start) now_ = *script_.start;
 }
 
-void HeadlessPlatform::PresentFrame(const Picture&) {
+void HeadlessPlatform::FrameShown(Keyboard& keys) {
   ++framesShown_;
   stepPending_ = true;
   // Frame N has just been shown: its keys are pressed before its key poll.
   const uint64_t shown = framesShown_ - 1;
   while (nextKeys_ < script_.frameKeys.size() && script_.frameKeys[nextKeys_].frame <= shown)
-    for (int key : script_.frameKeys[nextKeys_++].keys) pending_.push_back(key);
+    for (int key : script_.frameKeys[nextKeys_++].keys) keys.Push(key);
   EnterFrame(framesShown_);
-}
-
-Flow HeadlessPlatform::PollInput(Keyboard& keys) {
-  for (int key : pending_) keys.Push(key);
-  pending_.clear();
-  return Flow::Go;
 }
 
 // Frame N's mouse and clock take effect once N frames have been shown.
@@ -70,8 +80,7 @@ void HeadlessPlatform::SelectFrameClock(uint64_t frame) {
   }
 }
 
-Flow HeadlessPlatform::WaitInput(Keyboard& keys) {
-  PollInput(keys);
+Flow HeadlessPlatform::WaitKeys(Keyboard& keys) {
   if (thenKeys_.empty()) {
     ranOut_ = true;
     return Flow::InputEnded;
@@ -83,7 +92,7 @@ Flow HeadlessPlatform::WaitInput(Keyboard& keys) {
 
 // A frame's time comes as it begins, so that its drawing and its time test
 // read the same clock.
-void HeadlessPlatform::BeginFrame() {
+void HeadlessPlatform::FrameBegins() {
   if (stepPending_) {
     stepPending_ = false;
     now_ += step_;
@@ -91,7 +100,5 @@ void HeadlessPlatform::BeginFrame() {
   }
   SelectFrameClock(framesShown_);
 }
-
-MouseReading HeadlessPlatform::ReadPointer() { return mouse_; }
 
 }  // namespace poprange

@@ -1,5 +1,6 @@
 // A port with nothing but memory: input from a script, a virtual clock, and
-// frames counted rather than shown.
+// frames counted rather than shown. Its readings are the script's, played
+// back (RecordedInput); its ticks move only when the host sleeps.
 //
 // The clock: it starts at the script's "clock" (default 36000, ten in the
 // morning). Until the game starts, every reading moves it on by one PC timer
@@ -13,33 +14,36 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "files/user_folder.hpp"
 #include "platform/platform.hpp"
 #include "script/script.hpp"
 
 namespace poprange {
 
-class HeadlessPlatform : public Platform {
+class HeadlessPlatform : public Platform, public RecordedInput {
  public:
   HeadlessPlatform();
   explicit HeadlessPlatform(Script script, double defaultStep = 1.0 / 30.0);
 
-  void PresentFrame(const Picture& frame) override;
-  void ShowText(const Picture&) override {}
-  Flow PollInput(Keyboard& keys) override;
-  Flow WaitInput(Keyboard& keys) override;
-  MouseReading ReadPointer() override;
+  // The machine.
+  uint64_t Ticks() override { return ticks_; }
+  void Sleep(uint64_t tick) override;
+  double LocalSeconds() override { return now_; }
+  void TakeEvents(EventSink&) override {}
+  void Show(const Screen& screen) override;
+  void Play(const Sound&) override { ++beeps_; }
+  std::filesystem::path UserFolder() override;
+
+  // The script's readings.
+  MouseReading Mouse() override { return mouse_; }
   float Clock() override;
-  void Beep() override { ++beeps_; }
-  std::filesystem::path UserFolder() override { return PerUserFolder(); }
-  void ShowNotice(const Notice& notice) override {
-    notices_.push_back((notice.typing ? "typing: " : "") + std::string(notice.text));
-  }
-  void BeginPlay() override;
-  void BeginFrame() override;
+  void PlayBegins() override;
+  void FrameBegins() override;
+  void FrameShown(Keyboard& keys) override;
+  Flow WaitKeys(Keyboard& keys) override;
 
   // Direct control, for tests.
   void SetMouse(MouseReading m) { mouse_ = m; }
@@ -65,10 +69,12 @@ class HeadlessPlatform : public Platform {
   Script script_;
   double now_ = 36000.0;
   double step_ = 1.0 / 30.0;
+  uint64_t ticks_ = 0;
   MouseReading mouse_;
   uint64_t framesShown_ = 0;
-  std::vector<int> pending_;  // keys of the frame just shown, for the next poll
   std::vector<std::string> notices_;
+  std::string notice_;  // the last one noted
+  bool typing_ = false;
   std::size_t nextMouse_ = 0, nextKeys_ = 0, nextClock_ = 0;
   const std::vector<double>* frameClock_ = nullptr;  // readings given for this frame
   std::size_t frameClockNext_ = 0;

@@ -66,7 +66,10 @@ constexpr KeyPress MapKey(int32_t sym, uint16_t modifiers) {
 class KeyTranslator {
  public:
   // One key press (repeats too); says what the port must do itself.
-  KeyMeaning KeyDown(int32_t sym, uint16_t modifiers, Keyboard& keys) {
+  // Keys is anything that takes a code with Push: the keyboard buffer, or
+  // the port's events.
+  template <typename Keys>
+  KeyMeaning KeyDown(int32_t sym, uint16_t modifiers, Keys& keys) {
     Settle(keys);
     const KeyPress press = MapKey(sym, modifiers);
     if (press.meaning == KeyMeaning::Code) keys.Push(press.code);
@@ -76,7 +79,8 @@ class KeyTranslator {
 
   // Typed text, UTF-8: printable ASCII as itself, any other character as
   // kKeyOther, so it counts as a key but line input leaves it out.
-  void Text(const char* utf8, Keyboard& keys) {
+  template <typename Keys>
+  void Text(const char* utf8, Keys& keys) {
     untyped_ = false;
     for (const char* p = utf8; *p != '\0'; ++p) {
       const auto c = static_cast<unsigned char>(*p);
@@ -89,7 +93,8 @@ class KeyTranslator {
   }
 
   // The events at hand are all handled: a key still without text typed none.
-  void Settle(Keyboard& keys) {
+  template <typename Keys>
+  void Settle(Keys& keys) {
     if (untyped_) keys.Push(kKeyOther);
     untyped_ = false;
   }

@@ -1,15 +1,9 @@
-// The port's input: SDL's events into the keyboard buffer, the window's own
-// keys, and the pointer.
+// The port's events: SDL's, as the contract's, and the window's own keys.
 #include "platform/sdl/screenshot.hpp"
 #include "platform/sdl/sdl_port.hpp"
 
 namespace poprange::sdl {
 namespace {
-
-// A wait for input sleeps in slices this long.
-constexpr int kWaitSliceMs = 50;
-// The game's busy waits poll in a tight loop; the queue needs no more than this.
-constexpr uint64_t kPumpsPerSecond = 1000;
 
 static_assert(kSdlkBackspace == SDLK_BACKSPACE && kSdlkReturn == SDLK_RETURN && kSdlkEscape == SDLK_ESCAPE);
 static_assert(kSdlkCapsLock == SDLK_CAPSLOCK && kSdlkScrollLock == SDLK_SCROLLLOCK &&
@@ -19,61 +13,28 @@ static_assert(kSdlkLeft == SDLK_LEFT && kSdlkRight == SDLK_RIGHT);
 static_assert(kSdlkLeftCtrl == SDLK_LCTRL && kSdlkRightGui == SDLK_RGUI && kSdlkAltGr == SDLK_MODE);
 static_assert(kSdlModAlt == KMOD_ALT && KeyFromScancode(SDL_SCANCODE_UP) == SDLK_UP);
 
+PortEvent Event(PortEvent::Kind kind) { return PortEvent{.kind = kind}; }
+
 }  // namespace
 
-Flow SdlPort::PollInput(Keyboard& keys) {
-  if (quit_) return Flow::Quit;
-  const uint64_t now = clock_->Now();
-  if (flashUntil_ != 0 && now >= flashUntil_) PutNotice();
-  if (textPending_ && TextDue()) ShowNow();
-  if (now - lastPump_ >= clock_->TicksPerSecond() / kPumpsPerSecond) {
-    lastPump_ = now;
-    HandleQueued(keys);
-    HoldWhileMinimised(keys);
-    if (redraw_ || (textPending_ && TextDue())) ShowNow();
-  }
-  return Status();
-}
-
-void SdlPort::HoldWhileMinimised(Keyboard& keys) {
-  if (!minimised_ || quit_) return;
-  clock_->Hold();
+void SdlPort::TakeEvents(EventSink& sink) {
+  if (flashUntil_ != 0 && Ticks() >= flashUntil_) PutNotice();
   SDL_Event event;
-  while (minimised_ && !quit_)
-    if (SDL_WaitEventTimeout(&event, kWaitSliceMs * 4) != 0) HandleEvent(event, keys);
+  while (!quit_ && SDL_PollEvent(&event) != 0) HandleEvent(event, sink);
+  Keys keys{sink};
   typing_.Settle(keys);
-  clock_->Resume();
-  redraw_ = true;
-}
-
-Flow SdlPort::WaitInput(Keyboard& keys) {
-  if (quit_) return Flow::Quit;
-  if (flashUntil_ != 0 && clock_->Now() >= flashUntil_) PutNotice();
-  // Whatever was written last is on screen before the wait begins.
-  if (textPending_ || redraw_) ShowNow();
-  waiting_ = true;
-  SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, kWaitSliceMs) != 0) HandleEvent(event, keys);
-  HandleQueued(keys);
-  waiting_ = false;
-  lastPump_ = clock_->Now();
   if (redraw_ && !quit_) ShowNow();
-  return Status();
 }
 
-void SdlPort::HandleQueued(Keyboard& keys) {
-  SDL_Event event;
-  while (!quit_ && SDL_PollEvent(&event) != 0) HandleEvent(event, keys);
-  typing_.Settle(keys);
-}
-
-void SdlPort::HandleEvent(const SDL_Event& event, Keyboard& keys) {
+void SdlPort::HandleEvent(const SDL_Event& event, EventSink& sink) {
+  Keys keys{sink};
   switch (event.type) {
     case SDL_QUIT:
       quit_ = true;
+      sink.Take(Event(PortEvent::Kind::Quit));
       break;
     case SDL_WINDOWEVENT:
-      HandleWindowEvent(event.window);
+      HandleWindowEvent(event.window, sink);
       break;
     case SDL_RENDER_DEVICE_RESET:
       // The textures went with the device.
@@ -87,36 +48,40 @@ void SdlPort::HandleEvent(const SDL_Event& event, Keyboard& keys) {
       typing_.Text(event.text.text, keys);
       break;
     case SDL_KEYDOWN:
-      HandleKey(event.key, keys);
+      HandleKey(event.key, sink);
       break;
-    case SDL_MOUSEMOTION:
-      window_.Pointer(event.motion.x, event.motion.y);
+    case SDL_MOUSEMOTION: {
+      const DriverPoint p = window_.Pointer(event.motion.x, event.motion.y);
+      sink.Take(PortEvent{.kind = PortEvent::Kind::Point, .x = p.x, .y = p.y});
       break;
+    }
     case SDL_MOUSEBUTTONDOWN:
-      // At a wait a left click is a key without a character.
-      if (waiting_ && event.button.button == SDL_BUTTON_LEFT) keys.Push(kKeyOther);
-      HandleButton(event.button);
+    case SDL_MOUSEBUTTONUP: {
+      if (event.button.button != SDL_BUTTON_LEFT && event.button.button != SDL_BUTTON_RIGHT) break;
+      const DriverPoint p = window_.Pointer(event.button.x, event.button.y);
+      sink.Take(PortEvent{.kind = PortEvent::Kind::Point, .x = p.x, .y = p.y});
+      sink.Take(PortEvent{.kind = event.type == SDL_MOUSEBUTTONDOWN ? PortEvent::Kind::Press : PortEvent::Kind::Release,
+                          .button = static_cast<uint8_t>(event.button.button == SDL_BUTTON_LEFT ? 0 : 1)});
       break;
-    case SDL_MOUSEBUTTONUP:
-      HandleButton(event.button);
-      break;
+    }
     default:
       break;
   }
 }
 
-void SdlPort::HandleWindowEvent(const SDL_WindowEvent& event) {
+void SdlPort::HandleWindowEvent(const SDL_WindowEvent& event, EventSink& sink) {
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
+      if (!quit_) sink.Take(Event(PortEvent::Kind::Quit));
       quit_ = true;
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
-      minimised_ = true;
+      sink.Take(Event(PortEvent::Kind::Hidden));
       break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_SHOWN:
-      minimised_ = false;
+      sink.Take(Event(PortEvent::Kind::Shown));
       redraw_ = true;
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -128,34 +93,12 @@ void SdlPort::HandleWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
-void SdlPort::HandleKey(const SDL_KeyboardEvent& key, Keyboard& keys) {
+void SdlPort::HandleKey(const SDL_KeyboardEvent& key, EventSink& sink) {
+  Keys keys{sink};
   const KeyMeaning meaning = typing_.KeyDown(key.keysym.sym, key.keysym.mod, keys);
   if (key.repeat != 0) return;
   if (meaning == KeyMeaning::ToggleFullscreen && window_.ToggleFullscreen()) redraw_ = true;
   if (meaning == KeyMeaning::Screenshot) Flash(SaveScreenshot(UserFolder(), window_.Shown(), window_.Scale()));
-}
-
-void SdlPort::HandleButton(const SDL_MouseButtonEvent& button) {
-  if (button.button != SDL_BUTTON_LEFT && button.button != SDL_BUTTON_RIGHT) return;
-  const Button b = button.button == SDL_BUTTON_LEFT ? Button::Left : Button::Right;
-  if (button.type == SDL_MOUSEBUTTONDOWN) {
-    pointer_.Press(b);
-  } else {
-    pointer_.Release(b);
-  }
-}
-
-MouseReading SdlPort::ReadPointer() {
-  SDL_PumpEvents();
-  // Clicks still in the queue count now, in their order; nothing else wants them.
-  SDL_Event clicks[16];
-  for (int n; (n = SDL_PeepEvents(clicks, 16, SDL_GETEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP)) > 0;)
-    for (int i = 0; i < n; ++i) HandleButton(clicks[i].button);
-  int wx = 0, wy = 0;
-  SDL_GetMouseState(&wx, &wy);
-  const DriverPoint p = window_.Pointer(wx, wy);
-  pointer_.Move(p.x, p.y);
-  return pointer_.Read();
 }
 
 }  // namespace poprange::sdl

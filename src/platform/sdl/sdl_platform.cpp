@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <clocale>
 #include <cstring>
+#include <thread>
 
 #include "files/path_text.hpp"
+#include "platform/local_time.hpp"
 #include "platform/sdl/quiet_stderr.hpp"
 #include "platform/sdl/sdl_port.hpp"
 
@@ -13,9 +16,13 @@ namespace poprange {
 namespace sdl {
 namespace {
 
-// Text is shown as it is written, but no more often than this: a countdown
-// written in a tight loop must not wait for the display at every line.
-constexpr uint64_t kTextPresentsPerSecond = 120;
+// A sleep ends this many microseconds before its tick and spins the rest:
+// enough for a sleep's usual overshoot, little for the processor.
+#ifdef _WIN32
+constexpr uint64_t kSpinMicroseconds = 2000;
+#else
+constexpr uint64_t kSpinMicroseconds = 300;
+#endif
 // How long the window says where F12 put its picture.
 constexpr uint64_t kFlashSeconds = 4;
 
@@ -60,39 +67,66 @@ bool SdlPort::Open(std::string& error) {
     return false;
   }
   if (!window_.Open(options_, error)) return false;
-  clock_.emplace(options_.fps, options_.timingLog);
+  frequency_ = SDL_GetPerformanceFrequency();
   ShowNow();
   return true;
+}
+
+uint64_t SdlPort::Ticks() {
+  const uint64_t counter = SDL_GetPerformanceCounter();
+  return counter / frequency_ * 1000000 + counter % frequency_ * 1000000 / frequency_;
+}
+
+void SdlPort::Sleep(uint64_t tick) {
+  // Asleep in SDL's wait, so an event wakes it; the last moment spun, to the tick.
+  for (uint64_t now = Ticks(); now < tick; now = Ticks()) {
+    const uint64_t left = tick - now;
+    if (left <= kSpinMicroseconds) continue;
+    if (SDL_WaitEventTimeout(nullptr, static_cast<int>((left - kSpinMicroseconds) / 1000)) != 0) return;
+  }
+}
+
+double SdlPort::LocalSeconds() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  const std::tm local = LocalTime(t);
+  const double fraction = std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(t)).count();
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
 }
 
 void SdlPort::ShowNow() {
   window_.Draw();
   window_.Present();
-  lastPresent_ = clock_->Now();
-  textPending_ = false;
   redraw_ = false;
 }
 
-void SdlPort::ShowNotice(const Notice& notice) {
-  noticeLength_ = std::min(notice.text.size(), notice_.size());
-  std::copy_n(notice.text.data(), noticeLength_, notice_.data());
-  // "poprange — Time's up: ...", composed where it stays, so a wait allocates nothing.
-  std::array<char, 256> title{};
-  std::size_t n = 0;
-  auto put = [&](std::string_view part) {
-    const std::size_t k = std::min(part.size(), title.size() - 1 - n);
-    std::copy_n(part.data(), k, title.data() + n);
-    n += k;
-  };
-  put(options_.title);
-  if (noticeLength_ > 0) put(" \xE2\x80\x94 ");
-  put(std::string_view(notice_.data(), noticeLength_));
-  window_.SetTitle(std::string_view(title.data(), n));
-  PutNotice();
+void SdlPort::Show(const Screen& screen) {
+  const Notice& notice = screen.notice;
+  if (std::string_view(notice_.data(), noticeLength_) != notice.text.substr(0, notice_.size())) {
+    noticeLength_ = std::min(notice.text.size(), notice_.size());
+    std::copy_n(notice.text.data(), noticeLength_, notice_.data());
+    // "poprange — Time's up: ...", composed where it stays, so a wait allocates nothing.
+    std::array<char, 256> title{};
+    std::size_t n = 0;
+    auto put = [&](std::string_view part) {
+      const std::size_t k = std::min(part.size(), title.size() - 1 - n);
+      std::copy_n(part.data(), k, title.data() + n);
+      n += k;
+    };
+    put(options_.title);
+    if (noticeLength_ > 0) put(" \xE2\x80\x94 ");
+    put(std::string_view(notice_.data(), noticeLength_));
+    window_.SetTitle(std::string_view(title.data(), n));
+    PutNotice();
+  }
+  if (flashUntil_ != 0 && Ticks() >= flashUntil_) PutNotice();
+  // The picture goes on screen the moment it is given.
+  window_.Keep(screen.picture);
+  ShowNow();
 }
 
 void SdlPort::PutNotice() {
-  if (flashUntil_ != 0 && clock_->Now() >= flashUntil_) flashUntil_ = 0;
+  if (flashUntil_ != 0 && Ticks() >= flashUntil_) flashUntil_ = 0;
   window_.SetNotice(flashUntil_ != 0 ? std::string_view(flash_) : std::string_view(notice_.data(), noticeLength_));
   redraw_ = true;
 }
@@ -100,31 +134,8 @@ void SdlPort::PutNotice() {
 void SdlPort::Flash(const std::string& said) {
   if (said.empty()) return;
   flash_ = said;
-  flashUntil_ = clock_->Now() + kFlashSeconds * clock_->TicksPerSecond();
+  flashUntil_ = Ticks() + kFlashSeconds * 1000000;
   PutNotice();
-}
-
-bool SdlPort::TextDue() const {
-  return clock_->Now() - lastPresent_ >= clock_->TicksPerSecond() / kTextPresentsPerSecond;
-}
-
-void SdlPort::PresentFrame(const Picture& frame) {
-  if (flashUntil_ != 0 && clock_->Now() >= flashUntil_) PutNotice();
-  // The frame goes on screen the moment it is drawn, and the wait for the
-  // pace comes after it, between frames: the next frame reads the mouse as
-  // its wait ends, so the crosshair shows where the pointer was a moment
-  // ago, not a frame ago.
-  window_.Keep(frame);
-  ShowNow();
-}
-
-void SdlPort::ShowText(const Picture& screen) {
-  window_.Keep(screen);
-  if (TextDue()) {
-    ShowNow();
-  } else {
-    textPending_ = true;
-  }
 }
 
 namespace {

@@ -1,5 +1,5 @@
 // The desktop port: the contract of platform.hpp over one SDL window.
-// sdl_platform.cpp opens, shows and keeps time; sdl_input.cpp takes the input.
+// sdl_platform.cpp opens, shows and keeps time; sdl_input.cpp takes the events.
 #pragma once
 
 #include <SDL.h>
@@ -7,13 +7,10 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "platform/platform.hpp"
-#include "platform/press_latch.hpp"
 #include "platform/sdl/beep_device.hpp"
-#include "platform/sdl/frame_clock.hpp"
 #include "platform/sdl/key_map.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 #include "platform/sdl/window.hpp"
@@ -37,53 +34,43 @@ class SdlPort final : public Platform {
 
   bool Open(std::string& error);
 
-  void PresentFrame(const Picture& frame) override;
-  void WaitFrame() override { clock_->PaceFrame(lastPresent_); }
-  void ShowText(const Picture& screen) override;
-  Flow PollInput(Keyboard& keys) override;
-  Flow WaitInput(Keyboard& keys) override;
-  MouseReading ReadPointer() override;
-  float Clock() override { return clock_->SecondsSinceMidnight(); }
-  void Beep() override { speaker_.Beep(); }
+  uint64_t Ticks() override;
+  void Sleep(uint64_t tick) override;
+  double LocalSeconds() override;
+  void TakeEvents(EventSink& sink) override;
+  void Show(const Screen& screen) override;
+  void Play(const Sound& sound) override { speaker_.Play(sound); }
   std::filesystem::path UserFolder() override;
-  void ShowNotice(const Notice& notice) override;
-  void BeginPlay() override { pointer_.Forget(); }
 
  private:
   // The kept picture on screen now.
   void ShowNow();
-  bool TextDue() const;
-  Flow Status() const { return quit_ ? Flow::Quit : Flow::Go; }
-  void HandleQueued(Keyboard& keys);
-  void HandleEvent(const SDL_Event& event, Keyboard& keys);
-  void HandleWindowEvent(const SDL_WindowEvent& event);
-  void HandleKey(const SDL_KeyboardEvent& key, Keyboard& keys);
-  void HandleButton(const SDL_MouseButtonEvent& button);
+  void HandleEvent(const SDL_Event& event, EventSink& sink);
+  void HandleWindowEvent(const SDL_WindowEvent& event, EventSink& sink);
+  void HandleKey(const SDL_KeyboardEvent& key, EventSink& sink);
   // The game's notice, or for a moment the port's own (where F12 put the picture).
   void PutNotice();
   void Flash(const std::string& said);
-  // While the window is minimised, the game and its clock stand still.
-  void HoldWhileMinimised(Keyboard& keys);
+
+  // The keyboard's codes, as events.
+  struct Keys {
+    EventSink& sink;
+    void Push(int code) { sink.Take(PortEvent{.kind = PortEvent::Kind::Key, .value = code}); }
+  };
 
   SdlSession session_;  // first, so it goes last
   SdlOptions options_;
   Window window_;
-  std::optional<FrameClock> clock_;  // started once the window is open
   KeyTranslator typing_;
   BeepDevice speaker_;
+  uint64_t frequency_ = 1;
 
-  uint64_t lastPresent_ = 0;
-  uint64_t lastPump_ = 0;
-  bool textPending_ = false;
   bool redraw_ = false;
-  bool quit_ = false;     // a closed window: every call from now on says Quit
-  bool waiting_ = false;  // in WaitInput, where a left click is a key
-  bool minimised_ = false;
+  bool quit_ = false;               // a closed window: said once
   std::array<char, 160> notice_{};  // the game's notice; set at waits, allocates nothing
   std::size_t noticeLength_ = 0;
   std::string flash_;
   uint64_t flashUntil_ = 0;
-  PressLatch pointer_;
 
   bool userFolderAsked_ = false;
   std::filesystem::path userFolder_;

@@ -55,21 +55,4 @@ MouseReading PointerOnPicture(double x, double y, double shownWidth, double show
   return r;
 }
 
-void TouchPad::Change(PressLatch& latch, int fingers, const MouseReading& first) {
-  if (fingers <= 0) {
-    latch.ReleaseAll();
-  } else if (fingers == 1 && fingers_ == 0) {
-    latch.Move(first.x, first.y);
-    latch.Press(Button::Left);
-  } else if (fingers == 1 && fingers_ == 1) {
-    latch.Move(first.x, first.y);
-  } else if (fingers >= 2 && fingers_ < 2) {
-    latch.Withdraw(Button::Left);
-    latch.Press(Button::Right);
-  } else if (fingers == 1) {
-    latch.Release(Button::Right);
-  }
-  fingers_ = std::max(fingers, 0);
-}
-
 }  // namespace poprange::web

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "platform/mouse_reading.hpp"
-#include "platform/press_latch.hpp"
 
 namespace poprange::web {
 
@@ -28,20 +27,5 @@ bool TakenFromBrowser(int code, bool waiting);
 // picture shownWidth x shownHeight) in the driver's units: x 0..639, y 0..199,
 // clamped to the picture.
 MouseReading PointerOnPicture(double x, double y, double shownWidth, double shownHeight);
-
-// Touch: a finger that lands on an empty glass aims there and holds the left
-// button; a second finger withdraws that press (two fingers seldom land in
-// the same event) and presses the right one, so a two-finger tap reloads and
-// fires nothing. Lifting every finger releases both.
-class TouchPad {
- public:
-  // After each touch event: how many fingers are down, and where the first is.
-  void Change(PressLatch& latch, int fingers, const MouseReading& first);
-  // A finger is on the glass.
-  bool Touched() const { return fingers_ > 0; }
-
- private:
-  int fingers_ = 0;
-};
 
 }  // namespace poprange::web

@@ -70,26 +70,5 @@ TEST(WebPointer, APointOverThePictureInDriverUnitsClamped) {
   }
 }
 
-TEST(WebTouch, ATapFiresWhereItLandsATwoFingerTapReloadsAndFiresNothing) {
-  PressLatch latch;
-  TouchPad pad;
-  pad.Change(latch, 1, MouseReading{200, 80});
-  pad.Change(latch, 0, {});
-  EXPECT_EQ(latch.Read(), (MouseReading{200, 80, true, false})) << "a quick tap still fires";
-
-  pad.Change(latch, 1, MouseReading{300, 120});  // the first finger of two
-  pad.Change(latch, 2, MouseReading{300, 120});
-  pad.Change(latch, 1, MouseReading{300, 120});
-  pad.Change(latch, 0, {});
-  const MouseReading r = latch.Read();
-  EXPECT_FALSE(r.left) << "the first finger's press is withdrawn";
-  EXPECT_TRUE(r.right);
-
-  pad.Change(latch, 1, MouseReading{10, 20});  // a finger held and dragged aims and keeps firing
-  pad.Change(latch, 1, MouseReading{30, 40});
-  EXPECT_EQ(latch.Read(), (MouseReading{30, 40, true, false}));
-  EXPECT_TRUE(latch.Read().left);
-}
-
 }  // namespace
 }  // namespace poprange::web
