@@ -201,6 +201,35 @@ TEST_P(Board, ListsGamesAtOtherPacesApartFromTheRanked) {
   EXPECT_NE(Get("/").body.find("At other paces"), std::string::npos);
 }
 
+TEST_P(Board, TheGameSendsARecordingWhenAskedAndSaysThePlaceOrTheReason) {
+  const testing::fs::path dir = poprange::testing::ScratchDir("board_send");
+  std::ofstream(dir / "place.rec", std::ios::binary) << Golden("place").rec;
+  std::ofstream(dir / "edited.txt", std::ios::binary)
+      << Replaced(Golden("place").text, "at 2691 check 210 ", "at 2691 check 990 ");
+  const std::string board = "http://127.0.0.1:" + std::to_string(port_);
+  const auto send = [&](const std::string& url, const std::string& file) {
+    return poprange::testing::RunToEnd({POPRANGE_EXE, "--send", url, (dir / file).string()});
+  };
+  const struct {
+    std::string url, file;
+    int status;
+    std::string says;
+  } cases[] = {
+      {board, "place.rec", 0, "place.rec: on the board at place 1 of RANGE (game 1): " + board + "/\n"},
+      {board + "/api/games", "place.rec", 0, "place.rec: on the board already at place 1 of RANGE (game 1)"},
+      {board + "/", "edited.txt", 1,
+       "edited.txt: refused at frame 2691: the score is 210 here, the recording says 990"},
+      {"ftp://127.0.0.1/", "place.rec", 2, "--send takes the board's address"},
+      {board, "missing.rec", 2, "missing.rec cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url + " " + c.file);
+    const poprange::testing::ChildEnd end = send(c.url, c.file);
+    EXPECT_EQ(end.exitStatus, c.status) << end.out << end.err;
+    EXPECT_NE((end.out + end.err).find(c.says), std::string::npos) << end.out << end.err;
+  }
+}
+
 class BusyBoard : public BoardServer {
   void Customise(BoardSettings& s, HttpLimits&) override {
     s.workers = 1;
@@ -248,15 +277,6 @@ TEST_P(LimitedBoard, BoundsWhatOneClientMaySendAndHowLongItMayTakeOverIt) {
   ASSERT_TRUE(slow.Send("GET / HTTP/1.1\r\nHost: 127"));
   EXPECT_TRUE(slow.ClosedWithin(std::chrono::seconds(5)));
 
-  // No more connections at once from one address than the limit.
-  std::vector<std::unique_ptr<testing::Connection>> held;
-  held.reserve(4);
-  for (int i = 0; i < 4; ++i) held.push_back(std::make_unique<testing::Connection>(port_));
-  testing::Connection extra(port_);
-  extra.Send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
-  EXPECT_EQ(testing::ParseReply(extra.ReadAll(std::chrono::seconds(3))).status, 0) << "refused";
-  held.clear();
-
   // Requests no client should send: the server answers them itself.
   const struct {
     const char* what;
@@ -274,6 +294,21 @@ TEST_P(LimitedBoard, BoundsWhatOneClientMaySendAndHowLongItMayTakeOverIt) {
     const Reply r = testing::ParseReply(c.ReadAll(std::chrono::seconds(5)));
     EXPECT_TRUE(r.status == 0 || (r.status >= 400 && r.status < 500)) << r.status;
   }
+}
+
+TEST_P(LimitedBoard, HoldsNoMoreConnectionsFromOneAddressThanItsLimit) {
+  // No more connections at once from one address than the limit: of five
+  // opened together, each asking and kept open, four are answered.
+  std::vector<std::unique_ptr<testing::Connection>> held;
+  held.reserve(5);
+  for (int i = 0; i < 5; ++i) {
+    held.push_back(std::make_unique<testing::Connection>(port_));
+    held.back()->Send("GET /api/boards/RANGE HTTP/1.1\r\nHost: x\r\n\r\n");
+  }
+  int answered = 0;
+  for (auto& c : held) answered += testing::ParseReply(c->ReadAll(std::chrono::milliseconds(500))).status == 200;
+  EXPECT_EQ(answered, 4);
+  held.clear();
 }
 
 TEST_P(LimitedBoard, LetsOnlyTheOriginsItNamesReadItsAnswersElsewhere) {
