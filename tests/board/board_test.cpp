@@ -5,12 +5,14 @@
 
 #include <signal.h>
 
+#include <ctime>
 #include <fstream>
 #include <future>
 #include <thread>
 
 #include "board/board_fixture.hpp"
 #include "board/judge.hpp"
+#include "board/seeds.hpp"
 
 namespace poprange::board {
 namespace {
@@ -230,6 +232,55 @@ TEST_P(Board, TheGameSendsARecordingWhenAskedAndSaysThePlaceOrTheReason) {
   }
 }
 
+class SeededBoard : public BoardServer {
+  void Customise(BoardSettings& s, HttpLimits&) override { s.rankSeededOnly = true; }
+
+ protected:
+  // The golden game busy's inputs played on the seed given.
+  std::string PlayedOn(uint32_t seed, const std::string& golden) {
+    const testing::fs::path dir = poprange::testing::ScratchDir("board_seeded_" + golden);
+    testing::fs::create_directories(dir / "gfx");
+    testing::fs::copy_file(testing::fs::path(POPRANGE_SOURCE_DIR) / "gfx" / "RANGE.bmp", dir / "gfx" / "RANGE.bmp");
+    const poprange::testing::ChildEnd end =
+        poprange::testing::RunToEnd({POPRANGE_EXE, "--headless", "--seed", std::to_string(seed), "--data", dir.string(),
+                                     "--script", (poprange::testing::GoldenDir() / (golden + ".txt")).string(),
+                                     "--record", (dir / "game.rec").string(), "RANGE"});
+    EXPECT_EQ(end.exitStatus, 0) << end.err;
+    return poprange::testing::ReadText(dir / "game.rec");
+  }
+};
+
+TEST_P(SeededBoard, RanksOnlyTheFirstGameOnASeedItGaveSentNoSoonerThanAGameLasts) {
+  const Reply given = Fetch(port_, "POST", "/api/seeds");
+  ASSERT_EQ(given.status, 201) << given.body;
+  const std::string token = Field(given.body, "token");
+  const uint32_t seed = static_cast<uint32_t>(std::stoul(Field(given.body, "seed")));
+  // Sent at once: sooner than a game lasts, so listed, not ranked.
+  const Reply soon = Send(PlayedOn(seed, "busy"), "?seed=" + token.substr(1, token.size() - 2));
+  ASSERT_EQ(soon.status, 201) << soon.body;
+  EXPECT_EQ(Field(soon.body, "seeded"), "false");
+  EXPECT_EQ(Field(soon.body, "place"), "null");
+  EXPECT_NE(Field(soon.body, "seedNote").find("sooner than the game lasts"), std::string::npos) << soon.body;
+
+  // A seed given two minutes ago, signed with the board's own key.
+  auto db = OpenDatabase(url_);
+  const SignedSeed earlier = SignSeed(BoardKey(*db), 77, static_cast<int64_t>(std::time(nullptr)) - 120);
+  const Reply ranked = Send(PlayedOn(77, "busy"), "?seed=" + earlier.token);
+  ASSERT_EQ(ranked.status, 201) << ranked.body;
+  EXPECT_EQ(Field(ranked.body, "seeded"), "true");
+  EXPECT_EQ(Field(ranked.body, "place"), "1");
+  const Reply second = Send(PlayedOn(77, "place"), "?seed=" + earlier.token);
+  EXPECT_EQ(Field(second.body, "seeded"), "false") << "each seed ranks one game";
+  EXPECT_NE(Field(second.body, "seedNote").find("ranked another game"), std::string::npos) << second.body;
+
+  EXPECT_EQ(Send(Golden("place").rec, "?seed=" + earlier.token).status, 400) << "played on another seed";
+  EXPECT_EQ(Send(Golden("place").rec, "?seed=77.1.00").status, 400) << "a token the board did not give";
+  EXPECT_EQ(Send(Golden("missed").rec).status, 201);
+  const Reply board = Get("/api/boards/RANGE");
+  EXPECT_EQ(Field(board.body, "id"), Field(ranked.body, "id")) << board.body;
+  EXPECT_EQ(board.body.find("\"id\":", board.body.find("\"id\":") + 1), std::string::npos) << "only the one";
+}
+
 class BusyBoard : public BoardServer {
   void Customise(BoardSettings& s, HttpLimits&) override {
     s.workers = 1;
@@ -337,6 +388,8 @@ TEST_P(Board, ADatabaseThatGoesAwayIsAnsweredBusyAndTheBoardComesBackWithIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Board, ::testing::Values(Engine::Sqlite, Engine::Postgres), testing::EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, SeededBoard, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         testing::EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, BusyBoard, ::testing::Values(Engine::Sqlite), testing::EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, LimitedBoard, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          testing::EngineName);
