@@ -81,7 +81,7 @@ Replayed Replay(const Script& script, const SheetToReplay& sheet) {
   GameLog log(*ctx);
   log.Follow(script.checks);
   if (!log.Open({}, r.error)) return r;
-  const StartSettings settings{script.seed, theme, {}};
+  const StartSettings settings{script.seed, theme, {}, {}};
   if (OpenTheme(*ctx, settings) || LoadTheme(*ctx)) return r;
   r.started = true;
   r.how = PlayGame(*ctx, script.end ? FramesToReplay(script) : LastFrameNamed(script) + 1);
