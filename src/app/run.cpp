@@ -84,7 +84,7 @@ class PlayParts final : public RunParts {
     ctx.scoresDir = table_.place.file.parent_path();
     return std::nullopt;
   }
-  void BeforePlay(Context& ctx) override { log_.BeforePlay(HeaderFor(plan_, ctx, table_.table)); }
+  void BeforePlay(Context& ctx) override { log_.BeforePlay(HeaderFor(plan_, ctx, table_.table), plan_.seed); }
   RunEnd TimeUp(Context& ctx) override {
     return EndOfGame(ctx, TableGame{.place = table_.place,
                                     .atStart = table_.table,

@@ -63,6 +63,7 @@ struct Replayed {
   std::optional<CheckFault> fault;
   uint64_t frames = 0;
   int16_t score = 0;
+  uint32_t seed = 0;
   std::string error;
 };
 
@@ -84,6 +85,8 @@ Replayed Replay(const Script& script, const SheetToReplay& sheet) {
   const StartSettings settings{script.seed, theme, {}};
   if (OpenTheme(*ctx, settings) || LoadTheme(*ctx)) return r;
   r.started = true;
+  // Seeded from the clock, the game's seed is what the journal's reading made.
+  r.seed = ctx->random.SeedValue();
   r.how = PlayGame(*ctx, script.end ? FramesToReplay(script) : LastFrameNamed(script) + 1);
   r.fault = log.Fault();
   r.frames = platform.FramesShown();
@@ -116,6 +119,7 @@ Verdict VerifyScript(const Script& script, const SheetToReplay& sheet) {
     Refuse(v, std::nullopt, "the sheet " + sheet.name + " cannot be played");
     return v;
   }
+  v.seed = r.seed;
   if (r.fault) {
     Refuse(v, r.fault->frame, r.fault->why);
     return v;

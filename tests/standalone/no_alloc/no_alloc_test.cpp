@@ -153,7 +153,7 @@ TEST(NoAllocation, RecordingTheGameInMemoryAllocatesNothingDuringPlay) {
   std::string error;
   ASSERT_TRUE(log.Open({}, error)) << error;
   ASSERT_FALSE(StartProgram(*ctx, StartSettings{7, FindThemeSheet(dir, "BUSY"), {}}).has_value());
-  log.BeforePlay(RecordingHeader{});
+  log.BeforePlay(RecordingHeader{}, std::nullopt);
   const BusyGame game = PlayToTheEnd(*ctx);
   ASSERT_TRUE(log.Close(error)) << error;
 
