@@ -2,6 +2,7 @@
 # Sets up a machine for poprange, builds it, then plays or tests.
 #   ./build.sh play [THEME]   install what the game needs, build it, start it
 #   ./build.sh test           install what the tests need too, build all, run every test
+#   ./build.sh quick          after test once: rebuild, the unit and system suites, clang-tidy on what changed
 #   ./build.sh web [PORT]     install what the browser version needs, build it, serve it here
 #   ./build.sh windows        install MinGW-w64 and Wine, build the Windows zip
 #   ./build.sh package        make the .deb, the Windows zip and the web archive into build/packages
@@ -11,6 +12,8 @@ set -eu
 usage() {
   echo "usage: ./build.sh play [THEME]   install what the game needs, build it and start it (RANGE by default)"
   echo "       ./build.sh test           the same with the tests' needs, then build and run every test"
+  echo "       ./build.sh quick          for a working round, after test once: rebuild, run the unit and system"
+  echo "                                 suites, and clang-tidy on the files changed since main (about a minute)"
   echo "       ./build.sh web [PORT]     build the browser version and serve it on this machine (port 8000 by default)"
   echo "       ./build.sh windows        cross-build the Windows game: build/windows/poprange-VERSION-windows-x64.zip"
   echo "       ./build.sh package        the .deb, the Windows zip and the web archive, with SHA-256s, in build/packages"
@@ -18,7 +21,7 @@ usage() {
 
 what=${1:-play}
 case "$what" in
-  play | test | web | windows | package) ;;
+  play | test | quick | web | windows | package) ;;
   -h | --help | help) usage; exit 0 ;;
   *) echo "build.sh: unknown command \"$what\"" >&2; usage >&2; exit 2 ;;
 esac
@@ -66,7 +69,7 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing || \
       DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $(echo "$missing" | sed 's/libclang-rt-14-dev//')
   else
-    echo "Not a Debian-like system: install CMake (3.20+), a C++20 compiler, SDL2 (development files) and zlib"
+    echo "Not a Debian-like system: install CMake (3.21+), a C++20 compiler, SDL2 (development files) and zlib"
     [ "$what" = test ] && echo "and, for the tests, GoogleTest and Google Benchmark"
     echo "with your package manager, then run this again."
     command -v cmake >/dev/null 2>&1 || exit 1
@@ -101,6 +104,64 @@ if [ "$what" = package ]; then
   cmake -S "$here" -B "$build" --preset play >/dev/null
   cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)"
   exec "$here/scripts/package.sh" "$build/packages"
+fi
+
+# The fast lane: what test built, built again where it changed; the suites
+# that take seconds; clang-tidy on the C++ files changed since the branch
+# left main (or since the last commit, on main), as .clang-tidy says.
+quick() {
+  started=$(date +%s)
+  jobs=$(nproc 2>/dev/null || echo 2)
+  [ "$jobs" -gt 8 ] && jobs=8
+  if ! grep -qs '^POPRANGE_TESTS:BOOL=ON' "$build/CMakeCache.txt"; then
+    cmake -S "$here" -B "$build" --preset test >/dev/null
+  fi
+  if ! cmake --build "$build" -j "$jobs" >"$build/quick-build.log" 2>&1; then
+    grep -E 'error|Error' "$build/quick-build.log" | head -n 40
+    echo "build.sh quick: the build failed (all of it: $build/quick-build.log)" >&2
+    exit 1
+  fi
+  cd "$here"
+  status=0
+  for suite in unit system; do
+    if ctest --preset "$suite" -j "$jobs" >"$build/quick-$suite.log" 2>&1; then
+      echo "$suite: $(grep 'tests passed' "$build/quick-$suite.log")"
+    else
+      sed -n '/tests FAILED:/,$p' "$build/quick-$suite.log"
+      echo "$suite: FAILED (all of it: $build/quick-$suite.log)"
+      status=1
+    fi
+  done
+
+  command -v clang-tidy >/dev/null 2>&1 || { echo "build.sh quick: clang-tidy is not installed (./build.sh test installs it)" >&2; exit 1; }
+  base=$(git merge-base HEAD main 2>/dev/null || echo HEAD)
+  [ "$(git rev-parse "$base")" = "$(git rev-parse HEAD)" ] && base=HEAD
+  # A header is checked through its own .cpp, or else through one file of
+  # the build that includes it.
+  files=$( { git diff --name-only --diff-filter=d "$base"; git ls-files --others --exclude-standard; } |
+    grep -E '^(src|tests|tools|bench|fuzz|data)/.*\.(cpp|hpp)$' | grep -v '^tests/standalone/layers/' | sort -u |
+    while read -r f; do
+      case "$f" in
+        *.hpp) c="${f%.hpp}.cpp"
+               grep -qF "\"file\": \"$here/$c\"" "$build/compile_commands.json" ||
+                 c=$(grep -rlF "/${f#*/}\"" --include='*.cpp' src tests tools bench data | head -n 1)
+               f=$c ;;
+      esac
+      [ -n "$f" ] && grep -qF "\"file\": \"$here/$f\"" "$build/compile_commands.json" && echo "$f"
+    done | sort -u)
+  if [ -z "$files" ]; then
+    echo "clang-tidy: no C++ file of this build changed since $base"
+  else
+    echo "clang-tidy on $(echo "$files" | wc -l) changed files"
+    # The build's GCC-only options mean nothing to clang.
+    echo "$files" | xargs -P "$jobs" -n 1 clang-tidy -quiet -p "$build" -extra-arg=-Wno-unknown-warning-option \
+      >"$build/quick-tidy.log" 2>&1 || { grep -E '(warning|error):' "$build/quick-tidy.log" | sort -u; status=1; }
+  fi
+  echo "build.sh quick: $( [ $status = 0 ] && echo passed || echo FAILED ) in $(( $(date +%s) - started )) s"
+  exit $status
+}
+if [ "$what" = quick ]; then
+  quick
 fi
 
 install_missing

@@ -1,6 +1,6 @@
 # cmake -DROOMS="name=folder=dep,dep=excluded,excluded|..." -DTESTS="binary=folder,folder=room,room|..."
 #       -DSOURCE_DIR=... -DSTAMP=... -P check_layers.cmake
-cmake_minimum_required(VERSION 3.20)
+cmake_minimum_required(VERSION 3.21)
 string(REPLACE "|" ";" entries "${ROOMS}")
 set(names "")
 foreach(entry ${entries})
@@ -55,9 +55,10 @@ set(failures "")
 # The files' includes against the allowed rooms; what is wrong goes on failures,
 function(check files what allowed)
   foreach(file ${files})
-    file(STRINGS ${file} includes REGEX "^#include \"")
+    # The preprocessor allows blanks before and after the #: so does this.
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     foreach(line ${includes})
-      string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" path "${line}")
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" path "${line}")
       room_of("${path}" room)
       if(room AND NOT room IN_LIST allowed)
         file(RELATIVE_PATH shown ${SOURCE_DIR} ${file})

@@ -48,17 +48,21 @@ foreach(sheet ${_web_sheets})
   endif()
 endforeach()
 file(GENERATE OUTPUT ${POPRANGE_SITE}/themes.json CONTENT "[${_web_themes}]\n")
-set(_web_pages ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/app.js ${CMAKE_SOURCE_DIR}/web/style.css
+set(_web_pages ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/app.js ${CMAKE_SOURCE_DIR}/web/disk.js
+  ${CMAKE_SOURCE_DIR}/web/style.css
   ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest)
+# app.js's modules, one job each.
+file(GLOB _web_modules CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/page/*.js)
 # The theme checker's findings are shown in the page with the pictures of
 # docs/themes.md.
 file(GLOB _web_findings CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/images/finding-*.png)
 add_custom_target(web_site ALL
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${POPRANGE_SITE}/gfx ${POPRANGE_SITE}/findings
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${POPRANGE_SITE}/gfx ${POPRANGE_SITE}/findings ${POPRANGE_SITE}/page
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_web_findings} ${POPRANGE_SITE}/findings
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_web_pages} ${POPRANGE_SITE}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_web_modules} ${POPRANGE_SITE}/page
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_web_sheets} ${POPRANGE_SITE}/gfx
-  DEPENDS ${_web_pages} ${_web_sheets} ${_web_findings}
+  DEPENDS ${_web_pages} ${_web_modules} ${_web_sheets} ${_web_findings}
   COMMENT "Laying out the page in ${POPRANGE_SITE}"
   VERBATIM)
 
@@ -83,7 +87,7 @@ add_custom_command(OUTPUT ${_web_icons}
 add_custom_command(OUTPUT ${POPRANGE_SITE}/sw.js
   COMMAND ${CMAKE_COMMAND} -DSITE=${POPRANGE_SITE} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js
           -P ${CMAKE_SOURCE_DIR}/cmake/web_worker.cmake
-  DEPENDS ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/cmake/web_worker.cmake ${_web_pages} ${_web_sheets}
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/cmake/web_worker.cmake ${_web_pages} ${_web_modules} ${_web_sheets}
           ${_web_icons} ${_web_findings} poprange ${POPRANGE_SITE}/themes.json
   COMMENT "Writing the service worker's list of the site"
   VERBATIM)

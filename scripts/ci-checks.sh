@@ -1,7 +1,9 @@
 #!/bin/sh
 # Reliability checks that follow the ordinary tests in CI:
 #  1. the whole test suite built with AddressSanitizer and UBSan;
-#  2. clang-tidy over every file of that build (.clang-tidy says which checks);
+#  2. clang-tidy over every file of that build (.clang-tidy says which checks),
+#     then over the game as the web build compiles it (emcmake), where the
+#     browser's port and the code for emscripten alone are;
 #  3. each fuzzer (sheets, score tables, scripts) for a bounded time.
 # Any sanitizer report, clang-tidy finding, failing test or fuzzer finding
 # fails the run. Warnings are errors in all three builds (CMakePresets.json).
@@ -57,6 +59,44 @@ if ! run-clang-tidy -quiet -j "$jobs" -p "$san" -extra-arg=-Wno-unknown-warning-
   exit 1
 fi
 say "clang-tidy found nothing in $(elapsed "$phase")"
+
+# The web build's compile commands, configured only; clang-tidy is given the
+# target and the headers em++ would give clang.
+if ! command -v emcmake >/dev/null 2>&1; then
+  say "emscripten is not installed (apt-get install emscripten): the web port cannot be checked"
+  exit 1
+fi
+phase=$(date +%s)
+web="$root/web-tidy"
+say "running clang-tidy over the web build's sources (emcmake, in $web)"
+NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+export NODE_PATH
+zlib=$("$here/scripts/web-zlib.sh" "$root/web/deps")
+png=$("$here/scripts/web-png.sh" "$root/web/deps" "$zlib")
+emcmake cmake -S "$here" -B "$web" --preset web -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+  -DZLIB_INCLUDE_DIR="$zlib/include" -DZLIB_LIBRARY="$zlib/lib/libz.a" \
+  -DPNG_PNG_INCLUDE_DIR="$png/include" -DPNG_LIBRARY="$png/lib/libpng.a" >"$web.configure.log" 2>&1 ||
+  { tail -20 "$web.configure.log"; say "the web build could not be configured"; exit 1; }
+set --
+skip=""
+for flag in $(em++ --cflags); do
+  # The code generator's options are no business of the checks.
+  if [ -n "$skip" ]; then skip=""; continue; fi
+  case "$flag" in -mllvm) skip=1; continue ;; esac
+  set -- "$@" "-extra-arg=$flag"
+done
+# Two checks stay the native run's: exceptions are ignored in the web build
+# (a throw ends the page), so none escapes main there; and clang-tidy 14
+# takes the pictures' static constexpr sizes for dynamic initializers under
+# the wasm target, which constants never are.
+if ! run-clang-tidy -quiet -j "$jobs" -p "$web" -extra-arg=-Wno-unknown-warning-option "$@" \
+  -checks=-bugprone-exception-escape,-bugprone-dynamic-static-initializers \
+  "^$here/src/" >"$web/clang-tidy.log" 2>&1; then
+  grep -E '(warning|error):' "$web/clang-tidy.log" | sort -u || tail -40 "$web/clang-tidy.log"
+  say "clang-tidy FOUND FAULTS in the web build (all of its output: $web/clang-tidy.log)"
+  exit 1
+fi
+say "clang-tidy found nothing in the web build in $(elapsed "$phase")"
 
 # Leaks inside the system's display and sound libraries are theirs, not ours.
 supp="$san/lsan.supp"

@@ -32,6 +32,29 @@ struct Option {
   throw std::runtime_error(where + ": " + what);
 }
 
+void ExpectAscii(const std::string& line, const std::string& where) {
+  for (const char c : line)
+    if (static_cast<unsigned char>(c) > 126 || (c < 32 && c != '\t')) Fail(where, "write the manual in ASCII");
+}
+
+// A line of text in the last section: an item's term, its indented text, or
+// a paragraph's. open is the block that the next line of text joins.
+void AddText(const std::string& line, const std::string& where, std::vector<Block>& blocks, Block*& open) {
+  if (line.rfind(": ", 0) == 0) {
+    blocks.push_back({true, line.substr(2), {}});
+    open = &blocks.back();
+  } else if (line[0] == ' ' || line[0] == '\t') {
+    if (open == nullptr || !open->item) Fail(where, "indented text belongs under a \": TERM\" item");
+    open->lines.push_back(line.substr(line.find_first_not_of(" \t")));
+  } else {
+    if (open == nullptr || open->item) {
+      blocks.push_back({false, {}, {}});
+      open = &blocks.back();
+    }
+    open->lines.push_back(line);
+  }
+}
+
 std::vector<Section> ReadSource(const std::string& path) {
   std::ifstream in(path);
   if (!in) Fail(path, "cannot be read");
@@ -40,32 +63,17 @@ std::vector<Section> ReadSource(const std::string& path) {
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     const std::string where = path + ":" + std::to_string(number);
-    for (const char c : line)
-      if (static_cast<unsigned char>(c) > 126 || (c < 32 && c != '\t')) Fail(where, "write the manual in ASCII");
+    ExpectAscii(line, where);
     if (line.rfind('#', 0) == 0) continue;
     if (line.find_first_not_of(" \t") == std::string::npos) {
       open = nullptr;
-      continue;
-    }
-    if (line.rfind("= ", 0) == 0) {
+    } else if (line.rfind("= ", 0) == 0) {
       sections.push_back({line.substr(2), {}});
       open = nullptr;
-      continue;
-    }
-    if (sections.empty()) Fail(where, "text before the first \"= SECTION\"");
-    std::vector<Block>& blocks = sections.back().blocks;
-    if (line.rfind(": ", 0) == 0) {
-      blocks.push_back({true, line.substr(2), {}});
-      open = &blocks.back();
-    } else if (line[0] == ' ' || line[0] == '\t') {
-      if (open == nullptr || !open->item) Fail(where, "indented text belongs under a \": TERM\" item");
-      open->lines.push_back(line.substr(line.find_first_not_of(" \t")));
+    } else if (sections.empty()) {
+      Fail(where, "text before the first \"= SECTION\"");
     } else {
-      if (open == nullptr || open->item) {
-        blocks.push_back({false, {}, {}});
-        open = &blocks.back();
-      }
-      open->lines.push_back(line);
+      AddText(line, where, sections.back().blocks, open);
     }
   }
   return sections;
@@ -97,23 +105,26 @@ std::string WithoutMarks(const std::string& text) {
   return plain;
 }
 
+// One character in roff: a mark turns its font on or off.
+void RoffChar(char c, char& font, std::string& out) {
+  if (c == '`' && font != 'I') {
+    font = font == 'B' ? 'R' : 'B';
+    out += font == 'B' ? "\\fB" : "\\fR";
+  } else if (c == '*' && font != 'B') {
+    font = font == 'I' ? 'R' : 'I';
+    out += font == 'I' ? "\\fI" : "\\fR";
+  } else if (c == '-' || c == '\\') {
+    out += c == '-' ? "\\-" : "\\e";
+  } else {
+    out += c;
+  }
+}
+
 // One line of roff: dashes and backslashes escaped, `bold` and *italic*.
 // The fonts carry over from line to line within a block.
 std::string Roff(const std::string& text, char& font) {
   std::string out = (text[0] == '.' || text[0] == '\'') ? "\\&" : "";
-  for (const char c : text) {
-    if (c == '`' && font != 'I') {
-      font = font == 'B' ? 'R' : 'B';
-      out += font == 'B' ? "\\fB" : "\\fR";
-    } else if (c == '*' && font != 'B') {
-      font = font == 'I' ? 'R' : 'I';
-      out += font == 'I' ? "\\fI" : "\\fR";
-    } else if (c == '-' || c == '\\') {
-      out += c == '-' ? "\\-" : "\\e";
-    } else {
-      out += c;
-    }
-  }
+  for (const char c : text) RoffChar(c, font, out);
   return out;
 }
 

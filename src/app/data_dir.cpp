@@ -4,7 +4,8 @@
 #include <system_error>
 
 #include "app/options.hpp"
-#include "files/files.hpp"
+#include "files/disk.hpp"
+#include "files/path_text.hpp"
 #include "files/program.hpp"
 #include "startup/startup.hpp"
 
@@ -37,14 +38,40 @@ fs::path DataBesideExecutable() {
   return HasSheetsFolder(dir) ? dir : fs::path{};
 }
 
+// The first folder on the way to the sheets that is there but cannot be
+// read (no permission, a loop of links), worded; empty when none.
+std::string UnreadableFolder(const fs::path& dataDir) {
+  for (const fs::path& dir : {dataDir, SheetsFolder(dataDir)}) {
+    std::error_code ec;
+    const fs::directory_iterator it(dir, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+      return "the folder " + PathText(dir) + " cannot be read (" + ReasonFor(ec.value()) + ")";
+  }
+  return {};
+}
+
+// The checkout a build was made from holds gfx/ too, but that build keeps
+// its sheets and tables in its own folder: played from the checkout or from
+// anywhere else, a build has one table.
+bool IsThisBuildsSource(const fs::path& dir) {
+#ifdef POPRANGE_SOURCE_DIR
+  std::error_code ec;
+  const fs::path exe = ExecutablePath();
+  return !exe.empty() && HasSheetsFolder(exe.parent_path()) && fs::equivalent(dir, POPRANGE_SOURCE_DIR, ec);
+#else
+  (void)dir;
+  return false;
+#endif
+}
+
 }  // namespace
 
 DataDirChoice ChooseDataDir(const fs::path& given) {
   if (!given.empty()) return {given, "named by --data"};
   std::error_code ec;
-  if (HasSheetsFolder(".")) return {fs::current_path(ec), "the current folder has gfx/"};
+  if (HasSheetsFolder(".") && !IsThisBuildsSource(".")) return {fs::current_path(ec), "the current folder has gfx/"};
   const fs::path beside = DataBesideExecutable();
-  if (!beside.empty()) return {beside, "installed beside the game"};
+  if (!beside.empty()) return {beside, "the game's own folder has gfx/"};
   return {POPRANGE_INSTALLED_DATA, "the install folder it was built for"};
 }
 
@@ -57,6 +84,8 @@ std::vector<std::string> MissingSheetNotes(const DataDirChoice& choice, const st
       "poprange: looked for " + PathText(sheet ? *sheet : gfx / Utf8Path(themeName + ".bmp")) + " (" + choice.why;
   looked += given.empty() ? "; --data DIR names another folder)" : ")";
   const std::string again = given.empty() ? "poprange " : "poprange --data " + given + " ";
+  if (const std::string unread = UnreadableFolder(choice.dir); !unread.empty())
+    return {looked, "poprange: " + unread + "; try: poprange --data DIR " + themeName};
   const std::vector<std::string> themes = ThemesIn(choice.dir);
   if (themes.empty())
     return {looked, "poprange: no themes in " + PathText(gfx) +

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "files/console.hpp"
-#include "files/files.hpp"
+#include "files/path_text.hpp"
 #include "themekit/theme_kit.hpp"
 
 namespace poprange {

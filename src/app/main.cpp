@@ -14,7 +14,7 @@
 #include "app/verify.hpp"
 #include "app/watch.hpp"
 #include "files/console.hpp"
-#include "files/files.hpp"
+#include "files/path_text.hpp"
 #include "files/png.hpp"
 #include "files/program.hpp"
 #include "platform/headless/headless_platform.hpp"
@@ -39,16 +39,35 @@ extern "C" EMSCRIPTEN_KEEPALIVE void poprange_end_now() { SaveOwedScore(); }
 
 namespace {
 
-void WriteScreenshot(const Display& display, const std::filesystem::path& path) {
+// The run's status with the screenshot written: a picture asked for and not
+// written fails the run, as a recording does.
+int WithScreenshot(int status, const Display& display, const std::filesystem::path& path) {
+  if (path.empty()) return status;
   const Picture shown = display.Shown();
   std::vector<uint8_t> rgb(static_cast<std::size_t>(shown.width) * static_cast<std::size_t>(shown.height) * 3);
   PictureRgb(shown, rgb.data());
-  if (!WritePng(path, static_cast<std::size_t>(shown.width), static_cast<std::size_t>(shown.height), rgb.data()))
-    WriteErrorLine("poprange: cannot write the screenshot " + PathText(path));
+  if (WritePng(path, static_cast<std::size_t>(shown.width), static_cast<std::size_t>(shown.height), rgb.data()))
+    return status;
+  WriteErrorLine("poprange: cannot write the screenshot " + PathText(path));
+  return status == kExitOk ? kExitFailed : status;
 }
 
-std::unique_ptr<Platform> MakePlatform(const Options& options, const RunPlan& plan, int& status) {
-  if (options.headless) return std::make_unique<HeadlessPlatform>(plan.script, FrameStep(plan));
+#ifdef POPRANGE_HAVE_SDL
+SdlOptions::Presenter SdlPresenter(Presenter presenter) {
+  switch (presenter) {
+    case Presenter::Gpu:
+      return SdlOptions::Presenter::Gpu;
+    case Presenter::Surface:
+      return SdlOptions::Presenter::Surface;
+    case Presenter::Auto:
+      break;
+  }
+  return SdlOptions::Presenter::Auto;
+}
+#endif
+
+std::unique_ptr<Platform> MakePlatform(const RunPlan& plan, int& status) {
+  if (plan.headless) return std::make_unique<HeadlessPlatform>(plan.script, FrameStep(plan));
 #if defined(POPRANGE_WEB)
   (void)status;
   WebOptions web;
@@ -56,11 +75,11 @@ std::unique_ptr<Platform> MakePlatform(const Options& options, const RunPlan& pl
   return CreateWebPlatform(web);
 #elif defined(POPRANGE_HAVE_SDL)
   SdlOptions sdl;
-  sdl.scale = options.scale;
-  sdl.fullscreen = options.fullscreen;
-  sdl.aspect = options.aspect;
-  if (options.renderer == "gpu") sdl.presenter = SdlOptions::Presenter::Gpu;
-  if (options.renderer == "surface") sdl.presenter = SdlOptions::Presenter::Surface;
+  sdl.scale = plan.window.scale;
+  sdl.fullscreen = plan.window.fullscreen;
+  sdl.aspect = plan.window.aspect;
+  sdl.presenter = SdlPresenter(plan.window.presenter);
+  sdl.timingLog = plan.window.timingLog;
   sdl.fps = plan.fps;
   std::string error;
   std::unique_ptr<Platform> platform = CreateSdlPlatform(sdl, error);
@@ -85,16 +104,14 @@ bool OutputsCanBeWritten(const RunPlan& plan) {
 }
 
 // --replay: the recording and its sheet are checked before the window opens.
-int WatchRecording(const Options& options, const RunPlan& plan) {
+int WatchRecording(const RunPlan& plan) {
   if (const int status = CheckReplay(plan); status != kExitOk) return status;
   if (!OutputsCanBeWritten(plan)) return kExitBadInput;
   int status = kExitOk;
-  std::unique_ptr<Platform> window = MakePlatform(options, plan, status);
+  std::unique_ptr<Platform> window = MakePlatform(plan, status);
   if (!window) return status;
   Replay replay(*window, plan);
-  status = replay.Run();
-  if (!plan.outputs.screenshot.empty()) WriteScreenshot(replay.Game().machine.display, plan.outputs.screenshot);
-  return status;
+  return WithScreenshot(replay.Run(), replay.Game().machine.display, plan.outputs.screenshot);
 }
 
 }  // namespace
@@ -109,8 +126,8 @@ int main(int argc, char** argv) {
   }
   const Options& options = parsed.options;
   if (options.help) {
-    const std::filesystem::path dataDir = ChooseDataDir(options.dataDir).dir;
-    std::fputs(UsageText(dataDir, ThemesIn(dataDir)).c_str(), stdout);
+    const DataDirChoice data = ChooseDataDir(options.dataDir);
+    std::fputs(UsageText(data.dir, data.why, ThemesIn(data.dir)).c_str(), stdout);
     return kExitOk;
   }
   if (options.version) {
@@ -120,22 +137,21 @@ int main(int argc, char** argv) {
   // The theme kit needs no window and starts no game.
   if (const std::optional<int> kit = RunThemeKit(options)) return *kit;
   PlannedRun planned = PlanRun(options);
-  if (!options.verify.empty()) return RunVerify(options, planned);
+  if (planned.plan.kind == RunKind::Verify) return RunVerify(options, planned);
   if (!planned.problem.empty()) {
     WriteErrorLine("poprange: " + planned.problem);
     return planned.status;
   }
   RunPlan& plan = planned.plan;
-  if (!options.replay.empty()) return WatchRecording(options, plan);
+  if (plan.kind == RunKind::Replay) return WatchRecording(plan);
 
   if (!OutputsCanBeWritten(plan)) return kExitBadInput;
   int status = kExitOk;
-  std::unique_ptr<Platform> platform = MakePlatform(options, plan, status);
+  std::unique_ptr<Platform> platform = MakePlatform(plan, status);
   if (!platform) return status;
   plan.userFolder = platform->UserFolder();
   if (!OutputsCanBeWritten(plan)) return kExitBadInput;
   auto ctx = std::make_unique<Context>(*platform);
   status = plan.kind == RunKind::Bench ? RunBench(plan, *ctx) : ExitStatus(RunProgram(plan, *ctx));
-  if (!plan.outputs.screenshot.empty()) WriteScreenshot(ctx->machine.display, plan.outputs.screenshot);
-  return status;
+  return WithScreenshot(status, ctx->machine.display, plan.outputs.screenshot);
 }

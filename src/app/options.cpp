@@ -5,8 +5,9 @@
 #include <charconv>
 
 #include "app/option_docs.hpp"
+#include "files/case_folding.hpp"
 #include "files/console.hpp"
-#include "files/files.hpp"
+#include "files/path_text.hpp"
 #include "startup/startup.hpp"
 
 namespace poprange {
@@ -35,7 +36,6 @@ constexpr Flag kFlags[] = {
 struct TextOption {
   const char* name;
   std::filesystem::path Options::*path;  // a file or a folder, read from UTF-8
-  std::string Options::*text = nullptr;
 };
 constexpr TextOption kTexts[] = {
     {"--data", &Options::dataDir},
@@ -48,8 +48,13 @@ constexpr TextOption kTexts[] = {
     {"--verify", &Options::verify},
     {"--make-template", &Options::makeTemplate},
     {"--check-theme", &Options::checkTheme},
-    {"--renderer", nullptr, &Options::renderer},
 };
+// The one option that takes one of a few words.
+constexpr const char* kRenderer = "--renderer";
+constexpr struct {
+  const char* word;
+  Presenter presenter;
+} kRenderers[] = {{"auto", Presenter::Auto}, {"gpu", Presenter::Gpu}, {"surface", Presenter::Surface}};
 // The one option with two values.
 constexpr const char* kConvertSheet = "--convert-sheet";
 struct NumberOption {
@@ -129,15 +134,18 @@ std::string TakeOption(const std::vector<std::string>& args, std::size_t& i, Opt
   }
   const auto text = FindByName(kTexts, name);
   const auto number = FindByName(kNumbers, name);
-  if (text == std::end(kTexts) && number == std::end(kNumbers)) return UnknownOption(args[i]);
+  if (text == std::end(kTexts) && number == std::end(kNumbers) && name != kRenderer) return UnknownOption(args[i]);
   if (!attached && i + 1 >= args.size()) return "option " + name + " needs a value";
   const std::string value = attached ? *attached : args[++i];
   if (text != std::end(kTexts)) {
-    if (text->path) {
-      o.*(text->path) = Utf8Path(value);
-    } else {
-      o.*(text->text) = value;
-    }
+    o.*(text->path) = Utf8Path(value);
+    return {};
+  }
+  if (name == kRenderer) {
+    const auto way =
+        std::find_if(std::begin(kRenderers), std::end(kRenderers), [&](const auto& r) { return value == r.word; });
+    if (way == std::end(kRenderers)) return "--renderer takes auto, gpu or surface, not \"" + value + "\"";
+    o.renderer = way->presenter;
     return {};
   }
   long long whole = 0;
@@ -178,6 +186,7 @@ std::vector<std::string> KnownOptionNames() {
   std::vector<std::string> names;
   for (const Flag& f : kFlags) names.emplace_back(f.name);
   for (const TextOption& t : kTexts) names.emplace_back(t.name);
+  names.emplace_back(kRenderer);
   for (const NumberOption& n : kNumbers) names.emplace_back(n.name);
   names.emplace_back(kConvertSheet);
   return names;
@@ -214,8 +223,6 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
       o.themeWords += a;
     }
   }
-  if (o.renderer != "auto" && o.renderer != "gpu" && o.renderer != "surface")
-    result.error = "--renderer takes auto, gpu or surface, not \"" + o.renderer + "\"";
   if (!o.script.empty() && !o.headless) result.error = "--script needs --headless";
   if (o.bench && !o.headless) result.error = "--bench needs --headless";
   if (o.bench && (!o.record.empty() || !o.recordText.empty() || !o.trace.empty()))
@@ -245,7 +252,8 @@ std::string OptionHead(const OptionDoc& doc) {
   return head;
 }
 
-std::string UsageText(const std::filesystem::path& dataDir, const std::vector<std::string>& themes) {
+std::string UsageText(const std::filesystem::path& dataDir, const std::string& why,
+                      const std::vector<std::string>& themes) {
   std::string text =
       "Usage: poprange [options] [THEME]\n"
       "Shoot the targets that pop up; 90 seconds, then the theme's table of the ten best.\n"
@@ -258,12 +266,13 @@ std::string UsageText(const std::filesystem::path& dataDir, const std::vector<st
     head.resize(std::max<std::size_t>(head.size() + 1, 23), ' ');
     text += head + doc.summary + "\n";
   }
+  text += "\nSheets and tables: " + Printable(PathText(dataDir)) + " (" + why + "; --data DIR names another)\n";
   if (themes.empty()) {
-    text += "\nNo themes in " + Printable(PathText(SheetsFolder(dataDir))) +
+    text += "No themes in " + Printable(PathText(SheetsFolder(dataDir))) +
             " (a theme is a sheet NAME.bmp or NAME.png there).\n";
   } else {
     // Names of files anybody could have put there.
-    text += "\nThemes in " + Printable(PathText(SheetsFolder(dataDir))) + ":";
+    text += "Themes in " + Printable(PathText(SheetsFolder(dataDir))) + ":";
     for (const std::string& t : themes) text += " " + Printable(t);
     text += "\n";
   }

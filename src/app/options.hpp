@@ -14,6 +14,10 @@ namespace poprange {
 // script that says no step.
 inline constexpr int kDefaultFps = 30;
 
+// How the window's picture reaches the screen (--renderer): whichever suits
+// the machine, through the GPU, or straight into the window's own pixels.
+enum class Presenter : uint8_t { Auto, Gpu, Surface };
+
 // Paths are std::filesystem::path, made from the command line's UTF-8 once
 // (Utf8Path), so that no name is read in another code page on the way.
 struct Options {
@@ -27,7 +31,7 @@ struct Options {
   int scale = 0;
   bool fullscreen = false;
   bool aspect = false;
-  std::string renderer = "auto";     // the window's way to show the picture: auto, gpu or surface
+  Presenter renderer = Presenter::Auto;
   std::filesystem::path record;      // compressed
   std::filesystem::path recordText;  // the plain script
   std::filesystem::path trace;
@@ -66,6 +70,8 @@ std::string OptionHead(const OptionDoc& doc);
 // the names that start them (upper case), sorted.
 std::vector<std::string> ThemesIn(const std::filesystem::path& dataDir);
 // --help: the options, then the themes found in dataDir.
-std::string UsageText(const std::filesystem::path& dataDir, const std::vector<std::string>& themes);
+// why: how the data folder was chosen (DataDirChoice).
+std::string UsageText(const std::filesystem::path& dataDir, const std::string& why,
+                      const std::vector<std::string>& themes);
 
 }  // namespace poprange

@@ -3,7 +3,9 @@
 #include <fstream>
 #include <system_error>
 
-#include "files/files.hpp"
+#include "files/case_folding.hpp"
+#include "files/disk.hpp"
+#include "files/path_text.hpp"
 #include "replay/kept_recordings.hpp"
 #include "scores/table_place.hpp"
 

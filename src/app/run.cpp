@@ -25,9 +25,10 @@ StartSettings StartSettingsFrom(const RunPlan& plan) {
 int ExitStatus(const RunEnd& end) {
   switch (end.flow) {
     case Flow::Go:
-      return end.status;
     case Flow::Quit:
-      return kExitOk;
+      // A window closed at a message's wait ends as the key would have: a
+      // missing sheet is status 1 either way.
+      return end.status;
     case Flow::InputEnded:
       WriteErrorLine("poprange: the script has no key left for a wait");
       return kExitNoKeyLeft;
@@ -81,7 +82,8 @@ class PlayParts final : public RunParts {
     // A table that could not take the score is found now, not after the game.
     table_ = FindTable(plan_.data.dir, plan_.userFolder, plan_.sheet.theme);
     if (!table_.problem.empty()) return RunEnd{kExitFailed, ReportTableProblem(ctx.machine, table_.problem)};
-    ctx.scoresDir = table_.place.file.parent_path();
+    if (!table_.warning.empty()) WriteErrorLine(table_.warning);
+    if (const std::string note = WhereTheScoreGoes(table_.place); !note.empty()) WriteErrorLine(note);
     return std::nullopt;
   }
   void BeforePlay(Context& ctx) override { log_.BeforePlay(HeaderFor(plan_, ctx, table_.table), plan_.seed); }

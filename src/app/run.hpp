@@ -25,7 +25,8 @@ struct RunEnd {
 };
 
 // The exit status for main: a run cut short by a script with no key left
-// is kExitNoKeyLeft (and says so), one ended by the machine kExitOk.
+// is kExitNoKeyLeft (and says so); one ended by the machine (a closed
+// window) keeps its own: 0 for a game, 1 for a missing sheet.
 int ExitStatus(const RunEnd& end);
 
 // When the time is up: the beep, a wait for a key, then the table.

@@ -25,6 +25,15 @@ struct RunOutputs {
   bool replace = false;  // --force: a recording may replace a file that is there
 };
 
+// How the window opens, for the port that opens one.
+struct WindowSettings {
+  int scale = 0;  // 0: the largest integer scale that fits the desktop
+  bool fullscreen = false;
+  bool aspect = false;  // 320 x 200 shown at 4:3
+  Presenter presenter = Presenter::Auto;
+  bool timingLog = false;  // POPRANGE_SDL_TIMING: the pace and the way to the screen, on standard error
+};
+
 struct RunPlan {
   RunKind kind = RunKind::Play;
   DataDirChoice data;                 // where gfx/ and high/ are
@@ -36,7 +45,8 @@ struct RunPlan {
   Script script;                      // what a headless port plays: the script, the recording, the bench's sweep
   std::optional<uint32_t> seed;       // none: seeded from the clock
   int fps = kDefaultFps;              // 0: unpaced
-  bool headless = false;
+  bool headless = false;              // the headless port, else the window's
+  WindowSettings window;
   // When the game replayed was played, as its script says, for the
   // recording of the replay to say it again; empty when it does not say.
   std::string played;

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "files/files.hpp"
+#include "files/path_text.hpp"
 #include "replay/recording_file.hpp"
 
 namespace poprange {

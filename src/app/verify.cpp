@@ -5,7 +5,7 @@
 
 #include "app/run.hpp"
 #include "files/console.hpp"
-#include "files/files.hpp"
+#include "files/path_text.hpp"
 #include "replay/json_text.hpp"
 #include "startup/startup.hpp"
 

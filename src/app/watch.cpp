@@ -2,7 +2,7 @@
 
 #include "app/game_record.hpp"
 #include "files/console.hpp"
-#include "files/files.hpp"
+#include "files/path_text.hpp"
 #include "game/loop.hpp"
 #include "replay/recording_bounds.hpp"
 #include "scores/score_file.hpp"

@@ -4,7 +4,7 @@
 
 #include <csetjmp>
 
-#include "files/files.hpp"
+#include "files/replacement.hpp"
 
 namespace poprange {
 

@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-#include "files/files.hpp"
+#include "files/path_text.hpp"
 #include "files/program.hpp"
 
 namespace poprange {

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 #include "game/random.hpp"
@@ -45,8 +44,6 @@ struct Context {
   ScreenImage backdrop;
 
   std::string themeName;
-  std::filesystem::path dataDir;    // holds gfx/
-  std::filesystem::path scoresDir;  // the high/ folder the table lives in
 
   Random random;
 

@@ -44,6 +44,12 @@ bool KnownHeader(uint32_t length) {
   }
 }
 
+// The old game chose the header's variant by the field's low 16 bits.
+uint32_t HeaderVariant(uint32_t field) {
+  const uint32_t low = field & 0xFFFF;
+  return low == 40 || low == kCoreHeaderBytes ? low : field;
+}
+
 struct Header {
   uint32_t headerBytes = 0, planes = 1, compression = compression::kNone;
   uint32_t coloursUsed = 0, imageBytes = 0;
@@ -119,20 +125,35 @@ bool WildAspect(const Header& h) {
   return wide / narrow >= kWildestAspect;
 }
 
-// The layout the old game read, fields or no fields: the 40-byte header, 8
-// bits, no compression, a table of 256 colours and the pixels from byte 1078.
+// The layout the old game read, fields or no fields: the 40-byte header and
+// 8 bits, then a table of 256 colours and the pixels from byte 1078, each
+// row exactly width bytes, whatever the other fields say.
 constexpr uint64_t kOldTableAt = kFileHeaderBytes + 40;
 constexpr uint64_t kOldPixelsAt = kOldTableAt + 256 * 4;
 
-bool PlainEightBit(const Header& h) {
-  return h.headerBytes == 40 && h.bitsPerPixel == 8 && h.compression == compression::kNone;
+bool OldLayout(const Header& h) { return h.headerBytes == 40 && h.bitsPerPixel == 8; }
+
+uint64_t RowBytes(const Header& h) {
+  return (static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.bitsPerPixel) + 7) / 8;
 }
+uint64_t Stride(const Header& h) { return (RowBytes(h) + 3) / 4 * 4; }
 
 // Bytes of the stored rows; the last row's padding may be missing.
-uint64_t PixelBytes(const Header& h, int64_t rows) {
-  const uint64_t rowBytes = (static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.bitsPerPixel) + 7) / 8;
-  const uint64_t stride = (rowBytes + 3) / 4 * 4;
-  return stride * static_cast<uint64_t>(rows - 1) + rowBytes;
+uint64_t PixelBytes(const Header& h, int64_t rows) { return Stride(h) * static_cast<uint64_t>(rows - 1) + RowBytes(h); }
+
+// The old game's own reading of the rows: width bytes each, no padding.
+uint64_t OldPixelBytes(const Header& h, int64_t rows) {
+  return static_cast<uint64_t>(h.width) * static_cast<uint64_t>(rows);
+}
+
+// The old game took every compression field as "none". A file of exactly a
+// raw sheet's length under a run-length field is raw pixels; any other
+// run-length file is decoded, which the old game could not do.
+bool OldGameRaw(const Header& h, int64_t rows, uint64_t size) {
+  if (!OldLayout(h)) return false;
+  if (h.compression != compression::kRle8) return true;
+  return size == kOldPixelsAt + OldPixelBytes(h, rows) || size == kOldPixelsAt + PixelBytes(h, rows) ||
+         size == kOldPixelsAt + Stride(h) * static_cast<uint64_t>(rows);
 }
 
 // Where everything lies, found and checked before anything is decoded.
@@ -142,6 +163,7 @@ struct Layout {
   bool topDown = false;
   uint64_t tableAt = 0, entries = 0, entryBytes = 4;
   uint64_t pixelsAt = 0;
+  bool unpadded = false;  // rows of exactly width bytes, as the old game read them
 };
 
 DecodedSheet Refuse(DecodedSheet sheet, std::string why) {
@@ -155,17 +177,17 @@ std::optional<std::string> PlaceTable(std::span<const uint8_t> file, Layout& l) 
   const Header& h = l.header;
   const uint32_t pixelOffset = U32(file, 10);
   l.tableAt = kFileHeaderBytes + h.headerBytes;
-  if (PlainEightBit(h) && file.size() >= kOldPixelsAt + PixelBytes(h, l.rows)) {
-    // Sheets of the old game's time say odd things in fields it never read.
-    // Where the file holds a whole table and the pixels after it, the
-    // fields are believed only when they place the pixels elsewhere
-    // consistently: after the table they claim, and ending with the file.
+  if (OldLayout(h) && h.compression == compression::kNone && file.size() >= kOldPixelsAt + OldPixelBytes(h, l.rows)) {
+    // Sheets of the old game's time say odd things in fields it never read,
+    // and it read the pixels from byte 1078 whatever they said. Only a file
+    // that holds a shorter table, as its fields say and its length agrees,
+    // is read by them: the old game drew such a file shifted.
     const uint64_t claimedTable = h.coloursUsed == 0 ? 256 : h.coloursUsed;
     const uint64_t claimedAt = pixelOffset != 0 ? pixelOffset : l.tableAt + claimedTable * 4;
     const uint64_t claimedEnd = claimedAt + PixelBytes(h, l.rows);
-    const bool consistent = claimedAt >= l.tableAt + claimedTable * 4 && claimedEnd <= file.size() &&
-                            file.size() - claimedEnd <= kPaddingSlack;
-    if (claimedAt == kOldPixelsAt || !consistent) {
+    const bool shortTable = claimedAt < kOldPixelsAt && claimedAt >= l.tableAt + claimedTable * 4 &&
+                            claimedEnd <= file.size() && file.size() - claimedEnd <= kPaddingSlack;
+    if (!shortTable) {
       l.entries = 256;
       l.pixelsAt = kOldPixelsAt;
       return std::nullopt;
@@ -194,30 +216,36 @@ std::optional<std::string> PlaceTable(std::span<const uint8_t> file, Layout& l) 
 std::optional<std::string> Examine(std::span<const uint8_t> file, DecodedSheet& sheet, Layout& l) {
   const uint64_t size = file.size();
   if (size < kFileHeaderBytes + 4) return std::string(sheet_reason::kShort);
-  const uint32_t headerBytes = U32(file, 14);
+  const uint32_t headerBytes = HeaderVariant(U32(file, 14));
   if (!KnownHeader(headerBytes))
     return "has a picture header of " + std::to_string(headerBytes) + " bytes, a kind the game does not know.";
   if (size < kFileHeaderBytes + headerBytes) return std::string(sheet_reason::kShort);
   l.header = ReadHeader(file, headerBytes);
-  const Header& h = l.header;
+  Header& h = l.header;
   sheet.bitsPerPixel = h.bitsPerPixel;
   sheet.width = static_cast<int>(h.width);
   sheet.height = static_cast<int>(h.height < 0 ? -h.height : h.height);
-  // The old game read the planes, sizes and resolution of this layout
-  // without a look; its sheets play whatever those fields say.
-  const bool plain = PlainEightBit(h);
-  if (auto problem = KindProblem(h, plain)) return problem;
-  if (h.width <= 0 || h.height == 0) return std::string(sheet_reason::kBadSize);
-  if (!plain && WildAspect(h))
-    return "says its pixels are " + std::to_string(h.xPerMetre) + " by " + std::to_string(h.yPerMetre) +
-           " to the metre: its header is damaged.";
-  // A file-size field past the end means bytes are missing.
-  if (!plain && U32(file, 2) > size + kPaddingSlack) return std::string(sheet_reason::kShort);
   // A negative height means the rows are stored top row first.
   l.topDown = h.height < 0;
   l.rows = h.height < 0 ? -h.height : h.height;
+  // The old game read the planes, sizes, resolution and compression of its
+  // layout without a look; its sheets play whatever those fields say.
+  const bool old = OldLayout(h);
+  if (OldGameRaw(h, l.rows, size)) h.compression = compression::kNone;
+  if (auto problem = KindProblem(h, old)) return problem;
+  if (h.width <= 0 || h.height == 0) return std::string(sheet_reason::kBadSize);
+  if (!old && WildAspect(h))
+    return "says its pixels are " + std::to_string(h.xPerMetre) + " by " + std::to_string(h.yPerMetre) +
+           " to the metre: its header is damaged.";
+  // A file-size field past the end means bytes are missing.
+  if (!old && U32(file, 2) > size + kPaddingSlack) return std::string(sheet_reason::kShort);
   if (auto problem = PlaceTable(file, l)) return problem;
-  if (!plain && h.imageBytes > size - l.pixelsAt + kPaddingSlack) return std::string(sheet_reason::kShort);
+  if (!old && h.imageBytes > size - l.pixelsAt + kPaddingSlack) return std::string(sheet_reason::kShort);
+  // Rows padded to whole words where the file holds them (upright, where
+  // the old game sheared them); width bytes each, as it read them, in a
+  // file of exactly that many.
+  l.unpadded = old && h.compression == compression::kNone && size - l.pixelsAt < PixelBytes(h, l.rows) &&
+               size - l.pixelsAt == OldPixelBytes(h, l.rows);
   return std::nullopt;
 }
 
@@ -226,7 +254,7 @@ std::optional<std::string> Unpack(std::span<const uint8_t> file, const Layout& l
   const uint64_t bits = static_cast<uint64_t>(l.header.bitsPerPixel);
   const uint64_t width = static_cast<uint64_t>(l.header.width);
   const uint64_t rowBytes = (width * bits + 7) / 8;
-  const uint64_t stride = (rowBytes + 3) / 4 * 4;
+  const uint64_t stride = l.unpadded ? rowBytes : (rowBytes + 3) / 4 * 4;
   // The last row's padding may be missing without harm.
   const uint64_t needed = stride * static_cast<uint64_t>(l.rows - 1) + rowBytes;
   if (file.size() - l.pixelsAt < needed) return std::string(sheet_reason::kShort);
@@ -346,6 +374,10 @@ class RleReader {
 };
 
 }  // namespace
+
+bool HasOldSheetHeader(std::span<const uint8_t> file) {
+  return file.size() >= 30 && HeaderVariant(U32(file, 14)) == 40 && static_cast<int16_t>(U16(file, 28)) == 8;
+}
 
 DecodedSheet DecodeBmp(std::span<const uint8_t> file) {
   DecodedSheet sheet;

@@ -1,6 +1,6 @@
 #include "graphics/bmp_writer.hpp"
 
-#include "files/files.hpp"
+#include "files/replacement.hpp"
 
 namespace poprange {
 

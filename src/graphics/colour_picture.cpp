@@ -4,6 +4,8 @@
 
 #include <bit>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace poprange {
 
@@ -22,6 +24,63 @@ uint8_t Channel(uint32_t pixel, uint32_t mask) {
   return static_cast<uint8_t>((v * 255 + top / 2) / top);
 }
 
+struct Masks {
+  uint32_t red, green, blue, alpha;
+};
+
+// Masks: after a 40-byte header when they are bit fields, inside a longer
+// one; none when the file is too short to hold them.
+std::optional<Masks> ReadMasks(std::span<const uint8_t> file, uint32_t headerBytes, uint32_t bits,
+                               uint32_t compression) {
+  Masks m = bits == 16 ? Masks{0x7C00, 0x03E0, 0x001F, 0} : Masks{0xFF0000, 0xFF00, 0xFF, 0};
+  // The alpha mask lies inside the longer headers only.
+  const bool alphaMask = headerBytes >= 56 && file.size() >= 70;
+  if (compression == 3) {
+    if (file.size() < 66) return std::nullopt;
+    m.red = U32(file, 54);
+    m.green = U32(file, 58);
+    m.blue = U32(file, 62);
+    if (alphaMask) m.alpha = U32(file, 66);
+  } else if (bits == 32 && alphaMask) {
+    m.alpha = U32(file, 66);
+  }
+  return m;
+}
+
+uint32_t PixelAt(std::span<const uint8_t> file, std::size_t p, uint32_t bits) {
+  if (bits == 16) return U16(file, p);
+  if (bits == 24) return U16(file, p) | uint32_t{file[p + 2]} << 16;
+  return U32(file, p);
+}
+
+struct TrueColourRows {
+  int64_t width, height;
+  bool topDown;
+  uint32_t bits;
+  uint64_t offset, stride;
+  Masks masks;
+};
+
+// Every pixel as RGBA, rows top first; whether any has an alpha of its own.
+bool UnpackTrueColour(std::span<const uint8_t> file, const TrueColourRows& l, std::vector<uint8_t>& rgba) {
+  rgba.assign(static_cast<std::size_t>(l.width * l.height) * 4, 0);
+  bool anyAlpha = false;
+  for (int64_t row = 0; row < l.height; ++row) {
+    const int64_t y = l.topDown ? row : l.height - 1 - row;
+    const std::size_t at = static_cast<std::size_t>(l.offset + l.stride * static_cast<uint64_t>(row));
+    for (int64_t x = 0; x < l.width; ++x) {
+      const uint32_t v = PixelAt(file, at + static_cast<std::size_t>(x) * l.bits / 8, l.bits);
+      uint8_t* out = &rgba[static_cast<std::size_t>(y * l.width + x) * 4];
+      out[0] = Channel(v, l.masks.red);
+      out[1] = Channel(v, l.masks.green);
+      out[2] = Channel(v, l.masks.blue);
+      out[3] = l.masks.alpha ? Channel(v, l.masks.alpha) : 255;
+      anyAlpha = anyAlpha || (l.masks.alpha && out[3] != 0);
+    }
+  }
+  return anyAlpha;
+}
+
 ColourPicture TrueColourBmp(std::span<const uint8_t> file, ColourPicture picture) {
   if (file.size() < 54) return picture;
   const uint32_t headerBytes = U32(file, 14);
@@ -32,48 +91,16 @@ ColourPicture TrueColourBmp(std::span<const uint8_t> file, ColourPicture picture
   const int64_t height = storedHeight < 0 ? -storedHeight : storedHeight;
   if ((bits != 16 && bits != 24 && bits != 32) || (compression != 0 && compression != 3)) return picture;
   if (width <= 0 || height <= 0 || static_cast<uint64_t>(width * height) > kLargestPicture) return picture;
-  // Masks: after a 40-byte header when they are bit fields, inside a longer one.
-  uint32_t red = 0x7C00, green = 0x03E0, blue = 0x001F, alpha = 0;
-  if (bits != 16) {
-    red = 0xFF0000;
-    green = 0xFF00;
-    blue = 0xFF;
-  }
-  // The alpha mask lies inside the longer headers only.
-  const bool alphaMask = headerBytes >= 56 && file.size() >= 70;
-  if (compression == 3) {
-    if (file.size() < 66) return picture;
-    red = U32(file, 54);
-    green = U32(file, 58);
-    blue = U32(file, 62);
-    if (alphaMask) alpha = U32(file, 66);
-  } else if (bits == 32 && alphaMask) {
-    alpha = U32(file, 66);
-  }
+  const std::optional<Masks> masks = ReadMasks(file, headerBytes, bits, compression);
+  if (!masks) return picture;
   const uint64_t stride = (static_cast<uint64_t>(width) * bits / 8 + 3) / 4 * 4;
   const uint64_t offset = U32(file, 10);
   if (offset + stride * static_cast<uint64_t>(height) > file.size()) {
     picture.reason = "is shorter than its header says.";
     return picture;
   }
-  picture.rgba.assign(static_cast<std::size_t>(width * height) * 4, 0);
-  bool anyAlpha = false;
-  for (int64_t row = 0; row < height; ++row) {
-    const int64_t y = storedHeight < 0 ? row : height - 1 - row;
-    const std::size_t at = static_cast<std::size_t>(offset + stride * static_cast<uint64_t>(row));
-    for (int64_t x = 0; x < width; ++x) {
-      const std::size_t p = at + static_cast<std::size_t>(x) * bits / 8;
-      const uint32_t v = bits == 16   ? U16(file, p)
-                         : bits == 24 ? (U16(file, p) | uint32_t{file[p + 2]} << 16)
-                                      : U32(file, p);
-      uint8_t* out = &picture.rgba[static_cast<std::size_t>(y * width + x) * 4];
-      out[0] = Channel(v, red);
-      out[1] = Channel(v, green);
-      out[2] = Channel(v, blue);
-      out[3] = alpha ? Channel(v, alpha) : 255;
-      anyAlpha = anyAlpha || (alpha && out[3] != 0);
-    }
-  }
+  const bool anyAlpha =
+      UnpackTrueColour(file, {width, height, storedHeight < 0, bits, offset, stride, *masks}, picture.rgba);
   // Many tools write a 32-bit BMP with its alpha all zero: that is opaque.
   for (std::size_t i = 3; !anyAlpha && i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
   picture.width = static_cast<int>(width);

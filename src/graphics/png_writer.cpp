@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "files/files.hpp"
+#include "files/replacement.hpp"
 
 namespace poprange {
 

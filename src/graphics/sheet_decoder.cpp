@@ -45,6 +45,7 @@ DecodedSheet DecodeSheet(std::span<const uint8_t> file) {
     return Refused("is an OS/2 bitmap array, not a single BMP picture.");
   if (StartsWith(file, "GIF8")) return Refused("is a GIF picture: the game reads BMP and PNG.");
   if (StartsWith(file, "\xff\xd8\xff")) return Refused("is a JPEG picture: the game reads BMP and PNG.");
+  if (HasOldSheetHeader(file)) return DecodeBmp(file);
   return Refused(sheet_reason::kNotPicture);
 }
 

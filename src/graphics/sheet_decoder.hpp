@@ -38,6 +38,9 @@ struct DecodedSheet {
 DecodedSheet DecodeSheet(std::span<const uint8_t> file);
 DecodedSheet DecodeBmp(std::span<const uint8_t> file);
 DecodedSheet DecodePng(std::span<const uint8_t> file);
+// The old game read any file with its 40-byte header and 8 bits, whatever
+// the first two bytes say.
+bool HasOldSheetHeader(std::span<const uint8_t> file);
 
 // A sheet is 65,078 bytes; a file this much larger is no sheet and is not read in.
 inline constexpr std::size_t kLargestSheetFile = 16u * 1024 * 1024;

@@ -29,7 +29,6 @@ class FramePacer {
 
   // Whether the last Schedule started a new grid.
   bool Restarted() const { return restarted_; }
-  uint64_t Period() const { return period_; }
 
  private:
   uint64_t period_;

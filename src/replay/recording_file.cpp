@@ -10,7 +10,8 @@
 #include <iterator>
 #include <system_error>
 
-#include "files/files.hpp"
+#include "files/path_text.hpp"
+#include "files/replacement.hpp"
 #include "replay/line_packing.hpp"
 
 namespace poprange {
@@ -53,9 +54,10 @@ std::string Inflate(std::string_view in, std::size_t limit, std::string& out) {
     } else if (status == Z_BUF_ERROR || (status == Z_OK && z.avail_in == 0 && z.avail_out != 0)) {
       problem = "is cut short";
     } else if (status != Z_OK && status != Z_STREAM_END) {
-      problem = std::string("is corrupt (") + (z.msg ? z.msg : "bad compressed data") + ")";
+      // zlib's own words ("invalid distance too far back") say nothing to a player.
+      problem = "is damaged: its packed games cannot be unpacked";
     } else if (status == Z_STREAM_END && z.avail_in != 0) {
-      problem = "is corrupt (bytes after its end)";
+      problem = "is damaged: it has bytes after its end";
     }
     if (!problem.empty()) break;
   }
@@ -70,7 +72,7 @@ RecordingText DecodeCompressed(std::string_view bytes, std::string_view name) {
   if (number < 1 || number > kPackingLayout) {
     const bool later = number > kPackingLayout;
     return Failed(name, later ? "is a recording of a later layout than this version of poprange reads"
-                              : "is corrupt (its first line is not a recording's)");
+                              : "is damaged: its first line is not a recording's");
   }
   uint32_t length = 0;
   for (std::size_t i = 0; i < 4; ++i) length |= uint32_t{static_cast<uint8_t>(bytes[kHeaderBytes - 4 + i])} << (8 * i);
@@ -83,8 +85,8 @@ RecordingText DecodeCompressed(std::string_view bytes, std::string_view name) {
   if (!problem.empty()) return Failed(name, problem);
   UnpackedLines lines = UnpackScriptLines(packed, kMaxRecordingBytes, number);
   if (lines.problem == UnpackedLines::Problem::TooLarge) return Failed(name, tooLarge);
-  if (lines.problem != UnpackedLines::Problem::None) return Failed(name, "is corrupt (a packed line cannot be read)");
-  if (lines.text.size() != length) return Failed(name, "is corrupt (its length is not the one it states)");
+  if (lines.problem != UnpackedLines::Problem::None) return Failed(name, "is damaged: a packed line cannot be read");
+  if (lines.text.size() != length) return Failed(name, "is damaged: its length is not the one it states");
   RecordingText result;
   result.script = std::move(lines.text);
   result.compressed = true;

@@ -1,5 +1,6 @@
 #include "replay/recording_places.hpp"
 
+#include "files/path_text.hpp"
 #include "replay/recording_file.hpp"
 
 namespace poprange {

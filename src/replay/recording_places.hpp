@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/files.hpp"
+#include "files/replacement.hpp"
 #include "script/journal.hpp"
 
 namespace poprange {

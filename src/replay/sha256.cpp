@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "files/files.hpp"
+#include "files/path_text.hpp"
 
 namespace poprange {
 

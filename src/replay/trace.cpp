@@ -1,6 +1,7 @@
 #include "replay/trace.hpp"
 
-#include "files/files.hpp"
+#include "files/path_text.hpp"
+#include "files/replacement.hpp"
 #include "poprange/version.hpp"
 #include "replay/crc32.hpp"
 #include "replay/json_text.hpp"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/files.hpp"
+#include "files/replacement.hpp"
 #include "game/context.hpp"
 
 namespace poprange {

@@ -5,7 +5,10 @@
 #include <system_error>
 #include <utility>
 
-#include "files/files.hpp"
+#include "files/disk.hpp"
+#include "files/file_lock.hpp"
+#include "files/file_set.hpp"
+#include "files/path_text.hpp"
 
 #include "files/console.hpp"
 #include "machine/line_input.hpp"
@@ -24,7 +27,8 @@ void WriteWrapped(Machine& machine, std::string_view text) {
     machine.WriteLine(row);
 }
 
-void SortTable(HighScoreTable& table) {
+// origins, when given, follows the rows: where each one came from.
+void SortTable(HighScoreTable& table, RowOrigins* origins = nullptr) {
   // A pass of neighbour swaps for each row: equal scores keep their order, so
   // a new score ends up below an older equal one.
   for (std::size_t pass = 0; pass < kTableRows; ++pass) {
@@ -32,6 +36,7 @@ void SortTable(HighScoreTable& table) {
       if (table.highScores[i] > table.highScores[i - 1]) {
         std::swap(table.highScores[i], table.highScores[i - 1]);
         std::swap(table.highNames[i], table.highNames[i - 1]);
+        if (origins) std::swap((*origins)[i], (*origins)[i - 1]);
       }
     }
   }
@@ -111,41 +116,93 @@ int PlaceAmong(const std::array<int16_t, kTableRows>& scores, int16_t score) {
 }
 
 // The new entry in the table's last row, if it still beats it, and the
-// table sorted; the place it took, or 0.
-int Enter(HighScoreTable& table, const std::optional<std::string>& name, int16_t score) {
+// table sorted; the place it took, or 0. origins, when given, says where
+// each row of the sorted table came from: a table read out of order moves
+// more rows than the new entry's.
+int Enter(HighScoreTable& table, const std::optional<std::string>& name, int16_t score, RowOrigins* origins = nullptr) {
+  if (origins)
+    for (std::size_t i = 0; i < kTableRows; ++i) (*origins)[i] = static_cast<int>(i);
   int place = 0;
   if (name && table.highScores.back() < score) {
     place = PlaceAmong(table.highScores, score);
     table.highScores.back() = score;
     table.highNames.back() = *name;
+    if (origins) origins->back() = kNewRow;
   }
-  SortTable(table);
+  SortTable(table, origins);
   return place;
 }
 
 }  // namespace
 
-std::string StageKeptRecordings(FileSet& set, std::size_t folder, const std::filesystem::path& dir, int place,
-                                std::string_view recording) {
+std::string StageKeptRecordings(FileSet& set, std::size_t folder, const std::filesystem::path& dir,
+                                const RowOrigins& origins, std::optional<std::string_view> recording) {
   std::error_code ec;
-  for (int k = static_cast<int>(kTableRows); k > place; --k) {
-    const std::filesystem::path above = dir / (std::to_string(k - 1) + ".rec");
-    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(above, ec))) {
-      set.Remove(folder, std::to_string(k) + ".rec");
+  for (std::size_t row = 0; row < kTableRows; ++row) {
+    const int from = origins[row];
+    if (from == static_cast<int>(row)) continue;
+    const std::string name = std::to_string(row + 1) + ".rec";
+    if (from == kNewRow) {
+      if (!recording) {
+        set.Remove(folder, name);
+      } else if (std::string problem = set.Put(folder, name, *recording); !problem.empty()) {
+        return problem;
+      }
       continue;
     }
-    std::ifstream in(above, std::ios::binary);
+    const std::filesystem::path old = dir / (std::to_string(from + 1) + ".rec");
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(old, ec))) {
+      set.Remove(folder, name);
+      continue;
+    }
+    std::ifstream in(old, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return "reading " + PathText(above) + " failed";
-    if (std::string problem = set.Put(folder, std::to_string(k) + ".rec", bytes); !problem.empty()) return problem;
+    if (in.bad()) return "reading " + PathText(old) + " failed";
+    if (std::string problem = set.Put(folder, name, bytes); !problem.empty()) return problem;
   }
-  return set.Put(folder, std::to_string(place) + ".rec", recording);
+  return {};
+}
+
+std::string StageKeptRecordings(FileSet& set, std::size_t folder, const std::filesystem::path& dir, int place,
+                                std::string_view recording) {
+  RowOrigins origins{};
+  for (int row = 0; row < static_cast<int>(kTableRows); ++row)
+    origins[static_cast<std::size_t>(row)] = row < place - 1 ? row : row == place - 1 ? kNewRow : row - 1;
+  return StageKeptRecordings(set, folder, dir, origins, recording);
 }
 
 namespace {
 
 std::string WriteProblem(const std::filesystem::path& file, const std::string& problem) {
   return "The file " + PathText(file) + " cannot be written: " + problem + ".";
+}
+
+// The table as its file holds it now or, while there is none, the table the
+// player's own starts from.
+HighScoreTable TableOrSeed(TableLoad now, const TableGame& game) {
+  if (now.kind == TableLoad::Kind::Table) return std::move(now.table);
+  TableLoad seed;
+  if (!game.place.seedFrom.empty()) seed = LoadScoreFile(game.place.seedFrom);
+  return seed.kind == TableLoad::Kind::Table ? std::move(seed.table) : DefaultScoreTable();
+}
+
+// The kept recordings moved with their rows, and this game's put at its
+// place; empty, or what went wrong.
+std::string StageRecordings(FileSet& set, const TableGame& game, const RowOrigins& origins, int place) {
+  const std::filesystem::path& kept = game.place.recordings;
+  RowOrigins unmoved{};
+  for (std::size_t i = 0; i < kTableRows; ++i) unmoved[i] = static_cast<int>(i);
+  if (kept.empty() || origins == unmoved) return {};
+  const std::optional<std::string> recording =
+      place > 0 && game.recording ? game.recording() : std::optional<std::string>();
+  std::error_code ec;
+  const bool anyKept = std::filesystem::is_directory(kept, ec);
+  // Rows that moved in a folder with no recordings move nothing.
+  if (!recording && !anyKept) return {};
+  std::filesystem::create_directories(kept, ec);
+  if (ec) return "the folder " + PathText(kept) + " cannot be made (" + ReasonFor(ec.value()) + ")";
+  return StageKeptRecordings(set, 1, kept, origins,
+                             recording ? std::optional<std::string_view>(*recording) : std::nullopt);
 }
 
 // Under the table's lock: the table read again, as another game may have
@@ -159,15 +216,10 @@ Saved SaveUnderLock(const TableGame& game, HighScoreTable& table, const std::opt
     Enter(table, name, game.score);
     return {now.message, {}, {}};
   }
-  if (now.kind == TableLoad::Kind::Table) {
-    table = std::move(now.table);
-  } else {
-    TableLoad seed;
-    if (!game.place.seedFrom.empty()) seed = LoadScoreFile(game.place.seedFrom);
-    table = seed.kind == TableLoad::Kind::Table ? std::move(seed.table) : DefaultScoreTable();
-  }
+  table = TableOrSeed(std::move(now), game);
   const std::array<int16_t, kTableRows> over = table.highScores;
-  const int place = Enter(table, name, game.score);
+  RowOrigins origins{};
+  const int place = Enter(table, name, game.score, &origins);
   if (TableIsReadOnly(file)) return {WriteProblem(file, "it is read-only"), {}, {}};
 
   const std::filesystem::path target = LinkTarget(file);
@@ -179,14 +231,7 @@ Saved SaveUnderLock(const TableGame& game, HighScoreTable& table, const std::opt
   }
   FileSet set(SaveJournal(game.place), {target.parent_path(), kept.empty() ? target.parent_path() : kept});
   std::string problem = set.Put(0, PathText(target.filename()), FormatScoreTable(table));
-  if (problem.empty() && place > 0 && !kept.empty() && game.recording) {
-    if (const std::optional<std::string> recording = game.recording()) {
-      std::error_code ec;
-      std::filesystem::create_directories(kept, ec);
-      problem = ec ? "the folder " + PathText(kept) + " cannot be made (" + ReasonFor(ec.value()) + ")"
-                   : StageKeptRecordings(set, 1, kept, place, *recording);
-    }
-  }
+  if (problem.empty()) problem = StageRecordings(set, game, origins, place);
   if (problem.empty()) problem = set.Commit();
   if (!problem.empty()) return {WriteProblem(file, problem), {}, {}};
   return {{}, {}, over};
@@ -291,6 +336,11 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
     machine.WriteLine("");
     WriteWrapped(machine, saved.problem);
     if (!saved.instead.empty()) machine.WriteLine("Saved as " + PathText(saved.instead.filename()) + " instead.");
+  } else if (!game.replay) {
+    if (const std::string note = WhereTheScoreGoes(game.place, true); !note.empty()) {
+      machine.WriteLine("");
+      WriteWrapped(machine, note);
+    }
   }
   machine.Beep();
   outcome.flow = machine.WaitForKey(kNoticeEnd);
@@ -307,7 +357,7 @@ Flow ReportTableProblem(Machine& machine, const std::string& message) {
 
 ScoresOutcome ShowHighScores(Machine& machine, const std::filesystem::path& file, int16_t score, int textColour,
                              HighScoreTable& table) {
-  return ShowHighScores(machine, TableGame{TablePlace{file, {}, {}, {}}, std::nullopt, score, textColour}, table);
+  return ShowHighScores(machine, TableGame{TablePlace{file, {}, {}, {}, {}}, std::nullopt, score, textColour}, table);
 }
 
 }  // namespace poprange

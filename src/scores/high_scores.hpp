@@ -11,7 +11,8 @@
 #include <string_view>
 
 #include "files/console.hpp"
-#include "files/files.hpp"
+#include "files/disk.hpp"
+#include "files/file_set.hpp"
 #include "machine/machine.hpp"
 #include "scores/score_table.hpp"
 #include "scores/table_place.hpp"
@@ -55,10 +56,20 @@ struct TableGame {
 // the name typed so far. A table that cannot be saved in its place is saved
 // beside it (RescuePath), and the message names that file.
 ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreTable& table);
-// The kept recordings at place and below (dir/<N>.rec, dir being the set's
-// folder number folder) move down one with their rows, the tenth's goes,
-// and recording takes place: staged as files of the set, made by its
-// Commit. Empty, or what went wrong.
+// Where each row of a saved table came from: the row (0 to 9) it held in
+// the table as read, or kNewRow for the new entry.
+using RowOrigins = std::array<int, kTableRows>;
+inline constexpr int kNewRow = -1;
+
+// The kept recordings (dir/<N>.rec, dir being the set's folder number
+// folder) follow their rows: the recording of each row that moved goes
+// where the row went, recording to the new entry's (none: that place keeps
+// none), and the recording of a row that left the table goes. Staged as
+// files of the set, made by its Commit. Empty, or what went wrong.
+std::string StageKeptRecordings(FileSet& set, std::size_t folder, const std::filesystem::path& dir,
+                                const RowOrigins& origins, std::optional<std::string_view> recording);
+// The same for a sorted table that a new entry joins at place (1 to 10):
+// the rows from place on move down one and the tenth's goes.
 std::string StageKeptRecordings(FileSet& set, std::size_t folder, const std::filesystem::path& dir, int place,
                                 std::string_view recording);
 

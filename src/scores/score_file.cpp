@@ -2,7 +2,9 @@
 
 #include "machine/text_screen.hpp"
 
-#include "files/files.hpp"
+#include "files/disk.hpp"
+#include "files/path_text.hpp"
+#include "files/replacement.hpp"
 
 #include <fstream>
 #include <system_error>
@@ -15,7 +17,10 @@ namespace {
 
 constexpr int kFields = 2 * static_cast<int>(kTableRows);  // a name and a score a row
 
-bool IsControl(unsigned char c) { return (c < 32 && c != '\r' && c != '\n') || c == 127; }
+// The old game read any byte into a name, a tab or an escape too, and the
+// text screen shows it; a zero byte is in no text file, so a file that holds
+// one is some other file that a save must not replace.
+bool NotText(unsigned char c) { return c == 0; }
 
 // Takes the fields of the table one after the other, counting lines as it
 // goes so that an error can say where it is.
@@ -87,12 +92,12 @@ class FieldReader {
     while (!AtEnd() && Peek() == ' ') ++pos_;
   }
 
-  // Moves on until stop() holds or the bytes end; a control byte on the way
+  // Moves on until stop() holds or the bytes end; a zero byte on the way
   // means this is not a text file.
   template <typename Stop>
   bool ScanUntil(Stop stop) {
     while (!AtEnd() && !stop()) {
-      if (IsControl(static_cast<unsigned char>(Peek()))) return Fail("holds a byte that is not text");
+      if (NotText(static_cast<unsigned char>(Peek()))) return Fail("holds a byte that is not text");
       ++pos_;
     }
     return true;
@@ -134,7 +139,7 @@ class FieldReader {
   std::optional<TableTextError> error_;
 };
 
-bool NeedsQuotes(const std::string& name) {
+bool NeedsQuotes(std::string_view name) {
   if (name.empty()) return false;
   return name.find(',') != std::string::npos || name.front() == ' ' || name.back() == ' ' || name.front() == '"';
 }
@@ -182,7 +187,7 @@ TableParse ParseScoreTable(std::string_view bytes) {
 std::string FormatScoreTable(const HighScoreTable& table) {
   std::string out;
   for (std::size_t k = 0; k < table.highNames.size(); ++k) {
-    const std::string& name = table.highNames[k];
+    const std::string_view name = std::string_view(table.highNames[k]).substr(0, kMaxNameBytes);
     if (NeedsQuotes(name)) {
       out += '"';
       for (char c : name) out += c == '"' ? '\'' : c;

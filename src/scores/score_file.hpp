@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/files.hpp"
+#include "files/disk.hpp"
 #include "scores/score_table.hpp"
 
 namespace poprange {
@@ -17,6 +17,12 @@ namespace poprange {
 // Ten entries take a few hundred bytes; anything far bigger is not a table,
 // and is refused before it is read.
 inline constexpr std::uintmax_t kMaxScoreFileBytes = 64 * 1024;
+// The longest name a save writes: ten of them, each with its quotes, its
+// score ("-32768 ") and two line ends, stay within kMaxScoreFileBytes, so
+// that whatever the table read held, what is saved reads back. Nobody
+// types more than a row; only a file made by hand comes near it.
+inline constexpr std::size_t kMaxNameBytes = 6500;
+static_assert(kTableRows * (kMaxNameBytes + 2 + 2 + 7 + 2) <= kMaxScoreFileBytes);
 
 // Ten times "XXXXXXXX" and 0.
 HighScoreTable DefaultScoreTable();
@@ -44,7 +50,8 @@ TableParse ParseScoreTable(std::string_view bytes);
 // The file's bytes. A name that would not read back as itself (a comma, a
 // blank at either end) is put in double quotes; if such a name holds a
 // double quote too, that quote becomes an apostrophe, since a quoted field
-// cannot hold one.
+// cannot hold one. A name longer than kMaxNameBytes is written cut to its
+// first kMaxNameBytes bytes.
 std::string FormatScoreTable(const HighScoreTable& table);
 
 struct TableLoad {

@@ -3,7 +3,11 @@
 #include <system_error>
 #include <vector>
 
-#include "files/files.hpp"
+#include "files/case_folding.hpp"
+#include "files/disk.hpp"
+#include "files/file_lock.hpp"
+#include "files/file_set.hpp"
+#include "files/path_text.hpp"
 #include "scores/score_file.hpp"
 
 namespace poprange {
@@ -110,18 +114,28 @@ fs::path SaveJournal(const TablePlace& place) {
   return journal;
 }
 
-void TidyTable(const TablePlace& place, const std::string& themeName) {
-  std::error_code ec;
+std::string TidyTable(const TablePlace& place, const std::string& themeName) {
   const fs::path high = place.file.parent_path();
-  const bool journal = fs::exists(fs::symlink_status(SaveJournal(place), ec));
-  const bool old = fs::is_directory(fs::symlink_status(high / themeName, ec));
-  // A table that is not there yet needs the lock only for a save a kill cut short.
-  if (!journal && !old && !fs::exists(place.file, ec)) return;
+  // Even before the table is there: a first save cut short leaves its
+  // temporaries, and no table, behind.
   const FileLock lock(place.file);
-  if (!lock.Locked()) return;
-  const fs::path dir = LinkTarget(place.file).parent_path();
-  FinishFileSet(SaveJournal(place), {dir, place.recordings.empty() ? dir : place.recordings}, SavedNames(place));
+  if (!lock.Locked()) return {};
+  const fs::path target = LinkTarget(place.file);
+  std::vector<fs::path> folders{target.parent_path()};
+  if (!place.recordings.empty()) folders.push_back(place.recordings);
+  // A save puts the table, and puts or removes the recordings of rows.
+  const std::string table = PathText(target.filename());
+  const auto recording = [](std::string_view name) {
+    for (int n = 1; n <= 10; ++n)
+      if (name == std::to_string(n) + ".rec") return true;
+    return false;
+  };
+  const JournalRules rules{
+      .put = [&](std::size_t folder, std::string_view name) { return folder == 0 ? name == table : recording(name); },
+      .remove = [&](std::size_t folder, std::string_view name) { return folder == 1 && recording(name); }};
+  std::string refused = FinishFileSet(SaveJournal(place), folders, SavedNames(place), rules);
   if (!place.recordings.empty()) MoveOldRecordings(high / themeName, place.recordings);
+  return refused;
 }
 
 namespace {
@@ -129,6 +143,46 @@ namespace {
 // Whether file is still as it was when load read it, so that it need not be
 // read again.
 bool Unchanged(const fs::path& file, const TableLoad& load) { return load.stamp && StampOf(file) == load.stamp; }
+
+// The installed table, which the player may write: its recordings placed,
+// and a save that a kill cut short finished, which may change the table.
+void KeepInstalled(TableCheck& check, const fs::path& installed, const TableLoad& load, const std::string& themeName) {
+  check.problem = PlaceRecordings(check.place, themeName);
+  if (check.problem.empty()) check.warning = TidyTable(check.place, themeName);
+  // A save a kill cut short may have changed the table.
+  const TableLoad now = Unchanged(installed, load) ? load : LoadScoreFile(installed);
+  if (now.kind == TableLoad::Kind::Table) {
+    check.table = now.table;
+    check.read = now.stamp;
+  }
+}
+
+// The player's own table in place of the installed one, which they may not
+// write: empty, or why the player's own cannot be written either.
+std::string KeepPlayersOwn(TableCheck& check, const fs::path& mine, const fs::path& installed, const TableLoad& load,
+                           const std::string& themeName) {
+  const TableLoad own = LoadScoreFile(mine);
+  if (own.kind == TableLoad::Kind::Broken) {
+    check.problem = own.message;
+    return {};
+  }
+  std::string whyNot = WhyUnwritable(mine);
+  if (!whyNot.empty()) return whyNot;
+  check.place.file = mine;
+  if (TableIsReadOnly(installed) && TakesFiles(installed)) check.place.readOnly = installed;
+  check.problem = PlaceRecordings(check.place, themeName);
+  if (!check.problem.empty()) return {};
+  check.warning = TidyTable(check.place, themeName);
+  const TableLoad now = Unchanged(mine, own) ? own : LoadScoreFile(mine);
+  // Until its first save, the player's table is the installed one.
+  if (now.kind == TableLoad::Kind::Missing) {
+    if (load.kind == TableLoad::Kind::Table) check.place.seedFrom = installed;
+  } else if (now.kind == TableLoad::Kind::Table) {
+    check.table = now.table;
+    check.read = now.stamp;
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -150,43 +204,23 @@ TableCheck FindTable(const fs::path& dataDir, const fs::path& userFolder, const 
   check.table = load.kind == TableLoad::Kind::Table ? load.table : DefaultScoreTable();
   std::string why = WhyUnwritable(installed);
   if (why.empty()) {
-    check.problem = PlaceRecordings(check.place, themeName);
-    if (check.problem.empty()) TidyTable(check.place, themeName);
-    // A save a kill cut short may have changed the table.
-    const TableLoad now = Unchanged(installed, load) ? load : LoadScoreFile(installed);
-    if (now.kind == TableLoad::Kind::Table) {
-      check.table = now.table;
-      check.read = now.stamp;
-    }
+    KeepInstalled(check, installed, load, themeName);
     return check;
   }
   if (!userFolder.empty()) {
     const fs::path mine = TableFile(userFolder, themeName);
-    const TableLoad own = LoadScoreFile(mine);
-    if (own.kind == TableLoad::Kind::Broken) {
-      check.problem = own.message;
-      return check;
-    }
-    const std::string whyNot = WhyUnwritable(mine);
-    if (whyNot.empty()) {
-      check.place.file = mine;
-      check.problem = PlaceRecordings(check.place, themeName);
-      if (!check.problem.empty()) return check;
-      TidyTable(check.place, themeName);
-      const TableLoad now = Unchanged(mine, own) ? own : LoadScoreFile(mine);
-      // Until its first save, the player's table is the installed one.
-      if (now.kind == TableLoad::Kind::Missing) {
-        if (load.kind == TableLoad::Kind::Table) check.place.seedFrom = installed;
-      } else if (now.kind == TableLoad::Kind::Table) {
-        check.table = now.table;
-        check.read = now.stamp;
-      }
-      return check;
-    }
+    const std::string whyNot = KeepPlayersOwn(check, mine, installed, load, themeName);
+    if (whyNot.empty()) return check;
     why += ", nor can " + PathText(mine) + " (" + whyNot + ")";
   }
   check.problem = "The file " + PathText(installed) + " cannot be written: " + why + ".";
   return check;
+}
+
+std::string WhereTheScoreGoes(const TablePlace& place, bool shortly) {
+  if (place.readOnly.empty()) return {};
+  return "The file " + PathText(shortly ? place.readOnly.filename() : place.readOnly) +
+         " is read-only: this game's score goes to " + PathText(place.file) + ".";
 }
 
 fs::path RescuePath(const TablePlace& place) {

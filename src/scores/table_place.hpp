@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "files/files.hpp"
+#include "files/disk.hpp"
 #include "scores/score_table.hpp"
 
 namespace poprange {
@@ -19,7 +19,15 @@ struct TablePlace {
   // are kept (a table written in place, in a folder that takes no files,
   // cannot change in one step with them).
   std::filesystem::path recordings;
+  // The data folder's table when it is read-only in a folder the player may
+  // write, and file is the per-user one in its stead: the player is told.
+  std::filesystem::path readOnly;
 };
+
+// "The file high/T.dat is read-only: this game's score goes to ..." when
+// place keeps the scores apart from a read-only table; empty otherwise.
+// shortly: the read-only file by its name alone, for the table screen.
+std::string WhereTheScoreGoes(const TablePlace& place, bool shortly = false);
 
 struct TableCheck {
   TablePlace place;
@@ -28,6 +36,7 @@ struct TableCheck {
   // is not the file's (a new table, or the installed one a player's starts as).
   std::optional<FileStamp> read;
   std::string problem;  // empty when the table can be read and written
+  std::string warning;  // what the player is told and the game goes on: a journal left alone
 };
 
 // base/high/<THEME>.dat, folder and file matched without regard to case.
@@ -51,8 +60,10 @@ std::filesystem::path SaveJournal(const TablePlace& place);
 
 // The leftovers of a save ended by a kill: the renames it had committed to
 // are made, its temporaries removed; and recordings kept the old way, in
-// high/<THEME>/, move to their own folder. Takes the table's lock.
-void TidyTable(const TablePlace& place, const std::string& themeName);
+// high/<THEME>/, move to their own folder. Takes the table's lock. A
+// journal that asks for more than a save does is left alone: the answer
+// says so, naming it; empty otherwise.
+std::string TidyTable(const TablePlace& place, const std::string& themeName);
 
 // A file beside the table (or in the per-user folder) that a table which
 // could not be saved in its place goes to instead; never an existing file.

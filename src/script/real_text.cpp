@@ -59,43 +59,64 @@ int ShortestDigits(double value, char (&digits)[20], int& exponent) {
   return n;
 }
 
+// The shortest digits of a value, its decimal exponent and its sign.
+struct Digits {
+  char digits[20];
+  int n = 0, exponent = 0;
+  bool negative = false;
+};
+
+// A fraction with its point among the digits or zeros before them; the
+// characters written.
+int WriteFixedFraction(const Digits& d, char (&buffer)[32]) {
+  int used = 0;
+  if (d.negative) buffer[used++] = '-';
+  if (d.exponent < 0) {
+    buffer[used++] = '0';
+    buffer[used++] = '.';
+    for (int i = 0; i < -d.exponent - 1; ++i) buffer[used++] = '0';
+    for (int i = 0; i < d.n; ++i) buffer[used++] = d.digits[i];
+    return used;
+  }
+  for (int i = 0; i < d.n; ++i) {
+    if (i == d.exponent + 1) buffer[used++] = '.';
+    buffer[used++] = d.digits[i];
+  }
+  return used;
+}
+
+// d[.ddd]e±XX; the characters written.
+int WriteScientific(const Digits& d, char (&buffer)[32]) {
+  int used = 0;
+  if (d.negative) buffer[used++] = '-';
+  buffer[used++] = d.digits[0];
+  if (d.n > 1) buffer[used++] = '.';
+  for (int i = 1; i < d.n; ++i) buffer[used++] = d.digits[i];
+  used +=
+      std::snprintf(buffer + used, sizeof buffer - used, "e%c%02d", d.exponent < 0 ? '-' : '+', std::abs(d.exponent));
+  return used;
+}
+
 }  // namespace
 
 std::string_view PortableRealText(double v, char (&buffer)[32]) {
-  char digits[20];
-  int exponent = 0;
-  const int n = ShortestDigits(v, digits, exponent);
-  const bool negative = std::signbit(v);
+  Digits d;
+  d.n = ShortestDigits(v, d.digits, d.exponent);
+  d.negative = std::signbit(v);
+  const int n = d.n, exponent = d.exponent, negative = d.negative;
   // Scientific: d[.ddd]e±XX, at least two digits of exponent.
   const int sciLength = negative + n + (n > 1) + 2 + (std::abs(exponent) >= 100 ? 3 : 2);
   // Fixed: the digits with the point among them or zeros before or after.
   const int fixedLength =
       negative + (exponent >= 0 ? std::max(n, exponent + 1) + (n > exponent + 1) : n + 1 - exponent);
   int used = 0;
-  if (fixedLength <= sciLength) {
-    if (exponent >= n - 1) {
-      // A whole number: past its shortest digits it is written out exactly.
-      used = std::snprintf(buffer, sizeof buffer, "%.0f", v);
-    } else {
-      if (negative) buffer[used++] = '-';
-      if (exponent < 0) {
-        buffer[used++] = '0';
-        buffer[used++] = '.';
-        for (int i = 0; i < -exponent - 1; ++i) buffer[used++] = '0';
-        for (int i = 0; i < n; ++i) buffer[used++] = digits[i];
-      } else {
-        for (int i = 0; i < n; ++i) {
-          if (i == exponent + 1) buffer[used++] = '.';
-          buffer[used++] = digits[i];
-        }
-      }
-    }
+  if (fixedLength > sciLength) {
+    used = WriteScientific(d, buffer);
+  } else if (exponent >= n - 1) {
+    // A whole number: past its shortest digits it is written out exactly.
+    used = std::snprintf(buffer, sizeof buffer, "%.0f", v);
   } else {
-    if (negative) buffer[used++] = '-';
-    buffer[used++] = digits[0];
-    if (n > 1) buffer[used++] = '.';
-    for (int i = 1; i < n; ++i) buffer[used++] = digits[i];
-    used += std::snprintf(buffer + used, sizeof buffer - used, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    used = WriteFixedFraction(d, buffer);
   }
   return std::string_view(buffer, static_cast<std::size_t>(used));
 }

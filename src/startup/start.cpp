@@ -33,7 +33,6 @@ std::optional<StartEnd> OpenTheme(Context& ctx, const StartSettings& settings) {
 
   const ThemeSheet& sheet = settings.sheet;
   ctx.themeName = sheet.theme;
-  ctx.dataDir = sheet.dataDir;
   const std::string fileName = SheetFileName(ctx.themeName, sheet.path);
   if (!sheet.found) {
     const std::vector<std::string> notes =

@@ -64,7 +64,8 @@ std::string SheetFileName(const std::string& themeName, const std::optional<std:
 // True when the file exists and is not empty; creates nothing.
 bool CheckSheet(const std::optional<std::filesystem::path>& path);
 // What CheckSheet found instead, to follow "The file NAME.bmp ":
-// "doesn't exist.", "is empty." or "is a folder, not a picture."
+// "doesn't exist.", "is empty.", "is a folder, not a picture." or, behind a
+// folder that cannot be opened, "cannot be read (permission denied)."
 std::string NoSheetReason(const std::optional<std::filesystem::path>& path);
 // Switches to 640 x 480, centres the message and under it each line of the
 // advice, writes them and the notes to standard error and waits for a key.

@@ -1,6 +1,8 @@
 #include <system_error>
 
-#include "files/files.hpp"
+#include "files/case_folding.hpp"
+#include "files/disk.hpp"
+#include "files/path_text.hpp"
 #include "graphics/sheet_loader.hpp"
 #include "startup/startup.hpp"
 
@@ -62,6 +64,9 @@ std::string NoSheetReason(const std::optional<std::filesystem::path>& path) {
   std::error_code ec;
   const std::filesystem::file_status status =
       path ? std::filesystem::status(*path, ec) : std::filesystem::file_status{};
+  // A folder on the way that cannot be opened hides the file; it is not gone.
+  if (path && ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+    return "cannot be read (" + ReasonFor(ec.value()) + ").";
   if (!path || ec || !std::filesystem::exists(status)) return "doesn't exist.";
   if (std::filesystem::is_directory(status)) return "is a folder, not a picture.";
   if (!std::filesystem::is_regular_file(status)) return "is not a file but a pipe or a device.";

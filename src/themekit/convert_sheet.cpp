@@ -5,7 +5,8 @@
 #include <cctype>
 #include <map>
 
-#include "files/files.hpp"
+#include "files/case_folding.hpp"
+#include "files/path_text.hpp"
 #include "graphics/colour_picture.hpp"
 #include "graphics/png_writer.hpp"
 #include "themekit/theme_kit.hpp"

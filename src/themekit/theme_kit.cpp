@@ -301,8 +301,8 @@ std::optional<uint8_t> RingColour(const LoadedSheet& sheet) {
   return most;
 }
 
-void CheckPalette(const LoadedSheet& sheet, const TemplateSheet& templ, int coloursUsed,
-                  std::vector<ThemeFinding>& findings) {
+// Pictures surrounded by another entry than 0, which the game leaves out.
+void CheckRing(const LoadedSheet& sheet, std::vector<ThemeFinding>& findings) {
   const Rgb6 ground = sheet.Colour(0);
   if (const std::optional<uint8_t> ring = RingColour(sheet)) {
     const std::string colour = ColourText(sheet.Colour(*ring));
@@ -312,8 +312,11 @@ void CheckPalette(const LoadedSheet& sheet, const TemplateSheet& templ, int colo
             ", but the game leaves out entry 0, " + ColourText(ground) + " (players see boxes of " + colour +
             " around the targets, decorations and crosshair; put that colour on entry 0, as --convert-sheet does)"));
   }
-  // Text is written on entry 0's colour.
-  const uint8_t swatch = sheet.At(kSwatchX, kSwatchY);
+}
+
+// Text is written on entry 0's colour.
+void CheckTextColours(const LoadedSheet& sheet, uint8_t swatch, int coloursUsed, std::vector<ThemeFinding>& findings) {
+  const Rgb6 ground = sheet.Colour(0);
   const struct {
     uint8_t entry;
     const char* what;
@@ -331,6 +334,11 @@ void CheckPalette(const LoadedSheet& sheet, const TemplateSheet& templ, int colo
                                    ", on text's ground of entry 0, " + ColourText(ground) +
                                    " (players can hardly read " + t.read + "; make it bright)"));
   }
+}
+
+void CheckReordered(const LoadedSheet& sheet, const TemplateSheet& templ, uint8_t swatch,
+                    std::vector<ThemeFinding>& findings) {
+  const Rgb6 ground = sheet.Colour(0);
   // A tool that sorts the palette moves the template's colours, and with
   // them what the game takes from entries 0 and 15.
   std::array<bool, 256> used{};
@@ -360,6 +368,14 @@ void CheckPalette(const LoadedSheet& sheet, const TemplateSheet& templ, int colo
               "palette: " + Plural(moved, "of the template's colours is", "of the template's colours are") +
                   " at another entry, as when a tool re-orders them: " + changes +
                   " (--convert-sheet puts every colour back on the template's entry)"));
+}
+
+void CheckPalette(const LoadedSheet& sheet, const TemplateSheet& templ, int coloursUsed,
+                  std::vector<ThemeFinding>& findings) {
+  const uint8_t swatch = sheet.At(kSwatchX, kSwatchY);
+  CheckRing(sheet, findings);
+  CheckTextColours(sheet, swatch, coloursUsed, findings);
+  CheckReordered(sheet, templ, swatch, findings);
 }
 
 ThemeCheck Examine(const LoadedSheet& sheet, const SheetReport& report) {

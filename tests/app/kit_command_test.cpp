@@ -37,6 +37,8 @@ TEST(ThemeKitCommand, VerdictsAndExitStatus) {
   deep[28] = 24;  // bits per pixel
   std::vector<uint8_t> rle = good;
   rle[30] = 1;  // compression
+  std::vector<uint8_t> longRle = rle;
+  longRle.push_back(0);
   std::vector<uint8_t> cut(good.begin(), good.begin() + 5000);
   std::vector<uint8_t> holed = testing::TestSheetPixels();
   holed[5 * 320 + 38] = 0;  // in ground tile 1
@@ -44,6 +46,7 @@ TEST(ThemeKitCommand, VerdictsAndExitStatus) {
   WriteAll(dir / "good.bmp", good);
   WriteAll(dir / "deep.bmp", deep);
   WriteAll(dir / "rle.bmp", rle);
+  WriteAll(dir / "long-rle.bmp", longRle);
   WriteAll(dir / "cut.bmp", cut);
   WriteAll(dir / "text.bmp", {'h', 'e', 'l', 'l', 'o'});
   WriteAll(dir / "empty.bmp", {});
@@ -60,8 +63,10 @@ TEST(ThemeKitCommand, VerdictsAndExitStatus) {
        "not usable: the file is a 24-bit picture: the game needs palette colours.\n"
        "To make a copy in the theme template's palette:\n"
        "poprange --convert-sheet IN.bmp OUT.bmp"},
-      // Plain pixels read as run-length codes.
-      {"rle.bmp", 2, "not usable: the file has a run in the space above its top row."},
+      // Plain pixels under a run-length field, a raw sheet's length: raw, as the old game read them.
+      {"rle.bmp", 0, "usable"},
+      // One byte longer, so read as run-length codes.
+      {"long-rle.bmp", 2, "not usable: the file has a run in the space above its top row."},
       {"cut.bmp", 2, "not usable: the file is shorter than its header says."},
       {"text.bmp", 2, "not usable: the file is not a BMP or PNG picture."},
       {"empty.bmp", 2, "not usable: the file is empty, and the game takes it for a missing sheet."},
@@ -83,20 +88,6 @@ TEST(ThemeKitCommand, VerdictsAndExitStatus) {
   unwritable.makeTemplate = (dir / "no" / "such" / "t.bmp").string();
   EXPECT_EQ(RunThemeKit(unwritable), 2);  // the message goes to standard error
   EXPECT_FALSE(std::filesystem::exists(unwritable.makeTemplate));
-}
-
-TEST(ThemeKitCommand, TheProgramWritesAndChecksATemplateWithoutStartingAGame) {
-  const auto dir = ScratchDir("theme_kit_program");
-  const std::filesystem::path t = dir / "t.bmp";
-  // No --headless and no display: a game could not even open its window.
-  const testing::ChildEnd run = testing::RunToEnd(
-      {POPRANGE_EXE, "--make-template", "t.bmp", "--check-theme", "t.bmp"},
-      {.env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "no-such-driver"}}, .dir = dir.string()});
-  // Usable, with the plates the artist is to paint over.
-  EXPECT_EQ(run.exitStatus, 1) << run.err;
-  EXPECT_NE(run.out.find("tileBank slot 6: the template's label plate is still there"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("t.bmp: usable\n"), std::string::npos) << run.out;
-  EXPECT_EQ(ReadAll(t), TemplateFile());
 }
 
 TEST(ThemeKitCommand, TheTemplateIsWrittenAsItsNameEnds) {

@@ -1,4 +1,5 @@
-// Whole runs of the program: start-up, the game and its end.
+// Whole runs of the program in this process: start-up, the game and its
+// end. The program started as a player starts it is program_run_test.cpp's.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,6 +7,7 @@
 #include <memory>
 #include <set>
 
+#include "app/data_dir.hpp"
 #include "app/run.hpp"
 #include "files/png.hpp"
 #include "graphics/png_tools.hpp"
@@ -119,30 +121,79 @@ TEST(Program, AnUnusableSheetEndsStartUpWithItsReasonAndAdvice) {
   }
 }
 
-TEST(Program, TheBinaryWritesTheMessageToStandardError) {
-  const auto dir = testing::ScratchDir("program_stderr");
-  std::filesystem::create_directories(dir / "gfx");
-  { std::ofstream(dir / "key.txt") << "then key enter\n"; }
-  const testing::ChildEnd run = testing::RunToEnd(
-      {POPRANGE_EXE, "--headless", "--script", (dir / "key.txt").string(), "--data", dir.string(), "NOSUCH"});
-  EXPECT_EQ(run.exitStatus, 1);
-  // The two lines after it, where it looked and what is there, are the
-  // command line test's.
-  EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), "The file NOSUCH.bmp doesn't exist.\n");
+// A window closed at the first wait, as its close button does.
+class ClosedAtTheWait final : public HeadlessPlatform {
+ public:
+  using HeadlessPlatform::HeadlessPlatform;
+  Flow WaitInput(Keyboard&) override { return Flow::Quit; }
+};
 
-  // Advice comes line by line, as on the screen.
-  testing::WriteTestSheet(dir, "DEEP");
-  std::string deep = testing::ReadText(dir / "gfx" / "DEEP.bmp");
-  deep[28] = 32;  // bits per pixel
-  { std::ofstream(dir / "gfx" / "DEEP.bmp", std::ios::binary) << deep; }
-  const testing::ChildEnd advised = testing::RunToEnd(
-      {POPRANGE_EXE, "--headless", "--script", (dir / "key.txt").string(), "--data", dir.string(), "DEEP"});
-  EXPECT_EQ(advised.exitStatus, 1);
-  EXPECT_EQ(advised.err,
-            "The file DEEP.bmp is a 32-bit picture: the game needs palette colours.\n"
-            "To make a copy in the theme template's palette:\n"
-            "poprange --convert-sheet IN.bmp OUT.bmp\n");
+TEST(Program, AWindowClosedAtAWaitEndsWithTheStatusAKeyWouldGive) {
+  const auto dir = testing::ScratchDir("program_closed");
+  testing::WriteTestSheet(dir, "T");
+  testing::WriteTestSheet(dir, "JUNK");
+  std::filesystem::create_directories(dir / "high");
+  {
+    std::ofstream(dir / "high" / "JUNK.dat", std::ios::binary) << "\x7f"
+                                                                  "ELF\r\n";
+  }
+  const struct {
+    const char* theme;
+    int status;
+    const char* why;
+  } cases[] = {
+      {"NOSUCH", 1, "a missing sheet"},
+      {"JUNK", 1, "a table that cannot be read"},
+      {"T", 0, "a game that ran to its end"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const ScriptParse parse = ParseScript("clock 36000.5\nstep 1\n");
+    ClosedAtTheWait port(parse.script);
+    Context ctx(port);
+    Options options;
+    options.dataDir = dir;
+    options.themeWords = c.theme;
+    options.seed = 1;
+    EXPECT_EQ(ExitStatus(RunProgram(PlanWith(options, parse.script), ctx)), c.status);
+  }
 }
+
+#ifndef _WIN32
+TEST(Program, AFolderThatCannotBeReadIsSaidSoRatherThanASheetThatIsNotThere) {
+  // Under /tmp, for a child that is nobody: the build tree may be out of its reach.
+  std::string pattern = (std::filesystem::temp_directory_path() / "poprange-unread-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path dir = pattern;
+  std::filesystem::permissions(dir, static_cast<std::filesystem::perms>(0755));
+  testing::WriteTestSheet(dir / "shut", "T");
+  std::filesystem::permissions(dir / "shut", std::filesystem::perms::none);
+  std::filesystem::create_symlink("loop-b", dir / "loop-a");
+  std::filesystem::create_symlink("loop-a", dir / "loop-b");
+  const struct {
+    const char* folder;
+    const char* reason;
+  } cases[] = {{"shut", "permission denied"}, {"loop-a", "too many symbolic links"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::filesystem::path data = dir / c.folder;
+    const testing::ChildEnd end = testing::RunForked(
+        [&] {
+          ProgramRun run = RunHeadless(data, "T", "then key space\n");
+          const std::vector<std::string> notes = MissingSheetNotes(ChooseDataDir(data), data.string(), "T");
+          return std::to_string(run.status) + "\n" + run.ctx->machine.text.Row(1) + "\n" + notes.back();
+        },
+        [] {
+          if (geteuid() == 0) (void)testing::BecomeNobody();
+        });
+    EXPECT_EQ(end.out, "1\n" + Centred(std::string("The file T.bmp cannot be read (") + c.reason + ").") +
+                           "\npoprange: the folder " + data.string() + " cannot be read (" + c.reason +
+                           "); try: poprange --data DIR T");
+  }
+  std::filesystem::permissions(dir / "shut", std::filesystem::perms::owner_all);
+  std::filesystem::remove_all(dir);
+}
+#endif
 
 TEST(Program, APaletteSheetSavedAsPngPlaysWhenThereIsNoBmp) {
   const auto dir = testing::ScratchDir("program_png");
@@ -163,71 +214,6 @@ TEST(Program, APaletteSheetSavedAsPngPlaysWhenThereIsNoBmp) {
   ProgramRun bmp = RunHeadless(dir, "test", "then key space\n");
   EXPECT_EQ(bmp.status, 1);
   EXPECT_EQ(bmp.ctx->machine.text.Row(1), Centred("The file TEST.bmp is shorter than its header says."));
-}
-
-TEST(Program, BenchPlaysAWholeGameWithoutWaitingAndReportsItsSpeed) {
-  const auto dir = testing::ScratchDir("program_bench");
-  testing::WriteTestSheet(dir, "TEST");
-  const testing::ChildEnd run =
-      testing::RunToEnd({POPRANGE_EXE, "--headless", "--fps", "0", "--bench", "--data", dir.string(), "TEST"});
-  EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_FALSE(run.hung) << "a bench never waits for a key";
-  const std::string line = run.out.substr(0, run.out.find('\n'));
-  unsigned frames = 0;
-  double seconds = 0, perSecond = 0, micro = 0;
-  EXPECT_EQ(std::sscanf(line.c_str(), "%u frames in %lf s: %lf frames per second, %lf us per frame", &frames, &seconds,
-                        &perSecond, &micro),
-            4)
-      << line;
-  EXPECT_NEAR(frames, 2700, 30);  // 90 seconds at the default step of 1/30 s
-  EXPECT_FALSE(std::filesystem::exists(dir / "high")) << "no table after a bench";
-}
-
-TEST(Program, TheSameSeedAndScriptGiveTheSameGameByteForByte) {
-  // Sweep the crosshair over the field with the trigger held; reload when dry.
-  // (Whether such a game scores is the golden games' business.)
-  std::string script = "seed 9\nat 0 buttons both\n";
-  for (int f = 0; f < 2700; f += 15)
-    script += "at " + std::to_string(f) + " mouse " + std::to_string(40 + (f * 7) % 560) + " " +
-              std::to_string(20 + (f * 3) % 170) + "\n";
-  script += "then key A\nthen key enter\nthen key space\n";
-  std::string tables[2], pictures[2];
-  for (int run = 0; run < 2; ++run) {
-    const auto dir = testing::ScratchDir("program_same_" + std::to_string(run));
-    testing::WriteTestSheet(dir, "TEST");
-    { std::ofstream(dir / "s.txt") << script; }
-    ASSERT_EQ(testing::RunToEnd({POPRANGE_EXE, "--headless", "--script", (dir / "s.txt").string(), "--data",
-                                 dir.string(), "--screenshot", (dir / "end.png").string(), "TEST"})
-                  .exitStatus,
-              0);
-    tables[run] = testing::ReadText(dir / "high" / "TEST.dat");
-    pictures[run] = testing::ReadText(dir / "end.png");
-  }
-  EXPECT_EQ(pictures[0], pictures[1]);
-  EXPECT_EQ(tables[0], tables[1]);
-  EXPECT_EQ(tables[0].size(), 150u);  // the table was read, shown and saved
-}
-
-TEST(Program, ANameTypedAfterAWinningGameTakesItsPlaceInTheTable) {
-  // The play of the golden game that earns a place, with other keys after it.
-  const std::string golden = testing::ReadText(testing::GoldenDir() / "place.txt");
-  std::string script;
-  for (std::size_t at = 0; at < golden.size();) {
-    const std::size_t end = golden.find('\n', at);
-    const std::string line = golden.substr(at, end - at);
-    at = end == std::string::npos ? golden.size() : end + 1;
-    if (line.rfind("then", 0) != 0 && line.find(" type ") == std::string::npos) script += line + "\n";
-  }
-  script += "then type ALICE\nthen key enter\nthen key space\n";
-  const auto dir = testing::ScratchDir("program_alice");
-  testing::WriteTestSheet(dir, "TEST");
-  { std::ofstream(dir / "s.txt") << script; }
-  const testing::ChildEnd run = testing::RunToEnd(
-      {POPRANGE_EXE, "--headless", "--script", (dir / "s.txt").string(), "--data", dir.string(), "TEST"});
-  EXPECT_EQ(run.exitStatus, 0) << run.err;
-  const std::string table = testing::ReadText(dir / "high" / "TEST.dat");
-  EXPECT_EQ(table.rfind("ALICE\r\n ", 0), 0u) << table.substr(0, 30);
-  EXPECT_NE(table.find("XXXXXXXX\r\n 0 \r\n"), std::string::npos) << "the other nine stay";
 }
 
 TEST(Program, EveryWaitSaysWhatItWaitsForUntilItEnds) {

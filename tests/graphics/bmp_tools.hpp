@@ -207,6 +207,35 @@ inline Picture InRuns(Picture p) {
   return p;
 }
 
+// The old game's reading of a file, step by step as it did it: the header's
+// variant from the low 16 bits of its length, 8 bits or nothing, 256
+// colours from byte 54, then width x height bytes from byte 1078, bottom row
+// first, each row exactly width bytes. What lands on a 320 x 200 screen that
+// held untouched everywhere; drawn is false where it plots nothing and sets
+// no colour. The file must hold what it reads.
+struct OldReading {
+  bool drawn = false;
+  std::vector<Colour> palette;  // 256 entries when drawn
+  std::vector<uint8_t> screen;  // 320 x 200
+};
+inline OldReading ReadAsTheOldGame(const std::vector<uint8_t>& f, uint8_t untouched) {
+  auto u16 = [&f](std::size_t at) { return static_cast<uint16_t>(f.at(at) | f.at(at + 1) << 8); };
+  auto s32 = [&](std::size_t at) { return static_cast<int32_t>(u16(at) | static_cast<uint32_t>(u16(at + 2)) << 16); };
+  OldReading old;
+  old.screen.assign(320 * 200, untouched);
+  if (static_cast<int16_t>(u16(14)) != 40 || static_cast<int16_t>(u16(28)) != 8) return old;
+  old.drawn = true;
+  for (std::size_t k = 0; k < 256; ++k) old.palette.push_back({f.at(56 + 4 * k), f.at(55 + 4 * k), f.at(54 + 4 * k)});
+  const int32_t width = s32(18), height = s32(22);
+  std::size_t at = 1078;
+  for (int32_t r = height - 1; r >= 0; --r)
+    for (int32_t c = 0; c < width; ++c) {
+      const uint8_t v = f.at(at++);
+      if (c < 320 && r < 200) old.screen[static_cast<std::size_t>(320 * r + c)] = v;
+    }
+  return old;
+}
+
 inline std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -217,6 +246,9 @@ inline void WriteAll(const std::filesystem::path& path, const std::vector<uint8_
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+inline std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+#ifdef POPRANGE_SYSTEM_TEST  // only the system tests start other programs (tests/CMakeLists.txt)
 // Runs a shell command; its exit status and what it printed.
 struct CommandResult {
   int status = -1;
@@ -232,8 +264,6 @@ inline CommandResult RunCommand(const std::string& command) {
   result.status = pclose(pipe);
   return result;
 }
-
-inline std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
 inline bool HaveImageMagick() {
   const CommandResult r = RunCommand("convert -version");
@@ -351,5 +381,7 @@ inline void ExpectSameAsPillow(const PillowPicture& pil, const Palette& palette,
     ASSERT_EQ((std::array<int, 3>{palette[k].r, palette[k].g, palette[k].b}), want) << "palette entry " << k;
   }
 }
+
+#endif  // POPRANGE_SYSTEM_TEST
 
 }  // namespace poprange::testing

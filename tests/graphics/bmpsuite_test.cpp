@@ -51,7 +51,7 @@ const std::set<std::string> kAlsoLoad = {
     "q/pal2color.bmp",        //
     "q/pal4rlecut.bmp",       // RLE4 ending rows and the picture early: the rest transparent
     "q/pal4rletrns.bmp",      // RLE4 moves that skip pixels: transparent
-    "q/pal8offs.bmp",         // 100 unused bytes before the pixels
+    "q/pal8offs.bmp",         // 100 unused bytes before the pixels: read from 1078, as the old game read them
     "q/pal8os2-hs.bmp",       // OS/2 short header, odd reserved fields
     "q/pal8os2-sz.bmp",       // OS/2 short header, odd file-size field
     "q/pal8os2sp.bmp",        // OS/2 short header with 252 colours
@@ -59,7 +59,7 @@ const std::set<std::string> kAlsoLoad = {
     "q/pal8os2v2-40sz.bmp",   // OS/2 file with the 40-byte header
     "q/pal8os2v2-sz.bmp",     // OS/2 64-byte header
     "q/pal8os2v2.bmp",        // OS/2 64-byte header
-    "q/pal8oversizepal.bmp",  // 300 colours; the first 256 serve
+    "q/pal8oversizepal.bmp",  // 300 colours; the first 256 serve, the pixels from 1078 as above
     "q/pal8rlecut.bmp",       // the RLE8 forms of the two above
     "q/pal8rletrns.bmp",      //
     // Sound in structure: indices past its 101 colours show black, and the
@@ -87,6 +87,11 @@ const std::map<std::string, std::string> kPinnedReasons = {
     {"b/reallybig.bmp", "is a 24-bit picture: the game needs palette colours."},
     {"x/ba-bm.bmp", "is an OS/2 bitmap array, not a single BMP picture."},
 };
+
+// The old game's layout with pixels the fields place past byte 1078: read
+// from 1078 whatever the fields say, as the old game read them, and so
+// unlike Pillow's picture.
+const std::set<std::string> kFromByte1078 = {"q/pal8offs.bmp", "q/pal8oversizepal.bmp"};
 
 bool ShouldLoad(const std::string& name) { return InG(name) || kAlsoLoad.count(name) > 0; }
 bool RunLength(const std::string& name) { return name.find("rle") != std::string::npos; }
@@ -164,7 +169,9 @@ TEST_F(BmpSuiteTest, LoadedFilesMatchPillow) {
   // with moves are held to ImageMagick below. Pillow reads no 2-bit file;
   // the loader's own tests hold that depth to the test writer.
   const std::map<std::string, std::string> twin = {{"g/pal4rle.bmp", "g/pal4.bmp"}};
-  auto unmatched = [](const std::string& name) { return name.rfind("q/pal2", 0) == 0 || WithMoves(name); };
+  auto unmatched = [](const std::string& name) {
+    return name.rfind("q/pal2", 0) == 0 || WithMoves(name) || kFromByte1078.count(name) > 0;
+  };
   std::vector<std::filesystem::path> loaded;
   for (const auto& file : SuiteFiles()) {
     const std::string name = ShortName(file);
@@ -196,6 +203,21 @@ TEST_F(BmpSuiteTest, LoadedFilesMatchPillow) {
     EXPECT_EQ(report.width, expected->width);
     EXPECT_EQ(report.height, expected->height);
     ASSERT_NO_FATAL_FAILURE(ExpectSameAsPillow(*expected, display.palette, *target, kUntouched, agree));
+  }
+}
+
+TEST_F(BmpSuiteTest, PixelsPlacedPastByte1078AreReadFromIt) {
+  for (const std::string& name : kFromByte1078) {
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> file = ReadAll(SuiteFolder() / name);
+    const SheetReport report = Load(SuiteFolder() / name);
+    ASSERT_TRUE(report.usable) << report.reason;
+    // Rows padded to whole words, the bottom one first.
+    const int stride = (report.width + 3) / 4 * 4;
+    for (int y = 0; y < report.height; ++y)
+      ASSERT_EQ(0, std::memcmp(target->Bytes() + 4 + 320 * y, file.data() + 1078 + stride * (report.height - 1 - y),
+                               static_cast<std::size_t>(report.width)))
+          << "row " << y;
   }
 }
 

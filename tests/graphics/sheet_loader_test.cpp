@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"odd width, three padding bytes a row", 125, 30, {}},
         GoodCase{"odd width, two padding bytes a row", 126, 30, {}},
         GoodCase{"odd width, one padding byte a row", 127, 30, {}},
-        GoodCase{"pixels after a gap, where the offset says", 320, 200, {.gap = 100}},
+        GoodCase{"pixels after a gap, where the offset says", 320, 200, {.headerBytes = 124, .gap = 100}},
         GoodCase{"a short colour table; the rest black", 320, 200, {}, 13},
         GoodCase{"colours used 0 means 256", 320, 200, {.coloursUsed = 0}},
         GoodCase{"pixel offset 0 means right after the table", 64, 16, {.pixelOffset = 0}},
@@ -253,16 +253,19 @@ const BadCase kBadCases[] = {
     {"3 bits per pixel", [](auto& f) { Set16(f, 28, 3); }, "has 3 bits per pixel, which no BMP picture has."},
     {"bits per pixel -8 (a signed field)", [](auto& f) { Set16(f, 28, 0xFFF8); },
      "has -8 bits per pixel, which no BMP picture has."},
-    {"RLE4 with 8 bits", [](auto& f) { Set32(f, 30, 2); }, "is run-length encoded for 4 bits per pixel but has 8."},
+    // Compression fields the old game never read, in a header it did not know.
+    {"RLE4 with 8 bits", [](auto& f) { Set32(f, 14, 124), Set32(f, 30, 2); },
+     "is run-length encoded for 4 bits per pixel but has 8."},
     {"RLE8 stored top row first",
      [](auto& f) {
        Set32(f, 30, 1);
        Set32(f, 22, static_cast<uint32_t>(-200));
+       f.pop_back();
      },
      "is run-length encoded and stored top row first, which BMP does not allow."},
-    {"bit fields", [](auto& f) { Set32(f, 30, 3); },
+    {"bit fields", [](auto& f) { Set32(f, 14, 124), Set32(f, 30, 3); },
      "has colour masks (bit fields), which a palette picture cannot have."},
-    {"compression 7", [](auto& f) { Set32(f, 30, 7); },
+    {"compression 7", [](auto& f) { Set32(f, 14, 124), Set32(f, 30, 7); },
      "is compressed in a way the game does not know (compression 7)."},
     {"cut one byte short", [](auto& f) { f.pop_back(); }, kShort},
     {"cut inside the colour table", [](auto& f) { f.resize(600); }, kShort},
@@ -286,16 +289,17 @@ const BadCase kBadCases[] = {
     {"width larger than the file", [](auto& f) { Set32(f, 18, 0x7FFFFFFF); }, kShort},
     {"unknown header length 66", [](auto& f) { Set32(f, 14, 66); },
      "has a picture header of 66 bytes, a kind the game does not know."},
-    {"header length 40 in the low bits only", [](auto& f) { Set32(f, 14, 0x10028); },
-     "has a picture header of 65576 bytes, a kind the game does not know."},
+    {"header length 66 in the low bits", [](auto& f) { Set32(f, 14, 0x10042); },
+     "has a picture header of 65602 bytes, a kind the game does not know."},
     {"width 0", [](auto& f) { Set32(f, 18, 0); }, kBadSize},
     {"width -320", [](auto& f) { Set32(f, 18, static_cast<uint32_t>(-320)); }, kBadSize},
     {"height 0", [](auto& f) { Set32(f, 22, 0); }, kBadSize},
     {"height -2^31", [](auto& f) { Set32(f, 22, 0x80000000u); }, kShort},
-    {"no BM signature",
+    {"no BM signature, a header the old game did not read",
      [](auto& f) {
        f[0] = 'B';
        f[1] = 'A';
+       Set16(f, 28, 4);
      },
      kNotPicture},
     {"pixel offset inside the header",
@@ -320,35 +324,84 @@ TEST_F(SheetLoaderTest, UnusableSheetsAreRefusedUntouched) {
   }
 }
 
-TEST_F(SheetLoaderTest, FieldsTheOldGameNeverReadChangeNothingInItsLayout) {
-  // A whole 256-colour table and the pixels from byte 1078: whatever the
-  // other fields say, the sheet is what the old game showed.
-  const Picture p = PatternPicture(320, 200);
-  const struct {
-    const char* what;
-    std::function<void(std::vector<uint8_t>&)> spoil;
-  } cases[] = {
-      {"file-size field past the end", [](auto& f) { Set32(f, 2, 65078 + 4); }},
-      {"image-size field past the end", [](auto& f) { Set32(f, 34, 64000 + 4); }},
-      {"0 colour planes", [](auto& f) { Set16(f, 26, 0); }},
-      {"resolutions 30000000 by 3", [](auto& f) { Set32(f, 38, 30000000), Set32(f, 42, 3); }},
-      {"colours used 16", [](auto& f) { Set32(f, 46, 16); }},
-      {"colours used past the end", [](auto& f) { Set32(f, 46, 305402420); }},
-      {"pixel offset 54", [](auto& f) { Set32(f, 10, 54); }},
-      {"pixel offset inside the header", [](auto& f) { Set32(f, 10, 20); }},
-      {"pixel offset past the end", [](auto& f) { Set32(f, 10, 0xFFFFFFF0u); }},
-      {"a short table claimed, the file too long for it", [](auto& f) { Set32(f, 10, 54 + 64), Set32(f, 46, 16); }},
-  };
-  for (const auto& c : cases) {
+// One sheet of the old game's layout, one field patched a case: every such
+// file loads exactly as the old game read it, pixel for pixel and colour for
+// colour, whatever the fields it never looked at say.
+struct OldCase {
+  const char* what;
+  std::function<void(std::vector<uint8_t>&)> patch;
+};
+
+void Grow(std::vector<uint8_t>& f, std::size_t more) {
+  for (std::size_t i = 0; i < more; ++i) f.push_back(static_cast<uint8_t>(i * 7 + 3));
+}
+
+const OldCase kOldCases[] = {
+    {"the sheet as written", [](auto&) {}},
+    {"pixel offset 1082 and 4 bytes more at the end", [](auto& f) { Set32(f, 10, 1082), Grow(f, 4); }},
+    {"pixel offset 1178 and 100 bytes more at the end", [](auto& f) { Set32(f, 10, 1178), Grow(f, 100); }},
+    {"pixel offset 0", [](auto& f) { Set32(f, 10, 0); }},
+    {"pixel offset 54", [](auto& f) { Set32(f, 10, 54); }},
+    {"pixel offset inside the header", [](auto& f) { Set32(f, 10, 20); }},
+    {"pixel offset past the end", [](auto& f) { Set32(f, 10, 0xFFFFFFF0u); }},
+    {"signature BA", [](auto& f) { f[0] = 'B', f[1] = 'A'; }},
+    {"signature of two zeros", [](auto& f) { f[0] = 0, f[1] = 0; }},
+    {"header length 40 in the low 16 bits only", [](auto& f) { Set32(f, 14, 0x10028); }},
+    {"header length 0xFFFF0028", [](auto& f) { Set32(f, 14, 0xFFFF0028u); }},
+    {"compression 1 (RLE8) over raw pixels", [](auto& f) { Set32(f, 30, 1); }},
+    {"compression 2 (RLE4)", [](auto& f) { Set32(f, 30, 2); }},
+    {"compression 3 (bit fields)", [](auto& f) { Set32(f, 30, 3); }},
+    {"compression 9", [](auto& f) { Set32(f, 30, 9); }},
+    {"compression 0xFFFFFFFF", [](auto& f) { Set32(f, 30, 0xFFFFFFFFu); }},
+    {"file-size field past the end", [](auto& f) { Set32(f, 2, 65078 + 4); }},
+    {"image-size field past the end", [](auto& f) { Set32(f, 34, 64000 + 4); }},
+    {"0 colour planes", [](auto& f) { Set16(f, 26, 0); }},
+    {"resolutions 30000000 by 3", [](auto& f) { Set32(f, 38, 30000000), Set32(f, 42, 3); }},
+    {"colours used 16", [](auto& f) { Set32(f, 46, 16); }},
+    {"colours used past the end", [](auto& f) { Set32(f, 46, 305402420); }},
+    {"a short table claimed, the file too long for it", [](auto& f) { Set32(f, 10, 54 + 64), Set32(f, 46, 16); }},
+    {"rows 322 wide of exactly 322 bytes", [](auto& f) { Set32(f, 18, 322), Grow(f, 400); }},
+    {"rows 318 wide of exactly 318 bytes", [](auto& f) { Set32(f, 18, 318), f.resize(1078 + 318 * 200); }},
+    {"rows 321 wide, RLE8 field, exactly 321 bytes", [](auto& f) { Set32(f, 18, 321), Set32(f, 30, 1), Grow(f, 200); }},
+    {"400 x 160, its top-left part", [](auto& f) { Set32(f, 18, 400), Set32(f, 22, 160); }},
+    {"height 100, the rest of the file unread", [](auto& f) { Set32(f, 22, 100); }},
+};
+
+TEST_F(SheetLoaderTest, FilesOfTheOldLayoutLoadAsTheOldGameReadThem) {
+  const std::vector<uint8_t> sheet = EncodeBmp(PatternPicture(320, 200));
+  for (const OldCase& c : kOldCases) {
     SCOPED_TRACE(c.what);
-    std::vector<uint8_t> file = EncodeBmp(p);
-    c.spoil(file);
+    SetUp();
+    std::vector<uint8_t> file = sheet;
+    c.patch(file);
+    const testing::OldReading old = testing::ReadAsTheOldGame(file, kUntouched);
+    ASSERT_TRUE(old.drawn);
     const SheetReport report = Load(file);
     ASSERT_TRUE(report.usable) << report.reason;
     EXPECT_EQ(report.coloursUsed, 256);
-    ExpectShown(p);
-    ExpectPalette(p.palette);
+    const uint8_t* screen = target->Bytes() + 4;
+    const auto differ = std::mismatch(old.screen.begin(), old.screen.end(), screen).first - old.screen.begin();
+    ASSERT_EQ(differ, 64000) << "first pixel unlike the old game's at (" << differ % 320 << ", " << differ / 320 << ")";
+    ExpectPalette(old.palette);
   }
+}
+
+TEST_F(SheetLoaderTest, DepartsFromTheOldReadingWhereItDrewNothingOrSheared) {
+  // A negative height: the old game plotted nothing; the rows are drawn top row first.
+  const Picture p = PatternPicture(320, 200, 3);
+  std::vector<uint8_t> file = EncodeBmp(p, {.topDown = true});
+  const std::vector<uint8_t> plotted = testing::ReadAsTheOldGame(file, kUntouched).screen;
+  ASSERT_TRUE(std::all_of(plotted.begin(), plotted.end(), [](uint8_t v) { return v == kUntouched; }));
+  ASSERT_TRUE(Load(file).usable);
+  ExpectShown(p);
+
+  // Rows padded to whole words: upright where the old game sheared them.
+  SetUp();
+  const Picture odd = PatternPicture(318, 200, 4);
+  file = EncodeBmp(odd);
+  ASSERT_EQ(file.size(), 1078u + 320 * 200);
+  ASSERT_TRUE(Load(file).usable);
+  ExpectShown(odd);
 }
 
 TEST_F(SheetLoaderTest, RefusalReportsWhatWasFound) {
@@ -372,11 +425,15 @@ TEST_F(SheetLoaderTest, EveryCutOfAFileIsRefusedUntilAllPixelsAreThere) {
       // A buffer of exactly n bytes, so a sanitizer sees any read past it.
       const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
       const SheetReport report = Load(cut);
-      ASSERT_EQ(report.usable, n >= needed);
-      if (!report.usable) {
-        EXPECT_FALSE(report.reason.empty());
-        ExpectNothingChanged();
+      // Exactly 13 x 5 bytes after the old game's table are its rows unpadded.
+      const bool oldRows = header == 40 && n == 1078 + 13 * 5;
+      ASSERT_EQ(report.usable, n >= needed || oldRows);
+      if (report.usable) {
+        SetUp();
+        continue;
       }
+      EXPECT_FALSE(report.reason.empty());
+      ExpectNothingChanged();
     }
   }
 }

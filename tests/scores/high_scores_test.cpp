@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "machine/line_input.hpp"
+#include "platform/font.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "scores/score_file.hpp"
 #include "test_support.hpp"
@@ -280,6 +281,24 @@ TEST_F(HighScores, FileWrittenByTheGameReadsBackTheSame) {
 
 // The table checked before the game is the one the end shows, unless the
 // file changed meanwhile (another game saved to it): then the file is read.
+TEST_F(HighScores, ControlBytesInNamesAreReadShownAndKept) {
+  // The old game read a name to the comma or the line's end, whatever bytes it held.
+  const std::string bytes = "Tab\tName\r\n 900 \r\n\x1b[1mBold\r\n 800 \r\n" + FileOf(Defaults()).substr(30);
+  WriteBytes(File(), bytes);
+  Ending end(high_, 0);
+  EXPECT_EQ(end.Play().status, 0);
+  EXPECT_EQ(end.machine.text.Row(7), RowOf({"Tab\tName", 900}));
+  EXPECT_EQ(end.machine.text.Row(8), RowOf({"\x1b[1mBold", 800}));
+  // Drawn with the text screen's glyph for the byte, the same as the font gives it anywhere.
+  const auto& glyph = Glyph('\t');
+  for (int j = 0; j < 8; ++j)
+    for (int i = 0; i < 8; ++i) {
+      const uint8_t want = (glyph[static_cast<std::size_t>(j)] & (0x80 >> i)) ? kTextColour : 0;
+      ASSERT_EQ(end.machine.display.frame[static_cast<std::size_t>((6 * 8 + j) * 320 + (15 + 3) * 8 + i)], want);
+    }
+  EXPECT_EQ(ReadBytes(File()), bytes) << "written back as it was";
+}
+
 TEST_F(HighScores, TheTableReadBeforeTheGameIsReadAgainOnlyWhenTheFileChanged) {
 #ifdef _WIN32
   // MinGW's std::filesystem reads and sets file times in whole seconds.
@@ -415,7 +434,7 @@ TEST_F(HighScores, AProgramEndedAtTheNameEntryStillSavesTheScoreOnce) {
     for (const std::string& keys : c.waits) port.AddThenText(keys);
     Machine machine{port};
     HighScoreTable table;
-    const TableGame game{TablePlace{File(), {}, {}, {}}, std::nullopt, 55, kTextColour};
+    const TableGame game{TablePlace{File(), {}, {}, {}, {}}, std::nullopt, 55, kTextColour};
     OweScore(&game);
     const ScoresOutcome out = ShowHighScores(machine, game, table);
     EXPECT_EQ(out.flow, Flow::Quit);

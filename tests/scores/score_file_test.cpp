@@ -97,7 +97,8 @@ TEST(ScoreFile, BrokenTextSaysWhichLine) {
       {"Smith, J\r\n 150 \r\n" + Repeat(kDefaultEntry, 8), 18,
        "it ends after line 18, holding only 19 of the 20 names and scores"},
       {std::string("\0\0\x07junk", 7), 1, "line 1 holds a byte that is not text"},
-      {"A\r\n 1 \r\nB\tC\r\n" + Repeat(kDefaultEntry, 9), 3, "line 3 holds a byte that is not text"},
+      {"A\r\n 1 \r\nB" + std::string(1, '\0') + "C\r\n" + Repeat(kDefaultEntry, 9), 3,
+       "line 3 holds a byte that is not text"},
   };
   for (const Case& c : cases) {
     const TableParse parse = ParseScoreTable(c.bytes);
@@ -120,6 +121,9 @@ TEST(ScoreFile, NamesReadBackAsWritten) {
       {"  lead", "\"  lead\"", "  lead"},
       {"trail ", "\"trail \"", "trail "},
       {"Bob \"Ace\" Smith", "Bob \"Ace\" Smith", "Bob \"Ace\" Smith"},
+      // Control bytes, as the old game read them into a name.
+      {"Bob\tSmith", "Bob\tSmith", "Bob\tSmith"},
+      {"\x1b[31mRED\x7f\x01", "\x1b[31mRED\x7f\x01", "\x1b[31mRED\x7f\x01"},
       // No line input or file yields this; a quoted field cannot hold quotes.
       {"\"x, y\"", "\"'x, y'\"", "'x, y'"},
   };
@@ -135,6 +139,29 @@ TEST(ScoreFile, NamesReadBackAsWritten) {
     EXPECT_EQ(parse.table.highScores[3], -30);
     EXPECT_EQ(parse.table.highNames[4], "XXXXXXXX") << c.name << ": the fields stay in step";
   }
+}
+
+TEST(ScoreFile, WhatASaveWritesIsNeverTooBigToReadBack) {
+  // The biggest table the reader takes, in the form a save grows most: bare
+  // LF line ends, scores without their blanks, names that need quotes.
+  const std::size_t row = (kMaxScoreFileBytes - 1) / kTableRows;
+  std::string bytes;
+  for (std::size_t k = 0; k < kTableRows; ++k) {
+    const std::string score = std::to_string(9 - k);
+    bytes += std::string(row - score.size() - 2, 'A') + ",\n" + score + "\n";
+  }
+  bytes.resize(kMaxScoreFileBytes, '\n');
+  const TableParse parse = ParseScoreTable(bytes);
+  ASSERT_FALSE(parse.error) << parse.error->problem;
+  HighScoreTable table = parse.table;
+  for (std::string& name : table.highNames) name += ", ";  // quotes, and a comma kept
+  const std::string saved = FormatScoreTable(table);
+  EXPECT_LE(saved.size(), kMaxScoreFileBytes);
+  const TableParse again = ParseScoreTable(saved);
+  ASSERT_FALSE(again.error) << again.error->problem;
+  EXPECT_EQ(again.table.highNames[0], std::string(kMaxNameBytes, 'A')) << "cut to the longest a save keeps";
+  EXPECT_EQ(again.table.highScores, table.highScores);
+  EXPECT_EQ(FormatScoreTable(again.table), saved) << "and saved again, the same";
 }
 
 }  // namespace

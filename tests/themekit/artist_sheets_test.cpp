@@ -1,15 +1,19 @@
 // Sheets made as artists make them, with Pillow and ImageMagick from a
 // theme painted on the template: the checker judges them by what a player
 // would see, whatever order their palettes are in, and --convert-sheet
-// gives back the sheet as painted.
+// gives back the sheet as painted. The template survives ImageMagick, and
+// the sheets Pillow made that played wrong are reported.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "graphics/bmp_tools.hpp"
 #include "graphics/sheet_decoder.hpp"
+#include "graphics/sheet_loader.hpp"
+#include "startup/test_sheet.hpp"
 #include "test_support.hpp"
 #include "themekit/theme_kit.hpp"
 #include "themekit/theme_kit_support.hpp"
@@ -18,6 +22,14 @@ namespace poprange {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CommandResult;
+using testing::ExpectOnlyItsOwnMarks;
+using testing::Quoted;
+using testing::ReadAll;
+using testing::RunCommand;
+using testing::ScratchDir;
+using testing::TemplateFile;
+using testing::WriteAll;
 
 // "plate T3", "edge T0", "holes T1", "transparent", "text", "reordered", ...
 std::string Described(const ThemeFinding& f) {
@@ -136,6 +148,61 @@ TEST_F(ArtistSheets, ConvertingGivesBackTheSheetAsPainted) {
       EXPECT_TRUE(got[0] == want.r && got[1] == want.g && got[2] == want.b) << "entry " << k;
     }
   }
+}
+
+TEST(ThemeTemplate, SurvivesImageMagick) {
+  if (!testing::HaveImageMagick()) GTEST_SKIP() << "ImageMagick's convert is not installed";
+  const auto dir = ScratchDir("theme_kit_imagemagick");
+  WriteAll(dir / "t.bmp", TemplateFile());
+  const CommandResult run = RunCommand("cd " + Quoted(dir) + " && convert t.bmp -compress none BMP3:out.bmp");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<uint8_t> file = ReadAll(dir / "out.bmp");
+  const ThemeCheck check = CheckThemeBytes(file);
+  ASSERT_TRUE(check.usable) << check.reason;
+  ExpectOnlyItsOwnMarks(check);
+  // The same indices, so colour 0 is still the transparent one.
+  Display display;
+  auto image = std::make_unique<ScreenImage>();
+  ASSERT_TRUE(LoadSheetBytes(display, *image, file, 0, 0).usable);
+  const std::vector<uint8_t> px = TemplatePixels();
+  EXPECT_TRUE(std::equal(px.begin(), px.end(), image->Bytes() + kScreenPixelOffset));
+}
+
+// The two sheets from the issue that played wrong with no finding, made as
+// the artist made them: a shipped theme quantized to 16 colours by Pillow,
+// and a sheet given a short palette with Pillow's putpalette.
+TEST(ThemeCheck, SheetsPillowMadeThatPlayWrongAreReported) {
+  if (!testing::HavePillow()) GTEST_SKIP() << "/usr/bin/python3 with Pillow (python3-pil) is not installed";
+  const auto dir = testing::ScratchDir("theme_check_pillow");
+  testing::WriteTestSheet(dir, "TEST");
+  const std::filesystem::path range = std::filesystem::path(POPRANGE_SOURCE_DIR) / "gfx" / "RANGE.bmp";
+  const testing::CommandResult run =
+      testing::RunCommand(std::string(testing::kSystemPython) +
+                          " -c \"import sys; from PIL import Image; "
+                          "Image.open(sys.argv[1]).convert('RGB').quantize(16).save(sys.argv[2]); "
+                          "im = Image.open(sys.argv[3]); im.putpalette(im.getpalette()[:48]); im.save(sys.argv[4])\" " +
+                          testing::Quoted(range) + " " + testing::Quoted(dir / "quantized.bmp") + " " +
+                          testing::Quoted(dir / "gfx" / "TEST.bmp") + " " + testing::Quoted(dir / "short.bmp"));
+  ASSERT_EQ(run.status, 0) << run.output;
+
+  const ThemeCheck quantized = CheckThemeFile(dir / "quantized.bmp");
+  ASSERT_TRUE(quantized.usable) << quantized.reason;
+  // Colour 0 went to a colour of the picture, so black surrounds no target.
+  for (int slot = 0; slot <= 8; ++slot) {
+    SCOPED_TRACE("targetBank slot " + std::to_string(slot));
+    EXPECT_TRUE(std::any_of(quantized.findings.begin(), quantized.findings.end(), [&](const ThemeFinding& f) {
+      return f.kind == FindingKind::noTransparent && f.region->array == SheetArray::targetBank &&
+             f.region->slot == slot;
+    }));
+  }
+
+  const ThemeCheck shortPalette = CheckThemeFile(dir / "short.bmp");
+  ASSERT_TRUE(shortPalette.usable) << shortPalette.reason;
+  // The test sheet paints every region past colour 15; all but the unused
+  // spark are drawn.
+  const auto past = std::count_if(shortPalette.findings.begin(), shortPalette.findings.end(),
+                                  [](const ThemeFinding& f) { return f.kind == FindingKind::pastPalette; });
+  EXPECT_EQ(past, kRegionCount - 1);
 }
 
 }  // namespace

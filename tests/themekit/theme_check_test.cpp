@@ -1,5 +1,6 @@
-// The theme checker: each fault found in the region it lies in, the lines
-// that say what a player would see, and the sheets the issue's tools make.
+// The theme checker: each fault found in the region it lies in, and the
+// lines that say what a player would see. Sheets that outside tools make are
+// artist_sheets_test.cpp's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -241,43 +242,6 @@ TEST(ThemeCheck, TheShippedThemesHaveNoFinding) {
     ASSERT_TRUE(check.usable) << check.reason;
     for (const ThemeFinding& f : check.findings) ADD_FAILURE() << f.text;
   }
-}
-
-// The two sheets from the issue that played wrong with no finding, made as
-// the artist made them: a shipped theme quantized to 16 colours by Pillow,
-// and a sheet given a short palette with Pillow's putpalette.
-TEST(ThemeCheck, SheetsPillowMadeThatPlayWrongAreReported) {
-  if (!testing::HavePillow()) GTEST_SKIP() << "/usr/bin/python3 with Pillow (python3-pil) is not installed";
-  const auto dir = testing::ScratchDir("theme_check_pillow");
-  testing::WriteTestSheet(dir, "TEST");
-  const std::filesystem::path range = std::filesystem::path(POPRANGE_SOURCE_DIR) / "gfx" / "RANGE.bmp";
-  const testing::CommandResult run =
-      testing::RunCommand(std::string(testing::kSystemPython) +
-                          " -c \"import sys; from PIL import Image; "
-                          "Image.open(sys.argv[1]).convert('RGB').quantize(16).save(sys.argv[2]); "
-                          "im = Image.open(sys.argv[3]); im.putpalette(im.getpalette()[:48]); im.save(sys.argv[4])\" " +
-                          testing::Quoted(range) + " " + testing::Quoted(dir / "quantized.bmp") + " " +
-                          testing::Quoted(dir / "gfx" / "TEST.bmp") + " " + testing::Quoted(dir / "short.bmp"));
-  ASSERT_EQ(run.status, 0) << run.output;
-
-  const ThemeCheck quantized = CheckThemeFile(dir / "quantized.bmp");
-  ASSERT_TRUE(quantized.usable) << quantized.reason;
-  // Colour 0 went to a colour of the picture, so black surrounds no target.
-  for (int slot = 0; slot <= 8; ++slot) {
-    SCOPED_TRACE("targetBank slot " + std::to_string(slot));
-    EXPECT_TRUE(std::any_of(quantized.findings.begin(), quantized.findings.end(), [&](const ThemeFinding& f) {
-      return f.kind == FindingKind::noTransparent && f.region->array == SheetArray::targetBank &&
-             f.region->slot == slot;
-    }));
-  }
-
-  const ThemeCheck shortPalette = CheckThemeFile(dir / "short.bmp");
-  ASSERT_TRUE(shortPalette.usable) << shortPalette.reason;
-  // The test sheet paints every region past colour 15; all but the unused
-  // spark are drawn.
-  const auto past = std::count_if(shortPalette.findings.begin(), shortPalette.findings.end(),
-                                  [](const ThemeFinding& f) { return f.kind == FindingKind::pastPalette; });
-  EXPECT_EQ(past, kRegionCount - 1);
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "graphics/bmp_tools.hpp"
 #include "src/graphics/bmp_writer.hpp"
@@ -39,6 +42,29 @@ inline const SheetRegion& Region(SheetArray array, int slot) {
   throw std::logic_error("no such region");
 }
 
+// The template as it is written has two faults, both the artist's to paint
+// over: the label plates of its 32 x 32 pictures, and its outline where it
+// is a picture's own row or column along the sheet's edges.
+inline void ExpectOnlyItsOwnMarks(const ThemeCheck& check) {
+  std::vector<std::string> expected, found;
+  for (const SheetRegion& r : SheetRegions()) {
+    if (r.array == SheetArray::tileBank || r.array == SheetArray::targetBank)
+      expected.push_back("plate " + RegionName(r));
+    const bool onEdge = r.rect.x == 0 || r.rect.y == 0 || r.rect.x + r.rect.w == kSheetWidth;
+    // The unused spark is never seen.
+    if (onEdge && !r.missedWhenEmpty.empty()) expected.push_back("edge " + RegionName(r));
+  }
+  for (const ThemeFinding& f : check.findings) {
+    ASSERT_NE(f.region, nullptr) << f.text;
+    ASSERT_TRUE(f.kind == FindingKind::templatePlate || f.kind == FindingKind::templateEdge) << f.text;
+    found.push_back((f.kind == FindingKind::templatePlate ? "plate " : "edge ") + RegionName(*f.region));
+  }
+  std::sort(expected.begin(), expected.end());
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, expected);
+}
+
+#ifdef POPRANGE_SYSTEM_TEST  // only the system tests start other programs
 // A theme painted on the template as an artist paints with Pillow, in the
 // template's palette: argv[1] the template, argv[2] the folder. Writes
 //   painted.bmp  every picture painted, plates and edge lines painted over
@@ -113,5 +139,7 @@ inline void PaintSample(const std::filesystem::path& dir) {
                                        Quoted(dir / "t.bmp") + " " + Quoted(dir));
   if (run.status != 0) throw std::runtime_error("painting the sample failed: " + run.output);
 }
+
+#endif
 
 }  // namespace poprange::testing

@@ -21,10 +21,8 @@
 namespace poprange {
 namespace {
 
-using testing::CommandResult;
-using testing::Quoted;
+using testing::ExpectOnlyItsOwnMarks;
 using testing::ReadAll;
-using testing::RunCommand;
 using testing::ScratchDir;
 using testing::TemplateFile;
 using testing::WriteAll;
@@ -72,28 +70,6 @@ TEST(SheetRegions, EachRegionIsWhatCutSheetTakes) {
   }
 }
 
-// The template as it is written has two faults, both the artist's to paint
-// over: the label plates of its 32 x 32 pictures, and its outline where it
-// is a picture's own row or column along the sheet's edges.
-void ExpectOnlyItsOwnMarks(const ThemeCheck& check) {
-  std::vector<std::string> expected, found;
-  for (const SheetRegion& r : SheetRegions()) {
-    if (r.array == SheetArray::tileBank || r.array == SheetArray::targetBank)
-      expected.push_back("plate " + RegionName(r));
-    const bool onEdge = r.rect.x == 0 || r.rect.y == 0 || r.rect.x + r.rect.w == kSheetWidth;
-    // The unused spark is never seen.
-    if (onEdge && !r.missedWhenEmpty.empty()) expected.push_back("edge " + RegionName(r));
-  }
-  for (const ThemeFinding& f : check.findings) {
-    ASSERT_NE(f.region, nullptr) << f.text;
-    ASSERT_TRUE(f.kind == FindingKind::templatePlate || f.kind == FindingKind::templateEdge) << f.text;
-    found.push_back((f.kind == FindingKind::templatePlate ? "plate " : "edge ") + RegionName(*f.region));
-  }
-  std::sort(expected.begin(), expected.end());
-  std::sort(found.begin(), found.end());
-  EXPECT_EQ(found, expected);
-}
-
 TEST(ThemeTemplate, IsUsableWarnsOnlyOfItsMarksAndOutlinesEveryRegion) {
   const ThemeCheck check = CheckThemeBytes(TemplateFile());
   ASSERT_TRUE(check.usable) << check.reason;
@@ -119,24 +95,6 @@ TEST(ThemeTemplate, IsUsableWarnsOnlyOfItsMarksAndOutlinesEveryRegion) {
       }
   }
   EXPECT_NE(px[kSwatchY * kSheetWidth + kSwatchX], 0);
-}
-
-TEST(ThemeTemplate, SurvivesImageMagick) {
-  if (!testing::HaveImageMagick()) GTEST_SKIP() << "ImageMagick's convert is not installed";
-  const auto dir = ScratchDir("theme_kit_imagemagick");
-  WriteAll(dir / "t.bmp", TemplateFile());
-  const CommandResult run = RunCommand("cd " + Quoted(dir) + " && convert t.bmp -compress none BMP3:out.bmp");
-  ASSERT_EQ(run.status, 0) << run.output;
-  const std::vector<uint8_t> file = ReadAll(dir / "out.bmp");
-  const ThemeCheck check = CheckThemeBytes(file);
-  ASSERT_TRUE(check.usable) << check.reason;
-  ExpectOnlyItsOwnMarks(check);
-  // The same indices, so colour 0 is still the transparent one.
-  Display display;
-  auto image = std::make_unique<ScreenImage>();
-  ASSERT_TRUE(LoadSheetBytes(display, *image, file, 0, 0).usable);
-  const std::vector<uint8_t> px = TemplatePixels();
-  EXPECT_TRUE(std::equal(px.begin(), px.end(), image->Bytes() + kScreenPixelOffset));
 }
 
 }  // namespace

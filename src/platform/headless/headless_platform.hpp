@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "files/files.hpp"
+#include "files/user_folder.hpp"
 #include "platform/platform.hpp"
 #include "script/journal.hpp"
 #include "script/script.hpp"

@@ -21,7 +21,6 @@ class FrameClock {
   // The game's time stops while the window is minimised.
   void Hold() { clock_.Hold(Now()); }
   void Resume() { clock_.Resume(Now()); }
-  bool Held() const { return clock_.Held(); }
 
   // A frame has just been presented at `presented`: waits until the next
   // one is due. The next frame reads the mouse as this wait ends.

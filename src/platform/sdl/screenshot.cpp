@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "files/console.hpp"
-#include "files/files.hpp"
+#include "files/path_text.hpp"
 #include "files/png.hpp"
 #include "platform/local_time.hpp"
 

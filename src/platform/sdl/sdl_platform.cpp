@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <clocale>
-#include <cstdlib>
 #include <cstring>
 
-#include "files/files.hpp"
+#include "files/path_text.hpp"
 #include "platform/sdl/quiet_stderr.hpp"
 #include "platform/sdl/sdl_port.hpp"
 
@@ -61,7 +60,7 @@ bool SdlPort::Open(std::string& error) {
     return false;
   }
   if (!window_.Open(options_, error)) return false;
-  clock_.emplace(options_.fps, std::getenv("POPRANGE_SDL_TIMING") != nullptr);
+  clock_.emplace(options_.fps, options_.timingLog);
   ShowNow();
   return true;
 }

@@ -1,8 +1,9 @@
 // The desktop port. This header names no SDL type, so main() can include it.
 //
 // Keys: F11 or Alt+Enter switch full screen, F12 saves a screenshot into
-// <UserFolder()>/screenshots. Setting POPRANGE_SDL_TIMING in the
-// environment prints the frame intervals every 300 frames on standard error.
+// <UserFolder()>/screenshots. With timingLog (POPRANGE_SDL_TIMING in the
+// environment) the port prints the frame intervals every 300 frames on
+// standard error, and which way the picture takes to the screen.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,7 @@ struct SdlOptions {
   // is a software rasteriser).
   enum class Presenter : uint8_t { Auto, Gpu, Surface } presenter = Presenter::Auto;
   std::string title = "poprange";
+  bool timingLog = false;  // the frame intervals and the way to the screen, on standard error
 };
 
 // Opens the window; on failure returns null and says why in error.

@@ -1,7 +1,6 @@
 #include "platform/sdl/window.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -72,7 +71,6 @@ bool Window::Open(const SdlOptions& options, std::string& error) {
     return false;
   }
   using Presenter = SdlOptions::Presenter;
-  const bool log = std::getenv("POPRANGE_SDL_TIMING") != nullptr;
   std::string why;
   if (options.presenter != Presenter::Surface) {
     if (!OpenRenderer()) {
@@ -101,7 +99,7 @@ bool Window::Open(const SdlOptions& options, std::string& error) {
     }
     why += "; the window's own pixels are of no usable kind";
   }
-  if (log)
+  if (options.timingLog)
     WriteErrorLine(std::string("poprange: presenting through ") +
                    (surface_ ? "the window surface" : "the GPU renderer") + " (" + why + ")");
   SDL_SetWindowMinimumSize(window_, kScreenWidth / 4, kScreenHeight / 4);

@@ -40,8 +40,6 @@ class Window {
   // onto the screen.
   void Draw();
   void Present();
-  // Which way it took, for the timing log.
-  bool DrawsOnSurface() const { return surface_; }
 
   // The renderer lost its device, and the textures with it.
   void RemakeTextures();

@@ -55,8 +55,17 @@ TEST(CommandLine, TheBuiltGameFindsItsThemesFromAnyFolder) {
   const auto dir = testing::ScratchDir("built_anywhere");
   std::ofstream(dir / "quit.txt") << "at 20 key esc\n";
   const std::string gfx = (std::filesystem::path(POPRANGE_BINARY_DIR) / "gfx").string();
-  const testing::ChildEnd help = testing::RunToEnd({POPRANGE_EXE, "--help"}, {.dir = dir.string(), .timeout = 10s});
-  EXPECT_NE(help.out.find("Themes in " + gfx + ": NIGHT RANGE WINTER\n"), std::string::npos) << help.out;
+  // From the checkout it was built from too, which has gfx/ of its own: one
+  // data folder, and so one table, for a build.
+  for (const std::string& from : {dir.string(), std::string(POPRANGE_SOURCE_DIR)}) {
+    SCOPED_TRACE(from);
+    const testing::ChildEnd help = testing::RunToEnd({POPRANGE_EXE, "--help"}, {.dir = from, .timeout = 10s});
+    EXPECT_NE(help.out.find("Sheets and tables: " + std::string(POPRANGE_BINARY_DIR) +
+                            " (the game's own folder has gfx/; --data DIR names another)\nThemes in " + gfx +
+                            ": NIGHT RANGE WINTER\n"),
+              std::string::npos)
+        << help.out;
+  }
   const testing::ChildEnd run = testing::RunToEnd({POPRANGE_EXE, "--headless", "--script", "quit.txt", "RANGE"},
                                                   {.dir = dir.string(), .timeout = 60s});
   EXPECT_EQ(run.exitStatus, 0) << run.err;
@@ -178,7 +187,6 @@ TEST(CommandLine, ShortFormsAndMisspeltOptionsAreAnswered) {
 
 TEST(CommandLine, ARecordingIsReplayedOrVerifiedAsItWas) {
   const CommandLineFixture f("command_line_recordings");
-  const std::string missing = (f.dir / "missing.rec").string();
   f.Check({
       {"--replay with --record",
        {"--replay", "a.rec", "--record", "b.rec"},
@@ -210,14 +218,102 @@ TEST(CommandLine, ARecordingIsReplayedOrVerifiedAsItWas) {
        "",
        2,
        "poprange: --record-text ./a.rec is the file --record writes; name another file\n"},
-      {"no recording to replay", {"--replay", missing}, "", 2, "poprange: cannot read the recording " + missing + "\n"},
-      {"no recording to verify",
-       {"--verify", missing},
-       "",
-       1,
-       "",
-       missing + ": refused: cannot read the recording " + missing + "; theme unknown"},
   });
+}
+
+// high/recordings/RANGE/1.rec, as the table names a kept game, is found in
+// the data folder or the player's own one from any folder; a file that is
+// not there says so and where kept games are, and a damaged one that it is.
+TEST(CommandLine, ARecordingIsLookedForWhereTheTablesKeepTheirGames) {
+  const auto dir = testing::ScratchDir("recording_places");
+  const std::filesystem::path data = dir / "data", mine = dir / "mine" / "poprange", elsewhere = dir / "elsewhere";
+  std::filesystem::create_directories(data / "gfx");
+  std::filesystem::create_directories(data / "high" / "recordings" / "RANGE");
+  std::filesystem::create_directories(mine / "high" / "recordings" / "NIGHT");
+  std::filesystem::create_directories(elsewhere);
+  // A recording's first line and length, then bytes no packer wrote.
+  const std::string damaged = std::string("poprange recording 1\n\x64\0\0\0\x78\xda", 27) + std::string(40, '\xff');
+  std::ofstream(data / "high" / "recordings" / "RANGE" / "1.rec", std::ios::binary) << damaged;
+  std::ofstream(mine / "high" / "recordings" / "NIGHT" / "1.rec", std::ios::binary) << damaged;
+  const testing::EnvChanges env{{"XDG_DATA_HOME", (dir / "mine").string()}};
+  auto replay = [&](const std::string& file) {
+    return testing::RunToEnd({POPRANGE_EXE, "--data", data.string(), "--replay", file},
+                             {.env = env, .dir = elsewhere.string(), .timeout = 10s});
+  };
+  const struct {
+    std::string file, err;
+  } cases[] = {
+      {"high/recordings/RANGE/1.rec",
+       (data / "high/recordings/RANGE/1.rec").string() + " is damaged: its packed games cannot be unpacked"},
+      {"high/recordings/NIGHT/1.rec",
+       (mine / "high/recordings/NIGHT/1.rec").string() + " is damaged: its packed games cannot be unpacked"},
+      {"high/recordings/RANGE/2.rec", "no such file: the recording high/recordings/RANGE/2.rec (kept games are in " +
+                                          (data / "high/recordings").string() + " and " +
+                                          (mine / "high/recordings").string() + ")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const testing::ChildEnd run = replay(c.file);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.err, "poprange: " + c.err + "\n");
+  }
+}
+
+// A theme named by its sheet's file, or with .bmp or .png after it, and a
+// sheet in the player's own gfx/: each plays, and its table is where it says.
+TEST(CommandLine, AThemeIsNamedByItsFileOrWithItsExtension) {
+  namespace fs = std::filesystem;
+  const auto dir = testing::ScratchDir("theme_by_file");
+  const fs::path data = dir / "data", mine = dir / "mine" / "poprange", pics = dir / "pics";
+  testing::WriteTestSheet(data, "RANGE");
+  testing::WriteTestSheet(mine, "OWN");
+  testing::WriteTestSheet(dir / "p", "MINE");
+  fs::create_directories(pics);
+  fs::rename(dir / "p" / "gfx" / "MINE.bmp", pics / "mine.bmp");
+  fs::copy_file(data / "gfx" / "RANGE.bmp", pics / "range.bmp");
+  // Another sheet of the theme's name: one colour of its table changed.
+  fs::copy_file(data / "gfx" / "RANGE.bmp", pics / "Range.BMP");
+  {
+    std::fstream other(pics / "Range.BMP", std::ios::in | std::ios::out | std::ios::binary);
+    other.seekp(54 + 4 * 200);
+    other.put('\x11');
+  }
+  std::ofstream(dir / "end.txt") << "clock 36000.5\nstep 1\nthen key enter\nthen key space\n";
+  const testing::EnvChanges env{{"XDG_DATA_HOME", (dir / "mine").string()}};
+  const struct {
+    std::vector<std::string> words;
+    bool withData;
+    fs::path table;
+  } cases[] = {
+      {{"pics/mine.bmp"}, true, mine / "high" / "MINE.dat"},
+      {{"RANGE.bmp"}, true, data / "high" / "RANGE.dat"},
+      {{"range.PNG"}, true, data / "high" / "RANGE.dat"},
+      // The same bytes as the theme of that name: the theme's own table.
+      {{(pics / "range.bmp").string()}, true, data / "high" / "RANGE.dat"},
+      {{"pics/Range.BMP"}, true, {}},
+      {{"own"}, false, mine / "high" / "OWN.dat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words.front());
+    fs::remove_all(data / "high");
+    fs::remove_all(mine / "high");
+    std::vector<std::string> argv = {POPRANGE_EXE, "--headless", "--script", (dir / "end.txt").string()};
+    if (c.withData) argv.insert(argv.end(), {"--data", data.string()});
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    const testing::ChildEnd run = testing::RunToEnd(argv, {.env = env, .dir = dir.string(), .timeout = 60s});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    if (!c.table.empty()) {
+      EXPECT_TRUE(fs::is_regular_file(c.table)) << c.table;
+      continue;
+    }
+    // A table of its own, beside the player's other tables, and none for the theme.
+    EXPECT_FALSE(fs::exists(data / "high" / "RANGE.dat"));
+    std::vector<std::string> tables;
+    for (const auto& e : fs::directory_iterator(mine / "high"))
+      if (e.is_regular_file()) tables.push_back(e.path().filename().string());
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0].rfind("RANGE-", 0), 0u) << tables[0];
+  }
 }
 
 TEST(CommandLine, WithoutADisplayTheGameSuggestsHeadlessAndFails) {

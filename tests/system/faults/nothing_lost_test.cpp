@@ -76,10 +76,11 @@ struct Folder {
 };
 
 TEST(NothingLost, FailuresAreFoundBeforeTheGameAndEveryFileIsKept) {
+  // A program's first bytes: the zero byte marks it as no text file.
   const std::string junk = std::string(
                                "\x7f"
-                               "ELF",
-                               4) +
+                               "ELF\x02\x01\x01\0",
+                               8) +
                            FormatScoreTable(DefaultScoreTable());
   struct Case {
     const char* name;
@@ -198,6 +199,22 @@ TEST(NothingLost, ARecordingReplacesAFileOnlyWhenAskedTo) {
   }
 }
 
+TEST(NothingLost, AScreenshotTheDiskHasNoRoomForFailsTheRun) {
+  const Folder folder("screenshot_disk_full");
+  // Room for the 150-byte table, not for the picture.
+  const testing::ChildEnd end =
+      testing::RunToEnd({POPRANGE_EXE, "--headless", "--script", (folder.dir / "script.txt").string(), "--data",
+                         folder.dir.string(), "--screenshot", "shot.png", "T"},
+                        {.env = {{"XDG_DATA_HOME", (folder.dir / "script.txt" / "user").string()}},
+                         .dir = folder.dir.string(),
+                         .setup = [] { testing::LimitFileSize(200); },
+                         .timeout = 60s});
+  EXPECT_EQ(end.exitStatus, 1) << end.err;
+  EXPECT_NE(end.err.find("cannot write the screenshot shot.png"), std::string::npos) << end.err;
+  EXPECT_FALSE(fs::exists(folder.dir / "shot.png"));
+  EXPECT_TRUE(fs::exists(folder.dir / "high" / "T.dat")) << "the table was saved";
+}
+
 TEST(NothingLost, TablesAndFoldersAreFoundWhateverTheirCase) {
   const struct {
     const char* high;
@@ -267,6 +284,49 @@ TEST_F(TablePlaces, AnUnwritableInstallPlaysIntoThePlayersOwnTableStartingFromIt
   EXPECT_EQ(mine.table.highNames[0], "SYSTEM") << "the installed entries still show";
   EXPECT_EQ(mine.table.highNames[1], "ME");
   EXPECT_EQ(testing::ReadText(Data() / "high" / "T.dat"), installed);
+}
+
+TEST_F(TablePlaces, AReadOnlyTableInAFolderThePlayerMayWriteSaysWhereTheScoreWent) {
+  InstallReadOnly(WithTop("SYSTEM", 30000));
+  const TableCheck check = FindTable(Data(), User(), "T");
+  ASSERT_EQ(check.problem, "");
+  EXPECT_EQ(check.place.readOnly, Data() / "high" / "T.dat");
+  HeadlessPlatform port;
+  Machine machine{port};
+  port.AddThenText("ME\r");
+  port.AddThenKeys({' '});
+  HighScoreTable table;
+  EXPECT_EQ(ShowHighScores(machine, TableGame{check.place, check.table, 55, 15}, table).status, 0);
+  std::string screen;
+  for (int row = 17; row <= 25; ++row) screen += machine.text.Row(row) + " ";
+  EXPECT_NE(screen.find("The file T.dat is read-only: this game's score goes to /"), std::string::npos) << screen;
+
+  // The whole game says it on standard error before it starts.
+  Folder folder("read_only_table");
+  WriteBytes(folder.dir / "high" / "T.dat", FormatScoreTable(WithTop("SYSTEM", 30000)));
+  fs::permissions(folder.dir / "high" / "T.dat", fs::perms::owner_read);
+  const fs::path user = folder.dir / "user";
+  const testing::ChildEnd end =
+      testing::RunToEnd({POPRANGE_EXE, "--headless", "--script", (folder.dir / "script.txt").string(), "--data",
+                         folder.dir.string(), "T"},
+                        {.env = {{"XDG_DATA_HOME", user.string()}}, .dir = folder.dir.string(), .timeout = 60s});
+  EXPECT_EQ(end.exitStatus, 0) << end.err;
+  EXPECT_EQ(end.err, "The file " + (folder.dir / "high" / "T.dat").string() +
+                         " is read-only: this game's score goes to " + (user / "poprange" / "high" / "T.dat").string() +
+                         ".\n");
+  EXPECT_TRUE(fs::exists(user / "poprange" / "high" / "T.dat"));
+}
+
+TEST_F(TablePlaces, AFirstSaveCutShortLeavesNothingPastTheNextStart) {
+  // Killed before its journal was in: the temporaries, and no table.
+  const fs::path high = Data() / "high";
+  WriteBytes(high / "T.dat.a1b2c3.tmp", FormatScoreTable(WithTop("CUT", 50)));
+  WriteBytes(high / "recordings" / "T" / "1.rec.d4e5f6.tmp", "a game");
+  const TableCheck check = FindTable(Data(), {}, "T");
+  ASSERT_EQ(check.problem, "");
+  EXPECT_FALSE(fs::exists(high / "T.dat.a1b2c3.tmp"));
+  EXPECT_FALSE(fs::exists(high / "recordings" / "T" / "1.rec.d4e5f6.tmp"));
+  EXPECT_FALSE(fs::exists(high / "T.dat")) << "nothing was committed";
 }
 
 TEST_F(TablePlaces, NoPlaceToWriteIsSaidNamingBothFiles) {

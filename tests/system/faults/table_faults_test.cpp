@@ -234,7 +234,7 @@ TEST(TableFaults, AKillDuringTheSaveLeavesAWholeTable) {
   // next start clears it away.
   EXPECT_EQ(SaveScoreFile(file, first), "");
   EXPECT_TRUE(Same(LoadScoreFile(file).table, first));
-  TidyTable(TablePlace{file, {}, {}, {}}, "T");
+  TidyTable(TablePlace{file, {}, {}, {}, {}}, "T");
   EXPECT_FALSE(testing::TemporaryLeftBeside(file));
   std::printf("[ info ] %d of 40 kills left a temporary behind\n", leftTemporaries);
 }
@@ -315,6 +315,7 @@ TEST(SharedTables, LinksModesAndShutFoldersKeepTheTableShared) {
     bool asNobody;
     std::function<void(GameFolder&)> setup;
     std::function<void(const GameFolder&)> check;
+    std::string said = {};  // in standard error; empty: nothing is said
   } cases[] = {
       {"table_is_a_link", false,
        [](const GameFolder& g) {
@@ -398,7 +399,8 @@ TEST(SharedTables, LinksModesAndShutFoldersKeepTheTableShared) {
          EXPECT_EQ(ReadText(g.dir / "victim"), "mine");
          EXPECT_FALSE(fs::exists(g.dir / "nothing-here")) << "nothing made through a link to nothing";
          EXPECT_TRUE(HoldsTheNewScore(g.Table()));
-       }},
+       },
+       "T.dat.saving is left as it is, and nothing it lists is done: it is not a plain file.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -411,7 +413,11 @@ TEST(SharedTables, LinksModesAndShutFoldersKeepTheTableShared) {
     fs::permissions(game.dir / "high", fs::perms::owner_all);
     ASSERT_NE(end.exitStatus, 125) << "could not become nobody";
     EXPECT_EQ(end.exitStatus, 0) << end.err;
-    EXPECT_EQ(end.err, "");
+    if (c.said.empty()) {
+      EXPECT_EQ(end.err, "");
+    } else {
+      EXPECT_NE(end.err.find(c.said), std::string::npos) << end.err;
+    }
     c.check(game);
   }
 }

@@ -77,6 +77,29 @@ TEST_F(Verify, ARecordedGamePlaysConsistentlyAndSaysWhatItWas) {
     EXPECT_NE(json.out.find(part), std::string::npos) << part << " in " << json.out;
 }
 
+TEST_F(Verify, TheJsonAnswerWritesANameInUtf8AsItIsAndOtherBytesInOneEscape) {
+  const struct {
+    std::string name;
+    std::string json;  // the file as the answer writes it
+  } cases[] = {
+      {"jos\xC3\xA9.rec", "\"jos\xC3\xA9.rec\""},
+      {"\xE2\x82\xAC and \xF0\x9F\x8E\xAF.rec", "\"\xE2\x82\xAC and \xF0\x9F\x8E\xAF.rec\""},
+      // Latin-1, and a UTF-8 letter cut short.
+      {"jos\xE9.rec", "\"jos\\udce9.rec\""},
+      {"jos\xC3.rec", "\"jos\\udcc3.rec\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    fs::copy_file(dir_ / "place.rec", dir_ / c.name);
+    const ChildEnd json = Check(dir_ / c.name, {"--json"});
+    EXPECT_EQ(json.exitStatus, 0) << json.err;
+    const std::string file = (dir_ / "x").string();
+    EXPECT_EQ(
+        json.out.rfind("{\"file\":" + c.json.substr(0, 1) + file.substr(0, file.size() - 1) + c.json.substr(1), 0), 0u)
+        << json.out;
+  }
+}
+
 TEST_F(Verify, ARecordingThatIsNotTheGameIsRefusedWithTheFrameAndTheReason) {
   const std::string recorded = ReadText(dir_ / "place.txt");
   ASSERT_FALSE(recorded.empty());

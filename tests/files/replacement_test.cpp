@@ -1,4 +1,6 @@
-#include "files/files.hpp"
+#include "files/replacement.hpp"
+#include "files/disk.hpp"
+#include "files/temporary.hpp"
 
 #include <gtest/gtest.h>
 #ifndef _WIN32

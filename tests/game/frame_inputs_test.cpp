@@ -1,5 +1,6 @@
 // The one input path as the frame loop uses it: what a frame asks for, in
-// order and how often, is what a recording holds.
+// order and how often, is what a recording holds. The path itself is
+// machine/'s (tests/machine/input_path_test.cpp).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -46,7 +47,7 @@ class Journal final : public InputHook {
   std::string text;
 };
 
-TEST(InputPath, EachFrameAsksForItsInputsInTheOrderOfTheRules) {
+TEST(FrameInputs, EachFrameAsksForItsInputsInTheOrderOfTheRules) {
   const struct {
     const char* script;
     FrameEnd end;
@@ -73,23 +74,6 @@ TEST(InputPath, EachFrameAsksForItsInputsInTheOrderOfTheRules) {
     EXPECT_EQ(end, c.end) << c.script;
     EXPECT_EQ(journal.text, c.passed) << c.script;
   }
-}
-
-TEST(InputPath, AFramesRecordHoldsWhatItRead) {
-  const ScriptParse parse = ParseScript("start 200\nat 0 mouse 639 10\nat 0 buttons left\nat 0 clock 201 202.5\n");
-  ASSERT_FALSE(parse.error);
-  HeadlessPlatform port(parse.script);
-  auto ctx = std::make_unique<Context>(port);
-  InitGameState(*ctx);
-  StartGame(*ctx);
-  ASSERT_EQ(RunFrame(*ctx), FrameEnd::Continue);
-  const FrameInputs& read = ctx->machine.FrameRead();
-  EXPECT_EQ(read.mouse, (MouseReading{639, 10, true, false}));
-  ASSERT_EQ(read.clocks, 2u);
-  EXPECT_EQ(read.clock[0], 201.0) << "the drawing's reading";
-  EXPECT_EQ(read.clock[1], 202.5) << "the time test's";
-  EXPECT_FALSE(read.key);
-  EXPECT_EQ(ctx->state.secondsLeft, 89);
 }
 
 }  // namespace

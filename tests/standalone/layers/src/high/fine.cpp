@@ -1,0 +1,2 @@
+#include "high/up.hpp"
+#include "low/down.hpp"

@@ -1,0 +1,4 @@
+// clang-format off
+#if 1
+  #  include   "high/up.hpp"
+#endif

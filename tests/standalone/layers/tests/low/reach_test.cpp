@@ -1,0 +1,2 @@
+#include "low/down.hpp"
+#include "src/high/up.hpp"

@@ -1,0 +1,60 @@
+// The page's controls beside the picture, and what is dropped on the page.
+import { $, keepInAddress, say, state } from './state.js';
+import { layout } from './layout.js';
+import { again } from './game.js';
+import { chooseTheme } from './themes.js';
+import { openSheet } from './sheets.js';
+import { openReplay } from './replays.js';
+import { wakeAudio } from './audio.js';
+
+export function wire() {
+  const theme = $('theme');
+  // The arrow keys walk the list without starting a game under the cursor;
+  // Enter, a click or leaving the list chooses.
+  let walking = false;
+  theme.addEventListener('keydown', (e) => {
+    if (e.key.startsWith('Arrow') || e.key === 'Home' || e.key === 'End' || e.key === 'PageUp' || e.key === 'PageDown') walking = true;
+    if (e.key === 'Enter' && walking) { walking = false; chooseTheme(theme.value); }
+  });
+  theme.addEventListener('change', () => { if (!walking) { theme.blur(); chooseTheme(theme.value); } });
+  theme.addEventListener('blur', () => {
+    if (walking) { walking = false; if (!state.run || theme.value !== state.run.theme) chooseTheme(theme.value); }
+  });
+  $('controls').addEventListener('submit', (e) => e.preventDefault());
+  // Keys typed at the page's controls are theirs: the game listens on the
+  // window, past which they do not bubble.
+  $('side').addEventListener('keydown', (e) => e.stopPropagation());
+  $('aspect').checked = state.aspect;
+  $('aspect').addEventListener('change', (e) => {
+    state.aspect = e.target.checked;
+    keepInAddress('aspect', state.aspect ? '1' : '0');
+    layout();
+  });
+  $('fullscreen').addEventListener('click', (e) => {
+    e.target.blur();
+    if (document.fullscreenElement) document.exitFullscreen();
+    else $('room').requestFullscreen().catch((error) => say('No full screen here: ' + error.message));
+  });
+  $('sheet').addEventListener('change', (e) => { openSheet(e.target.files[0]); e.target.value = ''; });
+  $('replay').addEventListener('change', (e) => { openReplay(e.target.files[0]); e.target.value = ''; });
+  $('again').addEventListener('click', (e) => { e.target.blur(); again(); });
+  // The game's own way out, for players without an Escape key.
+  $('end').addEventListener('click', (e) => {
+    e.target.blur();
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', code: 'Escape', bubbles: true }));
+  });
+  const room = $('room');
+  room.addEventListener('dragover', (e) => { e.preventDefault(); room.classList.add('dropping'); });
+  room.addEventListener('dragleave', () => room.classList.remove('dropping'));
+  room.addEventListener('drop', (e) => {
+    e.preventDefault();
+    room.classList.remove('dropping');
+    const file = e.dataTransfer.files[0];
+    if (file && /\.(txt|rec)$/i.test(file.name)) openReplay(file);
+    else openSheet(file);
+  });
+  $('screen').addEventListener('contextmenu', (e) => e.preventDefault());
+  for (const type of ['pointerdown', 'keydown', 'touchstart']) window.addEventListener(type, wakeAudio, true);
+  window.addEventListener('resize', layout);
+  document.addEventListener('fullscreenchange', layout);
+}

@@ -1,0 +1,83 @@
+// The game in play: one at a time, each on a fresh instance of the module,
+// with the page's controls and words following its start and its end.
+import { $, forTools, say, state } from './state.js';
+import { cannotRun, loading, loaded } from './loading.js';
+import { drawView, layout } from './layout.js';
+import { showKeys } from './hints.js';
+import { showNotice } from './notice.js';
+import { runProgram, stop } from './program.js';
+import { hideRecording, offerRecording } from './recording.js';
+
+// Closed or reloaded with a game at its end: its score is saved first, with
+// the name typed so far, and kept in the browser's storage.
+window.addEventListener('pagehide', () => {
+  const m = state.game;
+  if (!m || typeof m._poprange_end_now !== 'function') return;
+  m._poprange_end_now();
+  if (m.userFolderMounted) m.FS.syncfs(false, () => {});
+});
+
+export async function start(run) {
+  state.begun = true;
+  forTools.begun = true;
+  showNotice('', false);
+  await stop();
+  if (state.updated) {
+    // Everything anew from the new version rather than old code with new files.
+    location.reload();
+    return;
+  }
+  hideRecording();
+  $('again').hidden = true;
+  $('findings').hidden = true;
+  say('');
+  if (!run.sheet) {
+    loading('Loading the theme ' + run.theme + '…');
+    const answer = await fetch('gfx/' + encodeURIComponent(run.theme) + '.bmp').catch(() => null);
+    // No sheet: the game itself says so, on its own screen.
+    if (answer && answer.ok) run.sheet = new Uint8Array(await answer.arrayBuffer());
+  }
+  let finished;
+  state.exited = new Promise((resolve) => { finished = resolve; });
+  let m = null;
+  const errors = [];
+  function end(status, problem) {
+    if (state.game === m) state.game = null;
+    if (problem) errors.push(problem);
+    say(errors.join('\n'));
+    if (!run.replay && status >= 0 && m) offerRecording(m, run);
+    $('end').hidden = true;
+    showKeys(false);
+    $('again').hidden = false;
+    finished({ status, errors });
+  }
+  run.started = new Date();
+  state.run = run;
+  try {
+    const result = await runProgram(run, {
+      onPictureSize: layout,
+      onPictureShown: drawView,
+      printErr: (text) => { console.warn(text); errors.push(text); },
+      onAbort: (what) => end(-1, 'The game stopped: ' + what),
+      onModule: (module) => {
+        m = module;
+        state.game = m;
+        forTools.game = m;
+        forTools.theme = run.theme;
+        forTools.replaying = Boolean(run.replay);
+        forTools.exited = state.exited;
+        loaded();
+        $('end').hidden = Boolean(run.replay);
+        showKeys(!run.replay);
+      },
+    });
+    showNotice('', false);
+    end(result.status);
+  } catch (e) {
+    if (!m) cannotRun(e.message || String(e));
+    end(-1, m ? 'The game stopped: ' + e : '');
+  }
+}
+
+// Another game of the same theme and sheet.
+export function again() { start({ theme: state.run.theme, sheet: state.run.sheet }); }

@@ -1,0 +1,104 @@
+// One run of the program on a fresh instance of the module: its files, its
+// arguments, its status and what it wrote to the standard streams.
+import { $, DATA, GAME, USER, params, say, state } from './state.js';
+import { fetchGame } from './wasm.js';
+import { showNotice } from './notice.js';
+
+export function sheetName(fileName) {
+  return fileName.replace(/\.(bmp|png)$/i, '').toUpperCase().replace(/[^A-Z0-9_-]/g, '') || 'MINE';
+}
+
+// What the sheet's bytes are, whatever the file was called.
+function sheetEnding(bytes) {
+  return bytes && bytes.length > 4 && bytes[0] === 0x89 && bytes[1] === 0x50 && bytes[2] === 0x4e ? '.png' : '.bmp';
+}
+
+function prepareFiles(m, run) {
+  const FS = m.FS;
+  FS.mkdir(GAME);
+  FS.mkdir(DATA);
+  FS.mkdir(DATA + '/gfx');
+  if (run.sheet) FS.writeFile(DATA + '/gfx/' + run.theme + sheetEnding(run.sheet), run.sheet);
+  if (run.check || run.convert) {
+    FS.writeFile(GAME + '/' + (run.check || run.convert), run.sheet);
+    return;
+  }
+  if (run.replay) {
+    // A replay keeps to a table of its own, empty as on a fresh desktop.
+    FS.writeFile(GAME + '/replay.rec', run.replay);
+    return;
+  }
+  FS.chmod(DATA + '/gfx', 0o555);
+  FS.chmod(DATA, 0o555);
+  FS.mkdirTree(USER);
+  FS.mount(FS.filesystems.IDBFS, {}, USER);
+  m.addRunDependency('user folder');
+  FS.syncfs(true, (error) => {
+    if (error) say('The scores cannot be kept in this browser: ' + error);
+    else {
+      m.userFolder = USER;
+      m.userFolderMounted = true;
+    }
+    m.removeRunDependency('user folder');
+  });
+}
+
+function argumentsFor(run) {
+  if (run.check) return ['--check-theme', GAME + '/' + run.check];
+  if (run.convert) return ['--convert-sheet', GAME + '/' + run.convert, GAME + '/converted.bmp'];
+  const args = ['--data', DATA];
+  // A replay is watched as on the desktop: Space pauses, the arrows change the speed.
+  if (run.replay) {
+    args.push('--replay', GAME + '/replay.rec', run.theme);
+    return args;
+  }
+  args.push('--record', GAME + '/recording.rec');
+  if (params.get('trace') === '1') args.push('--trace', GAME + '/trace.jsonl');
+  if (params.get('seed')) args.push('--seed', params.get('seed'));
+  args.push(run.theme);
+  return args;
+}
+
+// Main's own end: called like this, an ASYNCIFY program hands back its
+// status when it finally returns, many turns of the browser later.
+function runMain(m, args) {
+  const all = ['poprange', ...args];
+  const argv = m._malloc(4 * (all.length + 1));
+  all.forEach((text, i) => {
+    const size = m.lengthBytesUTF8(text) + 1;
+    const at = m._malloc(size);
+    m.stringToUTF8(text, at, size);
+    m.HEAP32[(argv >> 2) + i] = at;
+  });
+  m.HEAP32[(argv >> 2) + all.length] = 0;
+  return m.ccall('main', 'number', ['number', 'number'], [all.length, argv], { async: true });
+}
+
+export async function runProgram(run, hooks = {}) {
+  const wasm = await fetchGame();
+  const out = [], errors = [];
+  const m = {
+    canvas: $('picture'),
+    audio: state.audio,
+    noInitialRun: true,
+    wasmBinary: wasm,
+    preRun: [(m) => prepareFiles(m, run)],
+    print: (text) => { console.log(text); out.push(text); },
+    printErr: (text) => { console.warn(text); errors.push(text); },
+    ...hooks,
+  };
+  m.onNotice = showNotice;
+  m.onText = (text) => { $('screen-text').textContent = text; };
+  const module = await window.createPoprange(m);
+  if (hooks.onModule) hooks.onModule(m);
+  const status = await runMain(module, argumentsFor(run));
+  return { status, out, errors, m };
+}
+
+// Asks the running game to stop (its waits return the window's close) and
+// waits for its end.
+export async function stop() {
+  if (!state.game) return;
+  state.game.stopAsked = true;
+  await state.exited;
+}

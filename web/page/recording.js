@@ -1,0 +1,21 @@
+// The recording of a game that was played, offered for download when it ends.
+import { $, GAME } from './state.js';
+
+function stamp(date) {
+  const two = (n) => String(n).padStart(2, '0');
+  return `${date.getFullYear()}-${two(date.getMonth() + 1)}-${two(date.getDate())}-${two(date.getHours())}${two(date.getMinutes())}`;
+}
+
+export function offerRecording(m, run) {
+  // A game that never showed a frame has nothing worth watching.
+  if (!m.framesShown) return;
+  let bytes;
+  try { bytes = m.FS.readFile(GAME + '/recording.rec'); } catch (e) { return; }
+  const link = $('download');
+  if (link.href) URL.revokeObjectURL(link.href);
+  link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  link.download = `poprange-${run.theme}-${stamp(run.started)}.rec`;
+  link.hidden = false;
+}
+
+export function hideRecording() { $('download').hidden = true; }
