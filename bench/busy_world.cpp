@@ -123,7 +123,7 @@ BusyWorld* World(std::string& problem) {
     } else {
       auto w = std::make_unique<BusyWorld>();
       const ThemeSheet sheet = FindThemeSheet(data, kTheme);
-      const StartSettings settings{1, sheet, {}};
+      const StartSettings settings{1, sheet, {}, {}};
       if (const std::optional<StartEnd> end = StartProgram(w->ctx, settings)) {
         why = "start-up with " + (data / "gfx" / kTheme).string() + ".bmp ended with status " +
               std::to_string(end->status);

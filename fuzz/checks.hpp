@@ -206,7 +206,7 @@ inline std::string CheckPlay(std::string_view text, uint64_t frames = 300) {
   sheet.path = "FUZZ.bmp";
   sheet.found = true;
   sheet.bytes = PlaySheet();
-  if (StartProgram(*ctx, StartSettings{parse.script.seed, sheet, {}})) return "the sheet did not start";
+  if (StartProgram(*ctx, StartSettings{parse.script.seed, sheet, {}, {}})) return "the sheet did not start";
   PlayGame(*ctx, frames);
   if (platform.FramesShown() > frames) return "played " + std::to_string(platform.FramesShown()) + " frames";
   const GameState& s = ctx->state;

@@ -75,6 +75,34 @@ DataDirChoice ChooseDataDir(const fs::path& given) {
   return {POPRANGE_INSTALLED_DATA, "the install folder it was built for"};
 }
 
+namespace {
+
+// A slip of the theme's name, else the default theme, else the first.
+std::string ThemeToTry(const std::string& themeName, const std::vector<std::string>& themes) {
+  if (const auto near = NearestWord(themeName, themes)) return *near;
+  if (std::find(themes.begin(), themes.end(), "RANGE") != themes.end()) return "RANGE";
+  return themes.front();
+}
+
+}  // namespace
+
+std::vector<std::string> MissingSheetHelp(const DataDirChoice& choice, const std::string& given,
+                                          const std::string& themeName) {
+  const std::vector<std::string> themes = ThemesIn(choice.dir);
+  if (themes.empty())
+    return {"No themes in " + Printable(PathText(SheetsFolder(choice.dir))) + ".",
+            "A theme is a sheet NAME.bmp or NAME.png there."};
+  std::string list = "Themes:";
+  for (const std::string& t : themes) list += " " + Printable(t);
+  const std::string pick = Printable(ThemeToTry(themeName, themes));
+#ifdef _WIN32
+  return {list, "To play one, double-click its launcher beside poprange.exe,",
+          "such as " + pick + ".cmd, or start poprange.exe " + pick + " from a console."};
+#else
+  return {list, "To play one, name it: poprange " + (given.empty() ? "" : "--data " + Printable(given) + " ") + pick};
+#endif
+}
+
 std::vector<std::string> MissingSheetNotes(const DataDirChoice& choice, const std::string& given,
                                            const std::string& themeName) {
   const fs::path gfx = SheetsFolder(choice.dir);
@@ -92,14 +120,7 @@ std::vector<std::string> MissingSheetNotes(const DataDirChoice& choice, const st
                         " (a theme is a sheet NAME.bmp or NAME.png there); try: poprange --data DIR THEME"};
   std::string line = "poprange: themes in " + PathText(gfx) + ":";
   for (const std::string& t : themes) line += " " + t;
-  // A slip of the theme's name, else the default theme, else the first.
-  std::string pick = themes.front();
-  if (const auto near = NearestWord(themeName, themes)) {
-    pick = *near;
-  } else if (std::find(themes.begin(), themes.end(), "RANGE") != themes.end()) {
-    pick = "RANGE";
-  }
-  return {looked, line + "; try: " + again + pick};
+  return {looked, line + "; try: " + again + ThemeToTry(themeName, themes)};
 }
 
 }  // namespace poprange

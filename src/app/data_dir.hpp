@@ -23,5 +23,9 @@ DataDirChoice ChooseDataDir(const std::filesystem::path& given);
 // --data as typed, empty when not given.
 std::vector<std::string> MissingSheetNotes(const DataDirChoice& choice, const std::string& given,
                                            const std::string& themeName);
+// What the window shows under the missing-sheet message: the themes there
+// are, and how to start one (on Windows, the launchers beside the program).
+std::vector<std::string> MissingSheetHelp(const DataDirChoice& choice, const std::string& given,
+                                          const std::string& themeName);
 
 }  // namespace poprange

@@ -225,6 +225,7 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
   }
   if (!o.script.empty() && !o.headless) result.error = "--script needs --headless";
   if (o.bench && !o.headless) result.error = "--bench needs --headless";
+  if (o.json && o.verify.empty()) result.error = "--json goes with --verify, whose answer it prints as JSON";
   if (o.bench && (!o.record.empty() || !o.recordText.empty() || !o.trace.empty()))
     result.error = "--bench takes no --record, --record-text or --trace";
   if (result.error.empty()) result.error = CheckRecordingCommand(o);

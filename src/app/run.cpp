@@ -15,9 +15,12 @@
 namespace poprange {
 
 StartSettings StartSettingsFrom(const RunPlan& plan) {
-  StartSettings settings{plan.seed, plan.sheet, {}};
+  StartSettings settings{plan.seed, plan.sheet, {}, {}};
   settings.missingSheetNotes = [&plan](const std::string& theme) {
     return MissingSheetNotes(plan.data, plan.dataGiven, theme);
+  };
+  settings.missingSheetHelp = [&plan](const std::string& theme) {
+    return MissingSheetHelp(plan.data, plan.dataGiven, theme);
   };
   return settings;
 }

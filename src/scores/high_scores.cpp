@@ -77,7 +77,8 @@ std::optional<std::string> LoadTable(const TableGame& game, HighScoreTable& tabl
       // entry; a failure shows up again at the save. Under the lock, and only
       // if still missing: another game may have saved its score meanwhile.
       const FileLock lock(game.place.file);
-      if (LoadScoreFile(game.place.file).kind == TableLoad::Kind::Missing) SaveScoreFile(game.place.file, table);
+      if (lock.Locked() && LoadScoreFile(game.place.file).kind == TableLoad::Kind::Missing)
+        SaveScoreFile(game.place.file, table);
       return std::nullopt;
     }
     case TableLoad::Kind::Table:
@@ -211,6 +212,11 @@ std::string StageRecordings(FileSet& set, const TableGame& game, const RowOrigin
 Saved SaveUnderLock(const TableGame& game, HighScoreTable& table, const std::optional<std::string>& name) {
   const std::filesystem::path& file = game.place.file;
   const FileLock lock(file);
+  if (!lock.Locked()) {
+    // Not for ever: the score is kept aside, and the player told.
+    Enter(table, name, game.score);
+    return {WriteProblem(file, lock.Why()), {}, {}};
+  }
   TableLoad now = TableNow(game);
   if (now.kind == TableLoad::Kind::Broken) {
     Enter(table, name, game.score);

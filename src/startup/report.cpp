@@ -10,7 +10,7 @@
 namespace poprange {
 
 Flow ReportSheetProblem(Machine& machine, const std::string& message, std::string_view advice,
-                        const std::vector<std::string>& notes) {
+                        const std::vector<std::string>& notes, const std::vector<std::string>& help) {
   machine.SetMode(VideoMode::Vga640x480);
   machine.text.SetTextColour(7);
   // Each line centred, in rows broken at blanks where it is too long for one.
@@ -27,6 +27,10 @@ Flow ReportSheetProblem(Machine& machine, const std::string& message, std::strin
     start = end + 1;
   }
   for (const std::string& note : notes) WriteErrorLine(note);
+  if (!help.empty()) machine.text.WriteLine("");
+  for (const std::string& line : help)
+    for (std::string_view row : WrapAtBlanks(line, static_cast<std::size_t>(machine.text.Columns())))
+      PrintCentred(machine, row);
   return machine.WaitForKey(kNoticeEnd);
 }
 

@@ -14,8 +14,8 @@ namespace poprange {
 namespace {
 
 StartEnd SheetProblem(Machine& machine, const std::string& message, std::string_view advice = {},
-                      const std::vector<std::string>& notes = {}) {
-  return StartEnd{kExitFailed, ReportSheetProblem(machine, message, advice, notes)};
+                      const std::vector<std::string>& notes = {}, const std::vector<std::string>& help = {}) {
+  return StartEnd{kExitFailed, ReportSheetProblem(machine, message, advice, notes, help)};
 }
 
 }  // namespace
@@ -37,7 +37,9 @@ std::optional<StartEnd> OpenTheme(Context& ctx, const StartSettings& settings) {
   if (!sheet.found) {
     const std::vector<std::string> notes =
         settings.missingSheetNotes ? settings.missingSheetNotes(ctx.themeName) : std::vector<std::string>{};
-    return SheetProblem(machine, "The file " + fileName + " " + NoSheetReason(sheet.path), {}, notes);
+    const std::vector<std::string> help =
+        settings.missingSheetHelp ? settings.missingSheetHelp(ctx.themeName) : std::vector<std::string>{};
+    return SheetProblem(machine, "The file " + fileName + " " + NoSheetReason(sheet.path), {}, notes, help);
   }
   const SheetReport report = sheet.unread.empty()
                                  ? LoadSheetBytes(machine.display, ctx.offScreen, sheet.bytes, 0.0f, 0.0f)

@@ -34,6 +34,10 @@ struct StartSettings {
   // What standard error adds to the missing-sheet message for a theme: where
   // the game looked and what it found there. Nothing when not set.
   std::function<std::vector<std::string>(const std::string& themeName)> missingSheetNotes;
+  // The same for the window, under the message: the themes there are and
+  // how to start one, for a player who started the game from a menu and
+  // sees no console.
+  std::function<std::vector<std::string>(const std::string& themeName)> missingSheetHelp;
 };
 
 // Why start-up ended the program before the game.
@@ -68,10 +72,12 @@ bool CheckSheet(const std::optional<std::filesystem::path>& path);
 // folder that cannot be opened, "cannot be read (permission denied)."
 std::string NoSheetReason(const std::optional<std::filesystem::path>& path);
 // Switches to 640 x 480, centres the message and under it each line of the
-// advice, writes them and the notes to standard error and waits for a key.
-// The caller ends the program with status 1.
+// advice, writes them and the notes to standard error, shows the help
+// under them after a blank row (the window only: the notes say it on
+// standard error) and waits for a key. The caller ends the program with
+// status 1.
 Flow ReportSheetProblem(Machine& machine, const std::string& message, std::string_view advice = {},
-                        const std::vector<std::string>& notes = {});
+                        const std::vector<std::string>& notes = {}, const std::vector<std::string>& help = {});
 
 void ReadTextColour(Context& ctx);
 void CutSheet(Context& ctx);

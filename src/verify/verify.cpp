@@ -82,7 +82,7 @@ Replayed Replay(const Script& script, const SheetToReplay& sheet) {
   GameLog log(*ctx);
   log.Follow(script.checks);
   if (!log.Open({}, r.error)) return r;
-  const StartSettings settings{script.seed, theme, {}};
+  const StartSettings settings{script.seed, theme, {}, {}};
   if (OpenTheme(*ctx, settings) || LoadTheme(*ctx)) return r;
   r.started = true;
   // Seeded from the clock, the game's seed is what the journal's reading made.

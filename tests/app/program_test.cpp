@@ -80,6 +80,55 @@ std::string Centred(const std::string& line) {
   return std::string(static_cast<std::size_t>(40 - static_cast<int>(line.size()) / 2 - 1), ' ') + line;
 }
 
+// Started from a menu or a double click, with no theme or a slip of one,
+// the player sees no console: the window says which themes there are and
+// how to start one, under the message.
+TEST(Program, AMissingSheetsWindowSaysWhichThemesThereAreAndHowToStartOne) {
+  const auto dir = testing::ScratchDir("program_missing_help");
+  testing::WriteTestSheet(dir, "RANGE");
+  testing::WriteTestSheet(dir, "WINTER");
+  const auto empty = testing::ScratchDir("program_missing_help_none");
+#ifdef _WIN32
+  const std::string start = "To play one, double-click its launcher beside poprange.exe,";
+#else
+  const std::string start = "To play one, name it: poprange --data ";
+#endif
+  const struct {
+    std::filesystem::path data;
+    const char* theme;
+    std::string themes, start;
+  } cases[] = {
+      {dir, "", "Themes: RANGE WINTER", "RANGE"},
+      {dir, "wintr", "Themes: RANGE WINTER", "WINTER"},
+      {empty, "range", "No themes in " + (empty / "gfx").string() + ".", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.theme);
+    ProgramRun run = RunHeadless(c.data, c.theme, "then key space\n");
+    EXPECT_EQ(run.status, 1);
+    const TextScreen& text = run.ctx->machine.text;
+    EXPECT_EQ(text.Row(2), "");
+    EXPECT_EQ(text.Row(3), Centred(c.themes));
+    if (c.start.empty()) {
+      EXPECT_EQ(text.Row(4), Centred("A theme is a sheet NAME.bmp or NAME.png there."));
+      continue;
+    }
+#ifdef _WIN32
+    EXPECT_EQ(text.Row(4), Centred(start));
+    EXPECT_NE(text.Row(5).find(c.start + ".cmd"), std::string::npos) << text.Row(5);
+#else
+    // A long folder's line is broken at blanks, each row centred.
+    std::string said;
+    for (int row = 4; row <= 8; ++row) {
+      const std::string r = text.Row(row);
+      if (r.empty()) continue;
+      said += (said.empty() ? "" : " ") + r.substr(r.find_first_not_of(' '));
+    }
+    EXPECT_EQ(said, start + c.data.string() + " " + c.start);
+#endif
+  }
+}
+
 TEST(Program, AnUnusableSheetEndsStartUpWithItsReasonAndAdvice) {
   const auto dir = testing::ScratchDir("program_unusable");
   testing::WriteTestSheet(dir, "WHOLE");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -316,6 +317,34 @@ std::string Replace(std::string s, const std::string& from, const std::string& t
   const auto at = s.find(from);
   if (at != std::string::npos) s.replace(at, from.size(), to);
   return s;
+}
+
+// The menu entry starts the default theme, and its right-click menu each
+// shipped one.
+TEST(ShippedSheets, TheMenuEntryHasAnActionForEachTheme) {
+  const std::string entry = ReadText(kSource / "data" / "poprange.desktop");
+  std::set<std::string> themes;
+  for (const auto& e : fs::directory_iterator(kSource / "themes"))
+    if (e.is_directory()) themes.insert(e.path().filename().string());
+  ASSERT_FALSE(themes.empty());
+  std::string actions;
+  for (const std::string& t : themes) {
+    std::string id = t;
+    for (char& c : id) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    actions += id + ";";
+    EXPECT_NE(entry.find("[Desktop Action " + id + "]\nName=Play " + t + "\nExec=poprange " + t + "\n"),
+              std::string::npos)
+        << t;
+  }
+  EXPECT_NE(entry.find("\nActions="), std::string::npos);
+  std::set<std::string> listed;
+  std::istringstream line(entry.substr(entry.find("\nActions=") + 9));
+  for (std::string id; std::getline(line, id, ';') && !id.empty() && id[0] != '\n';) listed.insert(id);
+  EXPECT_EQ(listed.size(), themes.size()) << actions;
+  if (std::system("desktop-file-validate --help >/dev/null 2>&1") == 0) {
+    EXPECT_EQ(std::system(("desktop-file-validate '" + (kSource / "data" / "poprange.desktop").string() + "'").c_str()),
+              0);
+  }
 }
 
 TEST(ThemeCompiler, PutsEachPictureWhereTheGameCutsIt) {

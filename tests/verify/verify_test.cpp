@@ -39,7 +39,7 @@ std::string RecordedGame(const std::vector<uint8_t>& sheet) {
   GameLog log(*ctx);
   std::string error;
   EXPECT_TRUE(log.Open({}, error)) << error;
-  EXPECT_FALSE(OpenTheme(*ctx, StartSettings{parse.script.seed, theme, {}}));
+  EXPECT_FALSE(OpenTheme(*ctx, StartSettings{parse.script.seed, theme, {}, {}}));
   EXPECT_FALSE(LoadTheme(*ctx));
   RecordingHeader header;
   header.theme = "GOLD";

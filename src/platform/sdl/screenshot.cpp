@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@
 
 namespace poprange::sdl {
 
-std::string SaveScreenshot(const std::filesystem::path& userFolder, const Picture& picture) {
+std::string SaveScreenshot(const std::filesystem::path& userFolder, const Picture& picture, int scale) {
   if (picture.pixels == nullptr) return {};  // nothing shown yet
   if (userFolder.empty()) {
     WriteErrorLine(std::string("poprange: no folder for screenshots (SDL: ") + SDL_GetError() + ")");
@@ -33,8 +34,23 @@ std::string SaveScreenshot(const std::filesystem::path& userFolder, const Pictur
   const auto w = static_cast<std::size_t>(picture.width), h = static_cast<std::size_t>(picture.height);
   std::vector<uint8_t> rgb(w * h * 3);
   PictureRgb(picture, rgb.data());
-  std::string said = WritePng(path, w, h, rgb.data()) ? "Screenshot saved to " + PathText(path)
-                                                      : "Cannot write the screenshot " + PathText(path);
+  if (!WritePng(path, w, h, rgb.data())) {
+    const std::string said = "Cannot write the screenshot " + PathText(path);
+    WriteErrorLine("poprange: " + said);
+    return said;
+  }
+  std::string said = "Screenshot saved to " + PathText(path);
+  if (scale > 1) {
+    const auto n = static_cast<std::size_t>(scale);
+    std::vector<uint8_t> large(w * n * h * n * 3);
+    for (std::size_t y = 0; y < h * n; ++y)
+      for (std::size_t x = 0; x < w * n; ++x)
+        std::copy_n(rgb.data() + ((y / n) * w + x / n) * 3, 3, large.data() + (y * w * n + x) * 3);
+    std::filesystem::path big = path;
+    big.replace_filename(PathText(path.stem()) + "-" + std::to_string(scale) + "x.png");
+    said += WritePng(big, w * n, h * n, large.data()) ? ", and " + std::to_string(scale) + "x as large beside it"
+                                                      : "; cannot write " + PathText(big);
+  }
   WriteErrorLine("poprange: " + said);
   return said;
 }

@@ -132,7 +132,7 @@ void SdlPort::HandleKey(const SDL_KeyboardEvent& key, Keyboard& keys) {
   const KeyMeaning meaning = typing_.KeyDown(key.keysym.sym, key.keysym.mod, keys);
   if (key.repeat != 0) return;
   if (meaning == KeyMeaning::ToggleFullscreen && window_.ToggleFullscreen()) redraw_ = true;
-  if (meaning == KeyMeaning::Screenshot) Flash(SaveScreenshot(UserFolder(), window_.Shown()));
+  if (meaning == KeyMeaning::Screenshot) Flash(SaveScreenshot(UserFolder(), window_.Shown(), window_.Scale()));
 }
 
 void SdlPort::HandleButton(const SDL_MouseButtonEvent& button) {

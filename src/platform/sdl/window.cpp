@@ -206,6 +206,11 @@ PictureRect Window::CurrentRect() const {
   return PlacePicture(w, h, kScreenWidth, ShapeHeight(aspect_));
 }
 
+int Window::Scale() const {
+  if (shown_.width <= 0) return 1;
+  return std::max(CurrentRect().w / shown_.width, 1);
+}
+
 // The kept picture into its texture, through the palette's table.
 SDL_Texture* Window::Upload() {
   const bool vga = shown_.width == kVgaWidth;

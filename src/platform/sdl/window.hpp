@@ -36,6 +36,9 @@ class Window {
   // screenshot shows its memory as it is then.
   void Keep(const Picture& picture) { shown_ = picture; }
   const Picture& Shown() const { return shown_; }
+  // The whole number of screen pixels each of the kept picture's pixels
+  // takes now, at least 1.
+  int Scale() const;
   // The kept picture onto the back buffer (black before there is one), then
   // onto the screen.
   void Draw();

@@ -130,7 +130,7 @@ TEST(NoAllocation, ABusyGamePlaysThousandsOfFramesWithoutAllocating) {
   testing::WriteTestSheet(dir, "BUSY");
   HeadlessPlatform platform(BusyScript());
   auto ctx = std::make_unique<Context>(platform);
-  ASSERT_FALSE(StartProgram(*ctx, StartSettings{7, FindThemeSheet(dir, "BUSY"), {}}).has_value());
+  ASSERT_FALSE(StartProgram(*ctx, StartSettings{7, FindThemeSheet(dir, "BUSY"), {}, {}}).has_value());
   const BusyGame game = PlayToTheEnd(*ctx);
 
   EXPECT_EQ(game.allocated, 0) << "allocations during " << game.frames << " frames of play";
@@ -152,7 +152,7 @@ TEST(NoAllocation, RecordingTheGameInMemoryAllocatesNothingDuringPlay) {
   GameLog log(*ctx);
   std::string error;
   ASSERT_TRUE(log.Open({}, error)) << error;
-  ASSERT_FALSE(StartProgram(*ctx, StartSettings{7, FindThemeSheet(dir, "BUSY"), {}}).has_value());
+  ASSERT_FALSE(StartProgram(*ctx, StartSettings{7, FindThemeSheet(dir, "BUSY"), {}, {}}).has_value());
   log.BeforePlay(RecordingHeader{}, std::nullopt);
   const BusyGame game = PlayToTheEnd(*ctx);
   ASSERT_TRUE(log.Close(error)) << error;

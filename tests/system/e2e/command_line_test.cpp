@@ -213,6 +213,11 @@ TEST(CommandLine, ARecordingIsReplayedOrVerifiedAsItWas) {
        "",
        2,
        "poprange: --replay and --verify go one at a time\n"},
+      {"--json without --verify",
+       {"--json", "RANGE"},
+       "",
+       2,
+       "poprange: --json goes with --verify, whose answer it prints as JSON\n"},
       {"one file for both records",
        {"--record", "a.rec", "--record-text", "./a.rec", "RANGE"},
        "",
@@ -310,7 +315,7 @@ TEST(CommandLine, AThemeIsNamedByItsFileOrWithItsExtension) {
     EXPECT_FALSE(fs::exists(data / "high" / "RANGE.dat"));
     std::vector<std::string> tables;
     for (const auto& e : fs::directory_iterator(mine / "high"))
-      if (e.is_regular_file()) tables.push_back(e.path().filename().string());
+      if (e.is_regular_file() && e.path().extension() != ".lock") tables.push_back(e.path().filename().string());
     ASSERT_EQ(tables.size(), 1u);
     EXPECT_EQ(tables[0].rfind("RANGE-", 0), 0u) << tables[0];
   }

@@ -131,7 +131,10 @@ TEST(Manual, HelpThePageTheReadmeAndTheParserAgreeOnTheOptions) {
     } else if (takesValue) {
       EXPECT_EQ(ParseOptions({name}).error, "option " + name + " needs a value");
     } else {
-      EXPECT_EQ(ParseOptions({"--headless", name}).error, "");
+      // --json is the one flag that needs another: the answer it prints as JSON.
+      const std::vector<std::string> alone = name == "--json" ? std::vector<std::string>{name, "--verify", "a.rec"}
+                                                              : std::vector<std::string>{"--headless", name};
+      EXPECT_EQ(ParseOptions(alone).error, "");
       EXPECT_EQ(ParseOptions({name + "=x"}).error, name + " takes no value");
     }
     if (hasLetter) {

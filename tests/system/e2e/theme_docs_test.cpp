@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -132,10 +133,10 @@ const std::vector<DocCommand>& KnownCommands() {
       {"convert painted.bmp BMP3:gfx/MYTHEME.bmp", {}, 0, "gfx/MYTHEME.bmp", "painted.bmp"},
       {"convert painted.bmp -compress none BMP3:gfx/MYTHEME.bmp", {}, 0, "gfx/MYTHEME.bmp", "painted.bmp"},
       {"build/poprange --convert-sheet painted.bmp gfx/MYTHEME.png", {}, 0, "gfx/MYTHEME.png", "painted.bmp"},
-      {"convert painted.bmp PNG8:MYTHEME.png && build/poprange --convert-sheet MYTHEME.png gfx/MYTHEME.png",
+      {"convert painted.bmp PNG8:MENDED.png && build/poprange --convert-sheet MENDED.png gfx/MENDED.png",
        {},
        0,
-       "gfx/MYTHEME.png",
+       "gfx/MENDED.png",
        "painted.bmp"},
       {"build/poprange --check-theme MYTHEME.png", {{"MYTHEME.png", "painted.png"}}, 0, "", ""},
       {kPillowBlock, {{"gfx/RANGE.bmp", "painted.bmp"}, {"ghost.png", "ghost.png"}}, 0, "gfx/GHOST.png", "painted.bmp"},
@@ -234,6 +235,53 @@ TEST(ThemeDocs, EveryCommandRunsAndItsSheetPlaysLikeItsSource) {
     EXPECT_TRUE(made.trace == source.trace) << "the traces differ";
     EXPECT_TRUE(made.picture == source.picture) << "the last pictures differ";
   }
+}
+
+// The sh blocks of a page, each as its command lines in order.
+std::vector<std::vector<std::string>> ShellBlocks(const fs::path& page) {
+  std::istringstream lines(testing::ReadText(page));
+  std::vector<std::vector<std::string>> blocks;
+  bool inside = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("```", 0) == 0) {
+      inside = !inside && line == "```sh";
+      if (inside) blocks.emplace_back();
+    } else if (inside && !line.empty() && line[0] != '#') {
+      blocks.back().push_back(Trimmed(line));
+    }
+  }
+  return blocks;
+}
+
+// A reader runs a block's lines one after the other in one folder: each
+// line must do its work there after the lines before it, not stop at a file
+// an earlier line wrote. Findings (status 1) are what a reader expects of a
+// sheet not yet painted; a refusal (status 2) is a block that does not run.
+TEST(ThemeDocs, EachBlockRunsInOrderAsWritten) {
+  if (!testing::HaveImageMagick()) GTEST_SKIP() << "ImageMagick's convert is not installed";
+  const fs::path samples = testing::ScratchDir("theme_docs_block_samples");
+  testing::PaintSample(samples);
+  std::map<std::string, const DocCommand*> known;
+  for (const DocCommand& c : KnownCommands()) known[c.text] = &c;
+  int n = 0;
+  for (const auto& block : ShellBlocks(fs::path(POPRANGE_SOURCE_DIR) / "docs" / "themes.md")) {
+    const fs::path dir = testing::ScratchDir("theme_docs_block_" + std::to_string(n++));
+    fs::create_directories(dir / "gfx");
+    fs::copy_file(samples / "painted.bmp", dir / "painted.bmp");
+    std::set<std::string> made;
+    for (const std::string& line : block) {
+      SCOPED_TRACE(line);
+      ASSERT_TRUE(known.count(line)) << "a documented command no test runs";
+      // What the reader brings along, unless a line before made it.
+      for (const auto& [name, sample] : known[line]->given)
+        if (!made.count(name) && !fs::exists(dir / name)) fs::copy_file(samples / sample, dir / name);
+      const testing::CommandResult run = testing::RunCommand("cd " + testing::Quoted(dir) + " && " + AsRun(line));
+      ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+      EXPECT_LE(WEXITSTATUS(run.status), 1) << run.output;
+      if (*known[line]->made != '\0') made.insert(known[line]->made);
+    }
+  }
+  EXPECT_GE(n, 4);
 }
 
 }  // namespace

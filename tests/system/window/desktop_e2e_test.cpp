@@ -121,7 +121,7 @@ std::optional<Expected> WorkOutExpected(const std::filesystem::path& dataDir, co
   }
   HeadlessPlatform platform;
   auto ctx = std::make_unique<Context>(platform);
-  if (StartProgram(*ctx, StartSettings{1, FindThemeSheet(dataDir, theme), {}})) {
+  if (StartProgram(*ctx, StartSettings{1, FindThemeSheet(dataDir, theme), {}, {}})) {
     problem = "the headless start-up failed";
     return std::nullopt;
   }
@@ -231,13 +231,15 @@ class DesktopGame : public ::testing::Test {
     return ReadPpm(ppm);
   }
 
-  // The one F12 picture in the user folder, once it is there.
-  std::filesystem::path AwaitF12Picture() {
+  // The one F12 picture in the user folder, once it is there; with larger
+  // "x" true, the one at the window's scale beside it.
+  std::filesystem::path AwaitF12Picture(bool larger = false) {
     const std::filesystem::path dir = scratch_ / "user" / "poprange" / "screenshots";
     for (int i = 0; i < 100; ++i) {
       std::error_code ec;
       for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-        if (entry.path().extension() == ".png") return entry.path();
+        if (entry.path().extension() == ".png" && (entry.path().stem().string().back() == 'x') == larger)
+          return entry.path();
       std::this_thread::sleep_for(50ms);
     }
     return {};
@@ -452,7 +454,7 @@ TEST_F(DesktopGame, WhenTheTimeIsUpTheWindowSaysSoUntilAClick) {
   EnvChanges env = XEnv();
   env["XDG_DATA_HOME"] = (scratch_ / "user").string();
   env["SDL_AUDIODRIVER"] = "dummy";
-  ChildProcess game({POPRANGE_EXE, "--data", data.string(), "--scale", "1", "--seed", "1", "T"}, env,
+  ChildProcess game({POPRANGE_EXE, "--data", data.string(), "--scale", "2", "--seed", "1", "T"}, env,
                     scratch_ / "title.out", scratch_ / "title.err");
   ASSERT_TRUE(game.Started());
   const std::string found = Xdotool({"search", "--sync", "--onlyvisible", "--class", "^poprange$"}, 10s);
@@ -483,6 +485,13 @@ TEST_F(DesktopGame, WhenTheTimeIsUpTheWindowSaysSoUntilAClick) {
   const std::optional<Shot> own = ReadPng(f12);
   ASSERT_TRUE(own);
   EXPECT_EQ(InkPixels(*own), 0);
+  // And the same at the window's scale, to share as it was seen.
+  const std::optional<Shot> large = ReadPng(AwaitF12Picture(true));
+  ASSERT_TRUE(large) << "F12 wrote no picture at the window's scale";
+  ASSERT_EQ(large->width, 2 * own->width);
+  ASSERT_EQ(large->height, 2 * own->height);
+  for (int y = 0; y < large->height; ++y)
+    for (int x = 0; x < large->width; ++x) ASSERT_EQ(large->At(x, y), own->At(x / 2, y / 2)) << x << ", " << y;
   const std::optional<Shot> shown = Screenshot(window, "time_up");
   ASSERT_TRUE(shown);
   EXPECT_GT(InkPixels(*shown), 0) << "no notice over the picture; see " << (scratch_ / "time_up.ppm");
