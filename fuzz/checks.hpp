@@ -17,6 +17,7 @@
 #include "graphics/bmp_writer.hpp"
 #include "graphics/sheet_decoder.hpp"
 #include "graphics/sheet_loader.hpp"
+#include "machine/host.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "replay/line_packing.hpp"
 #include "replay/recording_bounds.hpp"
@@ -201,8 +202,9 @@ inline std::string CheckPlay(std::string_view text, uint64_t frames = 300) {
   sheet.path = "FUZZ.bmp";
   sheet.found = true;
   sheet.bytes = PlaySheet();
-  if (StartProgram(*ctx, StartSettings{parse.script.seed, sheet, {}, {}})) return "the sheet did not start";
-  PlayGame(*ctx, frames);
+  if (RunToEnd(ctx->machine, StartProgram(*ctx, StartSettings{parse.script.seed, sheet, {}, {}})))
+    return "the sheet did not start";
+  RunToEnd(ctx->machine, PlayGame(*ctx, frames));
   if (platform.FramesShown() > frames) return "played " + std::to_string(platform.FramesShown()) + " frames";
   const GameState& s = ctx->state;
   if (s.targetCount < 0 || s.targetCount > s.maxTargets) return "targets out of range";

@@ -59,7 +59,7 @@ fs::path FindRecording(const fs::path& file, const Options& options, std::string
   const std::vector<fs::path> places = RecordingPlaces(options);
   if (file.is_relative())
     for (const fs::path& dir : places)
-      if (const fs::path there = dir / file; fs::exists(there, ec)) return there;
+      if (fs::path there = dir / file; fs::exists(there, ec)) return there;
   std::string kept;
   for (const fs::path& dir : places)
     if (const fs::path games = dir / "high" / "recordings"; fs::is_directory(games, ec))

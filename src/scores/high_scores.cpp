@@ -77,7 +77,8 @@ std::optional<std::string> LoadTable(const TableGame& game, HighScoreTable& tabl
       // entry; a failure shows up again at the save. Under the lock, and only
       // if still missing: another game may have saved its score meanwhile.
       const FileLock lock(game.place.file);
-      if (LoadScoreFile(game.place.file).kind == TableLoad::Kind::Missing) SaveScoreFile(game.place.file, table);
+      if (lock.Locked() && LoadScoreFile(game.place.file).kind == TableLoad::Kind::Missing)
+        SaveScoreFile(game.place.file, table);
       return std::nullopt;
     }
     case TableLoad::Kind::Table:
@@ -177,24 +178,51 @@ std::string WriteProblem(const std::filesystem::path& file, const std::string& p
   return "The file " + PathText(file) + " cannot be written: " + problem + ".";
 }
 
+// The table as its file holds it now or, while there is none, the table the
+// player's own starts from.
+HighScoreTable TableOrSeed(TableLoad now, const TableGame& game) {
+  if (now.kind == TableLoad::Kind::Table) return std::move(now.table);
+  TableLoad seed;
+  if (!game.place.seedFrom.empty()) seed = LoadScoreFile(game.place.seedFrom);
+  return seed.kind == TableLoad::Kind::Table ? std::move(seed.table) : DefaultScoreTable();
+}
+
+// The kept recordings moved with their rows, and this game's put at its
+// place; empty, or what went wrong.
+std::string StageRecordings(FileSet& set, const TableGame& game, const RowOrigins& origins, int place) {
+  const std::filesystem::path& kept = game.place.recordings;
+  RowOrigins unmoved{};
+  for (std::size_t i = 0; i < kTableRows; ++i) unmoved[i] = static_cast<int>(i);
+  if (kept.empty() || origins == unmoved) return {};
+  const std::optional<std::string> recording =
+      place > 0 && game.recording ? game.recording() : std::optional<std::string>();
+  std::error_code ec;
+  const bool anyKept = std::filesystem::is_directory(kept, ec);
+  // Rows that moved in a folder with no recordings move nothing.
+  if (!recording && !anyKept) return {};
+  std::filesystem::create_directories(kept, ec);
+  if (ec) return "the folder " + PathText(kept) + " cannot be made (" + ReasonFor(ec.value()) + ")";
+  return StageKeptRecordings(set, 1, kept, origins,
+                             recording ? std::optional<std::string_view>(*recording) : std::nullopt);
+}
+
 // Under the table's lock: the table read again, as another game may have
 // saved it meanwhile, the new entry put in, and the table saved with the
 // kept recordings.
 Saved SaveUnderLock(const TableGame& game, HighScoreTable& table, const std::optional<std::string>& name) {
   const std::filesystem::path& file = game.place.file;
   const FileLock lock(file);
+  if (!lock.Locked()) {
+    // Not for ever: the score is kept aside, and the player told.
+    Enter(table, name, game.score);
+    return {WriteProblem(file, lock.Why()), {}, {}};
+  }
   TableLoad now = TableNow(game);
   if (now.kind == TableLoad::Kind::Broken) {
     Enter(table, name, game.score);
     return {now.message, {}, {}};
   }
-  if (now.kind == TableLoad::Kind::Table) {
-    table = std::move(now.table);
-  } else {
-    TableLoad seed;
-    if (!game.place.seedFrom.empty()) seed = LoadScoreFile(game.place.seedFrom);
-    table = seed.kind == TableLoad::Kind::Table ? std::move(seed.table) : DefaultScoreTable();
-  }
+  table = TableOrSeed(std::move(now), game);
   const std::array<int16_t, kTableRows> over = table.highScores;
   RowOrigins origins{};
   const int place = Enter(table, name, game.score, &origins);
@@ -209,21 +237,7 @@ Saved SaveUnderLock(const TableGame& game, HighScoreTable& table, const std::opt
   }
   FileSet set(SaveJournal(game.place), {target.parent_path(), kept.empty() ? target.parent_path() : kept});
   std::string problem = set.Put(0, PathText(target.filename()), FormatScoreTable(table));
-  RowOrigins unmoved{};
-  for (std::size_t i = 0; i < kTableRows; ++i) unmoved[i] = static_cast<int>(i);
-  if (problem.empty() && !kept.empty() && origins != unmoved) {
-    const std::optional<std::string> recording =
-        place > 0 && game.recording ? game.recording() : std::optional<std::string>();
-    std::error_code ec;
-    const bool anyKept = std::filesystem::is_directory(kept, ec);
-    // Rows that moved in a folder with no recordings move nothing.
-    if (recording || anyKept) {
-      std::filesystem::create_directories(kept, ec);
-      problem = ec ? "the folder " + PathText(kept) + " cannot be made (" + ReasonFor(ec.value()) + ")"
-                   : StageKeptRecordings(set, 1, kept, origins,
-                                         recording ? std::optional<std::string_view>(*recording) : std::nullopt);
-    }
-  }
+  if (problem.empty()) problem = StageRecordings(set, game, origins, place);
   if (problem.empty()) problem = set.Commit();
   if (!problem.empty()) return {WriteProblem(file, problem), {}, {}};
   return {{}, {}, over};
@@ -245,23 +259,13 @@ Saved SaveTable(const TableGame& game, HighScoreTable& table, const std::optiona
   return saved;
 }
 
-// The one score owed to its table while its end-of-game screens run.
-struct Owed {
-  const TableGame* game = nullptr;
-  const std::string* typing = nullptr;  // the name as it is being typed
-  bool saved = false;                   // by SaveOwedScore, so the screen saves it no more
-};
-Owed owed;
-
 }  // namespace
 
-void OweScore(const TableGame* game) { owed = {game, nullptr, false}; }
-
-void SaveOwedScore() {
-  if (!owed.game || owed.saved || owed.game->replay) return;
-  const TableGame& game = *owed.game;
-  const std::optional<std::string> name = owed.typing ? ItemSoFar(*owed.typing) : std::string();
-  owed.saved = true;
+void OwedScore::SaveNow() {
+  if (!game_ || saved_ || game_->replay) return;
+  const TableGame& game = *game_;
+  const std::optional<std::string> name = typing_ ? ItemSoFar(*typing_) : std::string();
+  saved_ = true;
   HighScoreTable table;
   bool rescue = false;
   const std::optional<std::string> unread = LoadTable(game, table, rescue);
@@ -270,7 +274,9 @@ void SaveOwedScore() {
   if (!saved.problem.empty()) WriteErrorLine(saved.problem);
 }
 
-ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreTable& table) {
+Task<ScoresOutcome> ShowHighScores(Machine& machine, const TableGame& game, HighScoreTable& table, OwedScore* owedBy) {
+  OwedScore ownOwed;
+  OwedScore& owed = owedBy ? *owedBy : ownOwed;
   machine.text.SetTextColour(game.textColour);
 
   // A missing folder is made; if that fails, the save below says so.
@@ -283,30 +289,32 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
     machine.ClearScreen();
     WriteWrapped(machine, *unread);
     machine.Beep();
-    OweScore(nullptr);
-    return {kExitFailed, *unread, machine.WaitForKey(kNoticeEnd), {}};
+    owed.Clear();
+    // A co_await inside a braced list is one of GCC 12's faults: waited apart.
+    const Flow flow = co_await machine.WaitForKey(kNoticeEnd);
+    co_return ScoresOutcome{kExitFailed, *unread, flow, {}};
   }
 
   machine.ClearScreen();
   // The name typed so far stands even when the program is ended meanwhile:
   // the game ran to its end and keeps its score.
-  if (owed.game != &game) OweScore(&game);
+  if (owed.Game() != &game) owed.Owe(game);
   std::optional<std::string> name;
   Flow flow = machine.Status();
   if (table.highScores.back() < game.score) {
     machine.WriteLine("You got a place in the highscore table.");
     name.emplace();
-    owed.typing = &*name;
+    owed.Typing(&*name);
     machine.ShowNotice({kNoticeName, true});
-    flow = InputItem(machine, "You name?...", kNameLength, *name);
+    flow = co_await InputItem(machine, "You name?...", kNameLength, *name);
     machine.ShowNotice({});
-    owed.typing = nullptr;
+    owed.Typing(nullptr);
   }
 
   ScoresOutcome outcome;
   Saved saved;
-  const bool savedAlready = owed.saved;
-  OweScore(nullptr);
+  const bool savedAlready = owed.SavedAlready();
+  owed.Clear();
   if (game.replay || savedAlready) {
     Enter(table, name, game.score);
   } else {
@@ -321,7 +329,7 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
   }
   if (flow != Flow::Go) {
     outcome.flow = flow;
-    return outcome;
+    co_return outcome;
   }
   ShowTable(machine, table);
   if (!saved.problem.empty()) {
@@ -335,21 +343,22 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
     }
   }
   machine.Beep();
-  outcome.flow = machine.WaitForKey(kNoticeEnd);
-  return outcome;
+  outcome.flow = co_await machine.WaitForKey(kNoticeEnd);
+  co_return outcome;
 }
 
-Flow ReportTableProblem(Machine& machine, const std::string& message) {
+Task<Flow> ReportTableProblem(Machine& machine, std::string message) {
   machine.SetMode(VideoMode::Vga640x480);
   machine.text.SetTextColour(7);
   WriteWrapped(machine, message);
   WriteErrorLine(message);
-  return machine.WaitForKey(kNoticeEnd);
+  co_return co_await machine.WaitForKey(kNoticeEnd);
 }
 
-ScoresOutcome ShowHighScores(Machine& machine, const std::filesystem::path& file, int16_t score, int textColour,
-                             HighScoreTable& table) {
-  return ShowHighScores(machine, TableGame{TablePlace{file, {}, {}, {}, {}}, std::nullopt, score, textColour}, table);
+Task<ScoresOutcome> ShowHighScores(Machine& machine, std::filesystem::path file, int16_t score, int textColour,
+                                   HighScoreTable& table) {
+  const TableGame game{TablePlace{std::move(file), {}, {}, {}, {}}, std::nullopt, score, textColour};
+  co_return co_await ShowHighScores(machine, game, table);
 }
 
 }  // namespace poprange

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/loop.hpp"
+#include "machine/host.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "replay/kept_recordings.hpp"
 #include "replay/record.hpp"
@@ -82,9 +83,10 @@ Replayed Replay(const Script& script, const SheetToReplay& sheet) {
   log.Follow(script.checks);
   if (!log.Open({}, r.error)) return r;
   const StartSettings settings{script.seed, theme, {}, {}};
-  if (OpenTheme(*ctx, settings) || LoadTheme(*ctx)) return r;
+  Machine& machine = ctx->machine;
+  if (RunToEnd(machine, OpenTheme(*ctx, settings)) || RunToEnd(machine, LoadTheme(*ctx))) return r;
   r.started = true;
-  r.how = PlayGame(*ctx, script.end ? FramesToReplay(script) : LastFrameNamed(script) + 1);
+  r.how = RunToEnd(machine, PlayGame(*ctx, script.end ? FramesToReplay(script) : LastFrameNamed(script) + 1));
   r.fault = log.Fault();
   r.frames = platform.FramesShown();
   r.score = ctx->state.score;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "machine/host.hpp"
 #include "machine/machine.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "script/script.hpp"
@@ -177,10 +178,10 @@ TEST(HeadlessPlatform, AWaitNeedsANewKeyAndLeavesIt) {
   Machine p{port};
   p.keys.Push('a');  // already waiting: does not end the wait
   port.AddThenKeys({'b'});
-  p.WaitForKey("");
+  RunToEnd(p, p.WaitForKey(""));
   EXPECT_EQ(p.PollKey(), 'a');
   EXPECT_EQ(p.PollKey(), 'b');
-  EXPECT_EQ(p.WaitForKey(""), Flow::InputEnded);
+  EXPECT_EQ(RunToEnd(p, p.WaitForKey("")), Flow::InputEnded);
   EXPECT_TRUE(port.RanOutOfKeys());
 }
 
