@@ -95,7 +95,7 @@ class PlayParts final : public RunParts {
     if (const std::string note = WhereTheScoreGoes(table_.place); !note.empty()) WriteErrorLine(note);
     co_return std::nullopt;
   }
-  void BeforePlay(Context& ctx) override { log_.BeforePlay(HeaderFor(plan_, ctx, table_.table)); }
+  void BeforePlay(Context& ctx) override { log_.BeforePlay(HeaderFor(plan_, ctx, table_.table), plan_.seed); }
   Task<RunEnd> TimeUp(Context& ctx) override {
     const TableGame game{.place = table_.place,
                          .atStart = table_.table,

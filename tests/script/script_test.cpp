@@ -26,7 +26,7 @@ TEST(Script, ReadsEveryKindOfLine) {
   ASSERT_FALSE(q.error) << q.error->message;
   const Script& s = q.script;
   EXPECT_EQ(s.seed, 42u);
-  EXPECT_DOUBLE_EQ(*s.clock, 100.5);
+  EXPECT_EQ(s.clock, (std::vector<ScriptReading>{{100.5, 1}}));
   EXPECT_DOUBLE_EQ(*s.step, 0.02);
   ASSERT_EQ(s.mouse.size(), 2u);
   EXPECT_EQ(s.mouse[0].frame, 3u);  // put in frame order
@@ -144,7 +144,7 @@ TEST(Script, ChecksAndTheEndReadBackInFrameOrder) {
 
 TEST(HeadlessPlatform, ClockTicksUntilTheFirstFrameThenStepsPerFrame) {
   Script s;
-  s.clock = 100.0;
+  s.clock = {{100.0, 1}};
   s.step = 0.5;
   HeadlessPlatform port(s);
   Machine p{port};
