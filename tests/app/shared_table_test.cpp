@@ -64,9 +64,11 @@ TEST(SharedTable, TwelveGamesEndingTogetherKeepEveryScoreThatHasAPlace) {
   const SharedFolder folder("twelve", {"T"});
   WriteBytes(folder.High() / "T.dat", FormatScoreTable(Beaten()));
   std::vector<std::string> names;
+  names.reserve(12);
   for (int i = 0; i < 12; ++i) names.push_back("G" + std::string(i < 10 ? "0" : "") + std::to_string(i));
   std::vector<testing::ChildEnd> ends(names.size());
   std::vector<std::thread> games;
+  games.reserve(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) games.emplace_back([&, i] { ends[i] = folder.Play("T", names[i]); });
   for (std::thread& game : games) game.join();
   for (std::size_t i = 0; i < names.size(); ++i) {
