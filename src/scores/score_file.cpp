@@ -161,7 +161,7 @@ bool TableIsReadOnly(const fs::path& file) {
   const fs::perms write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
   if ((status.permissions() & write) == fs::perms::none) return true;
   // Appending nothing changes nothing, but shows whether this user may write.
-  std::ofstream probe(file, std::ios::binary | std::ios::app);
+  const std::ofstream probe = OpenToAppend(file);
   return !probe;
 }
 
@@ -226,7 +226,7 @@ TableLoad LoadScoreFile(const fs::path& file) {
   if (size > kMaxScoreFileBytes) return tooBig(size);
 
   const std::optional<FileStamp> stamp = StampOf(file);
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in = OpenToRead(file);
   if (!in) return broken("it cannot be opened for reading");
   // One byte more than expected shows a file that grew meanwhile.
   std::string bytes(static_cast<std::size_t>(size) + 1, '\0');

@@ -40,10 +40,10 @@ TEST(WatchPlatform, TheArrowsSetTheSpeedAndTheWindowShowsFramesToMatch) {
     std::string notice;
   } cases[] = {
       {{}, 0, 16, "Replay"},
-      {{kKeyRight}, 1, 8, "Replay 2\xC3\x97"},
-      {{kKeyRight, kKeyRight, kKeyRight, kKeyRight}, 3, 2, "Replay 8\xC3\x97"},
-      {{kKeyLeft}, -1, 32, "Replay 1/2\xC3\x97"},
-      {{kKeyLeft, kKeyLeft, kKeyLeft, kKeyLeft, kKeyRight}, -2, 64, "Replay 1/4\xC3\x97"},
+      {{kKeyRight}, 1, 8, "Replay 2x"},
+      {{kKeyRight, kKeyRight, kKeyRight, kKeyRight}, 3, 2, "Replay 8x"},
+      {{kKeyLeft}, -1, 32, "Replay 1/2x"},
+      {{kKeyLeft, kKeyLeft, kKeyLeft, kKeyLeft, kKeyRight}, -2, 64, "Replay 1/4x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.notice);
@@ -89,7 +89,7 @@ TEST(WatchPlatform, SpaceHoldsTheGameOnTheFrameItReached) {
   EXPECT_EQ(recording.FramesShown(), 3u) << "no frame played during the pause";
   EXPECT_FALSE(watch.Paused());
   EXPECT_EQ(window.notices[window.notices.size() - 2], "Replay paused: Space goes on");
-  EXPECT_EQ(window.notices.back(), "Replay 4\xC3\x97");
+  EXPECT_EQ(window.notices.back(), "Replay 4x");
   EXPECT_EQ(watch.PollInput(game), Flow::Go);
   EXPECT_EQ(game.Take(), 'q') << "the recording's key, in its frame";
   EXPECT_TRUE(game.Empty());
