@@ -157,7 +157,7 @@ quick() {
       [ -n "$f" ] && grep -qF "\"file\": \"$here/$f\"" "$build/compile_commands.json" && echo "$f"
     done | sort -u)
   if [ -z "$files" ]; then
-    echo "clang-tidy: no C++ file of this build changed since $base"
+    echo "clang-tidy: no C++ file of this build changed since $(git rev-parse --short "$base")"
   else
     echo "clang-tidy on $(echo "$files" | wc -l) changed files"
     # The build's GCC-only options mean nothing to clang.

@@ -57,6 +57,8 @@ file(GLOB _web_modules CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/page/*.js)
 # docs/themes.md.
 file(GLOB _web_findings CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/images/finding-*.png)
 add_custom_target(web_site ALL
+  # A module gone from web/page/ is gone from the site too.
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${POPRANGE_SITE}/page
   COMMAND ${CMAKE_COMMAND} -E make_directory ${POPRANGE_SITE}/gfx ${POPRANGE_SITE}/findings ${POPRANGE_SITE}/page
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_web_findings} ${POPRANGE_SITE}/findings
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_web_pages} ${POPRANGE_SITE}
@@ -84,12 +86,12 @@ add_custom_command(OUTPUT ${_web_icons}
 
 # The service worker names every file of the site and a digest of them all,
 # so that a new build is a new version to the browsers that keep the old.
-add_custom_command(OUTPUT ${POPRANGE_SITE}/sw.js
+# Written on every build, after the page's files: the list is of what the
+# site holds now, and the same bytes give the same version.
+add_custom_target(web_worker ALL
   COMMAND ${CMAKE_COMMAND} -DSITE=${POPRANGE_SITE} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js
           -P ${CMAKE_SOURCE_DIR}/cmake/web_worker.cmake
-  DEPENDS ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/cmake/web_worker.cmake ${_web_pages} ${_web_modules} ${_web_sheets}
-          ${_web_icons} ${_web_findings} poprange ${POPRANGE_SITE}/themes.json
+  DEPENDS ${_web_icons} poprange ${POPRANGE_SITE}/themes.json
   COMMENT "Writing the service worker's list of the site"
   VERBATIM)
-add_custom_target(web_worker ALL DEPENDS ${POPRANGE_SITE}/sw.js)
 add_dependencies(web_worker web_site)

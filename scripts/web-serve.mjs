@@ -57,8 +57,26 @@ async function answer(request, response) {
   }
 }
 
+function refuse(text) {
+  console.error(`web-serve: ${text}`);
+  process.exit(1);
+}
+
+if (!Number.isInteger(port) || port < 0 || port > 65535)
+  refuse(`"${process.argv[3]}" is no port: give a number from 1024 to 65535, or 0 for any free one.`);
+
 const server = createServer((request, response) => {
   answer(request, response).catch(() => response.writeHead(500).end());
+});
+// Said in words: the usual one is a server left running on the same port.
+const another = port === 8000 ? 8001 : 8000;
+server.on('error', (error) => {
+  if (error.code === 'EADDRINUSE')
+    refuse(`port ${port} is taken: another program (perhaps this page, served before) listens on it. ` +
+           `Choose another port, for example ./build.sh web ${another}, or 0 for any free one.`);
+  if (error.code === 'EACCES')
+    refuse(`port ${port} needs the administrator's rights. Choose one from 1024 up, for example ./build.sh web ${another}.`);
+  refuse(`cannot serve on port ${port}: ${error.message}`);
 });
 server.listen(port, '127.0.0.1', () => {
   console.log(`http://127.0.0.1:${server.address().port}${base}`);

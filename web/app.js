@@ -1,7 +1,7 @@
 // The page around the game: picks the theme, lays the picture out, keeps the
 // score tables in the browser's storage, and starts one run of the program
 // at a time. Each of its jobs is a module of web/page/.
-import { $, forTools, params, state } from './page/state.js';
+import { $, forTools, params, state, touch } from './page/state.js';
 import { cannotRun, loaded, problemBeforeStart } from './page/loading.js';
 import { fetchGame } from './page/wasm.js';
 import { layout } from './page/layout.js';
@@ -10,17 +10,19 @@ import { sheetName, stop } from './page/program.js';
 import { start } from './page/game.js';
 import { showTheme } from './page/themes.js';
 import { wire } from './page/controls.js';
-import { keepOffline } from './page/offline.js';
+import { carriedGame, keepOffline } from './page/offline.js';
 import { firstGesture } from './page/gesture.js';
+import { showScreen } from './page/screens.js';
 
 async function boot() {
+  showScreen('before');
   wire();
   const problem = problemBeforeStart();
   if (problem) {
     cannotRun(...problem);
     return;
   }
-  keepOffline();
+  const newest = keepOffline();
   try {
     state.themes = await (await fetch('themes.json')).json();
   } catch (e) {
@@ -40,7 +42,18 @@ async function boot() {
     return;
   }
   if (state.begun) return;  // a theme or a sheet chosen meanwhile started a game
+  // A game asked for in the last version, before the new one took over.
+  const carried = carriedGame();
+  if (carried && state.themes.includes(carried)) {
+    start({ theme: carried });
+    return;
+  }
+  await newest;
+  if (state.begun) return;
   showNotice('Click or tap to play', false);
+  // A key starts the game while the picture has the focus, as it has now
+  // (a touch screen has no keys to give it).
+  if (!touch) $('screen').focus({ preventScroll: true });
   await gesture;
   if (!state.begun) start({ theme: wanted });
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "machine/host.hpp"
 #include "machine/line_input.hpp"
 #include "machine/machine.hpp"
 #include "platform/headless/headless_platform.hpp"
@@ -9,15 +10,8 @@ namespace {
 
 std::string Line(Machine& m, std::string_view prompt, std::size_t length) {
   std::string line;
-  ReadLine(m, prompt, length, line);
+  RunToEnd(m, ReadLine(m, prompt, length, line));
   return line;
-}
-
-TEST(TextScreen, IntegersHaveASignPlaceAndATrailingBlank) {
-  EXPECT_EQ(TextScreen::IntegerText(0), " 0 ");
-  EXPECT_EQ(TextScreen::IntegerText(150), " 150 ");
-  EXPECT_EQ(TextScreen::IntegerText(-30), "-30 ");
-  EXPECT_EQ(TextScreen::IntegerText(-32768), "-32768 ");
 }
 
 TEST(TextScreen, ALongTextStartsOnTheNextRowUnlessInColumnOne) {

@@ -56,5 +56,10 @@ export function wire() {
   $('screen').addEventListener('contextmenu', (e) => e.preventDefault());
   for (const type of ['pointerdown', 'keydown', 'touchstart']) window.addEventListener(type, wakeAudio, true);
   window.addEventListener('resize', layout);
+  // The device's keyboard opening and closing, and a page scrolled under it.
+  if (window.visualViewport) {
+    window.visualViewport.addEventListener('resize', layout);
+    window.visualViewport.addEventListener('scroll', layout);
+  }
   document.addEventListener('fullscreenchange', layout);
 }

@@ -3,10 +3,11 @@
 import { $, forTools, say, state } from './state.js';
 import { cannotRun, loading, loaded } from './loading.js';
 import { drawView, layout } from './layout.js';
-import { showKeys } from './hints.js';
+import { showScreen } from './screens.js';
 import { showNotice } from './notice.js';
 import { runProgram, stop } from './program.js';
 import { hideRecording, offerRecording } from './recording.js';
+import { reloadInto } from './offline.js';
 
 // Closed or reloaded with a game at its end: its score is saved first, with
 // the name typed so far, and kept in the browser's storage.
@@ -24,7 +25,7 @@ export async function start(run) {
   await stop();
   if (state.updated) {
     // Everything anew from the new version rather than old code with new files.
-    location.reload();
+    reloadInto(run);
     return;
   }
   hideRecording();
@@ -45,9 +46,8 @@ export async function start(run) {
     if (state.game === m) state.game = null;
     if (problem) errors.push(problem);
     say(errors.join('\n'));
+    showScreen('over');
     if (!run.replay && status >= 0 && m) offerRecording(m, run);
-    $('end').hidden = true;
-    showKeys(false);
     $('again').hidden = false;
     finished({ status, errors });
   }
@@ -59,6 +59,11 @@ export async function start(run) {
       onPictureShown: drawView,
       printErr: (text) => { console.warn(text); errors.push(text); },
       onAbort: (what) => end(-1, 'The game stopped: ' + what),
+      // The game's waits say which screen is up.
+      onNotice: (text, typing) => {
+        showNotice(text, typing);
+        if (!run.replay) showScreen(typing ? 'name' : text ? 'wait' : 'play');
+      },
       onModule: (module) => {
         m = module;
         state.game = m;
@@ -67,8 +72,7 @@ export async function start(run) {
         forTools.replaying = Boolean(run.replay);
         forTools.exited = state.exited;
         loaded();
-        $('end').hidden = Boolean(run.replay);
-        showKeys(!run.replay);
+        showScreen(run.replay ? 'replay' : 'play');
       },
     });
     showNotice('', false);

@@ -4,23 +4,41 @@ import { $, state, touch } from './state.js';
 
 const screen = $('screen'), picture = $('picture'), view = $('view');
 
+// The part of the screen in sight: the visual viewport, which the device's
+// keyboard shortens (a pinch zoom is the visitor's own and changes nothing).
+function inSight() {
+  const vv = window.visualViewport;
+  if (!vv || vv.scale > 1.01) return { x: 0, y: 0, w: window.innerWidth, h: window.innerHeight, squeezed: false };
+  const squeezed = vv.height < window.innerHeight - 1 || vv.width < window.innerWidth - 1;
+  return { x: vv.offsetLeft, y: vv.offsetTop, w: vv.width, h: vv.height, squeezed };
+}
+
 export function layout() {
   const ratio = window.devicePixelRatio || 1;
   const w = picture.width, h = picture.height;
   const look43 = state.aspect && w === 320;
   const shapeH = look43 ? 240 : h;
   const full = document.fullscreenElement != null;
-  const room = $('room');
+  const room = $('room'), side = $('side');
+  const sight = inSight();
+  // Over what is in sight while the keyboard covers the rest.
+  const squeezed = sight.squeezed && !full;
+  room.classList.toggle('squeezed', squeezed);
+  room.style.left = squeezed ? sight.x + 'px' : '';
+  room.style.top = squeezed ? sight.y + 'px' : '';
+  room.style.width = squeezed ? sight.w + 'px' : '';
+  room.style.height = squeezed ? sight.h + 'px' : '';
   // Sideways on a phone the controls go beside the picture, which then has
   // the whole height.
-  const beside = !full && window.innerWidth > window.innerHeight && window.innerHeight < 560;
+  const beside = !full && sight.w > 1.5 * sight.h && sight.h < 560;
   room.classList.toggle('beside', beside);
-  let roomW = window.innerWidth, roomH = window.innerHeight;
+  side.style.maxHeight = beside ? sight.h + 'px' : '';
+  let roomW = sight.w, roomH = sight.h;
   if (beside) {
-    roomW -= $('side').offsetWidth + 20;
+    roomW -= (parseFloat(getComputedStyle(side).minWidth) || 168) + 20;
     roomH -= 4;
   } else if (!full) {
-    roomH = Math.max(roomH - ($('side').offsetHeight + $('typing-box').offsetHeight + 16), 100);
+    roomH = Math.max(roomH - (side.offsetHeight + 16), 60);
   }
   const fit = Math.min((roomW * ratio) / w, (roomH * ratio) / shapeH);
   let scale = Math.floor(fit);
@@ -33,6 +51,8 @@ export function layout() {
   scale = Math.max(scale, 1);
   screen.style.width = cssW + 'px';
   screen.style.height = cssH + 'px';
+  // The notice keeps to a small picture's foot rather than cover it.
+  $('notice').style.fontSize = Math.max(11, Math.min(16, cssH / 14)) + 'px';
   screen.classList.toggle('playing', w === 320);
   picture.hidden = look43;
   view.hidden = !look43;

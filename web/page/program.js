@@ -87,7 +87,7 @@ export async function runProgram(run, hooks = {}) {
     printErr: (text) => { console.warn(text); errors.push(text); },
     ...hooks,
   };
-  m.onNotice = showNotice;
+  m.onNotice = hooks.onNotice || showNotice;
   m.onText = (text) => { $('screen-text').textContent = text; };
   const module = await window.createPoprange(m);
   if (hooks.onModule) hooks.onModule(m);

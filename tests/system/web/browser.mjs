@@ -52,9 +52,10 @@ export function scratch(name) {
   return dir;
 }
 
-// The page on a free port of this machine; stop() ends the server.
-export async function serve() {
-  const server = spawn(process.execPath, [join(source, 'scripts/web-serve.mjs'), site, '0'], {
+// The page (or another folder) on a free port of this machine; stop() ends
+// the server.
+export async function serve(folder = site) {
+  const server = spawn(process.execPath, [join(source, 'scripts/web-serve.mjs'), folder, '0'], {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   const url = await new Promise((ok, fail) => {
@@ -290,4 +291,77 @@ export function readPng(path) {
 export function runDesktop(dir, args) {
   const result = spawnSync(desktop, args, { cwd: dir, encoding: 'utf8', timeout: 120000 });
   return { status: result.status, out: result.stdout, err: result.stderr };
+}
+
+// --- phones ------------------------------------------------------------------
+
+// Phones as their browsers show the page: the whole screen of each (what the
+// browser's own bars leave is smaller still, and fits if this fits), held
+// upright and sideways, with the height their keyboard takes.
+export const phones = [
+  { name: 'iPhone 13', width: 390, height: 844, keyboard: 340 },
+  { name: 'iPhone 13 sideways', width: 844, height: 390, keyboard: 230 },
+  { name: 'Pixel 5', width: 393, height: 851, keyboard: 320 },
+  { name: 'Pixel 5 sideways', width: 851, height: 393, keyboard: 220 },
+];
+
+export function phoneViewport(phone) {
+  return { width: phone.width, height: phone.height, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+    isLandscape: phone.width > phone.height };
+}
+
+// A visual viewport the test can shorten, as a device's keyboard shortens
+// Safari's without touching the layout: installed before the page's scripts.
+export async function fakeKeyboard(page) {
+  await page.evaluateOnNewDocument(() => {
+    const real = window.visualViewport;
+    const fake = new EventTarget();
+    let covered = 0;
+    const box = {
+      width: () => real.width, height: () => real.height - covered, offsetTop: () => real.offsetTop,
+      offsetLeft: () => real.offsetLeft, scale: () => real.scale, pageTop: () => real.pageTop, pageLeft: () => real.pageLeft,
+    };
+    for (const [name, get] of Object.entries(box)) Object.defineProperty(fake, name, { get });
+    real.addEventListener('resize', () => fake.dispatchEvent(new Event('resize')));
+    real.addEventListener('scroll', () => fake.dispatchEvent(new Event('scroll')));
+    Object.defineProperty(window, 'visualViewport', { configurable: true, get: () => fake });
+    window.keyboardCovers = (height) => {
+      covered = height;
+      fake.dispatchEvent(new Event('resize'));
+    };
+  });
+}
+
+// What is shown of the page and not wholly inside the rectangle in sight
+// (the visual viewport): the picture, the notice, the name field and each
+// control, and the page itself when it is wider than the screen.
+export async function outOfSight(page) {
+  return page.evaluate(() => {
+    const vv = window.visualViewport;
+    const sight = { left: vv.offsetLeft, top: vv.offsetTop, right: vv.offsetLeft + vv.width, bottom: vv.offsetTop + vv.height };
+    const shown = [document.getElementById('screen'), document.getElementById('notice'),
+      ...document.querySelectorAll('#side button, #side select, #side a.button, #side label, #side input:not(.hidden-input)')]
+      .filter((e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden');
+    const out = [];
+    for (const e of shown) {
+      const r = e.getBoundingClientRect();
+      if (r.left < sight.left - 0.5 || r.top < sight.top - 0.5 || r.right > sight.right + 0.5 || r.bottom > sight.bottom + 0.5)
+        out.push(`${e.id || e.textContent.trim().slice(0, 20)} at ${Math.round(r.left)},${Math.round(r.top)} ` +
+                 `${Math.round(r.width)}x${Math.round(r.height)}`);
+    }
+    if (document.documentElement.scrollWidth > innerWidth + 0.5) out.push(`the page, ${document.documentElement.scrollWidth} wide`);
+    return out;
+  });
+}
+
+// The controls shown, each with its box, for sizes and distances.
+export async function controlBoxes(page) {
+  return page.evaluate(() => [...document.querySelectorAll('#side button, #side select, #side a.button, #side label')]
+    .filter((e) => e.getClientRects().length > 0)
+    .map((e) => {
+      const r = e.getBoundingClientRect();
+      const input = e.querySelector('input');
+      return { id: e.id || (input && input.id) || e.textContent.trim(), left: r.left, top: r.top, right: r.right, bottom: r.bottom,
+        height: r.height };
+    }));
 }

@@ -1,6 +1,8 @@
-// A whole game on a phone (touch, no keyboard), its real 90 seconds: targets
-// tapped, the notice at the time's up wait and a tap that ends it, the page's
-// text field at the name entry, whose typed name reaches the table and stays
+// A whole game on a phone held sideways (touch, no keyboard), its real 90
+// seconds: targets tapped, the notice at the time's up wait and a tap that
+// ends it, the page's text field at the name entry, which with the device's
+// keyboard open keeps the picture, the name and the controls in sight on
+// phones held either way, and whose typed name reaches the table and stays
 // there after a reload.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -24,7 +26,12 @@ test('a whole game on a phone: a notice and a tap at each wait, the name typed i
   const server = await b.serve();
   const browser = await b.launch(tools, join(dir, 'profile'));
   try {
-    const page = await b.open(browser, `${server.url}?theme=RANGE`, { touch: true });
+    const page = await browser.newPage();
+    const sideways = b.phones.find((p) => p.name === 'iPhone 13 sideways');
+    await page.emulate({ viewport: b.phoneViewport(sideways), userAgent: await browser.userAgent() });
+    await b.fakeKeyboard(page);
+    page.on('pageerror', (e) => console.log('page error:', e.message));
+    await page.goto(`${server.url}?theme=RANGE`);
     await b.waitForPlay(page, 'RANGE');
     const sheet = b.readSheet(readFileSync(join(b.site, 'gfx', 'RANGE.bmp')));
     const aim = b.aimPoint(sheet);
@@ -42,13 +49,34 @@ test('a whole game on a phone: a notice and a tap at each wait, the name typed i
     }
     assert.ok(shots > 0, 'no target was found to tap');
     const box = await page.$eval('#notice', (e) => { const r = e.getBoundingClientRect(); return [r.top, r.bottom, r.width]; });
-    assert.ok(box[2] > 0 && box[0] >= 0 && box[1] <= 800, `the notice is out of sight: ${box}`);
+    assert.ok(box[2] > 0 && box[0] >= 0 && box[1] <= sideways.height, `the notice is out of sight: ${box}`);
+    assert.match(await page.$eval('#keys', (e) => e.textContent), /^tap the picture to go on$/);
+    assert.ok(await page.$eval('#end', (e) => e.hidden), 'End the game at a wait');
     await page.screenshot({ path: join(dir, 'time_up.png') });
 
     await tap(page, 160, 100);
     await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'typing', { timeout: 10000 });
     assert.equal(await notice(page), 'Type your name, then Enter');
     await page.screenshot({ path: join(dir, 'name.png') });
+    assert.match(await page.$eval('#keys', (e) => e.textContent), /your name/);
+    assert.ok(await page.$eval('#end', (e) => e.hidden), 'End the game at the name entry');
+    // The keyboard open: shortening the page (Android) or only what is in
+    // sight over it (Safari).
+    for (const phone of b.phones) {
+      for (const keyboard of ['page', 'sight']) {
+        const viewport = b.phoneViewport(phone);
+        if (keyboard === 'page') viewport.height -= phone.keyboard;
+        await page.emulate({ viewport, userAgent: await browser.userAgent() });
+        if (keyboard === 'sight') await page.evaluate((h) => window.keyboardCovers(h), phone.keyboard);
+        await b.sleep(300);
+        const name = `${phone.name}, the keyboard shortening the ${keyboard}`;
+        await page.screenshot({ path: join(dir, `name-${phone.name.replaceAll(' ', '-')}-${keyboard}.png`) });
+        assert.deepEqual(await b.outOfSight(page), [], name);
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'typing', name);
+        await page.evaluate(() => window.keyboardCovers(0));
+      }
+    }
+    await page.emulate({ viewport: b.phoneViewport(sideways), userAgent: await browser.userAgent() });
     await page.keyboard.type('PHONE');
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.getElementById('typing-box').hidden &&

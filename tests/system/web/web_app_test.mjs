@@ -124,7 +124,9 @@ test('during play the browser keeps F5, Tab and Alt+Left, and Tab reaches every 
   });
   // F5 would reload the page for real: only asked whether the game takes it.
   await page.evaluate(() => window.addEventListener('keydown', (e) => { if (e.key === 'F5') e.preventDefault(); }, true));
-  for (const key of ['F5', 'Tab', 'Space']) await page.keyboard.press(key);
+  // (Space before Tab: Tab goes from the picture to "End the game", which a
+  // Space then presses, as it presses any button.)
+  for (const key of ['F5', 'Space', 'Tab']) await page.keyboard.press(key);
   await page.keyboard.down('Alt');
   await page.keyboard.press('ArrowLeft');
   await page.keyboard.up('Alt');

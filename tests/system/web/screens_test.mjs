@@ -1,0 +1,159 @@
+// Each of the page's screens on every screen shape: a keyboard walks the
+// controls without starting a game until the picture has a key; before,
+// during and after a game the picture keeps its place, the hints are those
+// of the screen and the controls shown work there, inside the screen and a
+// finger high on a phone held either way; and a new build of the site is
+// taken before the page asks for the click.
+import assert from 'node:assert/strict';
+import { cpSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import * as b from './browser.mjs';
+
+const tools = await b.needs();
+const server = await b.serve();
+let browser;
+
+before(async () => {
+  browser = await b.launch(tools);
+});
+after(async () => {
+  await browser?.close();
+  server.stop();
+});
+
+const asking = (page) => page.waitForFunction(() => document.getElementById('notice').textContent === 'Click or tap to play',
+  { timeout: 30000, polling: 50 });
+const begun = (page) => page.evaluate(() => window.poprange.begun);
+
+test('a keyboard walks every control and starts nothing until a key on the picture', async () => {
+  const page = await b.open(browser, `${server.url}?theme=RANGE`);
+  await asking(page);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen', 'the picture does not have the focus');
+  assert.match(await page.$eval('#keys', (e) => e.textContent), /click the picture/);
+  const walked = [];
+  for (let i = 0; i < 6; ++i) {
+    await page.keyboard.press('Tab');
+    walked.push(await page.evaluate(() => document.activeElement.id));
+    // Keys typed at a control are the control's.
+    if (walked.at(-1) === 'aspect') await page.keyboard.press('Space');
+    await page.keyboard.press('a');
+  }
+  for (const id of ['theme', 'aspect', 'fullscreen', 'sheet', 'replay']) assert.ok(walked.includes(id), `Tab missed #${id}: ${walked}`);
+  assert.equal(await page.$eval('#aspect', (e) => e.checked), true, 'Space did not tick 4:3');
+  for (let i = 0; i < 6; ++i) await page.keyboard.down('Shift'), await page.keyboard.press('Tab'), await page.keyboard.up('Shift');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+  await b.sleep(300);
+  assert.equal(await begun(page), false, 'a key at the controls started a game');
+  assert.equal(await b.framesShown(page), 0);
+  await page.keyboard.press('Enter');
+  await b.waitForPlay(page, 'RANGE');
+  await page.close();
+});
+
+// The picture's box, the hints and the game's own buttons on one screen.
+async function look(page) {
+  return page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    const shown = (id) => document.getElementById(id).getClientRects().length > 0;
+    return { box: [r.left, r.top, r.width, r.height].map((v) => Math.round(v * 100) / 100),
+      keys: document.getElementById('keys').textContent, end: shown('end'), again: shown('again') };
+  });
+}
+
+const screens = [{ name: 'desktop', viewport: { width: 1280, height: 800 } },
+  ...b.phones.map((phone) => ({ name: phone.name, viewport: b.phoneViewport(phone) }))];
+
+test('before, during and after a game the picture stays put, with the hints and controls of each', async () => {
+  for (const s of screens) {
+    const touch = Boolean(s.viewport.hasTouch);
+    const page = await browser.newPage();
+    await page.emulate({ viewport: s.viewport, userAgent: await browser.userAgent() });
+    await page.goto(`${server.url}?theme=RANGE`);
+    await asking(page);
+    const seen = { before: await look(page) };
+    const where = () => `${s.name}: ${JSON.stringify(seen)}`;
+    const p = await b.pagePoint(page, 160, 100);
+    if (touch) await page.touchscreen.tap(p.x, p.y);
+    else await page.mouse.click(p.x, p.y);
+    await b.waitForPlay(page, 'RANGE');
+    seen.play = await look(page);
+    const inPlay = await b.controlBoxes(page);
+    assert.deepEqual(await b.outOfSight(page), [], `${s.name} in play`);
+    if (touch) {
+      await page.screenshot({ path: join(b.scratchRoot, `screens-${s.name.replaceAll(' ', '-')}.png`) });
+      for (const c of inPlay) assert.ok(c.height >= 44, `${s.name}: ${c.id} is ${c.height} px high`);
+      // "End the game" stands apart from the file pickers.
+      const end = inPlay.find((c) => c.id === 'end');
+      for (const picker of inPlay.filter((c) => c.id === 'sheet' || c.id === 'replay')) {
+        const gap = Math.max(picker.left - end.right, end.left - picker.right, picker.top - end.bottom, end.top - picker.bottom);
+        assert.ok(gap >= 8, `${s.name}: End the game is ${gap} px from #${picker.id}`);
+      }
+    }
+    await (touch ? page.tap('#end') : page.click('#end'));
+    await b.waitForEnd(page, 10000);
+    seen.over = await look(page);
+
+    assert.deepEqual(seen.play.box, seen.before.box, where());
+    assert.deepEqual(seen.over.box, seen.before.box, where());
+    assert.match(seen.before.keys, touch ? /^tap the picture to play$/ : /click the picture/, where());
+    assert.match(seen.play.keys, touch ? /tap: fire/ : /left button: fire/, where());
+    assert.doesNotMatch(seen.over.keys, /fire/, where());
+    assert.ok(!seen.before.end && seen.play.end && !seen.over.end, `End the game where it does nothing: ${where()}`);
+    assert.ok(!seen.play.again && seen.over.again, where());
+    assert.deepEqual(await b.outOfSight(page), [], `${s.name} after the game`);
+    await page.close();
+  }
+});
+
+test('a new build is taken before the page asks for the click, and the click that asks for a game starts it', async () => {
+  const dir = b.scratch('new-build');
+  const copy = join(dir, 'site');
+  cpSync(b.site, copy, { recursive: true });
+  // A build is new by its files and the version its worker names.
+  let builds = 0;
+  const build = (name) => {
+    const index = join(copy, 'index.html');
+    writeFileSync(index, readFileSync(index, 'utf8').replace(/(<meta name="build"[^>]*>)?\n<title>/, `<meta name="build" content="${name}">\n<title>`));
+    const worker = join(copy, 'sw.js');
+    writeFileSync(worker, readFileSync(worker, 'utf8').replace(/const VERSION = '[^']*'/, `const VERSION = 'test${++builds}'`));
+  };
+  const which = (page) => page.evaluate(() => document.querySelector('meta[name="build"]')?.content);
+  build('one');
+  const site = await b.serve(copy);
+  const visitor = await browser.createBrowserContext();
+  try {
+    const first = await visitor.newPage();
+    await first.goto(site.url);
+    await asking(first);
+    await first.evaluate(() => navigator.serviceWorker.ready);
+    await first.close();
+
+    build('two');
+    const page = await visitor.newPage();
+    await page.goto(site.url);
+    await asking(page);
+    assert.equal(await which(page), 'two', 'the page asks for the click in the old build');
+    await page.evaluate(() => { window.sameVisit = true; });
+    await page.click('#screen');
+    await b.waitForPlay(page, 'RANGE');
+    assert.equal(await page.evaluate(() => window.sameVisit), true, 'the click was lost to a reload');
+
+    // A build that comes during a game takes over at the next, which starts at once.
+    build('three');
+    await page.evaluate(() => new Promise((taken) => {
+      navigator.serviceWorker.addEventListener('controllerchange', taken);
+      navigator.serviceWorker.getRegistration().then((r) => r.update());
+    }));
+    await page.click('#end');
+    await b.waitForEnd(page, 10000);
+    await Promise.all([page.waitForNavigation(), page.click('#again')]);
+    await page.waitForFunction(() => document.querySelector('meta[name="build"]')?.content === 'three' &&
+      window.poprange.game && window.poprange.game.framesShown > 5, { timeout: 30000, polling: 50 });
+    assert.equal(await page.$eval('#notice', (e) => e.hidden), true, 'the new build asks for another click');
+  } finally {
+    await visitor.close();
+    site.stop();
+  }
+});

@@ -1,0 +1,51 @@
+// What each of the game's screens shows: the hints of which hand does what
+// there, and only the controls that work there. The screens:
+//   before  the page waits for the click that starts the game
+//   play    a game in play (its loading too)
+//   wait    the game waits for a click or a key (time's up, the table)
+//   name    the name entry
+//   replay  a recording watched
+//   over    the program has ended; its last picture stays
+import { $, touch } from './state.js';
+import { layout } from './layout.js';
+
+const hints = touch ? {
+  before: 'tap the picture to play',
+  play: 'finger: aim · tap: fire · two-finger tap: reload an empty magazine · End the game: stop early',
+  wait: 'tap the picture to go on',
+  name: 'type your name in the field, then Done',
+  replay: 'watching a recording · Stop watching: end it',
+  over: '',
+} : {
+  before: 'click the picture to play, or press a key while it has the focus',
+  play: 'mouse: aim · left button: fire · right button: reload an empty magazine · Esc: end the game',
+  wait: 'click the picture or press a key to go on',
+  name: 'type your name · Backspace: rub out · Enter: done',
+  replay: 'Space: pause · right arrow: faster · left arrow: slower · Esc: stop watching',
+  over: '',
+};
+
+let shown = null;
+
+export function currentScreen() { return shown; }
+
+export function showScreen(name) {
+  if (shown === name) return;
+  shown = name;
+  const room = $('room');
+  const before = $('side').offsetHeight;
+  room.dataset.screen = name;
+  $('keys').textContent = hints[name];
+  const end = $('end');
+  end.hidden = name !== 'play' && name !== 'replay';
+  end.textContent = name === 'replay' ? 'Stop watching' : 'End the game';
+  if (name !== 'over') {
+    $('download').hidden = true;
+    $('again').hidden = true;
+  }
+  // The device's keyboard takes half a phone's screen: the name entry
+  // keeps to the picture and the name.
+  $('controls').hidden = touch && name === 'name';
+  $('game-buttons').hidden = touch && name === 'name';
+  if ($('side').offsetHeight !== before) layout();
+}
