@@ -57,6 +57,8 @@ class Board {
   Response GameJson(int64_t id);
   Response Recording(int64_t id);
   Response Site(const std::string& path);
+  Response SiteThemes();
+  std::optional<Response> AddedSheetFile(const std::string& theme);
   std::optional<ServedSheet> FindSheet(const std::string& digest);
   std::vector<std::string> Themes(Database& db);
   void AddCors(const Request& request, Response& response) const;
