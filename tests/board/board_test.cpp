@@ -281,6 +281,25 @@ TEST_P(SeededBoard, RanksOnlyTheFirstGameOnASeedItGaveSentNoSoonerThanAGameLasts
   EXPECT_EQ(board.body.find("\"id\":", board.body.find("\"id\":") + 1), std::string::npos) << "only the one";
 }
 
+// Behind a reverse proxy on this machine that the board is told to trust.
+class ProxiedBoard : public BoardServer {
+ public:
+  ProxiedBoard() { trustProxy_ = "127.0.0.1"; }
+
+ private:
+  void Customise(BoardSettings& s, HttpLimits&) override { s.sendsPerMinute = 1; }
+};
+
+TEST_P(ProxiedBoard, CountsEachClientTheTrustedProxyNamesOnItsOwn) {
+  const auto from = [&](const std::string& client) {
+    return Fetch(port_, "POST", "/api/games", Golden("place").rec, "X-Forwarded-For: " + client + "\r\n").status;
+  };
+  EXPECT_EQ(from("203.0.113.7"), 201);
+  EXPECT_EQ(from("203.0.113.8"), 200) << "another client";
+  EXPECT_EQ(from("203.0.113.7"), 429) << "the first again, past its one game a minute";
+  EXPECT_EQ(from("198.51.100.1, 203.0.113.7"), 429) << "what the client put before the proxy's own is not taken";
+}
+
 class PageBoard : public BoardServer {
   void Customise(BoardSettings& s, HttpLimits&) override {
     const testing::fs::path site = poprange::testing::ScratchDir("board_site");
@@ -435,6 +454,7 @@ TEST_P(Board, ADatabaseThatGoesAwayIsAnsweredBusyAndTheBoardComesBackWithIt) {
 INSTANTIATE_TEST_SUITE_P(Engines, Board, ::testing::Values(Engine::Sqlite, Engine::Postgres), testing::EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, SeededBoard, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          testing::EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ProxiedBoard, ::testing::Values(Engine::Sqlite), testing::EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, PageBoard, ::testing::Values(Engine::Sqlite, Engine::Postgres), testing::EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, BusyBoard, ::testing::Values(Engine::Sqlite), testing::EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, LimitedBoard, ::testing::Values(Engine::Sqlite, Engine::Postgres),

@@ -24,10 +24,11 @@ export async function findBoard() {
   if (served && served.board === 'poprange-board') board = new URL('../', location.href).href;
 }
 
-// After a game that ran to its end: its recording, to send when asked.
+// After a game: its recording, to send when asked (the board itself says
+// so when the game did not run to its end).
 export function offerSending(m, status) {
   recording = null;
-  if (!board || status !== 0 || !m.framesShown) return;
+  if (!board || status < 0 || !m.framesShown) return;
   try { recording = m.FS.readFile(GAME + '/recording.rec'); } catch (e) { return; }
   $('send').hidden = false;
 }
