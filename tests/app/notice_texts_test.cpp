@@ -13,7 +13,8 @@ namespace poprange {
 namespace {
 
 TEST(NoticeTexts, EveryCharacterOfEveryNoticeHasItsGlyph) {
-  std::vector<std::string> texts = {std::string(kNoticeTimeUp), std::string(kNoticeName), std::string(kNoticeEnd)};
+  std::vector<std::string> texts = {std::string(kNoticeTimeUp), std::string(kNoticeTimeUpPlace),
+                                    std::string(kNoticeName), std::string(kNoticeEnd)};
   for (int speed = -3; speed <= 3; ++speed) texts.push_back(WatchNotice(speed, false));
   texts.push_back(WatchNotice(0, true));
   const auto& unknown = Glyph('?');
