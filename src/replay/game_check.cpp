@@ -23,4 +23,15 @@ void GameChecker::Compare(uint64_t frame, int16_t score, uint32_t crc) {
   }
 }
 
+FollowedGame::FollowedGame(Context& ctx, const std::vector<ScriptCheck>& checks) : ctx_(ctx), checker_(checks) {
+  ctx_.machine.SetInputHook(this);
+}
+
+FollowedGame::~FollowedGame() { ctx_.machine.SetInputHook(nullptr); }
+
+void FollowedGame::OnInput(const Input& input) {
+  if (input.kind != Input::Kind::FrameEnd) return;
+  checker_.Compare(input.frame, ctx_.state.score, check_.Add(ctx_, input.frame));
+}
+
 }  // namespace poprange

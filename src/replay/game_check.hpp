@@ -48,4 +48,22 @@ class GameChecker {
   std::optional<CheckFault> fault_;
 };
 
+// A replay followed and nothing else: the hook on the input path that holds
+// each frame, as it ends, against the recording's checks, recording nothing.
+class FollowedGame final : public InputHook {
+ public:
+  FollowedGame(Context& ctx, const std::vector<ScriptCheck>& checks);
+  ~FollowedGame();  // takes itself off the machine
+  FollowedGame(const FollowedGame&) = delete;
+  FollowedGame& operator=(const FollowedGame&) = delete;
+
+  const std::optional<CheckFault>& Fault() const { return checker_.Fault(); }
+  void OnInput(const Input& input) override;
+
+ private:
+  Context& ctx_;
+  GameCheck check_;
+  GameChecker checker_;
+};
+
 }  // namespace poprange
