@@ -376,9 +376,9 @@ constexpr void ParseArt(std::string_view art, bool hex, GlyphTable& table, std::
     for (const auto row : rows) Require(row.size() + 1 == cells * kCell, "ragged band");
     for (std::size_t cell = 0; cell < cells; ++cell) {
       Require(header.size() > cell * kCell + (hex ? 1 : 0), "glyph without a name");
-      const std::size_t c = hex ? static_cast<std::size_t>(HexDigit(header[cell * kCell]) * 16 +
-                                                           HexDigit(header[cell * kCell + 1]))
-                                : static_cast<unsigned char>(header[cell * kCell]);
+      const std::size_t c =
+          hex ? static_cast<std::size_t>(HexDigit(header[cell * kCell]) * 16 + HexDigit(header[cell * kCell + 1]))
+              : static_cast<unsigned char>(header[cell * kCell]);
       Require(hex || (c >= 32 && c <= 126), "name outside printable ASCII");
       Require(!seen[c], "character drawn twice");
       seen[c] = true;
