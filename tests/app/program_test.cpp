@@ -109,23 +109,25 @@ TEST(Program, AMissingSheetsWindowSaysWhichThemesThereAreAndHowToStartOne) {
     EXPECT_EQ(run.status, 1);
     const TextScreen& text = run.ctx->machine.text;
     EXPECT_EQ(text.Row(2), "");
-    EXPECT_EQ(text.Row(3), Centred(c.themes));
+    // A line too long for a row (a deep folder's) is broken at blanks, each
+    // row centred: the rows read together say the lines.
+    std::string said;
+    for (int row = 3; row <= 10; ++row) {
+      const std::string r = text.Row(row);
+      if (r.empty()) continue;
+      const std::string words = r.substr(r.find_first_not_of(' '));
+      EXPECT_EQ(r, Centred(words)) << "row " << row;
+      said += (said.empty() ? "" : " ") + words;
+    }
     if (c.start.empty()) {
-      EXPECT_EQ(text.Row(4), Centred("A theme is a sheet NAME.bmp or NAME.png there."));
+      EXPECT_EQ(said, c.themes + " A theme is a sheet NAME.bmp or NAME.png there.");
       continue;
     }
 #ifdef _WIN32
-    EXPECT_EQ(text.Row(4), Centred(start));
-    EXPECT_NE(text.Row(5).find(c.start + ".cmd"), std::string::npos) << text.Row(5);
+    EXPECT_EQ(said.rfind(c.themes + " " + start, 0), 0u) << said;
+    EXPECT_NE(said.find(c.start + ".cmd"), std::string::npos) << said;
 #else
-    // A long folder's line is broken at blanks, each row centred.
-    std::string said;
-    for (int row = 4; row <= 8; ++row) {
-      const std::string r = text.Row(row);
-      if (r.empty()) continue;
-      said += (said.empty() ? "" : " ") + r.substr(r.find_first_not_of(' '));
-    }
-    EXPECT_EQ(said, start + c.data.string() + " " + c.start);
+    EXPECT_EQ(said, c.themes + " " + start + c.data.string() + " " + c.start);
 #endif
   }
 }

@@ -73,9 +73,9 @@ def snapshot(folder):
 
 def steer(win):
     """The viewer's keys, each answered by the title."""
-    steps = [(["Right"], TITLE + " 2\u00d7"), (["Left", "Left"], TITLE + " 1/2\u00d7"),
-             (["space"], TITLE + " paused: Space goes on"), (["space"], TITLE + " 1/2\u00d7"),
-             (["Right", "Right", "Right", "Right", "Right"], TITLE + " 8\u00d7")]
+    steps = [(["Right"], TITLE + " 2x"), (["Left", "Left"], TITLE + " 1/2x"),
+             (["space"], TITLE + " paused: Space goes on"), (["space"], TITLE + " 1/2x"),
+             (["Right", "Right", "Right", "Right", "Right"], TITLE + " 8x")]
     for keys, title in steps:
         win.key(*keys)
         if not win.wait_title(title, 5):
