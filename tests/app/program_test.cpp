@@ -273,7 +273,8 @@ TEST(Program, EveryWaitSaysWhatItWaitsForUntilItEnds) {
   testing::WriteTestSheet(dir, "TEST");
   // The golden game that earns a place, with its keys after the game.
   const std::string place = testing::ReadText(testing::GoldenDir() / "place.txt");
-  const std::string timeUp(kNoticeTimeUp), end(kNoticeEnd), name = "typing: " + std::string(kNoticeName);
+  const std::string timeUp(kNoticeTimeUp), timeUpPlace(kNoticeTimeUpPlace), end(kNoticeEnd),
+      name = "typing: " + std::string(kNoticeName);
   const struct {
     const char* why;
     std::string theme, script;
@@ -284,7 +285,7 @@ TEST(Program, EveryWaitSaysWhatItWaitsForUntilItEnds) {
        "TEST",
        "clock 36000.5\nstep 0.1\nthen key space\nthen key space\n",
        {timeUp, "", end, ""}},
-      {"a game with a place", "TEST", place, {timeUp, "", name, "", end, ""}},
+      {"a game with a place", "TEST", place, {timeUpPlace, "", name, "", end, ""}},
   };
   for (const auto& c : cases) {
     ProgramRun run = RunHeadless(dir, c.theme, c.script, std::nullopt);

@@ -7,6 +7,7 @@
 
 #include "files/console.hpp"
 #include "platform/font.hpp"
+#include "platform/pc_text.hpp"
 #include "platform/sdl/icon_art.hpp"
 #include "platform/sdl/surface_scale.hpp"
 
@@ -294,7 +295,10 @@ void Window::Draw() {
   DrawNotice(r);
 }
 
-void Window::SetNotice(std::string_view text) {
+void Window::SetNotice(std::string_view utf8) {
+  // The font is the PC's: each character as its byte, '?' for one it has not.
+  const std::string pc = Utf8ToPc(utf8, '?');
+  const std::string_view text = pc;
   const std::size_t n = std::min(text.size(), notice_.size());
   if (std::string_view(notice_.data(), static_cast<std::size_t>(noticeLength_)) == text.substr(0, n)) return;
   std::copy_n(text.data(), n, notice_.data());
