@@ -28,15 +28,18 @@ async function startBoard(dir) {
   return { url, stop: () => board.kill() };
 }
 
-// Presses a key whenever the game waits for one, until it has ended.
+// Presses a key whenever the game waits for one, until it has ended; the
+// notices it waited with.
 async function keysToTheEnd(page, timeoutMs) {
   const until = Date.now() + timeoutMs;
+  const notices = [];
   for (;;) {
     const ended = await b.waitForEnd(page, 500);
-    if (ended.status !== 'still running') return ended;
+    if (ended.status !== 'still running') return { ...ended, notices };
     assert.ok(Date.now() < until, 'the game did not end');
     const notice = await page.evaluate(() => document.getElementById('notice').textContent);
     if (/key|click/i.test(notice)) {
+      notices.push(notice);
       await page.keyboard.press('Space');
       await b.sleep(1000);
     }
@@ -60,6 +63,7 @@ test('a game played in the page the board serves is sent, listed and watched', {
     await page.click('#send');
     await page.waitForFunction(() => /On the board|refused|answered/.test(document.getElementById('sent').textContent),
       { timeout: 30000, polling: 100 });
+    await page.screenshot({ path: join(dir, 'sent.png') });
     const said = await page.$eval('#sent', (e) => e.textContent);
     assert.match(said, /On the board: place 1 of RANGE \(game 1\)/);
 
@@ -67,6 +71,9 @@ test('a game played in the page the board serves is sent, listed and watched', {
     assert.equal(listed.games.length, 1);
     assert.equal(listed.games[0].place, 1);
     const front = await (await fetch(`${board.url}/`)).text();
+    const boardPage = await b.open(browser, `${board.url}/`);
+    await boardPage.screenshot({ path: join(dir, 'board.png') });
+    await boardPage.close();
     assert.ok(front.includes('href="/play/?replay=/api/games/1.rec">Watch</a>'), 'the board links its game to watch');
 
     // Watched from the board, at 8 times the pace.
@@ -77,8 +84,7 @@ test('a game played in the page the board serves is sent, listed and watched', {
     for (let i = 0; i < 3; ++i) await page.keyboard.press('ArrowRight');
     const watched = await keysToTheEnd(page, 120000);
     assert.equal(watched.status, 0, JSON.stringify(watched));
-    assert.ok(await page.evaluate(() => window.poprange.game === null || window.poprange.game.framesShown > 2600),
-      'the replay played the whole game');
+    assert.ok(watched.notices.some((n) => n.startsWith('Replay over')), `watched to its end: ${watched.notices}`);
   } finally {
     await browser.close();
     board.stop();
