@@ -364,7 +364,29 @@ constexpr int HexDigit(char c) {
   return c - 'A' + 10;
 }
 
-// Each glyph's name: the character itself (hex false), or its byte in hex.
+// One glyph's eight rows of '#' and '.' from its cell of the band.
+constexpr std::array<uint8_t, 8> CellBits(const std::array<std::string_view, 8>& rows, std::size_t cell) {
+  std::array<uint8_t, 8> bits{};
+  for (std::size_t y = 0; y < 8; ++y)
+    for (std::size_t x = 0; x < 8; ++x) {
+      const char p = rows[y][cell * kCell + x];
+      Require(p == '#' || p == '.', "pixel neither '#' nor '.'");
+      if (p == '#') bits[y] = static_cast<uint8_t>(bits[y] | (0x80u >> x));
+    }
+  return bits;
+}
+
+// The byte a cell's name stands for: the character itself, or two hex digits.
+constexpr std::size_t CellName(std::string_view header, std::size_t cell, bool hex) {
+  Require(header.size() > cell * kCell + (hex ? 1 : 0), "glyph without a name");
+  const std::size_t c =
+      hex ? static_cast<std::size_t>(HexDigit(header[cell * kCell]) * 16 + HexDigit(header[cell * kCell + 1]))
+          : static_cast<unsigned char>(header[cell * kCell]);
+  Require(hex || (c >= 32 && c <= 126), "name outside printable ASCII");
+  return c;
+}
+
+// Bands of glyphs: a line of names, then eight rows of pixels.
 constexpr void ParseArt(std::string_view art, bool hex, GlyphTable& table, std::array<bool, kCount>& seen) {
   std::size_t pos = 0;
   while (pos < art.size()) {
@@ -375,22 +397,10 @@ constexpr void ParseArt(std::string_view art, bool hex, GlyphTable& table, std::
     const std::size_t cells = (rows[0].size() + 1) / kCell;
     for (const auto row : rows) Require(row.size() + 1 == cells * kCell, "ragged band");
     for (std::size_t cell = 0; cell < cells; ++cell) {
-      Require(header.size() > cell * kCell + (hex ? 1 : 0), "glyph without a name");
-      const std::size_t c =
-          hex ? static_cast<std::size_t>(HexDigit(header[cell * kCell]) * 16 + HexDigit(header[cell * kCell + 1]))
-              : static_cast<unsigned char>(header[cell * kCell]);
-      Require(hex || (c >= 32 && c <= 126), "name outside printable ASCII");
+      const std::size_t c = CellName(header, cell, hex);
       Require(!seen[c], "character drawn twice");
       seen[c] = true;
-      for (std::size_t y = 0; y < 8; ++y) {
-        uint8_t bits = 0;
-        for (std::size_t x = 0; x < 8; ++x) {
-          const char p = rows[y][cell * kCell + x];
-          Require(p == '#' || p == '.', "pixel neither '#' nor '.'");
-          if (p == '#') bits = static_cast<uint8_t>(bits | (0x80u >> x));
-        }
-        table[c][y] = bits;
-      }
+      table[c] = CellBits(rows, cell);
     }
   }
 }
