@@ -13,6 +13,7 @@ without a window).
 
 import glob
 import os
+import re
 import subprocess
 import sys
 import time
@@ -135,7 +136,9 @@ def main():
         deadline = time.time() + 10
         while not shots and time.time() < deadline:
             time.sleep(0.2)
-            shots = glob.glob(os.path.join(xdg, "**", "screenshots", "*.png"), recursive=True)
+            # The game's own picture, not the copy at the window's scale beside it.
+            shots = [p for p in glob.glob(os.path.join(xdg, "**", "screenshots", "*.png"), recursive=True)
+                     if not re.search(r"-[0-9]+x\.png$", p)]
         win.key("space")
         game.wait(10)
         if game.returncode != 0:
