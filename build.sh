@@ -37,7 +37,7 @@ build="$here/build"
 
 # What the game needs to build, then what the tests, the package and the
 # desktop checks add.
-packages="cmake g++ make pkg-config libsdl2-dev zlib1g-dev libpng-dev libdeflate-dev"
+packages="cmake g++ make pkg-config libsdl2-dev zlib1g-dev libpng-dev libdeflate-dev libcurl4-openssl-dev"
 # The Windows build: MinGW-w64's 64-bit C++ compiler (not the metapackage,
 # which adds a 32-bit one), Wine to run its tools and tests, dpkg-source for
 # Debian's sources of SDL2, zlib and libpng, GoogleTest's source.
@@ -157,7 +157,7 @@ quick() {
       [ -n "$f" ] && grep -qF "\"file\": \"$here/$f\"" "$build/compile_commands.json" && echo "$f"
     done | sort -u)
   if [ -z "$files" ]; then
-    echo "clang-tidy: no C++ file of this build changed since $base"
+    echo "clang-tidy: no C++ file of this build changed since $(git rev-parse --short "$base")"
   else
     echo "clang-tidy on $(echo "$files" | wc -l) changed files"
     # The build's GCC-only options mean nothing to clang.

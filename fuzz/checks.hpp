@@ -195,6 +195,11 @@ inline const std::vector<uint8_t>& PlaySheet() {
 inline std::string CheckPlay(std::string_view text, uint64_t frames = 300) {
   const ScriptParse parse = ParseScript(text);
   if (parse.error) return {};
+  // A loading screen given billions of readings only spins, as a replay
+  // would refuse to.
+  uint64_t loading = 0;
+  for (const ScriptReading& r : parse.script.clock) loading += r.times;
+  if (loading > 1'000'000) return {};
   HeadlessPlatform platform(parse.script);
   auto ctx = std::make_unique<Context>(platform);
   ThemeSheet sheet;

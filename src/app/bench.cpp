@@ -58,7 +58,7 @@ class BenchParts final : public RunParts {
  public:
   BenchParts(const RunPlan& plan, GameLog& log) : plan_(plan), log_(log) {}
 
-  void BeforePlay(Context& ctx) override { log_.BeforePlay(HeaderFor(plan_, ctx, HighScoreTable{})); }
+  void BeforePlay(Context& ctx) override { log_.BeforePlay(HeaderFor(plan_, ctx, HighScoreTable{}), plan_.seed); }
   Task<FrameEnd> Play(Context& ctx) override {
     StartGame(ctx);
     const auto begin = std::chrono::steady_clock::now();

@@ -2,6 +2,8 @@
 
 #include "script/script_lines.hpp"
 
+#include "platform/pc_text.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -97,14 +99,45 @@ LineResult ParseSeed(std::string_view rest, Script& script) {
   return {};
 }
 
-// "clock", "step" and "start" each take one number of seconds.
+// "clock": the loading screen's readings, each "S" or "S*N" for N times in a
+// row; each line adds to the list.
+LineResult ParseLoading(std::string_view rest, Script& script) {
+  const std::size_t before = script.clock.size();
+  while (!rest.empty()) {
+    std::string_view word = NextWord(rest);
+    ScriptReading r;
+    if (const std::size_t star = word.find('*'); star != std::string_view::npos) {
+      if (!ParseInt(word.substr(star + 1), r.times) || r.times == 0)
+        return Fail("\"clock\" repeats a reading 1 to 4294967295 times");
+      word = word.substr(0, star);
+    }
+    if (!ParseReal(word, r.seconds) || r.seconds < 0 || r.seconds >= 86400)
+      return Fail("\"clock\" takes seconds from 0 to 86399");
+    script.clock.push_back(r);
+  }
+  if (script.clock.size() == before) return Fail("\"clock\" takes seconds from 0 to 86399");
+  return {};
+}
+
+LineResult ParseJournal(std::string_view rest, Script& script) {
+  int version = 0;
+  if (!ParseInt(NextWord(rest), version) || !rest.empty() || version < 1)
+    return Fail("\"journal\" takes the layout's version, a whole number");
+  if (version > kJournalVersion)
+    return Fail("the journal's layout is " + std::to_string(version) + ", newer than this game reads (" +
+                std::to_string(kJournalVersion) + ")");
+  script.journal = version;
+  return {};
+}
+
+// "step" and "start" each take one number of seconds.
 LineResult ParseSeconds(std::string_view word, std::string_view rest, Script& script) {
   double v = 0;
   // A step too small to move the clock would never end the game.
   const bool step = word == "step";
   if (!ParseReal(NextWord(rest), v) || !rest.empty() || v < (step ? kLeastStep : 0) || v >= 86400)
     return Fail("\"" + std::string(word) + "\" takes seconds from " + (step ? "0.00001" : "0") + " to 86399");
-  (word == "clock" ? script.clock : step ? script.step : script.start) = v;
+  (step ? script.step : script.start) = v;
   return {};
 }
 
@@ -199,7 +232,9 @@ LineResult ParseLine(std::string_view line, Script& script) {
   std::string_view rest = line;
   const std::string_view first = NextWord(rest);
   if (first == "seed") return ParseSeed(rest, script);
-  if (first == "clock" || first == "step" || first == "start") return ParseSeconds(first, rest, script);
+  if (first == "clock") return ParseLoading(rest, script);
+  if (first == "journal") return ParseJournal(rest, script);
+  if (first == "step" || first == "start") return ParseSeconds(first, rest, script);
   if (first == "then") return ParseThen(rest, script);
   if (first == "at") return ParseAt(rest, script);
   if (first == "end") return ParseEnd(rest, script);
@@ -228,6 +263,11 @@ std::optional<int> KeyFromName(std::string_view name) {
   for (const NamedKey& k : kNamedKeys)
     if (name == k.name) return k.code;
   if (name.size() == 1 && name[0] > 32 && name[0] < 127) return name[0];
+  // One of the PC's other characters, in UTF-8 as it is printed.
+  if (const std::size_t length = Utf8SequenceLength(name); length > 1 && length == name.size()) {
+    const int key = KeyOfCharacter(Utf8Character(name, length));
+    if (key > kKeyPc && key < kKeyPc + 256) return key;
+  }
   // Recordings made before keys without a character had a name wrote a NUL byte.
   if (name == std::string_view("\0", 1)) return kKeyOther;
   return std::nullopt;
@@ -242,7 +282,24 @@ std::string_view KeyName(int key) {
     for (std::size_t i = 0; i < chars.size(); ++i) chars[i] = static_cast<char>(i);
     return chars;
   }();
-  // A code no port gives reads back as a key without a character.
+  // The PC's other characters in UTF-8, each in its own four bytes.
+  static const auto kPcChars = [] {
+    std::array<std::array<char, 4>, 256> chars{};
+    std::array<uint8_t, 256> lengths{};
+    for (std::size_t b = 1; b < 256; ++b) {
+      std::string utf8;
+      AppendUtf8(utf8, PcCharacter(static_cast<uint8_t>(b)));
+      std::copy(utf8.begin(), utf8.end(), chars[b].begin());
+      lengths[b] = static_cast<uint8_t>(utf8.size());
+    }
+    return std::pair{chars, lengths};
+  }();
+  if (key > kKeyPc && key < kKeyPc + 256) {
+    const auto b = static_cast<std::size_t>(key - kKeyPc);
+    return std::string_view(kPcChars.first[b].data(), kPcChars.second[b]);
+  }
+  // A code no port gives, and a character the PC has not, read back as a key
+  // without a character.
   if (key <= 32 || key >= 127) return "other";
   return std::string_view(&kChars[static_cast<std::size_t>(key)], 1);
 }
@@ -326,6 +383,11 @@ void FormatMouse(const ScriptMouse& e, ScriptLines& lines, std::string& out) {
   if (e.left && e.right) out += lines.Buttons(e.frame, *e.left, *e.right);
 }
 
+void FormatLoading(std::span<const ScriptReading> readings, ScriptLines& lines, std::string& out) {
+  for (std::size_t at = 0; at < readings.size(); at += ScriptLines::kReadingsALine)
+    out += lines.Loading(readings.subspan(at));
+}
+
 // The four frame-ordered lists merged, so the file reads frame by frame.
 void FormatFrames(const Script& s, ScriptLines& lines, std::string& out) {
   std::size_t m = 0, k = 0, c = 0, x = 0;
@@ -351,9 +413,11 @@ void FormatFrames(const Script& s, ScriptLines& lines, std::string& out) {
 
 std::string FormatScript(const Script& s) {
   ScriptLines lines;
-  std::string out = FormatHeaderLines(s.header);
+  std::string out;
+  if (s.journal != 1) out += lines.Journal(s.journal);
+  out += FormatHeaderLines(s.header);
   if (s.seed) out += lines.Seed(*s.seed);
-  if (s.clock) out += lines.Seconds("clock", *s.clock);
+  FormatLoading(s.clock, lines, out);
   if (s.step) out += lines.Seconds("step", *s.step);
   if (s.start) out += lines.Seconds("start", *s.start);
   FormatFrames(s, lines, out);

@@ -45,7 +45,7 @@ std::string RecordedGame(const std::vector<uint8_t>& sheet) {
   RecordingHeader header;
   header.theme = "GOLD";
   header.sheet = Sha256Of(std::string_view(reinterpret_cast<const char*>(sheet.data()), sheet.size()));
-  log.BeforePlay(header);
+  log.BeforePlay(header, parse.script.seed);
   EXPECT_EQ(RunToEnd(ctx->machine, PlayGame(*ctx)), FrameEnd::TimeUp);
   EXPECT_TRUE(log.Close(error)) << error;
   return CompressRecording(*log.Recording());

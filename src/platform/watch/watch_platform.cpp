@@ -17,8 +17,9 @@ constexpr uint64_t kPausedLook = 50000;
 std::string WatchNotice(int speed, bool paused) {
   std::string notice = kReplay;
   if (paused) return notice + " paused: Space goes on";
-  if (speed > 0) return notice + " " + std::to_string(1 << speed) + "\xC3\x97";
-  if (speed < 0) return notice + " 1/" + std::to_string(1 << -speed) + "\xC3\x97";
+  // "x", not the times sign: the notices' font has none.
+  if (speed > 0) return notice + " " + std::to_string(1 << speed) + "x";
+  if (speed < 0) return notice + " 1/" + std::to_string(1 << -speed) + "x";
   return notice;
 }
 

@@ -91,7 +91,7 @@ class WatchPlatform final : public Platform, public RecordedInput {
   std::string_view gameNotice_;  // the game's, one of its constant words
 };
 
-// "Replay", "Replay 2×", "Replay 1/2×", "Replay paused: Space goes on".
+// "Replay", "Replay 2x", "Replay 1/2x", "Replay paused: Space goes on".
 std::string WatchNotice(int speed, bool paused);
 
 }  // namespace poprange

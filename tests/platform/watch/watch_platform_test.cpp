@@ -45,10 +45,10 @@ TEST(WatchPlatform, TheArrowsSetTheSpeedAndTheWindowShowsFramesToMatch) {
     std::string notice;
   } cases[] = {
       {{}, 0, 16, "Replay"},
-      {{kKeyRight}, 1, 8, "Replay 2\xC3\x97"},
-      {{kKeyRight, kKeyRight, kKeyRight, kKeyRight}, 3, 2, "Replay 8\xC3\x97"},
-      {{kKeyLeft}, -1, 16, "Replay 1/2\xC3\x97"},
-      {{kKeyLeft, kKeyLeft, kKeyLeft, kKeyLeft, kKeyRight}, -2, 16, "Replay 1/4\xC3\x97"},
+      {{kKeyRight}, 1, 8, "Replay 2x"},
+      {{kKeyRight, kKeyRight, kKeyRight, kKeyRight}, 3, 2, "Replay 8x"},
+      {{kKeyLeft}, -1, 16, "Replay 1/2x"},
+      {{kKeyLeft, kKeyLeft, kKeyLeft, kKeyLeft, kKeyRight}, -2, 16, "Replay 1/4x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.notice);
@@ -93,7 +93,7 @@ TEST(WatchPlatform, SpaceHoldsTheGameOnTheFrameItReached) {
   EXPECT_EQ(RunToEnd(machine, PlayFrames(machine, 2, taken, 3)), Flow::Go);
   EXPECT_GE(window.now - before, 1.0) << "no frame played during the pause";
   EXPECT_FALSE(watch.Paused());
-  EXPECT_EQ(window.notices.back(), "Replay 4\xC3\x97");
+  EXPECT_EQ(window.notices.back(), "Replay 4x");
   EXPECT_EQ(window.lastFrame, 3) << "the fourth frame is shown, the fifth not";
   EXPECT_EQ(recording.FramesShown(), 5u);
   EXPECT_EQ(taken, std::vector<int>{'q'}) << "the recording's key, in its frame";

@@ -175,7 +175,7 @@ TEST(NoAllocation, RecordingTheGameInMemoryAllocatesNothingDuringPlay) {
   ASSERT_TRUE(log.Open({}, error)) << error;
   ASSERT_FALSE(
       RunToEnd(ctx->machine, StartProgram(*ctx, StartSettings{7, FindThemeSheet(dir, "BUSY"), {}, {}})).has_value());
-  log.BeforePlay(RecordingHeader{});
+  log.BeforePlay(RecordingHeader{}, std::nullopt);
   const BusyGame game = PlayToTheEnd(*ctx);
   ASSERT_TRUE(log.Close(error)) << error;
 
