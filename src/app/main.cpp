@@ -150,9 +150,11 @@ void PageTurn(void* arg) {
   if (last > 0 && began - last < 50) refresh = std::max(began - last, 4.0);
   last = began;
   const auto early = static_cast<uint64_t>(refresh * 500);
+  // Turns while the run has something to do now (a busy wait's), within
+  // the share of the animation frame a busy wait may take.
   while (!program.run->Done() && emscripten_get_now() - began < kTurnMs) {
     const uint64_t next = machine.Step(early);
-    if (next > static_cast<uint64_t>(emscripten_get_now() * 1000) + early) break;
+    if (next > static_cast<uint64_t>(emscripten_get_now() * 1000)) break;
   }
   if (!program.run->Done()) return;
   if (program.replay && !program.replay->EndSeen()) return;
