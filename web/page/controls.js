@@ -6,6 +6,7 @@ import { chooseTheme } from './themes.js';
 import { openSheet } from './sheets.js';
 import { openReplay } from './replays.js';
 import { wakeAudio } from './audio.js';
+import { copyLink } from './link.js';
 
 export function wire() {
   const theme = $('theme');
@@ -38,6 +39,7 @@ export function wire() {
   $('sheet').addEventListener('change', (e) => { openSheet(e.target.files[0]); e.target.value = ''; });
   $('replay').addEventListener('change', (e) => { openReplay(e.target.files[0]); e.target.value = ''; });
   $('again').addEventListener('click', (e) => { e.target.blur(); again(); });
+  $('copy-link').addEventListener('click', () => copyLink());
   // The game's own way out, for players without an Escape key.
   $('end').addEventListener('click', (e) => {
     e.target.blur();

@@ -157,3 +157,60 @@ test('a new build is taken before the page asks for the click, and the click tha
     site.stop();
   }
 });
+
+test('a game copied as a link replays in a fresh profile to the same last picture; a cut or forged link says so', async () => {
+  const page = await b.open(browser, `${server.url}?theme=RANGE&seed=7`);
+  await browser.defaultBrowserContext().overridePermissions(new URL(server.url).origin,
+    ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  await b.waitForPlay(page, 'RANGE');
+  for (const [x, y] of [[100, 80], [200, 120], [160, 60]]) {
+    const p = await b.pagePoint(page, x, y);
+    await page.mouse.click(p.x, p.y);
+    await b.waitFrames(page, 20);
+  }
+  await page.click('#end');
+  await b.waitForEnd(page, 10000);
+  const last = await b.grab(page);
+  await page.waitForFunction(() => !document.getElementById('copy-link').hidden, { timeout: 5000 });
+  await page.click('#copy-link');
+  await page.waitForFunction(() => /copied/.test(document.getElementById('status').textContent), { timeout: 5000 });
+  const link = await page.evaluate(() => navigator.clipboard.readText());
+  assert.match(link, /#replay=[A-Za-z0-9_-]+$/);
+  console.log(`the link of a ${last.width} x ${last.height} game of a few seconds: ${link.length} characters`);
+  await page.close();
+
+  const elsewhere = await b.launch(tools);
+  try {
+    const watch = async (address) => {
+      const other = await b.open(elsewhere, address);
+      await other.waitForFunction(() => /Click or tap/.test(document.getElementById('notice').textContent),
+        { timeout: 30000, polling: 50 });
+      return other;
+    };
+    const other = await watch(link);
+    assert.equal(await other.$eval('#notice', (e) => e.textContent), 'Click or tap to watch the game');
+    await other.click('#screen');
+    await other.waitForFunction(() => window.poprange.replaying && document.title.includes('over'), { timeout: 60000 });
+    assert.ok((await b.grab(other)).rgba.equals(last.rgba), 'the link replays to another last picture');
+    assert.doesNotMatch(await other.evaluate(() => location.href), /#replay=/, 'a reload would watch it again');
+    await other.close();
+
+    // Cut short, forged in one letter, or no base64url at all.
+    const at = link.indexOf('#replay=') + 8 + 100;
+    const forged = link.slice(0, at) + (link[at] === 'A' ? 'B' : 'A') + link.slice(at + 1);
+    for (const [address, said] of [[link.slice(0, -300), /cannot be watched[\s\S]*cut short/],
+                                   [forged, /cannot be watched/], [link.split('#')[0] + '#replay=no%20such!', /damaged/]]) {
+      const bad = await watch(address);
+      if (!/damaged/.test(said.source)) {
+        await bad.click('#screen');
+        await bad.waitForFunction(() => window.poprange.exited, { timeout: 30000 });
+        await b.waitForEnd(bad, 30000);
+      }
+      const words = await bad.$eval('#status', (e) => e.textContent);
+      assert.match(words, said, address.slice(-40));
+      await bad.close();
+    }
+  } finally {
+    await elsewhere.close();
+  }
+});
