@@ -2,6 +2,7 @@
 # Sets up a machine for poprange, builds it, then plays or tests.
 #   ./build.sh play [THEME]   install what the game needs, build it, start it
 #   ./build.sh test           install what the tests need too, build all, run every test
+#   ./build.sh board [ARGS]   install what the board of best games needs, build it, serve it here
 #   ./build.sh quick          after test once: rebuild, the unit and system suites, clang-tidy on what changed
 #   ./build.sh web [PORT]     install what the browser version needs, build it, serve it here
 #   ./build.sh windows        install MinGW-w64 and Wine, build the Windows zip
@@ -12,6 +13,7 @@ set -eu
 usage() {
   echo "usage: ./build.sh play [THEME]   install what the game needs, build it and start it (RANGE by default)"
   echo "       ./build.sh test           the same with the tests' needs, then build and run every test"
+  echo "       ./build.sh board [ARGS]   build poprange-board and serve the board on 127.0.0.1:8080 (ARGS: its options)"
   echo "       ./build.sh quick          for a working round, after test once: rebuild, run the unit and system"
   echo "                                 suites, and clang-tidy on the files changed since main (about a minute)"
   echo "       ./build.sh web [PORT]     build the browser version and serve it on this machine (port 8000 by default)"
@@ -21,12 +23,12 @@ usage() {
 
 what=${1:-play}
 case "$what" in
-  play | test | quick | web | windows | package) ;;
+  play | test | board | quick | web | windows | package) ;;
   -h | --help | help) usage; exit 0 ;;
   *) echo "build.sh: unknown command \"$what\"" >&2; usage >&2; exit 2 ;;
 esac
 [ $# -gt 0 ] && shift
-if [ "$what" != play ] && [ "$what" != web ] && [ $# -gt 0 ]; then
+if [ "$what" != play ] && [ "$what" != web ] && [ "$what" != board ] && [ $# -gt 0 ]; then
   echo "build.sh: $what takes no arguments" >&2; usage >&2; exit 2
 fi
 
@@ -42,7 +44,12 @@ packages="cmake g++ make pkg-config libsdl2-dev zlib1g-dev libpng-dev libdeflate
 windows_packages="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 dpkg-dev libgtest-dev"
 # The web build's: emscripten, and Node for its tools.
 web_packages="emscripten nodejs"
+# The board's (docs/board.md): its HTTP, its two databases' client libraries.
+board_packages="libmicrohttpd-dev libsqlite3-dev libpq-dev"
+[ "$what" = board ] && packages="$packages $board_packages"
 if [ "$what" = test ]; then
+  # The board's tests start a PostgreSQL server of their own; wrk measures it.
+  packages="$packages $board_packages postgresql wrk"
   packages="$packages libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils imagemagick python3-pil clang libclang-rt-14-dev"
   # The house style and the static checks, run with the tests.
   packages="$packages clang-format clang-tidy"
@@ -150,7 +157,7 @@ quick() {
       [ -n "$f" ] && grep -qF "\"file\": \"$here/$f\"" "$build/compile_commands.json" && echo "$f"
     done | sort -u)
   if [ -z "$files" ]; then
-    echo "clang-tidy: no C++ file of this build changed since $base"
+    echo "clang-tidy: no C++ file of this build changed since $(git rev-parse --short "$base")"
   else
     echo "clang-tidy on $(echo "$files" | wc -l) changed files"
     # The build's GCC-only options mean nothing to clang.
@@ -175,6 +182,11 @@ case "$what" in
     cd "$here"
     if [ $# -eq 0 ]; then set -- RANGE; fi
     exec "$build/poprange" "$@"
+    ;;
+  board)
+    # From here, so that the shipped sheets in gfx/ are the board's themes.
+    cd "$here"
+    exec "$build/poprange-board" "$@"
     ;;
   test)
     # puppeteer-core for the browser tests, from the committed lock file; it

@@ -119,7 +119,7 @@ void RealFrameBusiest(benchmark::State& st) {
     log = std::make_unique<GameLog>(world->ctx);
     std::string error;
     log->Open({}, error);
-    log->BeforePlay(RecordingHeader{});
+    log->BeforePlay(RecordingHeader{}, std::nullopt);
   };
   fresh();
   for (auto _ : st) {

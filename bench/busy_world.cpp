@@ -7,6 +7,7 @@
 
 #include "app/run.hpp"
 #include "game/loop.hpp"
+#include "machine/host.hpp"
 
 namespace poprange::bench {
 
@@ -124,7 +125,7 @@ BusyWorld* World(std::string& problem) {
       auto w = std::make_unique<BusyWorld>();
       const ThemeSheet sheet = FindThemeSheet(data, kTheme);
       const StartSettings settings{1, sheet, {}, {}};
-      if (const std::optional<StartEnd> end = StartProgram(w->ctx, settings)) {
+      if (const std::optional<StartEnd> end = RunToEnd(w->ctx.machine, StartProgram(w->ctx, settings))) {
         why = "start-up with " + (data / "gfx" / kTheme).string() + ".bmp ended with status " +
               std::to_string(end->status);
       } else {

@@ -10,7 +10,7 @@ endforeach()
 add_executable(poprange_make_icon ${CMAKE_SOURCE_DIR}/data/icon/make_icon.cpp)
 target_link_libraries(poprange_make_icon PRIVATE poprange_files)
 add_custom_command(
-  OUTPUT ${_icon_files}
+  OUTPUT ${_icon_files} ${_icon_dir}/poprange.ico
   COMMAND poprange_make_icon ${_icon_dir} ${POPRANGE_ICON_SIZES}
   DEPENDS poprange_make_icon ${CMAKE_SOURCE_DIR}/src/platform/sdl/icon_art.hpp
   COMMENT "Drawing the poprange icons"

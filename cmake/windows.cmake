@@ -6,6 +6,16 @@
 # (cmake/mingw-w64.cmake).
 target_link_options(poprange PRIVATE -mwindows)
 
+# The icon Explorer and the taskbar show, and the version in the file's
+# properties: a resource compiled by windres, the icon drawn by make_icon
+# (cmake/install.cmake) from the same art as the window's.
+enable_language(RC)
+set(POPRANGE_ICO ${CMAKE_BINARY_DIR}/icons/poprange.ico)
+configure_file(${CMAKE_SOURCE_DIR}/data/windows/poprange.rc.in ${CMAKE_BINARY_DIR}/poprange.rc @ONLY)
+target_sources(poprange PRIVATE ${CMAKE_BINARY_DIR}/poprange.rc)
+set_source_files_properties(${CMAKE_BINARY_DIR}/poprange.rc PROPERTIES OBJECT_DEPENDS ${POPRANGE_ICO})
+add_dependencies(poprange poprange_icons)
+
 # The zip: poprange-VERSION/ with the game, its sheets, an empty high/ for the
 # tables, the licences and a read-me. `cmake --build . --target windows_zip`.
 set(POPRANGE_ZIP ${CMAKE_BINARY_DIR}/poprange-${PROJECT_VERSION}-windows-x64.zip)

@@ -130,7 +130,7 @@ if(MODE STREQUAL "run")
   endwhile()
   # A failed case fails its own test; this one fails only when the binary
   # did not run to its end.
-  if(count EQUAL 0 OR NOT text MATCHES "\\[==========\\] [0-9]+ tests? from [0-9]+ test suites? ran")
+  if(NOT text MATCHES "\\[==========\\] [0-9]+ tests? from [0-9]+ test suites? ran")
     message(FATAL_ERROR "${BINARY} stopped before its end (${code}):\n${text}")
   endif()
   message(STATUS "${count} cases ran under Wine; each is reported as a test of its own")

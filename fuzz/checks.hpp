@@ -17,6 +17,7 @@
 #include "graphics/bmp_writer.hpp"
 #include "graphics/sheet_decoder.hpp"
 #include "graphics/sheet_loader.hpp"
+#include "machine/host.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "replay/line_packing.hpp"
 #include "replay/recording_bounds.hpp"
@@ -194,6 +195,11 @@ inline const std::vector<uint8_t>& PlaySheet() {
 inline std::string CheckPlay(std::string_view text, uint64_t frames = 300) {
   const ScriptParse parse = ParseScript(text);
   if (parse.error) return {};
+  // A loading screen given billions of readings only spins, as a replay
+  // would refuse to.
+  uint64_t loading = 0;
+  for (const ScriptReading& r : parse.script.clock) loading += r.times;
+  if (loading > 1'000'000) return {};
   HeadlessPlatform platform(parse.script);
   auto ctx = std::make_unique<Context>(platform);
   ThemeSheet sheet;
@@ -201,8 +207,9 @@ inline std::string CheckPlay(std::string_view text, uint64_t frames = 300) {
   sheet.path = "FUZZ.bmp";
   sheet.found = true;
   sheet.bytes = PlaySheet();
-  if (StartProgram(*ctx, StartSettings{parse.script.seed, sheet, {}, {}})) return "the sheet did not start";
-  PlayGame(*ctx, frames);
+  if (RunToEnd(ctx->machine, StartProgram(*ctx, StartSettings{parse.script.seed, sheet, {}, {}})))
+    return "the sheet did not start";
+  RunToEnd(ctx->machine, PlayGame(*ctx, frames));
   if (platform.FramesShown() > frames) return "played " + std::to_string(platform.FramesShown()) + " frames";
   const GameState& s = ctx->state;
   if (s.targetCount < 0 || s.targetCount > s.maxTargets) return "targets out of range";

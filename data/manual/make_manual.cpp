@@ -154,9 +154,28 @@ std::vector<std::string> OptionText(const Block& block) {
   return lines;
 }
 
-std::string ManualPage(const std::vector<Section>& sections, const std::string& version, const std::string& date) {
-  std::string out = ".\\\" Made from data/manual/poprange.txt by make_manual; edit that file instead.\n";
-  out += ".TH POPRANGE 6 \"" + date + "\" \"poprange " + version + "\" \"Games\"\n";
+// The program a page is for, from the page's own file name: poprange.6 is
+// the game's (section 6, games), poprange-board.8 the board's (section 8,
+// what a system's operator runs).
+struct PageName {
+  std::string program, section, shelf;
+};
+PageName PageNameOf(const std::filesystem::path& page) {
+  const std::string section = page.extension().string().substr(1);
+  return {page.stem().string(), section, section == "8" ? "System Administration" : "Games"};
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+std::string ManualPage(const std::vector<Section>& sections, const std::string& version, const std::string& date,
+                       const PageName& name) {
+  std::string out = ".\\\" Made from data/manual/" + name.program + ".txt by make_manual; edit that file instead.\n";
+  out += ".TH " + Upper(name.program) + " " + name.section + " \"" + date + "\" \"" + name.program + " " + version +
+         "\" \"" + name.shelf + "\"\n";
   for (const Section& section : sections) {
     out += ".SH " + section.name + "\n";
     const bool options = section.name == "OPTIONS";
@@ -191,7 +210,8 @@ std::string CString(const std::string& text) {
   return out + "\"";
 }
 
-std::string OptionTable(const std::vector<Section>& sections) {
+// room: the room whose option_docs.hpp the table is for ("app", "board").
+std::string OptionTable(const std::vector<Section>& sections, const PageName& name, const std::string& room) {
   std::string rows;
   for (const Section& section : sections) {
     if (section.name != "OPTIONS") continue;
@@ -204,16 +224,23 @@ std::string OptionTable(const std::vector<Section>& sections) {
     }
   }
   if (rows.empty()) Fail("the manual", "has no OPTIONS section");
-  return "// Made from data/manual/poprange.txt by make_manual; edit that file instead.\n"
-         "#include \"app/option_docs.hpp\"\n\n"
-         "namespace poprange {\n\n"
+  const std::string space = room == "app" ? "poprange" : "poprange::" + room;
+  return "// Made from data/manual/" + name.program +
+         ".txt by make_manual; edit that file instead.\n"
+         "#include \"" +
+         room +
+         "/option_docs.hpp\"\n\n"
+         "namespace " +
+         space +
+         " {\n\n"
          "namespace {\n"
          "constexpr OptionDoc kDocs[] = {\n" +
          rows +
          "};\n"
          "}  // namespace\n\n"
          "std::span<const OptionDoc> DocumentedOptions() { return kDocs; }\n\n"
-         "}  // namespace poprange\n";
+         "}  // namespace " +
+         space + "\n";
 }
 
 // Written beside, then renamed over, so a build never sees half a file.
@@ -230,14 +257,15 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
-    std::fprintf(stderr, "usage: make_manual SOURCE VERSION DATE PAGE.6 OPTIONS.cpp\n");
+  if (argc != 6 && argc != 7) {
+    std::fprintf(stderr, "usage: make_manual SOURCE VERSION DATE PAGE.N OPTIONS.cpp [ROOM]\n");
     return 2;
   }
   try {
     const std::vector<Section> sections = ReadSource(argv[1]);
-    WriteFile(argv[4], ManualPage(sections, argv[2], argv[3]));
-    WriteFile(argv[5], OptionTable(sections));
+    const PageName name = PageNameOf(argv[4]);
+    WriteFile(argv[4], ManualPage(sections, argv[2], argv[3], name));
+    WriteFile(argv[5], OptionTable(sections, name, argc == 7 ? argv[6] : "app"));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_manual: %s\n", e.what());
     return 1;

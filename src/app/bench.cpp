@@ -1,5 +1,7 @@
 #include "app/bench.hpp"
 
+#include "machine/host.hpp"
+
 #include <chrono>
 
 #include "app/game_record.hpp"
@@ -56,8 +58,8 @@ class BenchParts final : public RunParts {
  public:
   BenchParts(const RunPlan& plan, GameLog& log) : plan_(plan), log_(log) {}
 
-  void BeforePlay(Context& ctx) override { log_.BeforePlay(HeaderFor(plan_, ctx, HighScoreTable{})); }
-  FrameEnd Play(Context& ctx) override {
+  void BeforePlay(Context& ctx) override { log_.BeforePlay(HeaderFor(plan_, ctx, HighScoreTable{}), plan_.seed); }
+  Task<FrameEnd> Play(Context& ctx) override {
     StartGame(ctx);
     const auto begin = std::chrono::steady_clock::now();
     FrameEnd end = FrameEnd::Continue;
@@ -67,7 +69,7 @@ class BenchParts final : public RunParts {
     }
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     played = true;
-    return end;
+    co_return end;
   }
 
   BenchResult result;
@@ -88,7 +90,7 @@ int RunBench(const RunPlan& plan, Context& ctx, std::FILE* out) {
     return kExitFailed;
   }
   BenchParts parts(plan, log);
-  const RunEnd end = RunPlanned(plan, ctx, parts);
+  const RunEnd end = RunToEnd(ctx.machine, RunPlanned(plan, ctx, parts));
   if (!parts.played) return ExitStatus(end);
   std::fprintf(out, "%s\n", BenchLine(parts.result).c_str());
   return kExitOk;

@@ -95,11 +95,12 @@ std::vector<std::string> MissingSheetHelp(const DataDirChoice& choice, const std
   std::string list = "Themes:";
   for (const std::string& t : themes) list += " " + Printable(t);
   const std::string pick = Printable(ThemeToTry(themeName, themes));
+  const std::string data = given.empty() ? "" : "--data " + Printable(given) + " ";
 #ifdef _WIN32
   return {list, "To play one, double-click its launcher beside poprange.exe,",
-          "such as " + pick + ".cmd, or start poprange.exe " + pick + " from a console."};
+          "such as " + pick + ".cmd, or start poprange.exe " + data + pick + " from a console."};
 #else
-  return {list, "To play one, name it: poprange " + (given.empty() ? "" : "--data " + Printable(given) + " ") + pick};
+  return {list, "To play one, name it: poprange " + data + pick};
 #endif
 }
 

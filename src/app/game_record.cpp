@@ -45,8 +45,7 @@ HighScoreTable TableOf(const RecordingHeader& header) {
 std::optional<std::string> KeptRecording(GameLog& log) {
   const std::optional<std::string> recording = log.RecordingSoFar();
   if (!recording) {
-    WriteErrorLine("poprange: the game's recording grew past " + std::to_string(kRecordingRoom >> 20) +
-                   " MB, so it is not kept beside the table");
+    WriteErrorLine("poprange: the game's recording " + log.WhyNone() + ", so it is not kept beside the table");
     return std::nullopt;
   }
   return CompressRecording(*recording);

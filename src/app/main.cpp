@@ -17,6 +17,7 @@
 #include "files/path_text.hpp"
 #include "files/png.hpp"
 #include "files/program.hpp"
+#include "machine/host.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "poprange/version.hpp"
 #ifdef POPRANGE_HAVE_SDL
@@ -34,7 +35,12 @@ using namespace poprange;
 #ifdef POPRANGE_WEB
 // The page calls this as it goes away (closed, or reloaded): a game that
 // ran to its end keeps its score, though the program never returns.
-extern "C" EMSCRIPTEN_KEEPALIVE void poprange_end_now() { SaveOwedScore(); }
+namespace {
+OwedScore* owedByTheRun = nullptr;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void poprange_end_now() {
+  if (owedByTheRun) owedByTheRun->SaveNow();
+}
 #endif
 
 namespace {
@@ -152,6 +158,17 @@ int main(int argc, char** argv) {
   plan.userFolder = platform->UserFolder();
   if (!OutputsCanBeWritten(plan)) return kExitBadInput;
   auto ctx = std::make_unique<Context>(*platform);
-  status = plan.kind == RunKind::Bench ? RunBench(plan, *ctx) : ExitStatus(RunProgram(plan, *ctx));
+  if (plan.kind == RunKind::Bench) {
+    status = RunBench(plan, *ctx);
+  } else {
+    OwedScore owed;
+#ifdef POPRANGE_WEB
+    owedByTheRun = &owed;
+#endif
+    status = ExitStatus(RunToEnd(ctx->machine, RunProgram(plan, *ctx, &owed)));
+#ifdef POPRANGE_WEB
+    owedByTheRun = nullptr;
+#endif
+  }
   return WithScreenshot(status, ctx->machine.display, plan.outputs.screenshot);
 }

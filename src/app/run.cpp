@@ -39,38 +39,41 @@ int ExitStatus(const RunEnd& end) {
   return end.status;
 }
 
-RunEnd EndOfGame(Context& ctx, const TableGame& game) {
+Task<RunEnd> EndOfGame(Context& ctx, const TableGame& game, OwedScore* owedBy) {
+  OwedScore ownOwed;
+  OwedScore& owed = owedBy ? *owedBy : ownOwed;
   Machine& machine = ctx.machine;
   machine.Beep();
   // From here the score is the player's, however the program ends.
-  OweScore(&game);
+  owed.Owe(game);
   // A frozen picture with the timer at 1 would look like a hang.
-  machine.WaitForKey(kNoticeTimeUp);
+  co_await machine.WaitForKey(kNoticeTimeUp);
   // Ended at the wait, the game still keeps its score: the table is saved
   // with no name, and nothing more is shown.
   HighScoreTable table;
-  const ScoresOutcome outcome = ShowHighScores(machine, game, table);
+  const ScoresOutcome outcome = co_await ShowHighScores(machine, game, table, &owed);
   if (!outcome.message.empty()) WriteErrorLine(outcome.message);
   RunEnd end{outcome.status, outcome.flow};
   if (outcome.savedOver) end.place = PlaceTaken(*outcome.savedOver, ctx.state.score);
-  return end;
+  co_return end;
 }
 
-RunEnd RunPlanned(const RunPlan& plan, Context& ctx, RunParts& parts) {
-  if (const std::optional<StartEnd> end = OpenTheme(ctx, StartSettingsFrom(plan))) return {end->status, end->flow};
-  if (const std::optional<RunEnd> end = parts.BeforeLoading(ctx)) return *end;
-  if (const std::optional<StartEnd> end = LoadTheme(ctx)) return {end->status, end->flow};
+Task<RunEnd> RunPlanned(const RunPlan& plan, Context& ctx, RunParts& parts) {
+  const StartSettings settings = StartSettingsFrom(plan);
+  if (const std::optional<StartEnd> end = co_await OpenTheme(ctx, settings)) co_return RunEnd{end->status, end->flow};
+  if (const std::optional<RunEnd> end = co_await parts.BeforeLoading(ctx)) co_return *end;
+  if (const std::optional<StartEnd> end = co_await LoadTheme(ctx)) co_return RunEnd{end->status, end->flow};
   parts.BeforePlay(ctx);
-  switch (parts.Play(ctx)) {
+  switch (co_await parts.Play(ctx)) {
     case FrameEnd::TimeUp:
-      return parts.TimeUp(ctx);
+      co_return co_await parts.TimeUp(ctx);
     case FrameEnd::Quit:
-      return {kExitOk, ctx.machine.Status()};
+      co_return RunEnd{kExitOk, ctx.machine.Status()};
     case FrameEnd::Escape:
     case FrameEnd::Continue:
       break;
   }
-  return {kExitOk, Flow::Go};
+  co_return RunEnd{kExitOk, Flow::Go};
 }
 
 namespace {
@@ -79,35 +82,40 @@ namespace {
 // begun when it starts, the table shown and saved when its time is up.
 class PlayParts final : public RunParts {
  public:
-  PlayParts(const RunPlan& plan, GameLog& log) : plan_(plan), log_(log) {}
+  PlayParts(const RunPlan& plan, GameLog& log, OwedScore* owed) : plan_(plan), log_(log), owed_(owed) {}
 
-  std::optional<RunEnd> BeforeLoading(Context& ctx) override {
+  Task<std::optional<RunEnd>> BeforeLoading(Context& ctx) override {
     // A table that could not take the score is found now, not after the game.
     table_ = FindTable(plan_.data.dir, plan_.userFolder, plan_.sheet.theme);
-    if (!table_.problem.empty()) return RunEnd{kExitFailed, ReportTableProblem(ctx.machine, table_.problem)};
+    if (!table_.problem.empty()) {
+      const Flow flow = co_await ReportTableProblem(ctx.machine, table_.problem);
+      co_return RunEnd{kExitFailed, flow};
+    }
     if (!table_.warning.empty()) WriteErrorLine(table_.warning);
     if (const std::string note = WhereTheScoreGoes(table_.place); !note.empty()) WriteErrorLine(note);
-    return std::nullopt;
+    co_return std::nullopt;
   }
-  void BeforePlay(Context& ctx) override { log_.BeforePlay(HeaderFor(plan_, ctx, table_.table)); }
-  RunEnd TimeUp(Context& ctx) override {
-    return EndOfGame(ctx, TableGame{.place = table_.place,
-                                    .atStart = table_.table,
-                                    .score = ctx.state.score,
-                                    .textColour = ctx.state.textColour,
-                                    .recording = [this] { return KeptRecording(log_); },
-                                    .atStartRead = table_.read});
+  void BeforePlay(Context& ctx) override { log_.BeforePlay(HeaderFor(plan_, ctx, table_.table), plan_.seed); }
+  Task<RunEnd> TimeUp(Context& ctx) override {
+    const TableGame game{.place = table_.place,
+                         .atStart = table_.table,
+                         .score = ctx.state.score,
+                         .textColour = ctx.state.textColour,
+                         .recording = [this] { return KeptRecording(log_); },
+                         .atStartRead = table_.read};
+    co_return co_await EndOfGame(ctx, game, owed_);
   }
 
  private:
   const RunPlan& plan_;
   GameLog& log_;
+  OwedScore* owed_;
   TableCheck table_;
 };
 
 }  // namespace
 
-RunEnd RunProgram(const RunPlan& plan, Context& ctx) {
+Task<RunEnd> RunProgram(const RunPlan& plan, Context& ctx, OwedScore* owed) {
   // Every game is recorded in memory, so that one that earns a place can be
   // kept; the files asked for are finished however the run ends, even by a
   // closed window.
@@ -115,15 +123,15 @@ RunEnd RunProgram(const RunPlan& plan, Context& ctx) {
   std::string error;
   if (!log.Open({plan.outputs.record, plan.outputs.recordText, plan.outputs.trace}, error)) {
     WriteErrorLine("poprange: " + error);
-    return {kExitBadInput, Flow::Go};
+    co_return RunEnd{kExitBadInput, Flow::Go};
   }
-  PlayParts parts(plan, log);
-  RunEnd end = RunPlanned(plan, ctx, parts);
+  PlayParts parts(plan, log, owed);
+  RunEnd end = co_await RunPlanned(plan, ctx, parts);
   if (!log.Close(error, end.flow != Flow::Go)) {
     WriteErrorLine("poprange: " + error);
     if (end.flow == Flow::Go && end.status == kExitOk) end.status = kExitFailed;
   }
-  return end;
+  co_return end;
 }
 
 }  // namespace poprange

@@ -29,30 +29,32 @@ struct RunEnd {
 // window) keeps its own: 0 for a game, 1 for a missing sheet.
 int ExitStatus(const RunEnd& end);
 
-// When the time is up: the beep, a wait for a key, then the table.
-RunEnd EndOfGame(Context& ctx, const TableGame& game);
+// When the time is up: the beep, a wait for a key, then the table; the
+// score owed to it meanwhile (owed, if given).
+Task<RunEnd> EndOfGame(Context& ctx, const TableGame& game, OwedScore* owed = nullptr);
 
 // What one kind of run does at each step; by default nothing but the game.
 class RunParts {
  public:
   virtual ~RunParts() = default;
   // Between the sheet and the loading screen; an end given ends the run there.
-  virtual std::optional<RunEnd> BeforeLoading(Context&) { return std::nullopt; }
+  virtual Task<std::optional<RunEnd>> BeforeLoading(Context&) { co_return std::nullopt; }
   // Start-up is over; the game is next.
   virtual void BeforePlay(Context&) {}
   // The game's frames, until one ends it.
-  virtual FrameEnd Play(Context& ctx) { return PlayGame(ctx); }
+  virtual Task<FrameEnd> Play(Context& ctx) { return PlayGame(ctx); }
   // What follows a game whose time is up.
-  virtual RunEnd TimeUp(Context&) { return {}; }
+  virtual Task<RunEnd> TimeUp(Context&) { co_return RunEnd{}; }
 };
 
 // Start-up from the plan (the sheet's bytes as read), the game, and what
 // the parts do around them.
-RunEnd RunPlanned(const RunPlan& plan, Context& ctx, RunParts& parts);
+Task<RunEnd> RunPlanned(const RunPlan& plan, Context& ctx, RunParts& parts);
 
 // The program's run: the game, recorded, with the table checked before it
 // and shown and saved after it. The context is the caller's so that tools
-// and tests can look at it afterwards.
-RunEnd RunProgram(const RunPlan& plan, Context& ctx);
+// and tests can look at it afterwards; so is owed, if given, the score a
+// port that ends the program without a return can still save.
+Task<RunEnd> RunProgram(const RunPlan& plan, Context& ctx, OwedScore* owed = nullptr);
 
 }  // namespace poprange

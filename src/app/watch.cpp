@@ -4,6 +4,7 @@
 #include "files/console.hpp"
 #include "files/path_text.hpp"
 #include "game/loop.hpp"
+#include "machine/host.hpp"
 #include "replay/recording_bounds.hpp"
 #include "scores/score_file.hpp"
 #include "scores/table_place.hpp"
@@ -40,8 +41,8 @@ class ReplayParts final : public RunParts {
  public:
   explicit ReplayParts(const RunPlan& plan) : plan_(plan) {}
   // No further than the recording goes.
-  FrameEnd Play(Context& ctx) override { return PlayGame(ctx, FramesToReplay(plan_.script)); }
-  RunEnd TimeUp(Context& ctx) override {
+  Task<FrameEnd> Play(Context& ctx) override { return PlayGame(ctx, FramesToReplay(plan_.script)); }
+  Task<RunEnd> TimeUp(Context& ctx) override {
     const RecordingHeader& header = plan_.script.header;
     HighScoreTable table;
     if (header.table.size() == kTableRows) {
@@ -51,9 +52,9 @@ class ReplayParts final : public RunParts {
       const TableLoad load = LoadScoreFile(TableFile(plan_.data.dir, plan_.sheet.theme));
       table = load.kind == TableLoad::Kind::Table ? load.table : DefaultScoreTable();
     }
-    TableGame game{
+    const TableGame game{
         .place = {}, .atStart = table, .score = ctx.state.score, .textColour = ctx.state.textColour, .replay = true};
-    return EndOfGame(ctx, game);
+    co_return co_await EndOfGame(ctx, game);
   }
 
  private:
@@ -69,7 +70,7 @@ Replay::Replay(Platform& window, const RunPlan& plan)
 
 int Replay::Run() {
   ReplayParts parts(plan_);
-  const RunEnd end = RunPlanned(plan_, *ctx_, parts);
+  const RunEnd end = RunToEnd(ctx_->machine, RunPlanned(plan_, *ctx_, parts));
   watch_.HoldTheEnd();
   return ExitStatus(end);
 }

@@ -1,23 +1,42 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace poprange {
 
-// An advisory lock on a file's folder (links followed), held until
-// destroyed: the games that share a table take turns at it, and a save that
-// renames new files into the folder keeps it to the end. Locked() is false
-// where the folder cannot be opened at all.
+// How long a game waits for the lock of a table another game is saving:
+// a save takes a moment, fifty games ending together a few seconds.
+inline constexpr std::chrono::milliseconds kLockPatience{10000};
+
+// The lock of a file that games replace (links followed), held until
+// destroyed: the games that share a table take turns at it, and a save
+// that renames new files into the folder keeps it to the end. It is a
+// write lock on FILE.lock beside the file, made with the file's mode and
+// owner, which no save replaces; in a folder that takes no new files (a
+// file written in place, never replaced) on the file itself. Only a player
+// who may write there can take it. A lock held by another for longer than
+// patience is given up: Locked() is false, and Why() says so.
 class FileLock {
  public:
-  explicit FileLock(const std::filesystem::path& file);
+  explicit FileLock(const std::filesystem::path& file, std::chrono::milliseconds patience = kLockPatience);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
-  bool Locked() const { return fd_ >= 0; }
+  bool Locked() const { return held_; }
+  // Why it is not locked, to follow the file's name: "its lock T.dat.lock
+  // has been held by another game for more than 10 seconds".
+  const std::string& Why() const { return why_; }
 
  private:
-  int fd_ = -1;
+  bool held_ = false;
+  std::intptr_t handle_ = -1;  // a descriptor, or a Windows handle
+  std::string why_;
 };
+
+// FILE.lock beside the file a FileLock locks (links followed).
+std::filesystem::path LockFileOf(const std::filesystem::path& file);
 
 }  // namespace poprange

@@ -53,14 +53,18 @@ FrameEnd RunFrame(Context& ctx) {
   return EndOfFrame(ctx);
 }
 
-FrameEnd PlayGame(Context& ctx) { return PlayGame(ctx, std::numeric_limits<uint64_t>::max()); }
+Task<FrameEnd> PlayGame(Context& ctx) { return PlayGame(ctx, std::numeric_limits<uint64_t>::max()); }
 
-FrameEnd PlayGame(Context& ctx, uint64_t mostFrames) {
+Task<FrameEnd> PlayGame(Context& ctx, uint64_t mostFrames) {
   StartGame(ctx);
   for (uint64_t shown = 0; shown < mostFrames; ++shown) {
-    if (const FrameEnd end = RunFrame(ctx); end != FrameEnd::Continue) return end;
+    if (const FrameEnd end = RunFrame(ctx); end != FrameEnd::Continue) co_return end;
+    // The wait comes between frames, never inside one: each frame's
+    // readings, its digits' clock and its time test's, are of one moment.
+    co_await ctx.machine.NextFrame();
+    if (ctx.machine.Status() != Flow::Go) co_return FrameEnd::Quit;
   }
-  return FrameEnd::Continue;
+  co_return FrameEnd::Continue;
 }
 
 }  // namespace poprange

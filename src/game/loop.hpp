@@ -17,10 +17,11 @@ void StartGame(Context& ctx);
 // One frame: read input, the rules, draw, present; then the time test and
 // the key poll.
 FrameEnd RunFrame(Context& ctx);
-// Frames back to back until one ends the game; returns how it ended.
-FrameEnd PlayGame(Context& ctx);
+// Frames back to back, the host waiting out the pace between them, until
+// one ends the game; returns how it ended.
+Task<FrameEnd> PlayGame(Context& ctx);
 // The same for at most mostFrames frames: Continue when the game has not
 // ended by then.
-FrameEnd PlayGame(Context& ctx, uint64_t mostFrames);
+Task<FrameEnd> PlayGame(Context& ctx, uint64_t mostFrames);
 
 }  // namespace poprange

@@ -18,16 +18,17 @@ std::optional<std::string> LineItem(std::string_view line) {
   return std::string(line.substr(i, last - i + 1));
 }
 
-Flow ReadLine(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& line) {
+Task<Flow> ReadLine(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& line) {
   TextScreen& text = machine.text;
   for (char c : prompt) text.Put(c);
   machine.ShowText();
   line.clear();
   for (;;) {
     const std::optional<int> key = machine.PollKey();
-    if (machine.Status() != Flow::Go) return machine.Status();
+    if (machine.Status() != Flow::Go) co_return machine.Status();
     if (!key) {
-      if (machine.WaitInput() != Flow::Go) return machine.Status();
+      co_await machine.WaitInput();
+      if (machine.Status() != Flow::Go) co_return machine.Status();
       continue;
     }
     if (*key == kKeyEnter) break;
@@ -43,7 +44,7 @@ Flow ReadLine(Machine& machine, std::string_view prompt, std::size_t maxLength, 
   }
   text.NewLine();
   machine.ShowText();
-  return Flow::Go;
+  co_return Flow::Go;
 }
 
 std::string ItemSoFar(std::string_view line) {
@@ -52,16 +53,16 @@ std::string ItemSoFar(std::string_view line) {
   return first == std::string_view::npos ? std::string() : std::string(line.substr(first, last - first + 1));
 }
 
-Flow InputItem(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& item) {
+Task<Flow> InputItem(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& item) {
   for (;;) {
     // Typed straight into item, so that it holds the line so far at any moment.
-    if (const Flow f = ReadLine(machine, prompt, maxLength, item); f != Flow::Go) {
+    if (const Flow f = co_await ReadLine(machine, prompt, maxLength, item); f != Flow::Go) {
       item = ItemSoFar(item);
-      return f;
+      co_return f;
     }
     if (std::optional<std::string> one = LineItem(item)) {
       item = std::move(*one);
-      return Flow::Go;
+      co_return Flow::Go;
     }
     machine.WriteLine(kAskAgain);
   }

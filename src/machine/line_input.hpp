@@ -22,7 +22,7 @@ inline constexpr std::string_view kAskAgain = "One answer only (put commas in qu
 
 // Writes the prompt as it is, then reads one line at the cursor: echoed in the
 // text colour, Backspace edits, Enter ends, at most maxLength characters.
-Flow ReadLine(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& line);
+Task<Flow> ReadLine(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& line);
 
 // What a line cut short holds: its one item, or else the whole line with
 // the blanks around it removed.
@@ -31,6 +31,6 @@ std::string ItemSoFar(std::string_view line);
 // Reads lines, repeating message and prompt, until one holds a single item.
 // While a line is typed, item holds it as it stands; ended from outside,
 // item is ItemSoFar of the line.
-Flow InputItem(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& item);
+Task<Flow> InputItem(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& item);
 
 }  // namespace poprange

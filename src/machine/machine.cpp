@@ -57,17 +57,28 @@ std::optional<int> Machine::PollKey() {
   return key;
 }
 
-Flow Machine::Serve() { return Note(port_.PollInput(keys)); }
+void Machine::ServeWait() {
+  switch (waiting_) {
+    case Wait::Turn:
+      Note(port_.PollInput(keys));
+      break;
+    case Wait::Frame:
+      // What comes meanwhile is the next frame's: it begins by taking it in.
+      port_.WaitFrame();
+      break;
+    case Wait::Input:
+      Note(port_.WaitInput(keys));
+      break;
+  }
+}
 
-Flow Machine::WaitInput() { return Note(port_.WaitInput(keys)); }
-
-Flow Machine::WaitForKey(std::string_view notice) {
+Task<Flow> Machine::WaitForKey(std::string_view notice) {
   const uint64_t before = keys.Presses();
   port_.ShowNotice({notice});
   Note(port_.PollInput(keys));
-  while (keys.Presses() == before && flow_ == Flow::Go) Note(port_.WaitInput(keys));
+  while (keys.Presses() == before && flow_ == Flow::Go) co_await WaitInput();
   port_.ShowNotice({});
-  return flow_;
+  co_return flow_;
 }
 
 double Machine::ReadClock() {
@@ -94,6 +105,8 @@ void Machine::BeginPlay() {
 void Machine::BeginFrame() {
   port_.BeginFrame();
   input_.Pass(Input::Mark(Input::Kind::FrameBegin, input_.FramesBegun()));
+  // Keys pressed while the host waited for this frame are this frame's.
+  Note(port_.PollInput(keys));
 }
 
 void Machine::EndFrame() { input_.Pass(Input::Mark(Input::Kind::FrameEnd, input_.FramesBegun() - 1)); }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "machine/display.hpp"
 #include "machine/input_path.hpp"
@@ -16,8 +17,16 @@
 #include "machine/text_screen.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/platform.hpp"
+#include "platform/task.hpp"
 
 namespace poprange {
+
+// What the run waits for when it hands the host its turn.
+enum class Wait : uint8_t {
+  Turn,   // nothing: a busy wait lets the machine serve its port, then goes on
+  Frame,  // the frame's pace: the next frame is due
+  Input,  // input: a key, a click, or a moment passed
+};
 
 class Machine {
  public:
@@ -48,13 +57,22 @@ class Machine {
   MouseReading ReadMouse();
   // One key, without waiting; asks the port only when the buffer is empty.
   std::optional<int> PollKey();
-  // Lets the port take input during a busy wait; no key is taken.
-  Flow Serve();
   // Waits for the next key press (or click) and leaves it in the buffer,
   // with the port saying what it waits for meanwhile.
-  Flow WaitForKey(std::string_view notice);
-  // Waits until some input may have arrived.
-  Flow WaitInput();
+  Task<Flow> WaitForKey(std::string_view notice);
+  // Gives the host its turn until what the run waits for has come; then
+  // the run goes on from here. Nothing the run holds moves meanwhile.
+  struct [[nodiscard]] Pause {
+    Machine& machine;
+    Wait what;
+    bool await_ready() noexcept { return false; }
+    void await_suspend(co::coroutine_handle<> run) noexcept { machine.Suspend(what, run); }
+    void await_resume() noexcept {}
+  };
+  // A busy wait's turn, the wait for the next frame, a wait for input.
+  Pause Turn() { return {*this, Wait::Turn}; }
+  Pause NextFrame() { return {*this, Wait::Frame}; }
+  Pause WaitInput() { return {*this, Wait::Input}; }
   // Go until the port has asked the program to end; then why.
   Flow Status() const { return flow_; }
 
@@ -80,6 +98,19 @@ class Machine {
   // check; null for none.
   void SetInputHook(InputHook* hook) { input_.SetHook(hook); }
 
+  // --- the host -------------------------------------------------------------
+  // Where the run stopped, and what for; the host serves the wait, then
+  // resumes it.
+  void Suspend(Wait what, co::coroutine_handle<> run) {
+    waiting_ = what;
+    resumeAt_ = run;
+  }
+  Wait Waiting() const { return waiting_; }
+  void Begin(co::coroutine_handle<> run) { Suspend(Wait::Turn, run); }
+  void Resume() { TaskSteps::Run(std::exchange(resumeAt_, {})); }
+  // The wait the run asked for, on the port.
+  void ServeWait();
+
   // --- the rest of the machine ------------------------------------------------
   void Beep() { port_.Beep(); }
   void ShowNotice(const Notice& notice) { port_.ShowNotice(notice); }
@@ -93,6 +124,8 @@ class Machine {
   MouseDriver mouse_;
   InputPath input_;
 
+  Wait waiting_ = Wait::Turn;
+  co::coroutine_handle<> resumeAt_;
   TextScreen::Characters words_{};  // the text screen's, for the port
   uint64_t framesShown_ = 0;
   Flow flow_ = Flow::Go;

@@ -36,9 +36,11 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Shows one 320 x 200 game frame with its palette, then waits out the
-  // frame's pace (a port that holds no pace returns at once).
+  // Shows one 320 x 200 game frame with its palette; never waits.
   virtual void PresentFrame(const Picture& frame) = 0;
+  // Between frames: waits until the next frame is due (a port that holds
+  // no pace returns at once).
+  virtual void WaitFrame() {}
   // Shows the text screen as it stands; may hold it back a moment to keep up.
   virtual void ShowText(const Picture& screen) = 0;
   // Moves input that has arrived into keys; never waits.

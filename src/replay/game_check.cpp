@@ -10,4 +10,17 @@ uint32_t GameCheck::Add(const Context& ctx, uint64_t frame) {
   return crc_;
 }
 
+void GameChecker::Compare(uint64_t frame, int16_t score, uint32_t crc) {
+  while (next_ < checks_.size() && checks_[next_].frame <= frame) {
+    const ScriptCheck& want = checks_[next_++];
+    if (want.frame != frame || fault_) continue;
+    if (want.score != score) {
+      fault_ = CheckFault{
+          frame, "the score is " + std::to_string(score) + " here, the recording says " + std::to_string(want.score)};
+    } else if (want.crc != crc) {
+      fault_ = CheckFault{frame, "the game is not the one recorded (its check differs)"};
+    }
+  }
+}
+
 }  // namespace poprange

@@ -19,6 +19,10 @@ namespace {
 constexpr char kAt = '\x01';     // kAt STEP " " REST     is  "at N " REST
 constexpr char kClock = '\x02';  // kClock STEP (" " D)+  is  "at N clock R..."
 constexpr char kKept = '\x03';
+// From layout 2: kLoading (" " STEP ["*" TIMES])+  is  "clock R["*"TIMES]..."
+constexpr char kLoading = '\x04';
+
+bool IsPacked(char c, int layout) { return c == kAt || c == kClock || c == kKept || (layout >= 2 && c == kLoading); }
 
 constexpr int64_t kMaxFrame = std::numeric_limits<int64_t>::max();
 constexpr uint32_t kInfinityBits = 0x7f800000;  // the finite non-negative floats lie below
@@ -100,6 +104,27 @@ bool PackClock(std::string_view readings, int64_t step, Steps& last, std::string
   return true;
 }
 
+// The loading screen's readings as kLoading..., or false when a reading is
+// not the recorder's. A reading taken again and again keeps its count as
+// written.
+bool PackLoading(std::string_view readings, Steps& last, std::string& out) {
+  std::string packed(1, kLoading);
+  uint32_t bits = last.bits;
+  std::optional<std::string_view> rest = readings;
+  for (std::string_view token; NextPart(rest, token);) {
+    const std::size_t star = token.find('*');
+    const std::optional<uint32_t> next = ReadingBits(token.substr(0, star));
+    if (!next || (star != std::string_view::npos && star + 1 == token.size())) return false;
+    packed += ' ';
+    AppendInt(packed, int64_t{*next} - int64_t{bits});
+    if (star != std::string_view::npos) packed += token.substr(star);
+    bits = *next;
+  }
+  last.bits = bits;
+  out += packed;
+  return true;
+}
+
 void PackLine(std::string_view line, Steps& last, std::string& out) {
   int64_t frame = 0;
   std::string_view rest;
@@ -113,7 +138,8 @@ void PackLine(std::string_view line, Steps& last, std::string& out) {
     out += rest;
     return;
   }
-  if (!line.empty() && (line[0] == kAt || line[0] == kClock || line[0] == kKept)) out += kKept;
+  if (line.size() > 6 && line.substr(0, 6) == "clock " && PackLoading(line.substr(6), last, out)) return;
+  if (!line.empty() && IsPacked(line[0], kPackingLayout)) out += kKept;
   out += line;
 }
 
@@ -131,6 +157,17 @@ bool NextFrame(std::string_view stepText, Steps& last) {
   return true;
 }
 
+// A reading's step from the one before; false when it leaves the finite floats.
+bool NextReading(std::string_view stepText, Steps& last) {
+  int64_t step = 0;
+  if (!ReadInt(stepText, step)) return false;
+  // Checked before adding, so a step near the ends of int64_t cannot wrap.
+  const int64_t from = int64_t{last.bits};
+  if (step < -from || step >= int64_t{kInfinityBits} - from) return false;
+  last.bits = static_cast<uint32_t>(from + step);
+  return true;
+}
+
 // Stops early, having written past limit, when the line alone is too long.
 bool UnpackClock(std::string_view body, Steps& last, std::size_t limit, std::string& out) {
   std::optional<std::string_view> rest = body;
@@ -140,12 +177,7 @@ bool UnpackClock(std::string_view body, Steps& last, std::size_t limit, std::str
   AppendInt(out, last.frame);
   out += " clock";
   while (NextPart(rest, part) && out.size() <= limit) {
-    int64_t step = 0;
-    if (!ReadInt(part, step)) return false;
-    // Checked before adding, so a step near the ends of int64_t cannot wrap.
-    const int64_t from = int64_t{last.bits};
-    if (step < -from || step >= int64_t{kInfinityBits} - from) return false;
-    last.bits = static_cast<uint32_t>(from + step);
+    if (!NextReading(part, last)) return false;
     char digits[32];
     out += ' ';
     out += ReadingText(last.bits, digits);
@@ -153,8 +185,24 @@ bool UnpackClock(std::string_view body, Steps& last, std::size_t limit, std::str
   return true;
 }
 
-bool UnpackLine(std::string_view line, Steps& last, std::size_t limit, std::string& out) {
-  if (line.empty() || (line[0] != kAt && line[0] != kClock && line[0] != kKept)) {
+bool UnpackLoading(std::string_view body, Steps& last, std::size_t limit, std::string& out) {
+  std::optional<std::string_view> rest = body;
+  std::string_view part;
+  if (!NextPart(rest, part) || !part.empty() || !rest) return false;  // the blank after kLoading
+  out += "clock";
+  while (NextPart(rest, part) && out.size() <= limit) {
+    const std::size_t star = part.find('*');
+    if (!NextReading(part.substr(0, star), last)) return false;
+    char digits[32];
+    out += ' ';
+    out += ReadingText(last.bits, digits);
+    if (star != std::string_view::npos) out += part.substr(star);
+  }
+  return true;
+}
+
+bool UnpackLine(std::string_view line, Steps& last, std::size_t limit, int layout, std::string& out) {
+  if (line.empty() || !IsPacked(line[0], layout)) {
     out += line;
     return true;
   }
@@ -165,6 +213,7 @@ bool UnpackLine(std::string_view line, Steps& last, std::size_t limit, std::stri
     return true;
   }
   if (kind == kClock) return UnpackClock(line, last, limit, out);
+  if (kind == kLoading) return UnpackLoading(line, last, limit, out);
   const std::size_t space = line.find(' ');
   if (space == std::string_view::npos || !NextFrame(line.substr(0, space), last)) return false;
   out += "at ";
@@ -189,12 +238,12 @@ std::string PackScriptLines(std::string_view text) {
   }
 }
 
-UnpackedLines UnpackScriptLines(std::string_view packed, std::size_t limit) {
+UnpackedLines UnpackScriptLines(std::string_view packed, std::size_t limit, int layout) {
   UnpackedLines result;
   Steps last;
   for (std::size_t start = 0;;) {
     const std::size_t end = packed.find('\n', start);
-    if (!UnpackLine(packed.substr(start, end - start), last, limit, result.text)) {
+    if (!UnpackLine(packed.substr(start, end - start), last, limit, layout, result.text)) {
       result.problem = UnpackedLines::Problem::Malformed;
       break;
     }

@@ -6,6 +6,9 @@
 // steps of the float the clock was read as. Other "at" lines keep their
 // words and lose only the frame's digits.
 //
+// From layout 2 the loading screen's "clock" lines are packed the same way:
+// each reading as its step from the one before, a count of repeats as it is.
+//
 // Packing is exact: any text unpacks to itself, byte for byte. A line is
 // packed only when its numbers are written as the recorder writes them
 // (shortest decimal, no leading zeros), so that unpacking writes them the
@@ -18,6 +21,9 @@
 
 namespace poprange {
 
+// The layout PackScriptLines writes; UnpackScriptLines reads it and the ones before.
+inline constexpr int kPackingLayout = 2;
+
 std::string PackScriptLines(std::string_view text);
 
 struct UnpackedLines {
@@ -28,6 +34,6 @@ struct UnpackedLines {
 
 // Malformed when a packed line cannot be read or steps out of range;
 // TooLarge as soon as the text would grow past limit bytes.
-UnpackedLines UnpackScriptLines(std::string_view packed, std::size_t limit);
+UnpackedLines UnpackScriptLines(std::string_view packed, std::size_t limit, int layout = kPackingLayout);
 
 }  // namespace poprange

@@ -36,6 +36,12 @@ std::optional<RecordingFault> ImpossibleInRecording(const Script& script) {
   if (script.step && (*script.step < kShortestStep || *script.step > kLongestStep))
     return RecordingFault{std::nullopt,
                           "its frames take " + Seconds(*script.step) + " s each, which no pace gives (0.001 to 1 s)"};
+  uint64_t loading = 0;
+  for (const ScriptReading& r : script.clock) loading += r.times;
+  if (loading > kMostLoadingReadings)
+    return RecordingFault{std::nullopt, "its loading screen reads the clock " + std::to_string(loading) +
+                                            " times, more than any start-up (" + std::to_string(kMostLoadingReadings) +
+                                            ")"};
   // The readings as the game takes them, the loading screen's, the start's,
   // then each frame's; only midnight takes the clock back, as the game
   // judges it (a fall of more than half a day).
@@ -48,6 +54,7 @@ std::optional<RecordingFault> ImpossibleInRecording(const Script& script) {
                              "the clock runs backwards here, from " + Seconds(lastReading) + " to " + Seconds(reading)};
     lastReading = reading;
   };
+  for (const ScriptReading& r : script.clock) take(r.seconds, std::nullopt);
   if (script.start) take(*script.start, std::nullopt);
   for (const ScriptClock& c : script.clocks)
     for (double reading : c.readings) take(reading, c.frame);

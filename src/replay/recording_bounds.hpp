@@ -15,6 +15,11 @@ namespace poprange {
 // far below as well.
 inline constexpr uint64_t kMostFrames = 1'000'000;
 
+// The loading screen's readings a replay hands back at most: its typing
+// spins on the clock, and a window reads it some hundred thousand times;
+// more would only keep a replay spinning.
+inline constexpr uint64_t kMostLoadingReadings = 50'000'000;
+
 // Seconds a frame, from the fastest pace (--fps 1000) to the slowest (1).
 inline constexpr double kShortestStep = 1.0 / 1000.0, kLongestStep = 1.0;
 
@@ -23,8 +28,9 @@ struct RecordingFault {
   std::string reason;
 };
 
-// An end or a frame past any game's, a step no pace gives, a clock that runs
-// backwards: the first such thing, or nothing.
+// An end or a frame past any game's, a step no pace gives, a loading screen
+// longer than any, a clock that runs backwards: the first such thing, or
+// nothing.
 std::optional<RecordingFault> ImpossibleInRecording(const Script& script);
 
 // The last frame any "at" line speaks of.

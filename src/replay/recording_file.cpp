@@ -19,13 +19,13 @@ namespace poprange {
 namespace {
 
 constexpr std::string_view kMagic = "poprange recording ";
-constexpr std::string_view kLayout = "1\n";
+constexpr std::string_view kLayout = "2\n";  // the layout written (kPackingLayout); 1 is read too
 constexpr std::size_t kHeaderBytes = 19 + 2 + 4;
 static_assert(kHeaderBytes == kMagic.size() + kLayout.size() + 4);
 
 // With the lines a recording states besides the inputs (script/script_header.hpp).
-constexpr std::string_view kKeywords[] = {"seed", "clock",   "step",  "start",  "at",    "then",
-                                          "end",  "version", "theme", "played", "sheet", "table"};
+constexpr std::string_view kKeywords[] = {"seed",    "clock", "step",   "start", "at",    "then",   "end",
+                                          "version", "theme", "played", "sheet", "table", "journal"};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -68,8 +68,9 @@ std::string Inflate(std::string_view in, std::size_t limit, std::string& out) {
 RecordingText DecodeCompressed(std::string_view bytes, std::string_view name) {
   if (bytes.size() < kHeaderBytes) return Failed(name, "is cut short");
   const std::string_view layout = bytes.substr(kMagic.size(), kLayout.size());
-  if (layout != kLayout) {
-    const bool later = layout[0] >= '2' && layout[0] <= '9';
+  const int number = layout[1] == '\n' && layout[0] >= '1' && layout[0] <= '9' ? layout[0] - '0' : 0;
+  if (number < 1 || number > kPackingLayout) {
+    const bool later = number > kPackingLayout;
     return Failed(name, later ? "is a recording of a later layout than this version of poprange reads"
                               : "is damaged: its first line is not a recording's");
   }
@@ -82,7 +83,7 @@ RecordingText DecodeCompressed(std::string_view bytes, std::string_view name) {
   std::string packed;
   const std::string problem = Inflate(bytes.substr(kHeaderBytes), kMaxRecordingBytes, packed);
   if (!problem.empty()) return Failed(name, problem);
-  UnpackedLines lines = UnpackScriptLines(packed, kMaxRecordingBytes);
+  UnpackedLines lines = UnpackScriptLines(packed, kMaxRecordingBytes, number);
   if (lines.problem == UnpackedLines::Problem::TooLarge) return Failed(name, tooLarge);
   if (lines.problem != UnpackedLines::Problem::None) return Failed(name, "is damaged: a packed line cannot be read");
   if (lines.text.size() != length) return Failed(name, "is damaged: its length is not the one it states");

@@ -1,6 +1,6 @@
 // The recording file: a headless script (docs/headless.md) kept compressed.
 //
-//   "poprange recording 1\n"   the magic line; 1 is the layout below
+//   "poprange recording 2\n"   the magic line; 2 is the layout below (1 is read too)
 //   4 bytes                    the script's length in bytes, little-endian
 //   zlib stream                the script, packed (replay/line_packing.hpp)
 //                              and deflated; nothing may follow it

@@ -77,7 +77,8 @@ std::optional<std::string> LoadTable(const TableGame& game, HighScoreTable& tabl
       // entry; a failure shows up again at the save. Under the lock, and only
       // if still missing: another game may have saved its score meanwhile.
       const FileLock lock(game.place.file);
-      if (LoadScoreFile(game.place.file).kind == TableLoad::Kind::Missing) SaveScoreFile(game.place.file, table);
+      if (lock.Locked() && LoadScoreFile(game.place.file).kind == TableLoad::Kind::Missing)
+        SaveScoreFile(game.place.file, table);
       return std::nullopt;
     }
     case TableLoad::Kind::Table:
@@ -211,6 +212,11 @@ std::string StageRecordings(FileSet& set, const TableGame& game, const RowOrigin
 Saved SaveUnderLock(const TableGame& game, HighScoreTable& table, const std::optional<std::string>& name) {
   const std::filesystem::path& file = game.place.file;
   const FileLock lock(file);
+  if (!lock.Locked()) {
+    // Not for ever: the score is kept aside, and the player told.
+    Enter(table, name, game.score);
+    return {WriteProblem(file, lock.Why()), {}, {}};
+  }
   TableLoad now = TableNow(game);
   if (now.kind == TableLoad::Kind::Broken) {
     Enter(table, name, game.score);
@@ -253,23 +259,13 @@ Saved SaveTable(const TableGame& game, HighScoreTable& table, const std::optiona
   return saved;
 }
 
-// The one score owed to its table while its end-of-game screens run.
-struct Owed {
-  const TableGame* game = nullptr;
-  const std::string* typing = nullptr;  // the name as it is being typed
-  bool saved = false;                   // by SaveOwedScore, so the screen saves it no more
-};
-Owed owed;
-
 }  // namespace
 
-void OweScore(const TableGame* game) { owed = {game, nullptr, false}; }
-
-void SaveOwedScore() {
-  if (!owed.game || owed.saved || owed.game->replay) return;
-  const TableGame& game = *owed.game;
-  const std::optional<std::string> name = owed.typing ? ItemSoFar(*owed.typing) : std::string();
-  owed.saved = true;
+void OwedScore::SaveNow() {
+  if (!game_ || saved_ || game_->replay) return;
+  const TableGame& game = *game_;
+  const std::optional<std::string> name = typing_ ? ItemSoFar(*typing_) : std::string();
+  saved_ = true;
   HighScoreTable table;
   bool rescue = false;
   const std::optional<std::string> unread = LoadTable(game, table, rescue);
@@ -278,7 +274,9 @@ void SaveOwedScore() {
   if (!saved.problem.empty()) WriteErrorLine(saved.problem);
 }
 
-ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreTable& table) {
+Task<ScoresOutcome> ShowHighScores(Machine& machine, const TableGame& game, HighScoreTable& table, OwedScore* owedBy) {
+  OwedScore ownOwed;
+  OwedScore& owed = owedBy ? *owedBy : ownOwed;
   machine.text.SetTextColour(game.textColour);
 
   // A missing folder is made; if that fails, the save below says so.
@@ -291,30 +289,32 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
     machine.ClearScreen();
     WriteWrapped(machine, *unread);
     machine.Beep();
-    OweScore(nullptr);
-    return {kExitFailed, *unread, machine.WaitForKey(kNoticeEnd), {}};
+    owed.Clear();
+    // A co_await inside a braced list is one of GCC 12's faults: waited apart.
+    const Flow flow = co_await machine.WaitForKey(kNoticeEnd);
+    co_return ScoresOutcome{kExitFailed, *unread, flow, {}};
   }
 
   machine.ClearScreen();
   // The name typed so far stands even when the program is ended meanwhile:
   // the game ran to its end and keeps its score.
-  if (owed.game != &game) OweScore(&game);
+  if (owed.Game() != &game) owed.Owe(game);
   std::optional<std::string> name;
   Flow flow = machine.Status();
   if (table.highScores.back() < game.score) {
     machine.WriteLine("You got a place in the highscore table.");
     name.emplace();
-    owed.typing = &*name;
+    owed.Typing(&*name);
     machine.ShowNotice({kNoticeName, true});
-    flow = InputItem(machine, "You name?...", kNameLength, *name);
+    flow = co_await InputItem(machine, "You name?...", kNameLength, *name);
     machine.ShowNotice({});
-    owed.typing = nullptr;
+    owed.Typing(nullptr);
   }
 
   ScoresOutcome outcome;
   Saved saved;
-  const bool savedAlready = owed.saved;
-  OweScore(nullptr);
+  const bool savedAlready = owed.SavedAlready();
+  owed.Clear();
   if (game.replay || savedAlready) {
     Enter(table, name, game.score);
   } else {
@@ -329,7 +329,7 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
   }
   if (flow != Flow::Go) {
     outcome.flow = flow;
-    return outcome;
+    co_return outcome;
   }
   ShowTable(machine, table);
   if (!saved.problem.empty()) {
@@ -343,21 +343,22 @@ ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreT
     }
   }
   machine.Beep();
-  outcome.flow = machine.WaitForKey(kNoticeEnd);
-  return outcome;
+  outcome.flow = co_await machine.WaitForKey(kNoticeEnd);
+  co_return outcome;
 }
 
-Flow ReportTableProblem(Machine& machine, const std::string& message) {
+Task<Flow> ReportTableProblem(Machine& machine, std::string message) {
   machine.SetMode(VideoMode::Vga640x480);
   machine.text.SetTextColour(7);
   WriteWrapped(machine, message);
   WriteErrorLine(message);
-  return machine.WaitForKey(kNoticeEnd);
+  co_return co_await machine.WaitForKey(kNoticeEnd);
 }
 
-ScoresOutcome ShowHighScores(Machine& machine, const std::filesystem::path& file, int16_t score, int textColour,
-                             HighScoreTable& table) {
-  return ShowHighScores(machine, TableGame{TablePlace{file, {}, {}, {}, {}}, std::nullopt, score, textColour}, table);
+Task<ScoresOutcome> ShowHighScores(Machine& machine, std::filesystem::path file, int16_t score, int textColour,
+                                   HighScoreTable& table) {
+  const TableGame game{TablePlace{std::move(file), {}, {}, {}, {}}, std::nullopt, score, textColour};
+  co_return co_await ShowHighScores(machine, game, table);
 }
 
 }  // namespace poprange

@@ -47,6 +47,32 @@ struct TableGame {
   std::optional<FileStamp> atStartRead{};
 };
 
+// A port may end the program without letting the run return (a page that
+// is closed). From Owe(game) on, the game's score is owed to its table until
+// the table screen saves it; SaveNow saves it then and there, with the name
+// typed so far (empty if none), as the screen would have, and the screen
+// saves it no more. Nothing happens when nothing is owed. The run owns one;
+// the game it names outlives the owing.
+class OwedScore {
+ public:
+  void Owe(const TableGame& game) {
+    *this = {};
+    game_ = &game;
+  }
+  void Clear() { *this = {}; }
+  void SaveNow();
+
+  // For the table screen.
+  const TableGame* Game() const { return game_; }
+  void Typing(const std::string* name) { typing_ = name; }
+  bool SavedAlready() const { return saved_; }
+
+ private:
+  const TableGame* game_ = nullptr;
+  const std::string* typing_ = nullptr;  // the name as it is being typed
+  bool saved_ = false;                   // by SaveNow, so the screen saves it no more
+};
+
 // Loads (or creates) the table file, asks for a name when score earns a
 // place, sorts, shows, saves, beeps and waits. The text is in textColour.
 // The save reads the table again under its lock and puts the new entry in
@@ -54,8 +80,10 @@ struct TableGame {
 // and the kept recordings change together or not at all. A program ended
 // at the name entry (or by the machine before) still saves the score, with
 // the name typed so far. A table that cannot be saved in its place is saved
-// beside it (RescuePath), and the message names that file.
-ScoresOutcome ShowHighScores(Machine& machine, const TableGame& game, HighScoreTable& table);
+// beside it (RescuePath), and the message names that file. The score is owed
+// (owed, if given) while the screen runs.
+Task<ScoresOutcome> ShowHighScores(Machine& machine, const TableGame& game, HighScoreTable& table,
+                                   OwedScore* owed = nullptr);
 // Where each row of a saved table came from: the row (0 to 9) it held in
 // the table as read, or kNewRow for the new entry.
 using RowOrigins = std::array<int, kTableRows>;
@@ -73,21 +101,13 @@ std::string StageKeptRecordings(FileSet& set, std::size_t folder, const std::fil
 std::string StageKeptRecordings(FileSet& set, std::size_t folder, const std::filesystem::path& dir, int place,
                                 std::string_view recording);
 
-// A port may end the program without letting it return (a page that is
-// closed). From OweScore(game) on, the game's score is owed to its table
-// until the table screen saves it; SaveOwedScore saves it then and there,
-// with the name typed so far (empty if none), as the screen would have, and
-// the screen saves it no more. Nothing happens when nothing is owed.
-void OweScore(const TableGame* game);
-void SaveOwedScore();
-
 // A table found unusable before the game: the message on the 640 x 480 text
 // screen and on standard error, then a wait for a key. The caller ends the
 // program with status 1.
-Flow ReportTableProblem(Machine& machine, const std::string& message);
+Task<Flow> ReportTableProblem(Machine& machine, std::string message);
 
 // The same for a table file of its own, with nothing read before the game.
-ScoresOutcome ShowHighScores(Machine& machine, const std::filesystem::path& file, int16_t score, int textColour,
-                             HighScoreTable& table);
+Task<ScoresOutcome> ShowHighScores(Machine& machine, std::filesystem::path file, int16_t score, int textColour,
+                                   HighScoreTable& table);
 
 }  // namespace poprange

@@ -97,14 +97,45 @@ LineResult ParseSeed(std::string_view rest, Script& script) {
   return {};
 }
 
-// "clock", "step" and "start" each take one number of seconds.
+// "clock": the loading screen's readings, each "S" or "S*N" for N times in a
+// row; each line adds to the list.
+LineResult ParseLoading(std::string_view rest, Script& script) {
+  const std::size_t before = script.clock.size();
+  while (!rest.empty()) {
+    std::string_view word = NextWord(rest);
+    ScriptReading r;
+    if (const std::size_t star = word.find('*'); star != std::string_view::npos) {
+      if (!ParseInt(word.substr(star + 1), r.times) || r.times == 0)
+        return Fail("\"clock\" repeats a reading 1 to 4294967295 times");
+      word = word.substr(0, star);
+    }
+    if (!ParseReal(word, r.seconds) || r.seconds < 0 || r.seconds >= 86400)
+      return Fail("\"clock\" takes seconds from 0 to 86399");
+    script.clock.push_back(r);
+  }
+  if (script.clock.size() == before) return Fail("\"clock\" takes seconds from 0 to 86399");
+  return {};
+}
+
+LineResult ParseJournal(std::string_view rest, Script& script) {
+  int version = 0;
+  if (!ParseInt(NextWord(rest), version) || !rest.empty() || version < 1)
+    return Fail("\"journal\" takes the layout's version, a whole number");
+  if (version > kJournalVersion)
+    return Fail("the journal's layout is " + std::to_string(version) + ", newer than this game reads (" +
+                std::to_string(kJournalVersion) + ")");
+  script.journal = version;
+  return {};
+}
+
+// "step" and "start" each take one number of seconds.
 LineResult ParseSeconds(std::string_view word, std::string_view rest, Script& script) {
   double v = 0;
   // A step too small to move the clock would never end the game.
   const bool step = word == "step";
   if (!ParseReal(NextWord(rest), v) || !rest.empty() || v < (step ? kLeastStep : 0) || v >= 86400)
     return Fail("\"" + std::string(word) + "\" takes seconds from " + (step ? "0.00001" : "0") + " to 86399");
-  (word == "clock" ? script.clock : step ? script.step : script.start) = v;
+  (step ? script.step : script.start) = v;
   return {};
 }
 
@@ -199,7 +230,9 @@ LineResult ParseLine(std::string_view line, Script& script) {
   std::string_view rest = line;
   const std::string_view first = NextWord(rest);
   if (first == "seed") return ParseSeed(rest, script);
-  if (first == "clock" || first == "step" || first == "start") return ParseSeconds(first, rest, script);
+  if (first == "clock") return ParseLoading(rest, script);
+  if (first == "journal") return ParseJournal(rest, script);
+  if (first == "step" || first == "start") return ParseSeconds(first, rest, script);
   if (first == "then") return ParseThen(rest, script);
   if (first == "at") return ParseAt(rest, script);
   if (first == "end") return ParseEnd(rest, script);
@@ -326,6 +359,11 @@ void FormatMouse(const ScriptMouse& e, ScriptLines& lines, std::string& out) {
   if (e.left && e.right) out += lines.Buttons(e.frame, *e.left, *e.right);
 }
 
+void FormatLoading(std::span<const ScriptReading> readings, ScriptLines& lines, std::string& out) {
+  for (std::size_t at = 0; at < readings.size(); at += ScriptLines::kReadingsALine)
+    out += lines.Loading(readings.subspan(at));
+}
+
 // The four frame-ordered lists merged, so the file reads frame by frame.
 void FormatFrames(const Script& s, ScriptLines& lines, std::string& out) {
   std::size_t m = 0, k = 0, c = 0, x = 0;
@@ -351,9 +389,11 @@ void FormatFrames(const Script& s, ScriptLines& lines, std::string& out) {
 
 std::string FormatScript(const Script& s) {
   ScriptLines lines;
-  std::string out = FormatHeaderLines(s.header);
+  std::string out;
+  if (s.journal != 1) out += lines.Journal(s.journal);
+  out += FormatHeaderLines(s.header);
   if (s.seed) out += lines.Seed(*s.seed);
-  if (s.clock) out += lines.Seconds("clock", *s.clock);
+  FormatLoading(s.clock, lines, out);
   if (s.step) out += lines.Seconds("step", *s.step);
   if (s.start) out += lines.Seconds("start", *s.start);
   FormatFrames(s, lines, out);

@@ -43,10 +43,23 @@ struct ScriptEnd {
   bool timeUp = true;
 };
 
+// A reading the loading screen made, and how many times in a row.
+struct ScriptReading {
+  double seconds = 0;
+  uint32_t times = 1;
+  bool operator==(const ScriptReading&) const = default;
+};
+
+// The journal's layout: 1 for recordings that made up their loading clock
+// (one "clock" reading the replay ticked on from), 2 for those that hold the
+// loading screen's every reading and, seeded from the clock, no seed.
+inline constexpr int kJournalVersion = 2;
+
 struct Script {
   RecordingHeader header;
+  int journal = 1;  // the "journal" line's version; 1 when it has none
   std::optional<uint32_t> seed;
-  std::optional<double> clock;             // virtual clock at start, seconds since midnight
+  std::vector<ScriptReading> clock;        // the loading screen's readings in order, seconds since midnight
   std::optional<double> start;             // the reading the game's start takes
   std::optional<double> step;              // virtual seconds per shown frame
   std::vector<ScriptMouse> mouse;          // in frame order

@@ -59,6 +59,26 @@ std::string_view ScriptLines::Comment(std::string_view text) {
   return Finish();
 }
 
+std::string_view ScriptLines::Journal(int version) {
+  Begin();
+  Put("journal ");
+  Signed(version);
+  return Finish();
+}
+
+std::string_view ScriptLines::Loading(std::span<const ScriptReading> readings) {
+  Begin();
+  Put("clock");
+  for (const ScriptReading& r : readings.first(std::min(readings.size(), kReadingsALine))) {
+    Put(' ');
+    Real(r.seconds);
+    if (r.times == 1) continue;
+    Put('*');
+    Number(r.times);
+  }
+  return Finish();
+}
+
 std::string_view ScriptLines::Seed(uint32_t seed) {
   Begin();
   Put("seed ");

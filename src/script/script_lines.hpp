@@ -12,13 +12,20 @@
 
 namespace poprange {
 
+struct ScriptReading;
+
 class ScriptLines {
  public:
   // The longest line a script may hold, and its newline.
   static constexpr std::size_t kLongestLine = 4096;
+  // Loading readings a "clock" line holds at most, well inside a line.
+  static constexpr std::size_t kReadingsALine = 16;
 
   std::string_view Comment(std::string_view text);  // "# text"
+  std::string_view Journal(int version);            // "journal V"
   std::string_view Seed(uint32_t seed);
+  // "clock R1 R2*N ...": up to kReadingsALine of the loading screen's readings.
+  std::string_view Loading(std::span<const ScriptReading> readings);
   // "clock S", "start S" or "step S": word is which.
   std::string_view Seconds(std::string_view word, double seconds);
   std::string_view Mouse(uint64_t frame, int16_t x, int16_t y);

@@ -9,8 +9,8 @@
 
 namespace poprange {
 
-Flow ReportSheetProblem(Machine& machine, const std::string& message, std::string_view advice,
-                        const std::vector<std::string>& notes, const std::vector<std::string>& help) {
+Task<Flow> ReportSheetProblem(Machine& machine, std::string message, std::string advice, std::vector<std::string> notes,
+                              std::vector<std::string> help) {
   machine.SetMode(VideoMode::Vga640x480);
   machine.text.SetTextColour(7);
   // Each line centred, in rows broken at blanks where it is too long for one.
@@ -23,7 +23,7 @@ Flow ReportSheetProblem(Machine& machine, const std::string& message, std::strin
   // The advice under the message, line by line.
   for (std::size_t start = 0; start < advice.size();) {
     const std::size_t end = std::min(advice.find('\n', start), advice.size());
-    show(advice.substr(start, end - start));
+    show(std::string_view(advice).substr(start, end - start));
     start = end + 1;
   }
   for (const std::string& note : notes) WriteErrorLine(note);
@@ -31,7 +31,7 @@ Flow ReportSheetProblem(Machine& machine, const std::string& message, std::strin
   for (const std::string& line : help)
     for (std::string_view row : WrapAtBlanks(line, static_cast<std::size_t>(machine.text.Columns())))
       PrintCentred(machine, row);
-  return machine.WaitForKey(kNoticeEnd);
+  co_return co_await machine.WaitForKey(kNoticeEnd);
 }
 
 }  // namespace poprange

@@ -13,14 +13,16 @@ namespace poprange {
 
 namespace {
 
-StartEnd SheetProblem(Machine& machine, const std::string& message, std::string_view advice = {},
-                      const std::vector<std::string>& notes = {}, const std::vector<std::string>& help = {}) {
-  return StartEnd{kExitFailed, ReportSheetProblem(machine, message, advice, notes, help)};
+Task<std::optional<StartEnd>> SheetProblem(Machine& machine, std::string message, std::string advice = {},
+                                           std::vector<std::string> notes = {}, std::vector<std::string> help = {}) {
+  const Flow flow =
+      co_await ReportSheetProblem(machine, std::move(message), std::move(advice), std::move(notes), std::move(help));
+  co_return StartEnd{kExitFailed, flow};
 }
 
 }  // namespace
 
-std::optional<StartEnd> OpenTheme(Context& ctx, const StartSettings& settings) {
+Task<std::optional<StartEnd>> OpenTheme(Context& ctx, const StartSettings& settings) {
   Machine& machine = ctx.machine;
   StartMouse(machine);
   InitGameState(ctx);
@@ -39,7 +41,7 @@ std::optional<StartEnd> OpenTheme(Context& ctx, const StartSettings& settings) {
         settings.missingSheetNotes ? settings.missingSheetNotes(ctx.themeName) : std::vector<std::string>{};
     const std::vector<std::string> help =
         settings.missingSheetHelp ? settings.missingSheetHelp(ctx.themeName) : std::vector<std::string>{};
-    return SheetProblem(machine, "The file " + fileName + " " + NoSheetReason(sheet.path), {}, notes, help);
+    co_return co_await SheetProblem(machine, "The file " + fileName + " " + NoSheetReason(sheet.path), {}, notes, help);
   }
   const SheetReport report = sheet.unread.empty()
                                  ? LoadSheetBytes(machine.display, ctx.offScreen, sheet.bytes, 0.0f, 0.0f)
@@ -47,26 +49,26 @@ std::optional<StartEnd> OpenTheme(Context& ctx, const StartSettings& settings) {
   if (!report.usable) {
     // The reason's first line is the problem; the rest, if any, how to mend it.
     const std::size_t end = std::min(report.reason.find('\n'), report.reason.size());
-    return SheetProblem(machine, "The file " + fileName + " " + report.reason.substr(0, end),
-                        std::string_view(report.reason).substr(std::min(end + 1, report.reason.size())));
+    co_return co_await SheetProblem(machine, "The file " + fileName + " " + report.reason.substr(0, end),
+                                    report.reason.substr(std::min(end + 1, report.reason.size())));
   }
 
-  return std::nullopt;
+  co_return std::nullopt;
 }
 
-std::optional<StartEnd> LoadTheme(Context& ctx) {
+Task<std::optional<StartEnd>> LoadTheme(Context& ctx) {
   Machine& machine = ctx.machine;
   machine.text.PlaceCursor(1, 1);
-  if (const Flow f = TypeText(machine, "Loading.....", 0.5); f != Flow::Go) return StartEnd{kExitOk, f};
+  if (const Flow f = co_await TypeText(machine, "Loading.....", 0.5); f != Flow::Go) co_return StartEnd{kExitOk, f};
   ReadTextColour(ctx);
   CutSheet(ctx);
   ComposeBackdrop(ctx);
-  return std::nullopt;
+  co_return std::nullopt;
 }
 
-std::optional<StartEnd> StartProgram(Context& ctx, const StartSettings& settings) {
-  if (std::optional<StartEnd> end = OpenTheme(ctx, settings)) return end;
-  return LoadTheme(ctx);
+Task<std::optional<StartEnd>> StartProgram(Context& ctx, const StartSettings& settings) {
+  if (std::optional<StartEnd> end = co_await OpenTheme(ctx, settings)) co_return end;
+  co_return co_await LoadTheme(ctx);
 }
 
 }  // namespace poprange

@@ -50,10 +50,10 @@ struct StartEnd {
 // the loading screen: OpenTheme from the mouse reset to the sheet in
 // offScreen, LoadTheme from "Loading....." to the composed backdrop. Each
 // gives nothing when start-up may go on.
-std::optional<StartEnd> OpenTheme(Context& ctx, const StartSettings& settings);
-std::optional<StartEnd> LoadTheme(Context& ctx);
+Task<std::optional<StartEnd>> OpenTheme(Context& ctx, const StartSettings& settings);
+Task<std::optional<StartEnd>> LoadTheme(Context& ctx);
 // Both steps.
-std::optional<StartEnd> StartProgram(Context& ctx, const StartSettings& settings);
+Task<std::optional<StartEnd>> StartProgram(Context& ctx, const StartSettings& settings);
 
 // The data folder's gfx/, matched without regard to case.
 std::filesystem::path SheetsFolder(const std::filesystem::path& dataDir);
@@ -76,8 +76,8 @@ std::string NoSheetReason(const std::optional<std::filesystem::path>& path);
 // under them after a blank row (the window only: the notes say it on
 // standard error) and waits for a key. The caller ends the program with
 // status 1.
-Flow ReportSheetProblem(Machine& machine, const std::string& message, std::string_view advice = {},
-                        const std::vector<std::string>& notes = {}, const std::vector<std::string>& help = {});
+Task<Flow> ReportSheetProblem(Machine& machine, std::string message, std::string advice = {},
+                              std::vector<std::string> notes = {}, std::vector<std::string> help = {});
 
 void ReadTextColour(Context& ctx);
 void CutSheet(Context& ctx);

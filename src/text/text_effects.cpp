@@ -10,24 +10,26 @@ void PrintCentred(Machine& machine, std::string_view text) {
   machine.WriteLine(text);
 }
 
-Flow WaitTenths(Machine& machine, double n) {
+Task<Flow> WaitTenths(Machine& machine, double n) {
   // The machine's clock never goes back at midnight, so the wait always ends.
   const double start = machine.ReadClock();
   const double deadline = n / 10.0 + start;
-  while (machine.ReadClock() < deadline)
-    if (machine.Serve() != Flow::Go) return machine.Status();
-  return Flow::Go;
+  while (machine.ReadClock() < deadline) {
+    co_await machine.Turn();
+    if (machine.Status() != Flow::Go) co_return machine.Status();
+  }
+  co_return Flow::Go;
 }
 
-Flow TypeText(Machine& machine, std::string_view text, double n) {
+Task<Flow> TypeText(Machine& machine, std::string_view text, double n) {
   const int row = machine.text.CursorRow();
   for (std::size_t i = 1; i <= text.size(); ++i) {
     // A letter beyond the row's end has nowhere to go: stop typing there.
-    if (!machine.text.PlaceCursor(row, static_cast<int>(i))) return Flow::Go;
+    if (!machine.text.PlaceCursor(row, static_cast<int>(i))) co_return Flow::Go;
     machine.WriteLine(text.substr(i - 1, 1));
-    if (WaitTenths(machine, n) != Flow::Go) return machine.Status();
+    if (co_await WaitTenths(machine, n) != Flow::Go) co_return machine.Status();
   }
-  return Flow::Go;
+  co_return Flow::Go;
 }
 
 }  // namespace poprange

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/loop.hpp"
+#include "machine/host.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "replay/kept_recordings.hpp"
 #include "replay/record.hpp"
@@ -63,6 +64,7 @@ struct Replayed {
   std::optional<CheckFault> fault;
   uint64_t frames = 0;
   int16_t score = 0;
+  uint32_t seed = 0;
   std::string error;
 };
 
@@ -82,9 +84,12 @@ Replayed Replay(const Script& script, const SheetToReplay& sheet) {
   log.Follow(script.checks);
   if (!log.Open({}, r.error)) return r;
   const StartSettings settings{script.seed, theme, {}, {}};
-  if (OpenTheme(*ctx, settings) || LoadTheme(*ctx)) return r;
+  Machine& machine = ctx->machine;
+  if (RunToEnd(machine, OpenTheme(*ctx, settings)) || RunToEnd(machine, LoadTheme(*ctx))) return r;
   r.started = true;
-  r.how = PlayGame(*ctx, script.end ? FramesToReplay(script) : LastFrameNamed(script) + 1);
+  // Seeded from the clock, the game's seed is what the journal's reading made.
+  r.seed = ctx->random.SeedValue();
+  r.how = RunToEnd(machine, PlayGame(*ctx, script.end ? FramesToReplay(script) : LastFrameNamed(script) + 1));
   r.fault = log.Fault();
   r.frames = platform.FramesShown();
   r.score = ctx->state.score;
@@ -116,6 +121,7 @@ Verdict VerifyScript(const Script& script, const SheetToReplay& sheet) {
     Refuse(v, std::nullopt, "the sheet " + sheet.name + " cannot be played");
     return v;
   }
+  v.seed = r.seed;
   if (r.fault) {
     Refuse(v, r.fault->frame, r.fault->why);
     return v;

@@ -11,6 +11,7 @@
 #include "app/run.hpp"
 #include "files/png.hpp"
 #include "graphics/png_tools.hpp"
+#include "machine/host.hpp"
 #include "machine/notices.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "startup/test_sheet.hpp"
@@ -43,7 +44,7 @@ ProgramRun RunHeadless(const std::filesystem::path& dataDir, const std::string& 
   options.dataDir = dataDir.string();
   options.themeWords = theme;
   options.seed = seed;
-  run.status = ExitStatus(RunProgram(PlanWith(options, parse.script), *run.ctx));
+  run.status = ExitStatus(RunToEnd(run.ctx->machine, RunProgram(PlanWith(options, parse.script), *run.ctx)));
   return run;
 }
 
@@ -204,7 +205,7 @@ TEST(Program, AWindowClosedAtAWaitEndsWithTheStatusAKeyWouldGive) {
     options.dataDir = dir;
     options.themeWords = c.theme;
     options.seed = 1;
-    EXPECT_EQ(ExitStatus(RunProgram(PlanWith(options, parse.script), ctx)), c.status);
+    EXPECT_EQ(ExitStatus(RunToEnd(ctx.machine, RunProgram(PlanWith(options, parse.script), ctx))), c.status);
   }
 }
 

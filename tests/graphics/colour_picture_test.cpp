@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "files/png.hpp"
@@ -14,7 +15,9 @@ namespace {
 struct Bmp {
   int bits = 24;
   uint32_t header = 40, compression = 0;
-  std::vector<uint32_t> masks = {};  // red, green, blue[, alpha] where given
+  // Red, green, blue[, alpha] where given, 0 where not. An array: a vector
+  // here draws MinGW's GCC into warning of it in every designated case.
+  std::array<uint32_t, 4> masks{};
   bool topDown = false;
 };
 
@@ -38,7 +41,8 @@ std::vector<uint8_t> Encode(const Bmp& b, const std::vector<uint32_t>& values) {
   Put(f, 26, 1, 2);
   Put(f, 28, static_cast<uint32_t>(b.bits), 2);
   Put(f, 30, b.compression, 4);
-  for (std::size_t i = 0; i < b.masks.size(); ++i) Put(f, 54 + 4 * i, b.masks[i], 4);
+  for (std::size_t i = 0; i < b.masks.size(); ++i)
+    if (b.masks[i] != 0) Put(f, 54 + 4 * i, b.masks[i], 4);
   for (int row = 0; row < 2; ++row) {
     const int y = b.topDown ? row : 1 - row;
     for (int x = 0; x < 3; ++x)

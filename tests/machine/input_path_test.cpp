@@ -2,6 +2,7 @@
 // the order it was asked for, to the one hook; a frame's record holds what
 // that frame read and nothing from before it.
 #include "machine/input_path.hpp"
+#include "machine/host.hpp"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,10 @@ TEST(InputPath, EachReadingPassesOnceInOrderAndAFrameKeepsItsOwn) {
   port.AddThenText("a");
   machine.BeginFrame();
   EXPECT_EQ(machine.FrameRead().clocks, 0u);
-  machine.WaitInput();
+  RunToEnd(machine, [&]() -> Task<Flow> {
+    co_await machine.WaitInput();
+    co_return machine.Status();
+  }());
   EXPECT_EQ(machine.PollKey(), 'a');
   machine.EndFrame();
   EXPECT_EQ(journal.text, "C P B0 M C C T- E0 B1 K97 T97 E1");

@@ -1,4 +1,5 @@
 #include "machine/line_input.hpp"
+#include "machine/host.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ TEST(InputItem, AsksAgainUntilTheLineHoldsOneItem) {
   Machine platform{port};
   port.AddThenText("a,b\r\"a,b\" c\rab\r");
   std::string item;
-  EXPECT_EQ(InputItem(platform, "Name?", 25, item), Flow::Go);
+  EXPECT_EQ(RunToEnd(platform, InputItem(platform, "Name?", 25, item)), Flow::Go);
   EXPECT_EQ(item, "ab");
   EXPECT_EQ(platform.text.Row(1), "Name?a,b");
   EXPECT_EQ(platform.text.Row(2), kAskAgain);

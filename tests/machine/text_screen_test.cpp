@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "machine/host.hpp"
 #include "machine/line_input.hpp"
 #include "machine/machine.hpp"
 #include "platform/headless/headless_platform.hpp"
@@ -9,7 +10,7 @@ namespace {
 
 std::string Line(Machine& m, std::string_view prompt, std::size_t length) {
   std::string line;
-  ReadLine(m, prompt, length, line);
+  RunToEnd(m, ReadLine(m, prompt, length, line));
   return line;
 }
 

@@ -70,6 +70,20 @@ TEST(LinePacking, ClockLinesShrinkToTheirSteps) {
   EXPECT_TRUE(packed.ends_with(last)) << "one frame on, 9 float steps, then the same reading";
 }
 
+TEST(LinePacking, LoadingReadingsShrinkToTheirStepsAndKeepTheirRepeats) {
+  const std::string text =
+      "clock 36000 36000.0546875 36000.109375*2\nclock 11245.1162109375*17899 11245.1171875\nstart 36001.3203125\n"
+      "clock 1.50 1\nclock 1 2*\nclock\nclock 1*2*3\n";
+  const std::string packed = PackScriptLines(text);
+  EXPECT_EQ(packed.substr(0, packed.find('\n')), std::string("\x04 1192009728 14 14*2"));
+  EXPECT_EQ(UnpackScriptLines(packed, kNoLimit).text, text);
+  // Layout 1 knew no packed loading lines: a line that starts so is its own.
+  const std::string old = std::string("\x04 5\n", 4);
+  EXPECT_EQ(UnpackScriptLines(old, kNoLimit, 1).text, old);
+  for (const char* bad : {"\x04", "\x04 ", "\x04 x", "\x04 -1", "\x04 5  6", "\x04 2139095040"})
+    EXPECT_EQ(UnpackScriptLines(bad, kNoLimit).problem, UnpackedLines::Problem::Malformed) << bad;
+}
+
 TEST(LinePacking, BadPackedLinesAreMalformed) {
   const std::string cases[] = {
       "\x01",

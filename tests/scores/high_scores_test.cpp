@@ -1,4 +1,5 @@
 #include "scores/high_scores.hpp"
+#include "machine/host.hpp"
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
@@ -85,7 +86,7 @@ struct Ending {
   ScoresOutcome Play(const std::string& typed = "") {
     if (!typed.empty()) platform.AddThenText(typed);
     platform.AddThenKeys({' '});
-    ScoresOutcome out = ShowHighScores(machine, file, score, kTextColour, table);
+    ScoresOutcome out = RunToEnd(machine, ShowHighScores(machine, file, score, kTextColour, table));
     EXPECT_FALSE(platform.RanOutOfKeys());
     EXPECT_EQ(platform.Beeps(), 1);
     return out;
@@ -324,13 +325,13 @@ TEST_F(HighScores, TheTableReadBeforeTheGameIsReadAgainOnlyWhenTheFileChanged) {
     platform.AddThenKeys({' '});
     Machine machine{platform};
     HighScoreTable shown;
-    ShowHighScores(machine,
-                   TableGame{.place = check.place,
-                             .atStart = check.table,
-                             .score = -32768,
-                             .textColour = kTextColour,
-                             .atStartRead = check.read},
-                   shown);
+    RunToEnd(machine, ShowHighScores(machine,
+                                     TableGame{.place = check.place,
+                                               .atStart = check.table,
+                                               .score = -32768,
+                                               .textColour = kTextColour,
+                                               .atStartRead = check.read},
+                                     shown));
     EXPECT_EQ(EntriesOf(shown), c.shown);
   }
 }
@@ -405,15 +406,16 @@ TEST_F(HighScores, UnwritableFileKeepsItsOldTable) {
 // as a closed page does: the end-of-program hook is all that runs.
 class ClosedAtWait : public HeadlessPlatform {
  public:
-  explicit ClosedAtWait(int wait) : wait_(wait) {}
+  ClosedAtWait(int wait, OwedScore& owed) : wait_(wait), owed_(owed) {}
   Flow WaitInput(Keyboard& keys) override {
     if (waits_++ < wait_) return HeadlessPlatform::WaitInput(keys);
-    SaveOwedScore();
+    owed_.SaveNow();
     return Flow::Quit;  // had the page come back, the game would end here
   }
 
  private:
   int wait_, waits_ = 0;
+  OwedScore& owed_;
 };
 
 TEST_F(HighScores, AProgramEndedAtTheNameEntryStillSavesTheScoreOnce) {
@@ -430,13 +432,14 @@ TEST_F(HighScores, AProgramEndedAtTheNameEntryStillSavesTheScoreOnce) {
     SCOPED_TRACE(c.what);
     const Entries old = Numbered({100, 90, 80, 70, 60, 50, 40, 30, 20, 10});
     WriteBytes(File(), FileOf(old));
-    ClosedAtWait port(static_cast<int>(c.waits.size()));
+    OwedScore owed;
+    ClosedAtWait port(static_cast<int>(c.waits.size()), owed);
     for (const std::string& keys : c.waits) port.AddThenText(keys);
     Machine machine{port};
     HighScoreTable table;
     const TableGame game{TablePlace{File(), {}, {}, {}, {}}, std::nullopt, 55, kTextColour};
-    OweScore(&game);
-    const ScoresOutcome out = ShowHighScores(machine, game, table);
+    owed.Owe(game);
+    const ScoresOutcome out = RunToEnd(machine, ShowHighScores(machine, game, table, &owed));
     EXPECT_EQ(out.flow, Flow::Quit);
     Entries want = old;
     want.insert(want.begin() + 5, c.saved);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "files/file_set.hpp"
+#include "machine/host.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "scores/high_scores.hpp"
 #include "scores/score_file.hpp"
@@ -113,14 +114,11 @@ TEST(KeptRecordingsSave, ATableSortedOnItsSaveMovesEachRecordingWithItsRow) {
     port.AddThenKeys({' '});
     HighScoreTable shown;
     const TablePlace place{file, {}, {}, kept, {}};
-    const ScoresOutcome out = ShowHighScores(machine,
-                                             TableGame{.place = place,
-                                                       .atStart = std::nullopt,
-                                                       .score = c.score,
-                                                       .textColour = 15,
-                                                       .replay = false,
-                                                       .recording = [] { return std::string("new"); }},
-                                             shown);
+    const TableGame game{
+        .place = place, .atStart = std::nullopt, .score = c.score, .textColour = 15, .replay = false, .recording = [] {
+          return std::string("new");
+        }};
+    const ScoresOutcome out = RunToEnd(machine, ShowHighScores(machine, game, shown));
     ASSERT_EQ(out.status, 0) << out.message;
     EXPECT_EQ(Contents(kept), Places(c.after));
     for (std::size_t i = 0; i < kTableRows; ++i)

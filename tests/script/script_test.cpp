@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "machine/host.hpp"
 #include "machine/machine.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "script/script.hpp"
@@ -25,7 +26,7 @@ TEST(Script, ReadsEveryKindOfLine) {
   ASSERT_FALSE(q.error) << q.error->message;
   const Script& s = q.script;
   EXPECT_EQ(s.seed, 42u);
-  EXPECT_DOUBLE_EQ(*s.clock, 100.5);
+  EXPECT_EQ(s.clock, (std::vector<ScriptReading>{{100.5, 1}}));
   EXPECT_DOUBLE_EQ(*s.step, 0.02);
   ASSERT_EQ(s.mouse.size(), 2u);
   EXPECT_EQ(s.mouse[0].frame, 3u);  // put in frame order
@@ -143,7 +144,7 @@ TEST(Script, ChecksAndTheEndReadBackInFrameOrder) {
 
 TEST(HeadlessPlatform, ClockTicksUntilTheFirstFrameThenStepsPerFrame) {
   Script s;
-  s.clock = 100.0;
+  s.clock = {{100.0, 1}};
   s.step = 0.5;
   HeadlessPlatform port(s);
   Machine p{port};
@@ -177,10 +178,10 @@ TEST(HeadlessPlatform, AWaitNeedsANewKeyAndLeavesIt) {
   Machine p{port};
   p.keys.Push('a');  // already waiting: does not end the wait
   port.AddThenKeys({'b'});
-  p.WaitForKey("");
+  RunToEnd(p, p.WaitForKey(""));
   EXPECT_EQ(p.PollKey(), 'a');
   EXPECT_EQ(p.PollKey(), 'b');
-  EXPECT_EQ(p.WaitForKey(""), Flow::InputEnded);
+  EXPECT_EQ(RunToEnd(p, p.WaitForKey("")), Flow::InputEnded);
   EXPECT_TRUE(port.RanOutOfKeys());
 }
 

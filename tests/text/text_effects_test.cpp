@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "machine/host.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "text/text_effects.hpp"
 
@@ -36,14 +37,14 @@ TEST(TypeText, TypesFromColumnOneAndLeavesTheCursorBelow) {
   Fixture f;
   f.machine.text.PlaceCursor(3, 5);
   const double before = f.platform.Now();
-  TypeText(f.machine, "Loading.....", 0.5);
+  RunToEnd(f.machine, TypeText(f.machine, "Loading.....", 0.5));
   EXPECT_EQ(f.machine.text.Row(3), "Loading.....");
   EXPECT_EQ(f.machine.text.CursorRow(), 4);
   EXPECT_EQ(f.machine.text.CursorColumn(), 1);
   EXPECT_GE(f.platform.Now() - before, 12 * 0.05);  // a pause after every letter
 
   f.machine.text.PlaceCursor(6, 9);
-  TypeText(f.machine, "", 0.5);
+  RunToEnd(f.machine, TypeText(f.machine, "", 0.5));
   EXPECT_EQ(f.machine.text.CursorRow(), 6);
   EXPECT_EQ(f.machine.text.CursorColumn(), 9);
 }
@@ -51,7 +52,7 @@ TEST(TypeText, TypesFromColumnOneAndLeavesTheCursorBelow) {
 TEST(WaitTenths, EndsAcrossMidnight) {
   Fixture f;
   f.platform.SetClock(86399.98);
-  WaitTenths(f.machine, 1.0);  // would never reach 86400.08 on a clock that restarts
+  RunToEnd(f.machine, WaitTenths(f.machine, 1.0));  // would never reach 86400.08 on a clock that restarts
   EXPECT_LT(f.platform.Now(), 1.0);
 }
 

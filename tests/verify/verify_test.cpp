@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "game/loop.hpp"
+#include "machine/host.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "replay/record.hpp"
 #include "replay/recording_file.hpp"
@@ -39,13 +40,13 @@ std::string RecordedGame(const std::vector<uint8_t>& sheet) {
   GameLog log(*ctx);
   std::string error;
   EXPECT_TRUE(log.Open({}, error)) << error;
-  EXPECT_FALSE(OpenTheme(*ctx, StartSettings{parse.script.seed, theme, {}, {}}));
-  EXPECT_FALSE(LoadTheme(*ctx));
+  EXPECT_FALSE(RunToEnd(ctx->machine, OpenTheme(*ctx, StartSettings{parse.script.seed, theme, {}, {}})));
+  EXPECT_FALSE(RunToEnd(ctx->machine, LoadTheme(*ctx)));
   RecordingHeader header;
   header.theme = "GOLD";
   header.sheet = Sha256Of(std::string_view(reinterpret_cast<const char*>(sheet.data()), sheet.size()));
-  log.BeforePlay(header);
-  EXPECT_EQ(PlayGame(*ctx), FrameEnd::TimeUp);
+  log.BeforePlay(header, parse.script.seed);
+  EXPECT_EQ(RunToEnd(ctx->machine, PlayGame(*ctx)), FrameEnd::TimeUp);
   EXPECT_TRUE(log.Close(error)) << error;
   return CompressRecording(*log.Recording());
 }

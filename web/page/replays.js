@@ -8,7 +8,8 @@ import { showTheme } from './themes.js';
 async function recordingText(bytes) {
   const magic = 'poprange recording 1\n';
   const head = new TextDecoder('latin1').decode(bytes.subarray(0, magic.length));
-  if (head !== magic) return new TextDecoder('latin1').decode(bytes.subarray(0, 4096));
+  // Layout 2 packs the loading screen's readings too; the header lines are plain in both.
+  if (!/^poprange recording [12]\n$/.test(head)) return new TextDecoder('latin1').decode(bytes.subarray(0, 4096));
   if (typeof DecompressionStream !== 'function') return '';
   const stream = new Blob([bytes.subarray(magic.length + 4)]).stream().pipeThrough(new DecompressionStream('deflate'));
   const reader = stream.getReader();

@@ -35,7 +35,7 @@ std::string SaveScreenshot(const std::filesystem::path& userFolder, const Pictur
   std::vector<uint8_t> rgb(w * h * 3);
   PictureRgb(picture, rgb.data());
   if (!WritePng(path, w, h, rgb.data())) {
-    const std::string said = "Cannot write the screenshot " + PathText(path);
+    std::string said = "Cannot write the screenshot " + PathText(path);
     WriteErrorLine("poprange: " + said);
     return said;
   }

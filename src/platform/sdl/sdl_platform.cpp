@@ -111,11 +111,11 @@ bool SdlPort::TextDue() const {
 void SdlPort::PresentFrame(const Picture& frame) {
   if (flashUntil_ != 0 && clock_->Now() >= flashUntil_) PutNotice();
   // The frame goes on screen the moment it is drawn, and the wait for the
-  // pace comes after it: the next frame reads the mouse as its wait ends, so
-  // the crosshair shows where the pointer was a moment ago, not a frame ago.
+  // pace comes after it, between frames: the next frame reads the mouse as
+  // its wait ends, so the crosshair shows where the pointer was a moment
+  // ago, not a frame ago.
   window_.Keep(frame);
   ShowNow();
-  clock_->PaceFrame(lastPresent_);
 }
 
 void SdlPort::ShowText(const Picture& screen) {

@@ -38,6 +38,7 @@ class SdlPort final : public Platform {
   bool Open(std::string& error);
 
   void PresentFrame(const Picture& frame) override;
+  void WaitFrame() override { clock_->PaceFrame(lastPresent_); }
   void ShowText(const Picture& screen) override;
   Flow PollInput(Keyboard& keys) override;
   Flow WaitInput(Keyboard& keys) override;

@@ -15,8 +15,9 @@ constexpr const char* kReplayOver = "Replay over: click or press a key";
 std::string WatchNotice(int speed, bool paused) {
   std::string notice = kReplay;
   if (paused) return notice + " paused: Space goes on";
-  if (speed > 0) return notice + " " + std::to_string(1 << speed) + "\xC3\x97";
-  if (speed < 0) return notice + " 1/" + std::to_string(1 << -speed) + "\xC3\x97";
+  // "x", not the times sign: the notices' font has none.
+  if (speed > 0) return notice + " " + std::to_string(1 << speed) + "x";
+  if (speed < 0) return notice + " 1/" + std::to_string(1 << -speed) + "x";
   return notice;
 }
 
@@ -36,6 +37,7 @@ void WatchPlatform::BeginPlay() {
 
 void WatchPlatform::PresentFrame(const Picture& frame) {
   recording_.PresentFrame(frame);
+  paces_ = 0;
   if (speed_ >= 0) {
     if (++skipped_ < (1 << speed_)) {
       unshown_ = frame;
@@ -43,14 +45,23 @@ void WatchPlatform::PresentFrame(const Picture& frame) {
       return;
     }
     skipped_ = 0;
-    Show(frame);
-    return;
   }
-  const int times = 1 << -speed_;  // the viewer may change the speed meanwhile
-  for (int shown = 0; shown < times && flow_ == Flow::Go; ++shown) Show(frame);
+  Show(frame);
+  paces_ = speed_ >= 0 ? 1 : 1 << -speed_;
+}
+
+void WatchPlatform::WaitFrame() {
+  // Slower than 1x a frame stays up for several of the window's; the
+  // viewer may change the speed meanwhile.
+  for (int paced = 0; paced < paces_ && flow_ == Flow::Go; ++paced) {
+    if (paced > 0) Show(shown_);
+    window_.WaitFrame();
+  }
+  paces_ = 0;
 }
 
 void WatchPlatform::Show(const Picture& frame) {
+  shown_ = frame;
   window_.PresentFrame(frame);
   unshown_.reset();
   Live();

@@ -20,6 +20,7 @@ class WatchPlatform final : public Platform {
   WatchPlatform(Platform& window, Platform& recording);
 
   void PresentFrame(const Picture& frame) override;
+  void WaitFrame() override;
   void ShowText(const Picture& screen) override;
   Flow PollInput(Keyboard& keys) override;
   Flow WaitInput(Keyboard& keys) override;
@@ -65,10 +66,12 @@ class WatchPlatform final : public Platform {
   bool stopped_ = false;
   int skipped_ = 0;
   std::optional<Picture> unshown_;  // the game's latest frame, when skipped
+  Picture shown_;                   // the game's frame on the window
+  int paces_ = 0;                   // how many of the window's frames it stays up
   std::string notice_;
 };
 
-// "Replay", "Replay 2×", "Replay 1/2×", "Replay paused: Space goes on".
+// "Replay", "Replay 2x", "Replay 1/2x", "Replay paused: Space goes on".
 std::string WatchNotice(int speed, bool paused);
 
 }  // namespace poprange

@@ -63,6 +63,7 @@ class WebPlatform final : public Platform {
   WebPlatform& operator=(const WebPlatform&) = delete;
 
   void PresentFrame(const Picture& frame) override;
+  void WaitFrame() override;
   void ShowText(const Picture& screen) override;
   Flow PollInput(Keyboard& keys) override;
   Flow WaitInput(Keyboard& keys) override;
@@ -88,6 +89,8 @@ class WebPlatform final : public Platform {
   static MouseReading PointerAt(long clientX, long clientY);
 
   void Show(const Picture& picture, bool isFrame);
+  // A paced frame waits for its animation frame; anything else shows it first.
+  void ShowPendingFrame();
   void ShowPendingText();
   void Sleep(int ms);
   void SleepUntil(uint64_t tick);
@@ -112,6 +115,7 @@ class WebPlatform final : public Platform {
   std::string words_;  // the characters last handed to the page
   double lastText_ = -1e9, lastYield_ = 0;
   uint64_t due_ = 0;  // when the next paced frame is to be shown; 0 at once
+  Picture pendingFrame_{};
 };
 
 WebPlatform::WebPlatform(const WebOptions& options)
@@ -225,6 +229,19 @@ void WebPlatform::PresentFrame(const Picture& frame) {
   pendingText_ = {};
   if (!pace_.Paced()) {
     Show(frame, true);
+    return;
+  }
+  pendingFrame_ = frame;
+}
+
+void WebPlatform::ShowPendingFrame() {
+  if (pendingFrame_.pixels == nullptr) return;
+  Show(pendingFrame_, true);
+  pendingFrame_ = {};
+}
+
+void WebPlatform::WaitFrame() {
+  if (!pace_.Paced()) {
     HoldWhileHidden();
     // Every frame gives the browser a turn, to paint it and to hand over input.
     SleepUntil(pace_.Due(Ticks()));
@@ -232,6 +249,8 @@ void WebPlatform::PresentFrame(const Picture& frame) {
   }
   // Paced, the picture goes out on the display's refresh nearest its time
   // on the game's grid, so each frame stays up for the same refreshes.
+  const Picture frame = pendingFrame_;
+  pendingFrame_ = {};
   if (frame.pixels == nullptr || frame.palette == nullptr) return;
   if (static_cast<std::size_t>(frame.width) * frame.height > rgba_.size()) return;
   colours_.Convert(frame, rgba_.data(), static_cast<std::size_t>(frame.width));
@@ -249,6 +268,7 @@ void WebPlatform::PresentFrame(const Picture& frame) {
 }
 
 void WebPlatform::ShowText(const Picture& screen) {
+  ShowPendingFrame();
   pendingText_ = screen;
   if (emscripten_get_now() - lastText_ >= kTextEveryMs) ShowPendingText();
 }
@@ -274,6 +294,7 @@ Flow WebPlatform::PollInput(Keyboard& keys) {
 }
 
 Flow WebPlatform::WaitInput(Keyboard& keys) {
+  ShowPendingFrame();
   // The table may just have been saved: keep it in the browser's storage.
   poprange_web_sync();
   waiting_ = true;
@@ -310,6 +331,7 @@ std::filesystem::path WebPlatform::UserFolder() {
 }
 
 void WebPlatform::ShowNotice(const Notice& notice) {
+  ShowPendingFrame();
   std::array<char, 256> text{};
   std::copy_n(notice.text.data(), std::min(notice.text.size(), text.size() - 1), text.data());
   poprange_web_notice(text.data(), notice.typing ? 1 : 0);

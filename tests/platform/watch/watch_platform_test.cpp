@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "machine/host.hpp"
 #include "machine/machine.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/watch/fake_window.hpp"
@@ -39,10 +40,10 @@ TEST(WatchPlatform, TheArrowsSetTheSpeedAndTheWindowShowsFramesToMatch) {
     std::string notice;
   } cases[] = {
       {{}, 0, 16, "Replay"},
-      {{kKeyRight}, 1, 8, "Replay 2\xC3\x97"},
-      {{kKeyRight, kKeyRight, kKeyRight, kKeyRight}, 3, 2, "Replay 8\xC3\x97"},
-      {{kKeyLeft}, -1, 32, "Replay 1/2\xC3\x97"},
-      {{kKeyLeft, kKeyLeft, kKeyLeft, kKeyLeft, kKeyRight}, -2, 64, "Replay 1/4\xC3\x97"},
+      {{kKeyRight}, 1, 8, "Replay 2x"},
+      {{kKeyRight, kKeyRight, kKeyRight, kKeyRight}, 3, 2, "Replay 8x"},
+      {{kKeyLeft}, -1, 32, "Replay 1/2x"},
+      {{kKeyLeft, kKeyLeft, kKeyLeft, kKeyLeft, kKeyRight}, -2, 64, "Replay 1/4x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.notice);
@@ -55,7 +56,10 @@ TEST(WatchPlatform, TheArrowsSetTheSpeedAndTheWindowShowsFramesToMatch) {
     EXPECT_EQ(watch.Speed(), c.speed);
     EXPECT_EQ(window.notices.back(), c.notice);
     Frames frames;
-    for (std::size_t i = 0; i < 16; ++i) watch.PresentFrame(frames[i]);
+    for (std::size_t i = 0; i < 16; ++i) {
+      watch.PresentFrame(frames[i]);
+      watch.WaitFrame();
+    }
     EXPECT_EQ(window.presents, c.presentsFor16);
     EXPECT_EQ(recording.FramesShown(), 16u) << "every frame plays, whatever the window shows";
     EXPECT_EQ(window.lastFrame[0], 15) << "the window is never behind by more than the frames it skips";
@@ -85,7 +89,7 @@ TEST(WatchPlatform, SpaceHoldsTheGameOnTheFrameItReached) {
   EXPECT_EQ(recording.FramesShown(), 3u) << "no frame played during the pause";
   EXPECT_FALSE(watch.Paused());
   EXPECT_EQ(window.notices[window.notices.size() - 2], "Replay paused: Space goes on");
-  EXPECT_EQ(window.notices.back(), "Replay 4\xC3\x97");
+  EXPECT_EQ(window.notices.back(), "Replay 4x");
   EXPECT_EQ(watch.PollInput(game), Flow::Go);
   EXPECT_EQ(game.Take(), 'q') << "the recording's key, in its frame";
   EXPECT_TRUE(game.Empty());
@@ -123,7 +127,7 @@ TEST(WatchPlatform, AWaitAfterTheGameHoldsAMomentThenTakesTheRecordedKey) {
     Machine machine(watch);
     EXPECT_EQ(watch.PollInput(machine.keys), Flow::Go);
     const double before = window.now;
-    EXPECT_EQ(machine.WaitForKey(""), Flow::Go);
+    EXPECT_EQ(RunToEnd(machine, machine.WaitForKey("")), Flow::Go);
     const double held = window.now - before;
     EXPECT_GE(held, std::ldexp(WatchPlatform::kWaitSeconds, -speed) - 1e-3);
     EXPECT_LT(held, std::ldexp(WatchPlatform::kWaitSeconds, -speed) + 0.1);
@@ -131,7 +135,7 @@ TEST(WatchPlatform, AWaitAfterTheGameHoldsAMomentThenTakesTheRecordedKey) {
 
     // The recording has no key for the next wait: the replay is over, and
     // its last picture stays until the viewer presses a key.
-    EXPECT_EQ(machine.WaitForKey(""), Flow::Quit);
+    EXPECT_EQ(RunToEnd(machine, machine.WaitForKey("")), Flow::Quit);
     EXPECT_FALSE(watch.Stopped());
     window.PressAt(window.presents, 'x', true);
     const uint64_t waits = window.waits;

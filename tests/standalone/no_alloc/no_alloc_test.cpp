@@ -12,6 +12,7 @@
 #include "app/bench.hpp"
 #include "app/run.hpp"
 #include "game/loop.hpp"
+#include "machine/host.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "replay/record.hpp"
 #include "startup/test_sheet.hpp"
@@ -130,7 +131,8 @@ TEST(NoAllocation, ABusyGamePlaysThousandsOfFramesWithoutAllocating) {
   testing::WriteTestSheet(dir, "BUSY");
   HeadlessPlatform platform(BusyScript());
   auto ctx = std::make_unique<Context>(platform);
-  ASSERT_FALSE(StartProgram(*ctx, StartSettings{7, FindThemeSheet(dir, "BUSY"), {}, {}}).has_value());
+  ASSERT_FALSE(
+      RunToEnd(ctx->machine, StartProgram(*ctx, StartSettings{7, FindThemeSheet(dir, "BUSY"), {}, {}})).has_value());
   const BusyGame game = PlayToTheEnd(*ctx);
 
   EXPECT_EQ(game.allocated, 0) << "allocations during " << game.frames << " frames of play";
@@ -152,8 +154,9 @@ TEST(NoAllocation, RecordingTheGameInMemoryAllocatesNothingDuringPlay) {
   GameLog log(*ctx);
   std::string error;
   ASSERT_TRUE(log.Open({}, error)) << error;
-  ASSERT_FALSE(StartProgram(*ctx, StartSettings{7, FindThemeSheet(dir, "BUSY"), {}, {}}).has_value());
-  log.BeforePlay(RecordingHeader{});
+  ASSERT_FALSE(
+      RunToEnd(ctx->machine, StartProgram(*ctx, StartSettings{7, FindThemeSheet(dir, "BUSY"), {}, {}})).has_value());
+  log.BeforePlay(RecordingHeader{}, std::nullopt);
   const BusyGame game = PlayToTheEnd(*ctx);
   ASSERT_TRUE(log.Close(error)) << error;
 

@@ -315,7 +315,7 @@ TEST(CommandLine, AThemeIsNamedByItsFileOrWithItsExtension) {
     EXPECT_FALSE(fs::exists(data / "high" / "RANGE.dat"));
     std::vector<std::string> tables;
     for (const auto& e : fs::directory_iterator(mine / "high"))
-      if (e.is_regular_file()) tables.push_back(e.path().filename().string());
+      if (e.is_regular_file() && e.path().extension() != ".lock") tables.push_back(e.path().filename().string());
     ASSERT_EQ(tables.size(), 1u);
     EXPECT_EQ(tables[0].rfind("RANGE-", 0), 0u) << tables[0];
   }

@@ -57,7 +57,7 @@ std::string Disagreement(const fs::path& dir) {
   for (const fs::path& folder : {dir / "high", kept})
     for (const auto& entry : fs::directory_iterator(folder)) {
       const std::string name = entry.path().filename().string();
-      if (name != "GOLD.dat" && name != "recordings" && entry.path().extension() != ".rec")
+      if (name != "GOLD.dat" && name != "GOLD.dat.lock" && name != "recordings" && entry.path().extension() != ".rec")
         return "left behind: " + entry.path().string();
     }
   return {};

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/host.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "scores/high_scores.hpp"
 #include "scores/score_file.hpp"
@@ -251,7 +252,8 @@ ScoresOutcome EndWith55ForMe(const TableCheck& check) {
   port.AddThenText("ME\r");
   port.AddThenKeys({' '});
   HighScoreTable table;
-  return ShowHighScores(machine, TableGame{check.place, check.table, 55, 15}, table);
+  const TableGame game{check.place, check.table, 55, 15};
+  return RunToEnd(machine, ShowHighScores(machine, game, table));
 }
 
 class TablePlaces : public ::testing::Test {
@@ -296,7 +298,8 @@ TEST_F(TablePlaces, AReadOnlyTableInAFolderThePlayerMayWriteSaysWhereTheScoreWen
   port.AddThenText("ME\r");
   port.AddThenKeys({' '});
   HighScoreTable table;
-  EXPECT_EQ(ShowHighScores(machine, TableGame{check.place, check.table, 55, 15}, table).status, 0);
+  const TableGame game{check.place, check.table, 55, 15};
+  EXPECT_EQ(RunToEnd(machine, ShowHighScores(machine, game, table)).status, 0);
   std::string screen;
   for (int row = 17; row <= 25; ++row) screen += machine.text.Row(row) + " ";
   EXPECT_NE(screen.find("The file T.dat is read-only: this game's score goes to /"), std::string::npos) << screen;

@@ -15,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "files/file_lock.hpp"
 #include "scores/score_file.hpp"
 #include "scores/table_place.hpp"
 #include "startup/test_sheet.hpp"
@@ -195,6 +196,23 @@ TEST(TableFaults, AFullDiskDuringTheSaveKeepsTheOldTable) {
   ExpectRefusedNamingTheFile(end, game.Table(), "written");
   EXPECT_EQ(ReadText(game.Table()), game.old);
   EXPECT_FALSE(testing::TemporaryLeftBeside(game.Table()));
+}
+
+TEST(TableFaults, ALockHeldByAnotherGameIsWaitedForThenTheScoreKeptAside) {
+  GameFolder game("lock_held");
+  game.WriteOldTable();
+  const FileLock held(game.Table());  // another game, stuck in its save
+  ASSERT_TRUE(held.Locked()) << held.Why();
+  const auto before = std::chrono::steady_clock::now();
+  const ChildEnd end = game.Play();
+  EXPECT_GE(std::chrono::steady_clock::now() - before, kLockPatience) << "waited its time";
+  ExpectRefusedNamingTheFile(end, game.Table(),
+                             "written: its lock T.dat.lock has been held by another game for more than 10 seconds");
+  EXPECT_EQ(ReadText(game.Table()), game.old);
+  const TableLoad aside = LoadScoreFile(game.dir / "high" / "T-saved.dat");
+  ASSERT_EQ(aside.kind, TableLoad::Kind::Table) << end.err;
+  EXPECT_EQ(aside.table.highScores[5], 0) << "the game's 0, below the old 0";
+  EXPECT_EQ(aside.table.highScores[9], -40);
 }
 
 TEST(TableFaults, AKillDuringTheSaveLeavesAWholeTable) {

@@ -76,7 +76,9 @@ TEST(KeptGame, RecordingsFollowTheirRowsAsTheTableChanges) {
     for (const auto& entry : fs::directory_iterator(dir / "high" / "recordings" / "GOLD"))
       EXPECT_EQ(entry.path().extension(), ".rec") << entry.path() << ": nothing but the kept games";
     for (const auto& entry : fs::directory_iterator(dir / "high"))
-      EXPECT_TRUE(entry.path().filename() == "GOLD.dat" || entry.path().filename() == "recordings") << entry.path();
+      EXPECT_TRUE(entry.path().filename() == "GOLD.dat" || entry.path().filename() == "GOLD.dat.lock" ||
+                  entry.path().filename() == "recordings")
+          << entry.path();
   }
   // The kept game is the one played: replayed elsewhere, it scores the same.
   const fs::path elsewhere = testing::ScratchDir("kept_game_elsewhere");

@@ -75,7 +75,7 @@ TEST(RecordingFile, BadBytesAreRefusedWithTheNameAndTheReason) {
   std::string badCheck = good, longer = good, later = good, bigger = good, wrongLength = good;
   badCheck.back() = static_cast<char>(badCheck.back() ^ 1);  // the stream's checksum
   longer += "x";
-  later[19] = '2';
+  later[19] = '3';
   bigger[24] = '\x7f';  // the stated length, past 16 MB
   wrongLength[21] = static_cast<char>(wrongLength[21] ^ 1);
   // The cap holds against the stream, not only against what it states.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/run.hpp"
+#include "machine/host.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "replay/recording_file.hpp"
 #include "test_support.hpp"
@@ -63,7 +64,7 @@ inline GameRun PlayScript(const std::filesystem::path& dataDir, const std::strin
   options.record = record;
   run.platform = std::make_unique<HeadlessPlatform>(parse.script);
   run.ctx = std::make_unique<Context>(*run.platform);
-  run.status = ExitStatus(RunProgram(PlanWith(options, parse.script), *run.ctx));
+  run.status = ExitStatus(RunToEnd(run.ctx->machine, RunProgram(PlanWith(options, parse.script), *run.ctx)));
   return run;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "machine/host.hpp"
 #include "poprange/version.hpp"
 #include "replay/sha256.hpp"
 #include "startup/test_sheet.hpp"
@@ -222,7 +223,7 @@ TEST(Replay, TheRecordingNamesTheSheetAsItWasReadForTheGame) {
 
   HeadlessPlatform platform(parse.script);
   auto ctx = std::make_unique<Context>(platform);
-  EXPECT_EQ(ExitStatus(RunProgram(plan, *ctx)), 0);
+  EXPECT_EQ(ExitStatus(RunToEnd(ctx->machine, RunProgram(plan, *ctx))), 0);
   EXPECT_EQ(platform.FramesShown(), 6u) << "the game was played";
   const ScriptParse recorded = ParseScript(ReadText(dir / "game.txt"));
   ASSERT_FALSE(recorded.error);
@@ -242,7 +243,7 @@ TEST(Replay, ARunEndedFromOutsideReplaysToWhereItEnded) {
     options.themeWords = "TEST";
     options.seed = 4;
     options.recordText = (dir / "closed.txt").string();
-    EXPECT_EQ(RunProgram(PlanWith(options, script), *ctx).flow, Flow::Quit);
+    EXPECT_EQ(RunToEnd(ctx->machine, RunProgram(PlanWith(options, script), *ctx)).flow, Flow::Quit);
   }
   const auto lines = ReadLines(dir / "closed.txt");
   EXPECT_EQ(LinesStartingWith(lines, "at 5 key "), std::vector<std::string>{"at 5 key esc"});

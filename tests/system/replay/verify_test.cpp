@@ -170,6 +170,10 @@ TEST_F(Verify, WhatNoGameCanHoldIsRefusedBeforeItPlays) {
       {"a clock that runs backwards",
        Replaced(recorded, "at 100 clock 36004.65234375 36004.65234375", "at 100 clock 36004.5 36004.5"),
        "refused at frame 100: the clock runs backwards here, from 36004.62109375 to 36004.5"},
+      {"a loading screen that spins past any", header + "clock 36000*40000000 36000.5*10000001\n",
+       "refused: its loading screen reads the clock 50000001 times, more than any start-up (50000000)"},
+      {"a loading clock that runs backwards", header + "clock 36000 35000\n",
+       "refused: the clock runs backwards here, from 36000 to 35000"},
       {"a start after the first frame's reading", Replaced(recorded, "start 36001.3203125", "start 36002"),
        "refused at frame 0: the clock runs backwards here, from 36002 to 36001.3203125"},
   };

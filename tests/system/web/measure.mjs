@@ -1,6 +1,7 @@
 // Figures for docs/web.md, printed, never checked: the spacing of the page's
 // game frames, and how long the page takes to its first frame on loopback
-// and on slower networks. Run by hand: node measure.mjs [frames|start] [seconds]
+// and on slower networks, and how busy the page's thread is during play.
+// Run by hand: node measure.mjs [frames|start|busy] [seconds]
 import { begin, launch, needs, open, serve, sleep, waitForPlay } from './browser.mjs';
 
 const what = process.argv[2] || 'frames';
@@ -50,6 +51,24 @@ try {
       'min', Math.min(...gaps).toFixed(2), 'max', Math.max(...gaps).toFixed(2));
     console.log('refreshes between frames:', Object.entries(by)
       .map(([r, c]) => `${r}: ${c} (${((100 * c) / n).toFixed(1)} %)`).join(', '));
+  } else if (what === 'busy') {
+    // The page's own thread during play: the share of the time it runs
+    // tasks at all, and of that the script (the game and its JavaScript),
+    // from the browser's own counters over the seconds asked.
+    const page = await open(browser, `${server.url}?theme=RANGE`);
+    await waitForPlay(page, 'RANGE');
+    await sleep(1000);
+    const before = await page.metrics();
+    const frames0 = await page.evaluate(() => window.poprange.game.framesShown);
+    await sleep(seconds * 1000);
+    const after = await page.metrics();
+    const frames = (await page.evaluate(() => window.poprange.game.framesShown)) - frames0;
+    const wall = after.Timestamp - before.Timestamp;
+    const task = after.TaskDuration - before.TaskDuration;
+    const script = after.ScriptDuration - before.ScriptDuration;
+    console.log(`${frames} frames in ${wall.toFixed(1)} s: the thread busy ${((100 * task) / wall).toFixed(1)} %`,
+      `(${((1000 * task) / frames).toFixed(2)} ms a frame), script ${((100 * script) / wall).toFixed(1)} %`,
+      `(${((1000 * script) / frames).toFixed(2)} ms a frame)`);
   } else {
     // Each network: a fresh profile, so nothing is cached.
     for (const [name, bitsPerSecond] of [['loopback', 0], ['9 Mbit/s', 9e6], ['1.6 Mbit/s', 1.6e6]]) {

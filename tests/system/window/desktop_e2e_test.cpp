@@ -18,6 +18,7 @@
 
 #include "app/run.hpp"
 #include "graphics/sheet_loader.hpp"
+#include "machine/host.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "startup/test_sheet.hpp"
 #include "support/child_process.hpp"
@@ -121,7 +122,7 @@ std::optional<Expected> WorkOutExpected(const std::filesystem::path& dataDir, co
   }
   HeadlessPlatform platform;
   auto ctx = std::make_unique<Context>(platform);
-  if (StartProgram(*ctx, StartSettings{1, FindThemeSheet(dataDir, theme), {}, {}})) {
+  if (RunToEnd(ctx->machine, StartProgram(*ctx, StartSettings{1, FindThemeSheet(dataDir, theme), {}, {}}))) {
     problem = "the headless start-up failed";
     return std::nullopt;
   }

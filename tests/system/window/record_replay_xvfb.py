@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Plays a whole game in the window under Xvfb, recording it, then replays the
 recording headless and compares the two runs: every trace line, the last
-picture and the score table, byte for byte; --verify takes the recording too.
-The wait after the table ends with a click, which the recording keeps as a
+picture and the score table, byte for byte; --verify takes the recording too,
+and the window's last frame shows 0 seconds left. The wait after the table ends with a click, which the recording keeps as a
 key without a character.
 
 usage: record_replay_xvfb.py POPRANGE WORKDIR THEME
@@ -199,6 +199,21 @@ def same_files(a, b, what):
     return True
 
 
+def ends_on_nought(line):
+    """A real game's last frame shows 0 seconds left: its digits and its time
+    test read the clock at one moment, so the frame that ends the game is the
+    one whose digits reached 0, but for a second that began between the two
+    readings."""
+    last = json.loads(line)
+    if last["secondsLeft"] == 0:
+        return True
+    if int(last["clockDraw"]) != int(last["clockTest"]):
+        log("the last frame shows", last["secondsLeft"], "seconds: a second began between its readings")
+        return True
+    log("the last frame shows", last["secondsLeft"], "seconds left, not 0:", line[:200])
+    return False
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
@@ -271,6 +286,8 @@ def main():
     log("frames", len(window_lines) - 1, "last", window_lines[-1][:160])
     if window_lines[-1] != headless_lines[-1]:
         log("the last trace lines differ:\n  window   ", window_lines[-1], "\n  headless ", headless_lines[-1])
+        return 1
+    if not ends_on_nought(window_lines[-1]):
         return 1
     verify = subprocess.run([exe, "--verify", recording, "--data", headless_data], timeout=120,
                             capture_output=True, text=True)

@@ -5,6 +5,7 @@
 // It needs the Windows build (the WindowsBuild test makes it) and Wine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -136,6 +137,41 @@ TEST(WindowsPaths, ANameOutsideAsciiOnTheCommandLineIsTheFilesName) {
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_TRUE(fs::exists(trace)) << run.err;
   EXPECT_TRUE(fs::exists(data / "high" / "GOLD.dat")) << run.err;
+}
+
+}  // namespace
+}  // namespace poprange
+
+namespace poprange {
+namespace {
+
+// The types in a program's resource directory: 3 an icon, 14 a group of
+// icons, 16 the version information.
+std::vector<uint32_t> ResourceTypes(const std::string& exe) {
+  const std::string f = testing::ReadText(exe);
+  auto u16 = [&](std::size_t at) { return static_cast<uint32_t>(uint8_t(f.at(at)) | uint8_t(f.at(at + 1)) << 8); };
+  auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+  const std::size_t pe = u32(0x3c), sections = u16(pe + 6), optional = u16(pe + 20);
+  std::vector<uint32_t> types;
+  for (std::size_t i = 0; i < sections; ++i) {
+    const std::size_t s = pe + 24 + optional + 40 * i;
+    if (f.compare(s, 5, ".rsrc") != 0) continue;
+    const std::size_t dir = u32(s + 20);
+    const std::size_t entries = u16(dir + 12) + u16(dir + 14);
+    for (std::size_t e = 0; e < entries; ++e) types.push_back(u32(dir + 16 + 8 * e));
+  }
+  return types;
+}
+
+TEST(WindowsProgram, HasItsIconAndVersionForExplorer) {
+  const std::vector<uint32_t> types = ResourceTypes(POPRANGE_WINDOWS_BUILD "/poprange.exe");
+  for (const uint32_t type : {3u, 14u, 16u})
+    EXPECT_NE(std::find(types.begin(), types.end(), type), types.end()) << "resource type " << type;
+  // The version as Explorer shows it, in UTF-16.
+  const std::string exe = testing::ReadText(POPRANGE_WINDOWS_BUILD "/poprange.exe");
+  std::string version;
+  for (const char c : std::string(POPRANGE_VERSION)) version += std::string{c, '\0'};
+  EXPECT_NE(exe.find(version), std::string::npos);
 }
 
 }  // namespace

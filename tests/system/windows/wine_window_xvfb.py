@@ -2,7 +2,11 @@
 """The Windows build's window under Wine and Xvfb: it draws the game, a
 click fires a shot (the recording has it), and Escape ends the program.
 
-usage: wine_window_xvfb.py WINE-RUN POPRANGE.EXE SHEET WORKDIR
+With "bare" after WORKDIR, the program is started as a double click starts
+it, with no theme: its window says, under the message, which themes there
+are and how to start one, in rows of text of their own.
+
+usage: wine_window_xvfb.py WINE-RUN POPRANGE.EXE SHEET WORKDIR [bare]
 
 WINE-RUN is scripts/wine-run.sh; SHEET (THEME.bmp) is played from
 WORKDIR/gfx, made anew. Exit status: 0 good, 1 not, 77 skipped (no Xvfb,
@@ -41,11 +45,53 @@ def colours_shown(env, window, path):
     return int(counted.stdout or "0")
 
 
+def text_rows(env, window, path):
+    """The bands of rows of the window that hold light pixels."""
+    if run(env, "import", "-window", window, path).returncode != 0:
+        return 0
+    column = subprocess.run(["convert", path, "-colorspace", "gray", "-threshold", "50%", "-scale", "1x!",
+                             "-depth", "8", "gray:-"], env=env, timeout=20, capture_output=True).stdout
+    bands, inside = 0, False
+    for value in column:
+        if value > 0 and not inside:
+            bands += 1
+        inside = value > 0
+    return bands
+
+
+def bare(env, wine_run, exe, work):
+    """No theme: the message and the help under it, then a key ends it."""
+    err = open(os.path.join(work, "bare.err"), "wb")
+    game = subprocess.Popen([wine_run, exe, "--data", work], env=env, stdout=err, stderr=err)
+    try:
+        window = find_window(env, game)
+        if window is None:
+            log("the window did not appear")
+            return 1
+        deadline = time.time() + 20
+        rows = 0
+        while time.time() < deadline and rows < 4:
+            time.sleep(0.5)
+            rows = text_rows(env, window, os.path.join(work, "bare.png"))
+        if rows < 4:
+            log("the window shows", rows, "rows of text, not the message and the help under it; see",
+                os.path.join(work, "bare.png"))
+            return 1
+        run(env, "xdotool", "key", "--window", window, "space")
+        game.wait(20)
+    finally:
+        stop(game)
+    if game.returncode != 1:
+        log("the missing sheet ended with status", game.returncode)
+        return 1
+    return 0
+
+
 def main():
-    if len(sys.argv) != 5:
+    if len(sys.argv) not in (5, 6):
         print(__doc__, file=sys.stderr)
         return 2
-    wine_run, exe, sheet, work = sys.argv[1:]
+    wine_run, exe, sheet, work = sys.argv[1:5]
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(os.path.join(work, "gfx"))
     shutil.copy(sheet, os.path.join(work, "gfx"))
@@ -60,6 +106,12 @@ def main():
         return SKIP
     game = None
     recording = os.path.join(work, "game.txt")
+    if len(sys.argv) == 6:
+        try:
+            return bare(dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", LC_ALL="C.UTF-8"), wine_run, exe,
+                        work)
+        finally:
+            stop(xvfb)
     try:
         env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", LC_ALL="C.UTF-8")
         err = open(os.path.join(work, "game.err"), "wb")

@@ -1,0 +1,27 @@
+// The name typed in a recorded game that earned a place in the player's
+// table: the recording holds every key pressed after play, and the name
+// entry takes them as it took them then.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "script/script.hpp"
+
+namespace poprange::board {
+
+// The most the name entry takes, as the game's table screen asks.
+inline constexpr std::size_t kMostNameLength = 25;
+
+// The name the keys after play type: the key that ended the wait after the
+// game stays waiting and is the name's first, then each line as the line
+// input edits it, until one holds a single item. Nothing when no line was
+// ended with Enter (the recording stops mid-name).
+std::optional<std::string> TypedName(const Script& script);
+
+// A name a sender gives, when it is one the name entry could have typed
+// (printable ASCII, at most kMostNameLength, blanks around it removed);
+// nothing when it is not.
+std::optional<std::string> GivenName(std::string_view text);
+
+}  // namespace poprange::board

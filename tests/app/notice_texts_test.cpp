@@ -1,0 +1,30 @@
+// Every text a notice shows is drawn with the one font: a character the font
+// has no glyph for comes out as '?' ("Replay 8??" once, for a times sign).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "machine/notices.hpp"
+#include "platform/font.hpp"
+#include "platform/watch/watch_platform.hpp"
+
+namespace poprange {
+namespace {
+
+TEST(NoticeTexts, EveryCharacterOfEveryNoticeHasItsGlyph) {
+  std::vector<std::string> texts = {std::string(kNoticeTimeUp), std::string(kNoticeName), std::string(kNoticeEnd)};
+  for (int speed = -3; speed <= 3; ++speed) texts.push_back(WatchNotice(speed, false));
+  texts.push_back(WatchNotice(0, true));
+  const auto& unknown = Glyph('?');
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    for (const char c : text) {
+      if (c == '?') continue;
+      EXPECT_NE(Glyph(static_cast<unsigned char>(c)), unknown) << "no glyph for byte " << (c & 0xFF);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace poprange

@@ -1,0 +1,310 @@
+// The board over real HTTP on both engines: real games accepted at their
+// places and listed, everything else refused with its own answer, names
+// escaped where shown, and the limits that keep a hostile client small.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "board/board_fixture.hpp"
+#include "board/judge.hpp"
+
+namespace poprange::board {
+namespace {
+
+using testing::BoardServer;
+using testing::Fetch;
+using testing::Golden;
+using testing::Reply;
+
+// The text of one field of a flat JSON object: a number, true/false/null,
+// or a string with its quotes.
+std::string Field(const std::string& json, const std::string& name) {
+  const std::string key = "\"" + name + "\":";
+  const std::size_t at = json.find(key);
+  if (at == std::string::npos) return "(none)";
+  const std::size_t from = at + key.size();
+  if (json[from] == '"') return json.substr(from, json.find('"', from + 1) - from + 1);
+  return json.substr(from, json.find_first_of(",}", from) - from);
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+class Board : public BoardServer {};
+
+TEST_P(Board, TakesARealGameListsItAtItsPlaceAndKeepsItsRecording) {
+  const Reply sent = Send(Golden("place").rec);
+  ASSERT_EQ(sent.status, 201) << sent.body;
+  EXPECT_EQ(sent.headers.at("content-type"), "application/json");
+  const std::string id = Field(sent.body, "id");
+  EXPECT_EQ(Field(sent.body, "place"), "1");
+  EXPECT_EQ(Field(sent.body, "score"), "210");
+  EXPECT_EQ(Field(sent.body, "name"), "\"JOE\"") << "the name typed in the recorded game";
+  EXPECT_EQ(Field(sent.body, "nameFrom"), "\"game\"");
+
+  // The busier game goes above it; the one that missed everything below.
+  const Reply busy = Send(Golden("busy").rec);
+  ASSERT_EQ(busy.status, 201) << busy.body;
+  EXPECT_EQ(Field(busy.body, "place"), "1");
+  const Reply missed = Send(Golden("missed").rec, "?name=Ann%20B");
+  ASSERT_EQ(missed.status, 201) << missed.body;
+  EXPECT_EQ(Field(missed.body, "place"), "3");
+  EXPECT_EQ(Field(missed.body, "name"), "\"Ann B\"") << "a game with no place in its table takes the sender's name";
+  EXPECT_EQ(Field(missed.body, "nameFrom"), "\"sender\"");
+
+  const Reply board = Get("/api/boards/RANGE");
+  ASSERT_EQ(board.status, 200);
+  const std::size_t busyAt = board.body.find("\"score\":900"), placeAt = board.body.find("\"score\":210"),
+                    missedAt = board.body.find("\"score\":0");
+  EXPECT_LT(busyAt, placeAt) << board.body;
+  EXPECT_LT(placeAt, missedAt) << board.body;
+  EXPECT_EQ(Field(Get("/api/boards/RANGE?limit=1&offset=1").body, "place"), "2");
+
+  const Reply page = Get("/");
+  ASSERT_EQ(page.status, 200);
+  EXPECT_EQ(page.headers.at("content-type"), "text/html; charset=utf-8");
+  EXPECT_NE(page.headers.at("content-security-policy").find("default-src 'self'"), std::string::npos);
+  EXPECT_NE(page.body.find("<td>2</td><td>JOE</td><td>210</td>"), std::string::npos) << page.body;
+  EXPECT_NE(page.body.find("/api/games/" + id + ".rec\" download>Download</a>"), std::string::npos);
+
+  const Reply game = Get("/api/games/" + id);
+  EXPECT_EQ(Field(game.body, "place"), "2");
+  EXPECT_EQ(Field(game.body, "seed"), "2024");
+  EXPECT_EQ(Field(game.body, "frames"), "2692");
+  const Reply rec = Get("/api/games/" + id + ".rec");
+  EXPECT_EQ(rec.status, 200);
+  EXPECT_EQ(rec.body, Golden("place").rec) << "the recording as it was sent, for anyone to --verify";
+}
+
+TEST_P(Board, TheSameGameSentAgainIsOneGameInWhicheverForm) {
+  const Reply first = Send(Golden("place").rec);
+  ASSERT_EQ(first.status, 201) << first.body;
+  for (const std::string& again :
+       {Golden("place").rec, Golden("place").text, "# another comment\n" + Golden("place").text}) {
+    const Reply r = Send(again);
+    EXPECT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(Field(r.body, "id"), Field(first.body, "id"));
+    EXPECT_EQ(Field(r.body, "new"), "false");
+  }
+}
+
+TEST_P(Board, RefusesEveryRecordingThatIsNotAWholeGameAsItSays) {
+  const std::string text = Golden("place").text;
+  const std::string rec = Golden("place").rec;
+  const std::string end = text.substr(text.find("\nend ") + 1);
+  struct Case {
+    const char* what;
+    std::string body;
+    int status;
+    std::string says;  // in the answer
+  } cases[] = {
+      {"the score edited by hand", Replaced(text, "at 2691 check 210 ", "at 2691 check 990 "), 422,
+       "\"frame\":2691,\"reason\":\"the score is 210 here, the recording says 990\""},
+      {"a shot moved", Replaced(text, "at 34 mouse 426 71\n", "at 34 mouse 420 71\n"), 422, "\"frame\":60,"},
+      {"an unknown sheet", Replaced(text, "\nsheet 07e9", "\nsheet 17e9"), 422, "this board serves no sheet with"},
+      {"no sheet named", Replaced(text, "\nsheet ", "\n# sheet "), 422, "does not say which sheet"},
+      {"a compressed recording cut", rec.substr(0, rec.size() / 2), 400, "cut"},
+      {"a text recording cut before its end", text.substr(0, text.find('\n', text.size() / 2) + 1), 422,
+       "no game played to its end"},
+      {"a game ended with Escape", Replaced(text, end, "end 2691 escape\n"), 422, "ended with Escape"},
+      {"a 65 KB body", rec + std::string(65 * 1024, 'x'), 413, "over 64 KB"},
+      {"over a megabyte", std::string(1024 * 1024 + 1, '#'), 413, "over 1024 KB"},
+      {"no recording at all", "hello board\n", 400, "not a poprange recording"},
+      {"a line no script has", Replaced(text, "\nat 34 ", "\nat x34 "), 400, "the recording is not one: line "},
+      {"nothing", "", 400, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Reply r = Send(c.body);
+    EXPECT_EQ(r.status, c.status) << r.body;
+    EXPECT_NE(r.body.find(c.says), std::string::npos) << r.body;
+  }
+  EXPECT_EQ(Field(Get("/api/boards/RANGE").body, "games"), "[]") << "nothing refused is listed";
+}
+
+TEST_P(Board, EscapesNamesWhereverTheyAreShownAndTakesOnlyNamesTheGameCouldType) {
+  const Reply sent = Send(Golden("missed").rec, "?name=%3Cscript%3E%26%22x%27");
+  ASSERT_EQ(sent.status, 201) << sent.body;
+  EXPECT_EQ(Field(sent.body, "name"), "\"\\u003cscript\\u003e\\u0026\\\"");
+  const Reply page = Get("/");
+  EXPECT_EQ(page.body.find("<script>"), std::string::npos);
+  EXPECT_NE(page.body.find("&lt;script&gt;&amp;&quot;x&#39;"), std::string::npos) << page.body;
+  for (const char* name : {"%01bell", "%C3%A9t%C3%A9", "twenty-six%20letters%20is%20one%20too%20many"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Send(Golden("missed").text, std::string("?name=") + name).status, 400);
+  }
+  // A name typed in the game is proved with it: the sender's is not taken.
+  const Reply typed = Send(Golden("place").rec, "?name=Someone");
+  EXPECT_EQ(Field(typed.body, "name"), "\"JOE\"");
+}
+
+TEST_P(Board, AnswersWhatItDoesNotServeAndTakesNothingFromARequestAsAFileOrSql) {
+  ASSERT_EQ(Send(Golden("place").rec).status, 201);
+  const struct {
+    const char* target;
+    int status;
+  } cases[] = {
+      {"/api/games/999", 404},
+      {"/api/games/999.rec", 404},
+      {"/api/games/1x", 404},
+      {"/api/games/-1", 404},
+      {"/api/games/99999999999999999999999", 404},
+      {"/play/../../../../etc/passwd", 404},
+      {"/play/%2e%2e/%2e%2e/etc/passwd", 404},
+      {"/nothing", 404},
+      {"/api/boards/RANGE?limit=101", 400},
+      {"/api/boards/RANGE?limit=0", 400},
+      {"/api/boards/RANGE?offset=-1", 400},
+      {"/api/boards/RANGE?order=score", 400},
+      {"/api/boards/R'%20OR%20'1'='1", 200},
+      {"/api/boards/RANGE';%20DROP%20TABLE%20games;--", 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    const Reply r = Get(c.target);
+    EXPECT_EQ(r.status, c.status) << r.body;
+    if (c.status == 200) {
+      EXPECT_EQ(Field(r.body, "games"), "[]");
+    }
+  }
+  EXPECT_EQ(Field(Get("/api/boards/RANGE").body, "place"), "1") << "the game is still there";
+  EXPECT_EQ(Fetch(port_, "DELETE", "/api/games/1").status, 405);
+}
+
+TEST_P(Board, ListsGamesAtOtherPacesApartFromTheRanked) {
+  // The same inputs played at 60 frames a second: another game.
+  const testing::fs::path dir = poprange::testing::ScratchDir("board_fast_game");
+  testing::fs::create_directories(dir / "gfx");
+  std::string script = poprange::testing::ReadText(poprange::testing::GoldenDir() / "busy.txt");
+  script = Replaced(script, "\nstep 0.033333333333333333\n", "\n");
+  std::ofstream(dir / "fast.txt") << script;
+  testing::fs::copy_file(testing::fs::path(POPRANGE_SOURCE_DIR) / "gfx" / "RANGE.bmp", dir / "gfx" / "RANGE.bmp");
+  const poprange::testing::ChildEnd played =
+      poprange::testing::RunToEnd({POPRANGE_EXE, "--headless", "--fps", "60", "--data", dir.string(), "--script",
+                                   (dir / "fast.txt").string(), "--record", (dir / "fast.rec").string(), "RANGE"});
+  ASSERT_EQ(played.exitStatus, 0) << played.err;
+  const Reply fast = Send(poprange::testing::ReadText(dir / "fast.rec"));
+  ASSERT_EQ(fast.status, 201) << fast.body;
+  EXPECT_EQ(Field(fast.body, "ranked"), "false");
+  EXPECT_EQ(Field(fast.body, "place"), "null");
+  EXPECT_EQ(Field(fast.body, "fps"), "60");
+  EXPECT_EQ(Field(Get("/api/boards/RANGE").body, "games"), "[]");
+  EXPECT_EQ(Field(Get("/api/boards/RANGE?paces=other").body, "fps"), "60");
+  EXPECT_NE(Get("/").body.find("At other paces"), std::string::npos);
+}
+
+class BusyBoard : public BoardServer {
+  void Customise(BoardSettings& s, HttpLimits&) override {
+    s.workers = 1;
+    s.queue = 1;
+  }
+};
+
+TEST_P(BusyBoard, AFullQueueAnswersBusyWithRetryAfterAndTakesGamesAgainOnceItEmpties) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::promise<void> started;
+  ASSERT_TRUE(board_->Queue().TrySubmit([&started, released] {
+    started.set_value();
+    released.wait();
+  }));
+  started.get_future().wait();
+  ASSERT_TRUE(board_->Queue().TrySubmit([released] { released.wait(); })) << "the one place in the queue";
+  const Reply busy = Send(Golden("place").rec);
+  EXPECT_EQ(busy.status, 503) << busy.body;
+  EXPECT_EQ(busy.headers.count("retry-after"), 1u);
+  release.set_value();
+  const Reply later = Send(Golden("place").rec);
+  EXPECT_EQ(later.status, 201) << later.body;
+}
+
+class LimitedBoard : public BoardServer {
+  void Customise(BoardSettings& s, HttpLimits& l) override {
+    s.sendsPerMinute = 2;
+    s.origins = {"https://games.example"};
+    l.timeoutSeconds = 1;
+    l.perAddress = 4;
+  }
+};
+
+TEST_P(LimitedBoard, BoundsWhatOneClientMaySendAndHowLongItMayTakeOverIt) {
+  EXPECT_EQ(Send(Golden("place").rec).status, 201);
+  EXPECT_EQ(Send(Golden("place").rec).status, 200);
+  const Reply third = Send(Golden("place").rec);
+  EXPECT_EQ(third.status, 429) << "two games a minute from one address";
+  EXPECT_EQ(third.headers.count("retry-after"), 1u);
+  EXPECT_EQ(Get("/api/boards/RANGE").status, 200) << "reads are not sends";
+
+  // A client that starts a request and goes quiet is cut off.
+  testing::Connection slow(port_);
+  ASSERT_TRUE(slow.Send("GET / HTTP/1.1\r\nHost: 127"));
+  EXPECT_TRUE(slow.ClosedWithin(std::chrono::seconds(5)));
+
+  // No more connections at once from one address than the limit.
+  std::vector<std::unique_ptr<testing::Connection>> held;
+  held.reserve(4);
+  for (int i = 0; i < 4; ++i) held.push_back(std::make_unique<testing::Connection>(port_));
+  testing::Connection extra(port_);
+  extra.Send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(testing::ParseReply(extra.ReadAll(std::chrono::seconds(3))).status, 0) << "refused";
+  held.clear();
+
+  // Requests no client should send: the server answers them itself.
+  const struct {
+    const char* what;
+    std::string raw;
+  } malformed[] = {
+      {"no HTTP", "HELLO\r\n\r\n"},
+      {"headers too large", "GET / HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(40000, 'a') + "\r\n\r\n"},
+      {"a length that is no number", "POST /api/games HTTP/1.1\r\nHost: x\r\nContent-Length: lots\r\n\r\n"},
+      {"no host", "GET / HTTP/1.1\r\n\r\n"},
+  };
+  for (const auto& m : malformed) {
+    SCOPED_TRACE(m.what);
+    testing::Connection c(port_);
+    c.Send(m.raw);
+    const Reply r = testing::ParseReply(c.ReadAll(std::chrono::seconds(5)));
+    EXPECT_TRUE(r.status == 0 || (r.status >= 400 && r.status < 500)) << r.status;
+  }
+}
+
+TEST_P(LimitedBoard, LetsOnlyTheOriginsItNamesReadItsAnswersElsewhere) {
+  Reply named = Get("/api/boards/RANGE", "Origin: https://games.example\r\n");
+  EXPECT_EQ(named.headers["access-control-allow-origin"], "https://games.example");
+  const Reply other = Get("/api/boards/RANGE", "Origin: https://evil.example\r\n");
+  EXPECT_EQ(other.headers.count("access-control-allow-origin"), 0u);
+  Reply preflight = Fetch(port_, "OPTIONS", "/api/games", {}, "Origin: https://games.example\r\n");
+  EXPECT_EQ(preflight.status, 204);
+  EXPECT_EQ(preflight.headers["access-control-allow-methods"], "GET, POST");
+}
+
+TEST_P(Board, ADatabaseThatGoesAwayIsAnsweredBusyAndTheBoardComesBackWithIt) {
+  if (GetParam() != Engine::Postgres) GTEST_SKIP() << "a server to stop is PostgreSQL's";
+  ASSERT_EQ(Send(Golden("busy").rec).status, 201);
+  testing::TestPostgres& server = testing::TestPostgres::Shared();
+  ASSERT_TRUE(server.Stop());
+  const Reply sent = Send(Golden("place").rec);
+  EXPECT_EQ(sent.status, 503) << sent.body;
+  EXPECT_EQ(sent.headers.count("retry-after"), 1u);
+  EXPECT_EQ(Get("/").status, 503);
+  ASSERT_TRUE(server.Start());
+  const Reply again = Send(Golden("place").rec);
+  EXPECT_EQ(again.status, 201) << again.body;
+  EXPECT_EQ(Field(again.body, "place"), "2") << "the game from before the stop is still there";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Board, ::testing::Values(Engine::Sqlite, Engine::Postgres), testing::EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, BusyBoard, ::testing::Values(Engine::Sqlite), testing::EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, LimitedBoard, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         testing::EngineName);
+
+}  // namespace
+}  // namespace poprange::board
