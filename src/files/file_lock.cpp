@@ -56,6 +56,13 @@ int OpenLockFile(const fs::path& lock, const fs::path& target, int& error) {
 // the open file, not of the process, so that two in one program exclude
 // each other too.
 bool TryLock(int fd) {
+#ifdef __EMSCRIPTEN__
+  // The page's files are one program's memory, one game at a time, and
+  // emscripten keeps no record locks (F_SETLK is EINVAL): the open lock
+  // file is the lock there.
+  (void)fd;
+  return true;
+#endif
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
