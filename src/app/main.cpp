@@ -6,6 +6,7 @@
 
 #include "app/bench.hpp"
 #include "app/data_dir.hpp"
+#include "app/import.hpp"
 #include "app/kit_command.hpp"
 #include "app/options.hpp"
 #include "app/outputs.hpp"
@@ -17,6 +18,7 @@
 #include "files/path_text.hpp"
 #include "files/png.hpp"
 #include "files/program.hpp"
+#include "files/user_folder.hpp"
 #include "machine/host.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "poprange/version.hpp"
@@ -142,6 +144,14 @@ int main(int argc, char** argv) {
   }
   // The theme kit needs no window and starts no game.
   if (const std::optional<int> kit = RunThemeKit(options)) return *kit;
+  if (!options.importFrom.empty()) {
+#ifdef POPRANGE_WEB
+    // The page's tables are in the folder it mounted, which its port names.
+    return RunImport(options, CreateWebPlatform({})->UserFolder());
+#else
+    return RunImport(options, PerUserFolder());
+#endif
+  }
   PlannedRun planned = PlanRun(options);
   if (planned.plan.kind == RunKind::Verify) return RunVerify(options, planned);
   if (!planned.problem.empty()) {
