@@ -7,6 +7,7 @@ import { openSheet } from './sheets.js';
 import { openReplay } from './replays.js';
 import { wakeAudio } from './audio.js';
 import { copyLink } from './link.js';
+import { exportTables, importTables } from './tables.js';
 
 export function wire() {
   const theme = $('theme');
@@ -40,6 +41,8 @@ export function wire() {
   $('replay').addEventListener('change', (e) => { openReplay(e.target.files[0]); e.target.value = ''; });
   $('again').addEventListener('click', (e) => { e.target.blur(); again(); });
   $('copy-link').addEventListener('click', () => copyLink());
+  $('export').addEventListener('click', () => exportTables());
+  $('import').addEventListener('change', (e) => { importTables(e.target.files[0]); e.target.value = ''; });
   // The game's own way out, for players without an Escape key.
   $('end').addEventListener('click', (e) => {
     e.target.blur();

@@ -2,10 +2,12 @@
 // controls without starting a game until the picture has a key; before,
 // during and after a game the picture keeps its place, the hints are those
 // of the screen and the controls shown work there, inside the screen and a
-// finger high on a phone held either way; and a new build of the site is
-// taken before the page asks for the click.
+// finger high on a phone held either way; a new build of the site is taken
+// before the page asks for the click; a game goes as a link; and the tables
+// go from one browser to another and to the desktop.
 import assert from 'node:assert/strict';
-import { cpSync, readFileSync, writeFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { cpSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
@@ -168,16 +170,24 @@ test('a game copied as a link replays in a fresh profile to the same last pictur
     await page.mouse.click(p.x, p.y);
     await b.waitFrames(page, 20);
   }
-  await page.click('#end');
+  await page.keyboard.press('Escape');
   await b.waitForEnd(page, 10000);
-  const last = await b.grab(page);
   await page.waitForFunction(() => !document.getElementById('copy-link').hidden, { timeout: 5000 });
   await page.click('#copy-link');
   await page.waitForFunction(() => /copied/.test(document.getElementById('status').textContent), { timeout: 5000 });
   const link = await page.evaluate(() => navigator.clipboard.readText());
   assert.match(link, /#replay=[A-Za-z0-9_-]+$/);
-  console.log(`the link of a ${last.width} x ${last.height} game of a few seconds: ${link.length} characters`);
+  console.log(`the link of a game of a few seconds: ${link.length} characters`);
   await page.close();
+  // The game's last picture, as the desktop replays the link's recording.
+  const dir = b.scratch('link');
+  mkdirSync(join(dir, 'gfx'));
+  cpSync(join(b.site, 'gfx', 'RANGE.bmp'), join(dir, 'gfx', 'RANGE.bmp'));
+  writeFileSync(join(dir, 'game.rec'), Buffer.from(link.split('#replay=')[1], 'base64url'));
+  const desktop = b.runDesktop(dir, ['--headless', '--data', dir, '--script', join(dir, 'game.rec'),
+    '--screenshot', join(dir, 'last.png'), 'RANGE']);
+  assert.equal(desktop.status, 0, desktop.err);
+  const last = b.readPng(join(dir, 'last.png'));
 
   const elsewhere = await b.launch(tools);
   try {
@@ -191,7 +201,8 @@ test('a game copied as a link replays in a fresh profile to the same last pictur
     assert.equal(await other.$eval('#notice', (e) => e.textContent), 'Click or tap to watch the game');
     await other.click('#screen');
     await other.waitForFunction(() => window.poprange.replaying && document.title.includes('over'), { timeout: 60000 });
-    assert.ok((await b.grab(other)).rgba.equals(last.rgba), 'the link replays to another last picture');
+    const seenLast = await b.grab(other);
+    assert.ok(seenLast.rgba.equals(last.rgba), 'the link replays to another last picture');
     assert.doesNotMatch(await other.evaluate(() => location.href), /#replay=/, 'a reload would watch it again');
     await other.close();
 
@@ -213,4 +224,51 @@ test('a game copied as a link replays in a fresh profile to the same last pictur
   } finally {
     await elsewhere.close();
   }
+});
+
+test('the tables exported from one browser are imported into another, and the desktop reads the same', async () => {
+  const dir = b.scratch('tables');
+  // A table of the desktop's, with a kept recording, zipped as high/ lies.
+  const high = join(dir, 'from', 'high');
+  mkdirSync(join(high, 'recordings', 'RANGE'), { recursive: true });
+  const filler = '-\r\n0\r\n'.repeat(8);
+  writeFileSync(join(high, 'RANGE.dat'), `ALICE\r\n500\r\nBOB\r\n300\r\n${filler}`);
+  writeFileSync(join(high, 'recordings', 'RANGE', '1.rec'), 'the game ALICE played');
+  const made = spawnSync('zip', ['-qr', join(dir, 'desktop.zip'), 'high'], { cwd: join(dir, 'from') });
+  if (made.status !== 0) b.skip('zip is not installed');
+
+  const moveThrough = async (profile, archive) => {
+    const one = await b.launch(tools, join(dir, profile));
+    try {
+      const downloads = await one.target().createCDPSession();
+      await downloads.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: join(dir, profile + '-out') });
+      const page = await b.open(one, `${server.url}?theme=RANGE`);
+      await asking(page);
+      await (await page.$('#import')).uploadFile(archive);
+      await page.waitForFunction(() => /imported|cannot/.test(document.getElementById('status').textContent), { timeout: 30000 });
+      assert.match(await page.$eval('#status', (e) => e.textContent), /RANGE: 2 of the archive's rows joined/);
+      // The game's own table has them now, after a reload too.
+      assert.match(await b.afterReload(page, '/home/web_user/poprange/high/RANGE.dat'), /^ALICE\r\n 500 \r\nBOB\r\n 300 \r\n/);
+      await page.click('#export');
+      let file;
+      for (let i = 0; i < 100 && !file; ++i) {
+        file = existsSync(join(dir, profile + '-out')) && readdirSync(join(dir, profile + '-out')).find((f) => /^poprange-tables-.*\.zip$/.test(f));
+        if (!file) await b.sleep(100);
+      }
+      assert.ok(file, 'nothing exported');
+      return join(dir, profile + '-out', file);
+    } finally {
+      await one.close();
+    }
+  };
+  const first = await moveThrough('first', join(dir, 'desktop.zip'));
+  const second = await moveThrough('second', first);
+  // The desktop takes the second browser's export into a table of its own.
+  const desk = join(dir, 'desk');
+  mkdirSync(join(desk, 'high', 'recordings', 'RANGE'), { recursive: true });
+  writeFileSync(join(desk, 'high', 'RANGE.dat'), `CAROL\r\n400\r\n${filler}-\r\n0\r\n`);
+  const run = b.runDesktop(desk, ['--data', desk, '--import', second]);
+  assert.equal(run.status, 0, run.err);
+  assert.match(readFileSync(join(desk, 'high', 'RANGE.dat'), 'latin1'), /^ALICE\r\n 500 \r\nCAROL\r\n 400 \r\nBOB\r\n 300 \r\n/);
+  assert.equal(readFileSync(join(desk, 'high', 'recordings', 'RANGE', '1.rec'), 'latin1'), 'the game ALICE played');
 });
