@@ -11,6 +11,7 @@
 #include "app/outputs.hpp"
 #include "app/run.hpp"
 #include "app/run_plan.hpp"
+#include "app/send.hpp"
 #include "app/verify.hpp"
 #include "app/watch.hpp"
 #include "files/console.hpp"
@@ -140,8 +141,10 @@ int main(int argc, char** argv) {
     std::printf("poprange %s\n", POPRANGE_VERSION);
     return kExitOk;
   }
-  // The theme kit needs no window and starts no game.
+  // The theme kit needs no window and starts no game; nor does sending a
+  // game to a board.
   if (const std::optional<int> kit = RunThemeKit(options)) return *kit;
+  if (!options.sendUrl.empty()) return RunSend(options);
   PlannedRun planned = PlanRun(options);
   if (planned.plan.kind == RunKind::Verify) return RunVerify(options, planned);
   if (!planned.problem.empty()) {

@@ -16,6 +16,7 @@ std::string GameFields(const GameRow& g) {
          ",\"place\":" + (g.place ? Number(*g.place) : "null") + ",\"ranked\":" + (g.place ? "true" : "false") +
          ",\"name\":" + NameJson(g) + ",\"nameFrom\":" + JsonString(g.nameFrom) + ",\"score\":" + Number(g.score) +
          ",\"fps\":" + Number(g.fps) + ",\"received\":" + JsonString(g.received) + ",\"played\":" + OrNull(g.played) +
+         ",\"seeded\":" + (g.seeded ? "true" : "false") +
          ",\"recording\":" + JsonString("/api/games/" + Number(g.id) + ".rec");
 }
 
@@ -94,8 +95,9 @@ std::string RefusalJson(const Judgement& j) {
          ",\"reason\":" + JsonString(j.reason) + "}";
 }
 
-std::string AcceptedJson(const GameRow& game, bool fresh) {
-  return "{" + GameFields(game) + ",\"new\":" + (fresh ? "true" : "false") + ",\"board\":\"/\"}";
+std::string AcceptedJson(const GameRow& game, bool fresh, const std::string& seedNote) {
+  return "{" + GameFields(game) + ",\"new\":" + (fresh ? "true" : "false") +
+         ",\"seedNote\":" + (seedNote.empty() ? "null" : JsonString(seedNote)) + ",\"board\":\"/\"}";
 }
 
 std::string BoardListJson(const std::string& theme, bool ranked, int64_t offset, const std::vector<GameRow>& games) {

@@ -310,7 +310,7 @@ Task<ScoresOutcome> ShowHighScores(Machine& machine, const TableGame& game, High
     name.emplace();
     owed.Typing(&*name);
     machine.ShowNotice({kNoticeName, true});
-    flow = co_await InputItem(machine, "You name?...", kNameLength, *name);
+    flow = co_await InputItem(machine, "You name?...", kNameLength, *name, kNoticeName);
     machine.ShowNotice({});
     owed.Typing(nullptr);
   }

@@ -1,13 +1,12 @@
 #include "scores/score_file.hpp"
 
-#include "machine/text_screen.hpp"
+#include <fstream>
+#include <system_error>
 
+#include "facts/integer_text.hpp"
 #include "files/disk.hpp"
 #include "files/path_text.hpp"
 #include "files/replacement.hpp"
-
-#include <fstream>
-#include <system_error>
 
 namespace poprange {
 
@@ -196,7 +195,7 @@ std::string FormatScoreTable(const HighScoreTable& table) {
       out += name;
     }
     out += "\r\n";
-    out += TextScreen::IntegerText(table.highScores[k]);
+    out += IntegerText(table.highScores[k]);
     out += "\r\n";
   }
   return out;

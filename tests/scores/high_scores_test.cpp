@@ -6,12 +6,14 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "machine/line_input.hpp"
+#include "machine/notices.hpp"
 #include "platform/font.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "scores/score_file.hpp"
@@ -298,6 +300,32 @@ TEST_F(HighScores, ControlBytesInNamesAreReadShownAndKept) {
       ASSERT_EQ(end.machine.display.frame[static_cast<std::size_t>((6 * 8 + j) * 320 + (15 + 3) * 8 + i)], want);
     }
   EXPECT_EQ(ReadBytes(File()), bytes) << "written back as it was";
+}
+
+TEST_F(HighScores, ANameIsThePcsBytesInTheFileAndOnTheScreen) {
+  // "Jürgen Ørsted": the u with a diaeresis is the PC's byte 0x81; the O with
+  // a stroke is no character of the PC's and is left out, with a word.
+  std::vector<int> keys;
+  for (const char c : std::string("J")) keys.push_back(c);
+  keys.push_back(kKeyPc + 0x81);
+  for (const char c : std::string("rgen ")) keys.push_back(c);
+  keys.push_back(kKeyNotPc + 0xD8);
+  for (const char c : std::string("rsted")) keys.push_back(c);
+  keys.push_back(kKeyEnter);
+  Ending end(high_, 500);
+  end.platform.AddThenKeys(keys);
+  EXPECT_EQ(end.Play().status, 0);
+  EXPECT_EQ(end.table.highNames[0], "J\x81rgen rsted");
+  EXPECT_EQ(ReadBytes(File()).substr(0, 14), "J\x81rgen rsted\r\n");
+  // Row 7, column 17: the PC's glyph for 0x81.
+  const auto& glyph = Glyph(0x81);
+  for (int j = 0; j < 8; ++j)
+    for (int i = 0; i < 8; ++i) {
+      const uint8_t want = (glyph[static_cast<std::size_t>(j)] & (0x80 >> i)) ? kTextColour : 0;
+      ASSERT_EQ(end.machine.display.frame[static_cast<std::size_t>((6 * 8 + j) * 320 + 16 * 8 + i)], want);
+    }
+  const std::vector<std::string>& notices = end.platform.Notices();
+  EXPECT_NE(std::find(notices.begin(), notices.end(), "typing: " + NoticeLeavingOut(kNoticeName)), notices.end());
 }
 
 TEST_F(HighScores, TheTableReadBeforeTheGameIsReadAgainOnlyWhenTheFileChanged) {
