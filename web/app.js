@@ -15,10 +15,13 @@ import { firstGesture } from './page/gesture.js';
 import { showScreen } from './page/screens.js';
 import { forgetLink, recordingInAddress } from './page/link.js';
 import { openRecording } from './page/replays.js';
+import { findBoard, watchAsked, wireBoard } from './page/board.js';
 
 async function boot() {
   showScreen('before');
   wire();
+  wireBoard();
+  const boardFound = findBoard();
   const problem = problemBeforeStart();
   if (problem) {
     cannotRun(...problem);
@@ -51,6 +54,7 @@ async function boot() {
     return;
   }
   await newest;
+  await boardFound;
   if (state.begun) return;
   // A game shared as a link is watched at the click.
   let shared = recordingInAddress();
@@ -75,7 +79,8 @@ async function boot() {
     showNotice('Click or tap to play', false);
     await firstGesture();
     if (!state.begun) start({ theme: wanted });
-  } else {
+  } else if (!(await watchAsked())) {
+    // The board's "Watch" link opens its game; anything else plays.
     start({ theme: wanted });
   }
 }

@@ -12,6 +12,7 @@
 #include "app/outputs.hpp"
 #include "app/run.hpp"
 #include "app/run_plan.hpp"
+#include "app/send.hpp"
 #include "app/verify.hpp"
 #include "app/watch.hpp"
 #include "files/console.hpp"
@@ -142,8 +143,10 @@ int main(int argc, char** argv) {
     std::printf("poprange %s\n", POPRANGE_VERSION);
     return kExitOk;
   }
-  // The theme kit needs no window and starts no game.
+  // The theme kit needs no window and starts no game; nor does sending a
+  // game to a board.
   if (const std::optional<int> kit = RunThemeKit(options)) return *kit;
+  if (!options.sendUrl.empty()) return RunSend(options);
   if (!options.importFrom.empty()) {
 #ifdef POPRANGE_WEB
     // The page's tables are in the folder it mounted, which its port names.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <system_error>
+#include <thread>
 
 #include "files/temporary.hpp"
 
@@ -72,5 +73,35 @@ std::string WhyFolderTakesNoFiles(const fs::path& dir) {
 }
 
 bool FolderTakesFiles(const fs::path& dir) { return WhyFolderTakesNoFiles(dir).empty(); }
+
+namespace {
+
+// open() until the stream opens, or the file is not there, or long enough
+// for another game to have finished replacing it.
+template <typename Stream, typename Open>
+Stream Retried(const fs::path& path, Open open) {
+  Stream stream = open();
+#ifdef _WIN32
+  for (int attempt = 0; !stream.is_open() && attempt < 200; ++attempt) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    stream = open();
+  }
+#else
+  (void)path;
+#endif
+  return stream;
+}
+
+}  // namespace
+
+std::ifstream OpenToRead(const fs::path& path) {
+  return Retried<std::ifstream>(path, [&] { return std::ifstream(path, std::ios::binary); });
+}
+
+std::ofstream OpenToAppend(const fs::path& path) {
+  return Retried<std::ofstream>(path, [&] { return std::ofstream(path, std::ios::binary | std::ios::app); });
+}
 
 }  // namespace poprange

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -33,5 +34,12 @@ std::optional<FileStamp> StampOf(const std::filesystem::path& path);
 bool FolderTakesFiles(const std::filesystem::path& dir);
 // The same, as the reason it does not ("permission denied"); empty when it does.
 std::string WhyFolderTakesNoFiles(const std::filesystem::path& dir);
+
+// A file opened to read, or opened to write (nothing written, for a probe).
+// Windows refuses every open of a file that another program is replacing,
+// for a moment: there each tries again for a while, as long as the file is
+// there. Either stream may come back not open.
+std::ifstream OpenToRead(const std::filesystem::path& path);
+std::ofstream OpenToAppend(const std::filesystem::path& path);
 
 }  // namespace poprange

@@ -57,12 +57,10 @@ int OpenLockFile(const fs::path& lock, const fs::path& target, int& error) {
 // each other too.
 bool TryLock(int fd) {
 #ifdef __EMSCRIPTEN__
-  // The page's files are one program's memory, one game at a time, and
-  // emscripten keeps no record locks (F_SETLK is EINVAL): the open lock
-  // file is the lock there.
+  // The page's file system has no locks (EINVAL), and one program a page.
   (void)fd;
   return true;
-#endif
+#else
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
@@ -70,6 +68,7 @@ bool TryLock(int fd) {
   return fcntl(fd, F_OFD_SETLK, &whole) == 0;
 #else
   return fcntl(fd, F_SETLK, &whole) == 0;
+#endif
 #endif
 }
 

@@ -70,7 +70,7 @@ std::string FileSet::WriteJournal() const {
   const fs::path temporary = WriteTemporary(journal_, text, error);
   if (temporary.empty()) return "writing beside " + Quoted(journal_) + " failed (" + ReasonFor(error) + ")";
   std::error_code ec;
-  fs::rename(temporary, journal_, ec);
+  RenameOver(temporary, journal_, ec);
   if (ec) {
     const std::string why = ReasonFor(ec.value());
     fs::remove(temporary, ec);
@@ -94,9 +94,9 @@ std::string FileSet::Commit() {
   for (const Entry& e : entries_) {
     const fs::path target = folders_[e.folder] / e.name;
     if (e.temporary.empty()) {
-      fs::remove(target, ec);
+      RemoveFile(target, ec);
     } else {
-      fs::rename(folders_[e.folder] / e.temporary, target, ec);
+      RenameOver(folders_[e.folder] / e.temporary, target, ec);
     }
     if (ec && problem.empty()) problem = Quoted(target) + " cannot be replaced (" + ReasonFor(ec.value()) + ")";
   }
@@ -106,7 +106,7 @@ std::string FileSet::Commit() {
     return problem;
   }
   entries_.clear();
-  if (!one) fs::remove(journal_, ec);
+  if (!one) RemoveFile(journal_, ec);
   // A rename that failed after the journal was in place is past undoing; the
   // journal stays for the next start to try again.
   return problem;
@@ -202,13 +202,13 @@ std::string FinishFileSet(const fs::path& journal, const std::vector<fs::path>& 
       for (const Step& step : steps) {
         const fs::path& dir = folders[step.folder];
         if (!step.put) {
-          fs::remove(dir / step.to, ec);
+          RemoveFile(dir / step.to, ec);
         } else if (fs::exists(fs::symlink_status(dir / step.from, ec))) {
-          fs::rename(dir / step.from, dir / step.to, ec);
+          RenameOver(dir / step.from, dir / step.to, ec);
         }
       }
       for (const fs::path& dir : folders) SyncFolder(dir);
-      fs::remove(journal, ec);
+      RemoveFile(journal, ec);
     }
   }
   // Temporaries of a set that was never committed, and of its journal.

@@ -76,7 +76,7 @@ FileFault ReplacementFile::Commit() {
     fs::remove(temporary_, ec);
     return {FileFault::Kind::Write, ReasonFor(error_ != 0 ? error_ : ENOSPC)};
   }
-  fs::rename(temporary_, target_, ec);
+  RenameOver(temporary_, target_, ec);
   if (ec) {
     FileFault fault{FileFault::Kind::Rename, ReasonFor(ec.value())};
     fs::remove(temporary_, ec);
@@ -133,7 +133,7 @@ std::string ReplaceFileContents(const fs::path& path, std::string_view bytes, In
     return "writing a temporary file " + besideIt + " failed (" + ReasonFor(error) + ")";
   }
   std::error_code ec;
-  fs::rename(temporary, target, ec);
+  RenameOver(temporary, target, ec);
   if (ec) {
     const std::string why = ReasonFor(ec.value());
     fs::remove(temporary, ec);

@@ -12,6 +12,9 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
+
+#include <thread>
 #else
 #include <unistd.h>
 #endif
@@ -150,6 +153,74 @@ fs::path WriteTemporary(const fs::path& target, std::string_view bytes, int& err
   fs::remove(t.path, ec);
   return {};
 }
+
+#ifdef _WIN32
+
+namespace {
+
+// Long enough for another game to finish reading the table or saving it.
+constexpr int kTries = 200;
+constexpr std::chrono::milliseconds kBetweenTries{10};
+
+bool InUseForAMoment(DWORD error) {
+  return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+std::error_code AsErrno(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return {ENOENT, std::generic_category()};
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return {ENOSPC, std::generic_category()};
+    case ERROR_WRITE_PROTECT:
+      return {EROFS, std::generic_category()};
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return {EACCES, std::generic_category()};
+    default:
+      return {EIO, std::generic_category()};
+  }
+}
+
+}  // namespace
+
+void RenameOver(const fs::path& from, const fs::path& to, std::error_code& ec) {
+  ec.clear();
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
+    const DWORD error = GetLastError();
+    if (!InUseForAMoment(error) || attempt + 1 >= kTries) {
+      ec = AsErrno(error);
+      return;
+    }
+    std::this_thread::sleep_for(kBetweenTries);
+  }
+}
+
+void RemoveFile(const fs::path& path, std::error_code& ec) {
+  ec.clear();
+  for (int attempt = 0;; ++attempt) {
+    if (DeleteFileW(path.c_str())) return;
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
+    if (!InUseForAMoment(error) || attempt + 1 >= kTries) {
+      ec = AsErrno(error);
+      return;
+    }
+    std::this_thread::sleep_for(kBetweenTries);
+  }
+}
+
+#else
+
+void RenameOver(const fs::path& from, const fs::path& to, std::error_code& ec) { fs::rename(from, to, ec); }
+
+void RemoveFile(const fs::path& path, std::error_code& ec) { fs::remove(path, ec); }
+
+#endif
 
 }  // namespace files_internal
 

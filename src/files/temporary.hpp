@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace poprange {
 
@@ -47,6 +48,13 @@ NewFile CreateTemporary(const std::filesystem::path& target, int mode = 0666);
 // bytes into a new temporary beside target, flushed to the disk, with the
 // old file's mode; the temporary's name, or empty with error set.
 std::filesystem::path WriteTemporary(const std::filesystem::path& target, std::string_view bytes, int& error);
+
+// from renamed over to, and a file removed. Windows replaces or removes no
+// file that another program has open, if only for a moment (a game reading
+// the table): there both try again for a while. ec holds the errno-style
+// code ReasonFor words; a file already gone is no error to RemoveFile.
+void RenameOver(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec);
+void RemoveFile(const std::filesystem::path& path, std::error_code& ec);
 
 }  // namespace files_internal
 }  // namespace poprange

@@ -1,6 +1,6 @@
 // The mouse driver over a port's pointer: its reset (function 0) and its
 // reading (function 3), as values. The registers they answer in belong to
-// the mouse service (input/mouse.hpp), which speaks them for the rules.
+// the mouse service (mouse_service.hpp), which speaks them for the rules.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "facts/integer_text.hpp"
 #include "platform/font.hpp"
 
 namespace poprange {
@@ -86,13 +87,6 @@ void TextScreen::WriteLine(std::string_view text) {
   if (static_cast<int>(text.size()) > room && cursorColumn_ != 1) NewLine();
   for (char c : text) Put(c);
   NewLine();
-}
-
-std::string TextScreen::IntegerText(int value) {
-  std::string text = value < 0 ? "-" : " ";
-  text += std::to_string(value < 0 ? -static_cast<long>(value) : static_cast<long>(value));
-  text += ' ';
-  return text;
 }
 
 void TextScreen::WriteInteger(int value) { WriteLine(IntegerText(value)); }

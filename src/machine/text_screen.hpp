@@ -29,9 +29,9 @@ class TextScreen {
   // Writes text at the cursor, then a line end. A text longer than the rest
   // of the row starts on the next row unless the cursor is in column 1.
   void WriteLine(std::string_view text);
-  // " 150 ", "-30 ": sign (blank when not negative), digits, one blank.
+  // " 150 ", "-30 ": sign (blank when not negative), digits, one blank
+  // (facts/integer_text.hpp).
   void WriteInteger(int value);
-  static std::string IntegerText(int value);
 
   // Line editing: a character at the cursor, the last one rubbed out, a line end.
   void Put(char c);

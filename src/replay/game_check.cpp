@@ -4,8 +4,7 @@
 
 namespace poprange {
 
-uint32_t GameCheck::Add(const Context& ctx, uint64_t frame) {
-  const std::string_view line = format_.Frame(ctx, frame);
+uint32_t GameCheck::Add(std::string_view line) {
   crc_ = Crc32(crc_, line.data(), line.size());
   return crc_;
 }
@@ -21,6 +20,17 @@ void GameChecker::Compare(uint64_t frame, int16_t score, uint32_t crc) {
       fault_ = CheckFault{frame, "the game is not the one recorded (its check differs)"};
     }
   }
+}
+
+FollowedGame::FollowedGame(Context& ctx, const std::vector<ScriptCheck>& checks) : ctx_(ctx), checker_(checks) {
+  ctx_.machine.SetInputHook(this);
+}
+
+FollowedGame::~FollowedGame() { ctx_.machine.SetInputHook(nullptr); }
+
+void FollowedGame::OnInput(const Input& input) {
+  if (input.kind != Input::Kind::FrameEnd) return;
+  checker_.Compare(input.frame, ctx_.state.score, check_.Add(format_.Frame(ctx_, input.frame)));
 }
 
 }  // namespace poprange

@@ -18,12 +18,12 @@ namespace poprange {
 
 class GameCheck {
  public:
-  // Takes in frame `frame` of play, once it is over; returns the check so far.
-  uint32_t Add(const Context& ctx, uint64_t frame);
+  // Takes in a frame's trace line, once the frame is over; returns the check
+  // so far.
+  uint32_t Add(std::string_view line);
   uint32_t Value() const { return crc_; }
 
  private:
-  TraceFormatter format_;
   uint32_t crc_ = 0;
 };
 
@@ -46,6 +46,25 @@ class GameChecker {
   const std::vector<ScriptCheck>& checks_;
   std::size_t next_ = 0;
   std::optional<CheckFault> fault_;
+};
+
+// A replay followed and nothing else: the hook on the input path that holds
+// each frame, as it ends, against the recording's checks, recording nothing.
+class FollowedGame final : public InputHook {
+ public:
+  FollowedGame(Context& ctx, const std::vector<ScriptCheck>& checks);
+  ~FollowedGame();  // takes itself off the machine
+  FollowedGame(const FollowedGame&) = delete;
+  FollowedGame& operator=(const FollowedGame&) = delete;
+
+  const std::optional<CheckFault>& Fault() const { return checker_.Fault(); }
+  void OnInput(const Input& input) override;
+
+ private:
+  Context& ctx_;
+  TraceFormatter format_;
+  GameCheck check_;
+  GameChecker checker_;
 };
 
 }  // namespace poprange

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include "platform/table_rows.hpp"
+#include "facts/table_rows.hpp"
 
 namespace poprange {
 

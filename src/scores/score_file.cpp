@@ -1,13 +1,12 @@
 #include "scores/score_file.hpp"
 
-#include "machine/text_screen.hpp"
+#include <fstream>
+#include <system_error>
 
+#include "facts/integer_text.hpp"
 #include "files/disk.hpp"
 #include "files/path_text.hpp"
 #include "files/replacement.hpp"
-
-#include <fstream>
-#include <system_error>
 
 namespace poprange {
 
@@ -161,7 +160,7 @@ bool TableIsReadOnly(const fs::path& file) {
   const fs::perms write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
   if ((status.permissions() & write) == fs::perms::none) return true;
   // Appending nothing changes nothing, but shows whether this user may write.
-  std::ofstream probe(file, std::ios::binary | std::ios::app);
+  const std::ofstream probe = OpenToAppend(file);
   return !probe;
 }
 
@@ -196,7 +195,7 @@ std::string FormatScoreTable(const HighScoreTable& table) {
       out += name;
     }
     out += "\r\n";
-    out += TextScreen::IntegerText(table.highScores[k]);
+    out += IntegerText(table.highScores[k]);
     out += "\r\n";
   }
   return out;
@@ -226,7 +225,7 @@ TableLoad LoadScoreFile(const fs::path& file) {
   if (size > kMaxScoreFileBytes) return tooBig(size);
 
   const std::optional<FileStamp> stamp = StampOf(file);
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in = OpenToRead(file);
   if (!in) return broken("it cannot be opened for reading");
   // One byte more than expected shows a file that grew meanwhile.
   std::string bytes(static_cast<std::size_t>(size) + 1, '\0');

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include "platform/table_rows.hpp"
+#include "facts/table_rows.hpp"
 
 namespace poprange {
 

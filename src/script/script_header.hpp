@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "platform/table_rows.hpp"
+#include "facts/table_rows.hpp"
 
 namespace poprange {
 

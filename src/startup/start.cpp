@@ -5,7 +5,7 @@
 #include "files/console.hpp"
 #include "game/state_init.hpp"
 #include "graphics/sheet_loader.hpp"
-#include "input/mouse.hpp"
+#include "machine/mouse_service.hpp"
 #include "startup/startup.hpp"
 #include "text/text_effects.hpp"
 

@@ -7,8 +7,8 @@
 
 #include "files/case_folding.hpp"
 #include "files/path_text.hpp"
+#include "files/png.hpp"
 #include "graphics/colour_picture.hpp"
-#include "graphics/png_writer.hpp"
 #include "themekit/theme_kit.hpp"
 
 namespace poprange {

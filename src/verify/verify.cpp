@@ -5,8 +5,8 @@
 #include "game/loop.hpp"
 #include "machine/host.hpp"
 #include "platform/headless/headless_platform.hpp"
+#include "replay/game_check.hpp"
 #include "replay/kept_recordings.hpp"
-#include "replay/record.hpp"
 #include "replay/recording_bounds.hpp"
 #include "replay/recording_file.hpp"
 #include "replay/recording_header.hpp"
@@ -65,7 +65,6 @@ struct Replayed {
   uint64_t frames = 0;
   int16_t score = 0;
   uint32_t seed = 0;
-  std::string error;
 };
 
 Replayed Replay(const Script& script, const SheetToReplay& sheet) {
@@ -78,11 +77,8 @@ Replayed Replay(const Script& script, const SheetToReplay& sheet) {
                    .unread = {}};
   HeadlessPlatform platform(script);
   auto ctx = std::make_unique<Context>(platform);
-  // The replay is recorded as it goes, and each frame held against the
-  // check the recording has for it.
-  GameLog log(*ctx);
-  log.Follow(script.checks);
-  if (!log.Open({}, r.error)) return r;
+  // Each frame is held against the check the recording has for it.
+  const FollowedGame followed(*ctx, script.checks);
   const StartSettings settings{script.seed, theme, {}, {}};
   Machine& machine = ctx->machine;
   if (RunToEnd(machine, OpenTheme(*ctx, settings)) || RunToEnd(machine, LoadTheme(*ctx))) return r;
@@ -90,7 +86,7 @@ Replayed Replay(const Script& script, const SheetToReplay& sheet) {
   // Seeded from the clock, the game's seed is what the journal's reading made.
   r.seed = ctx->random.SeedValue();
   r.how = RunToEnd(machine, PlayGame(*ctx, script.end ? FramesToReplay(script) : LastFrameNamed(script) + 1));
-  r.fault = log.Fault();
+  r.fault = followed.Fault();
   r.frames = platform.FramesShown();
   r.score = ctx->state.score;
   return r;
@@ -113,10 +109,6 @@ Verdict VerifyScript(const Script& script, const SheetToReplay& sheet) {
   }
 
   const Replayed r = Replay(script, sheet);
-  if (!r.error.empty()) {
-    Refuse(v, std::nullopt, r.error);
-    return v;
-  }
   if (!r.started) {
     Refuse(v, std::nullopt, "the sheet " + sheet.name + " cannot be played");
     return v;

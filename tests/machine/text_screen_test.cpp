@@ -14,13 +14,6 @@ std::string Line(Machine& m, std::string_view prompt, std::size_t length) {
   return line;
 }
 
-TEST(TextScreen, IntegersHaveASignPlaceAndATrailingBlank) {
-  EXPECT_EQ(TextScreen::IntegerText(0), " 0 ");
-  EXPECT_EQ(TextScreen::IntegerText(150), " 150 ");
-  EXPECT_EQ(TextScreen::IntegerText(-30), "-30 ");
-  EXPECT_EQ(TextScreen::IntegerText(-32768), "-32768 ");
-}
-
 TEST(TextScreen, ALongTextStartsOnTheNextRowUnlessInColumnOne) {
   HeadlessPlatform port;
   Machine p{port};

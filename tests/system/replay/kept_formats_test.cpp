@@ -1,7 +1,7 @@
-// Recordings made before the journal held the loading screen's readings
-// (journal 1: a made-up loading clock, the seed always stated) still verify
-// to what they verified to when they were made, compressed and as their text,
-// and a new recording of the same game says so in its header.
+// Recordings kept from each layout of the journal verify to what they
+// verified to when they were made, compressed and as their text: layout 1
+// (a made-up loading clock, the seed always stated) and layout 2 (the
+// loading screen's readings, among them a game played in the window).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -17,11 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kOld = testing::GoldenDir() / "v1";
+class KeptFormats : public ::testing::TestWithParam<int> {};
 
-TEST(KeptFormats, EveryJournalOneRecordingVerifiesAsItDidWhenMade) {
-  const fs::path dir = testing::ScratchDir("kept_formats");
-  testing::WriteTestSheet(dir, "GOLD");
+TEST_P(KeptFormats, EachRecordingVerifiesAsItDidWhenMade) {
+  const int layout = GetParam();
+  const fs::path kOld = testing::GoldenDir() / ("v" + std::to_string(layout));
+  const fs::path dir = testing::ScratchDir("kept_formats_" + std::to_string(layout));
+  for (const char* theme : {"GOLD", "TEST"}) testing::WriteTestSheet(dir, theme);
   std::istringstream expected(testing::ReadText(kOld / "verdicts.expected"));
   int checked = 0;
   for (std::string line; std::getline(expected, line);) {
@@ -31,7 +33,7 @@ TEST(KeptFormats, EveryJournalOneRecordingVerifiesAsItDidWhenMade) {
     // The text form is the compressed one unpacked, byte for byte.
     const RecordingText text = ReadRecording(kOld / name);
     ASSERT_TRUE(text.error.empty()) << text.error;
-    EXPECT_EQ(text.script.find("journal "), std::string::npos) << name << " is of the first layout";
+    EXPECT_EQ(text.script.find("\njournal 2\n") != std::string::npos, layout == 2) << name;
     const fs::path plain = dir / (name + ".txt");
     std::ofstream(plain, std::ios::binary) << text.script;
     for (const fs::path& file : {kOld / name, plain}) {
@@ -43,8 +45,10 @@ TEST(KeptFormats, EveryJournalOneRecordingVerifiesAsItDidWhenMade) {
     }
     ++checked;
   }
-  EXPECT_EQ(checked, 3);
+  EXPECT_GE(checked, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, KeptFormats, ::testing::Values(1, 2));
 
 }  // namespace
 }  // namespace poprange

@@ -1,5 +1,5 @@
 // The mouse service: the driver's two functions as the game calls them.
-#include "input/mouse.hpp"
+#include "machine/mouse_service.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 // The rows of a theme's score table. The table the game keeps, its file, the
-// table a recording states and the games kept beside it all have this many;
-// it sits here, at the bottom, so that every room that speaks of the table
-// sees the one number.
+// table a recording states and the games kept beside it all have this many,
+// so every room that speaks of the table sees the one number.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "input/mouse.hpp"
+#include "machine/mouse_service.hpp"
 
 namespace poprange {
 
