@@ -10,6 +10,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/font.hpp"
@@ -43,9 +44,32 @@ const std::vector<std::string> kNotices = {
     "Replay 1/8x",
     "Replay paused: Space goes on",
     "Replay over: click or press a key",
-    "Screenshot saved to /home/player/.local/share/poprange/screenshots/poprange-20270104-120000.png, and 3x as "
-    "large beside it",
+    std::string("Screenshot saved to /home/player/.local/share/poprange/screenshots/") +
+        "poprange-20270104-120000.png, and 3x as large beside it",
 };
+
+// Which of the window's w-wide pixels the notice's glyphs ink, each pixel
+// of a glyph a scale x scale square.
+std::vector<bool> GlyphInk(std::string_view pc, const NoticePlace& place, int w, int h) {
+  std::vector<bool> inked(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), false);
+  auto ink = [&](int x, int y) {
+    for (int dy = 0; dy < place.scale; ++dy)
+      for (int dx = 0; dx < place.scale; ++dx)
+        inked[static_cast<std::size_t>((place.rect.y + y * place.scale + dy) * w + place.rect.x + x * place.scale +
+                                       dx)] = true;
+  };
+  for (int l = 0; l < place.lines; ++l) {
+    const NoticeLine& line = place.line[static_cast<std::size_t>(l)];
+    const int left = 4 + (place.chars - line.chars) * 4;
+    for (int i = 0; i < line.chars; ++i) {
+      const auto& glyph = Glyph(static_cast<unsigned char>(pc[static_cast<std::size_t>(line.start + i)]));
+      for (int gy = 0; gy < 8; ++gy)
+        for (int gx = 0; gx < 8; ++gx)
+          if ((glyph[static_cast<std::size_t>(gy)] & (0x80 >> gx)) != 0) ink(left + i * 8 + gx, 2 + 10 * l + gy);
+    }
+  }
+  return inked;
+}
 
 TEST_F(WindowNotice, EveryNoticeIsItsGlyphsAtThePicturesScale) {
   for (const SdlOptions::Presenter presenter : {SdlOptions::Presenter::Surface, SdlOptions::Presenter::Gpu}) {
@@ -72,25 +96,8 @@ TEST_F(WindowNotice, EveryNoticeIsItsGlyphsAtThePicturesScale) {
       const int least = text.rfind("Screenshot", 0) == 0 ? 2 : 3;
       EXPECT_GE(place.scale, least) << "smaller than the game's own text";
       EXPECT_FALSE(place.cut);
-      // Ink exactly where the glyphs have it, a scale x scale square each.
-      std::vector<bool> inked(shown.size(), false);
-      for (int l = 0; l < place.lines; ++l) {
-        const NoticeLine& line = place.line[static_cast<std::size_t>(l)];
-        const int left = 4 + (place.chars - line.chars) * 4;
-        for (int i = 0; i < line.chars; ++i) {
-          const auto& glyph = Glyph(static_cast<unsigned char>(pc[static_cast<std::size_t>(line.start + i)]));
-          for (int gy = 0; gy < 8; ++gy)
-            for (int gx = 0; gx < 8; ++gx) {
-              if ((glyph[static_cast<std::size_t>(gy)] & (0x80 >> gx)) == 0) continue;
-              for (int dy = 0; dy < place.scale; ++dy)
-                for (int dx = 0; dx < place.scale; ++dx) {
-                  const int x = place.rect.x + (left + i * 8 + gx) * place.scale + dx;
-                  const int y = place.rect.y + (2 + 10 * l + gy) * place.scale + dy;
-                  inked[static_cast<std::size_t>(y * w + x)] = true;
-                }
-            }
-        }
-      }
+      // Ink exactly where the glyphs have it.
+      const std::vector<bool> inked = GlyphInk(pc, place, w, h);
       int wrong = 0;
       for (std::size_t k = 0; k < shown.size(); ++k) wrong += (shown[k] == kInk) != inked[k] ? 1 : 0;
       EXPECT_EQ(wrong, 0) << "pixels where the ink is not the glyphs'";
