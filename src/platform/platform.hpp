@@ -120,6 +120,11 @@ class RecordedInput {
   // A wait's keys: Go once they are in, InputEnded when there are none left;
   // Go without keys is a moment passed (the wait asks again).
   virtual Flow WaitKeys(Keyboard& keys) = 0;
+  // Takes at once up to `most` of the readings to come that will answer
+  // what the last one did, as long as nothing else (a key, an end) can come
+  // before or between them; how many it took. A journal knows its runs of
+  // one reading.
+  virtual uint64_t TakeRepeatedReadings(uint64_t /*most*/) { return 0; }
 
  protected:
   ~RecordedInput() = default;

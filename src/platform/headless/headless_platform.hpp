@@ -37,6 +37,7 @@ class HeadlessPlatform : public Platform, public RecordedInput {
   void FrameBegins() override { journal_.FrameBegin(); }
   void FrameShown(Keyboard& keys) override;
   Flow WaitKeys(Keyboard& keys) override;
+  uint64_t TakeRepeatedReadings(uint64_t most) override { return journal_.TakeRepeats(most); }
 
   // Direct control, for tests.
   void SetMouse(MouseReading m) { journal_.SetMouse(m); }

@@ -42,6 +42,7 @@ class WatchPlatform final : public Platform, public RecordedInput {
   // took one, then takes the recorded keys. A recording with no key left
   // ends the replay there.
   Flow WaitKeys(Keyboard& keys) override;
+  uint64_t TakeRepeatedReadings(uint64_t most) override { return recording_.TakeRepeatedReadings(most); }
 
   // After the game the last picture stays until the viewer presses a key,
   // clicks or closes the window (at once if the viewer stopped the replay):
