@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
   if (!options.importFrom.empty()) {
 #ifdef POPRANGE_WEB
     // The page's tables are in the folder it mounted, which its port names.
-    return RunImport(options, CreateWebPlatform({})->UserFolder());
+    return RunImport(options, CreateWebPlatform()->UserFolder());
 #else
     return RunImport(options, PerUserFolder());
 #endif
