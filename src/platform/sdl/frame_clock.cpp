@@ -6,8 +6,9 @@
 #include <thread>
 
 #ifdef _WIN32
-#include <timeapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <mmsystem.h>
 #elif defined(__linux__)
 #include <sys/prctl.h>
 #endif
