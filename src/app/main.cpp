@@ -11,12 +11,14 @@
 #include "app/outputs.hpp"
 #include "app/run.hpp"
 #include "app/run_plan.hpp"
+#include "app/settings_file.hpp"
 #include "app/verify.hpp"
 #include "app/watch.hpp"
 #include "files/console.hpp"
 #include "files/path_text.hpp"
 #include "files/png.hpp"
 #include "files/program.hpp"
+#include "files/user_folder.hpp"
 #include "machine/host.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "poprange/version.hpp"
@@ -87,6 +89,8 @@ std::unique_ptr<Platform> MakePlatform(const RunPlan& plan, int& status) {
   sdl.presenter = SdlPresenter(plan.window.presenter);
   sdl.timingLog = plan.window.timingLog;
   sdl.fps = plan.fps;
+  sdl.sensitivity = plan.window.sensitivity;
+  sdl.relativeMouse = plan.window.relativeMouse;
   std::string error;
   std::unique_ptr<Platform> platform = CreateSdlPlatform(sdl, error);
   if (!platform) {
@@ -130,7 +134,16 @@ int main(int argc, char** argv) {
     WriteErrorLine("poprange: " + parsed.error);
     return kExitBadInput;
   }
-  const Options& options = parsed.options;
+  Options options = parsed.options;
+  if (!options.headless && options.verify.empty()) {
+    if (const std::filesystem::path user = PerUserFolder(); !user.empty()) {
+      const std::string problem = ReadSettingsFile(user / kSettingsFileName, options);
+      if (!problem.empty()) {
+        WriteErrorLine("poprange: " + problem);
+        return kExitBadInput;
+      }
+    }
+  }
   if (options.help) {
     const DataDirChoice data = ChooseDataDir(options.dataDir);
     std::fputs(UsageText(data.dir, data.why, ThemesIn(data.dir)).c_str(), stdout);

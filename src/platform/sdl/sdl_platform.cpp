@@ -61,6 +61,10 @@ bool SdlPort::Open(std::string& error) {
   }
   if (!window_.Open(options_, error)) return false;
   clock_.emplace(options_.fps, options_.timingLog);
+  pads_.Start(UserFolder());
+  pad_.SetSensitivity(options_.sensitivity);
+  // Held inside the window, the pointer is read as movement alone.
+  if (options_.relativeMouse && SDL_SetRelativeMouseMode(SDL_TRUE) != 0) options_.relativeMouse = false;
   ShowNow();
   return true;
 }
@@ -74,6 +78,7 @@ void SdlPort::ShowNow() {
 }
 
 void SdlPort::ShowNotice(const Notice& notice) {
+  noticeTyping_ = notice.typing;
   noticeLength_ = std::min(notice.text.size(), notice_.size());
   std::copy_n(notice.text.data(), noticeLength_, notice_.data());
   // "poprange — Time's up: ...", composed where it stays, so a wait allocates nothing.
