@@ -37,7 +37,7 @@ build="$here/build"
 
 # What the game needs to build, then what the tests, the package and the
 # desktop checks add.
-packages="cmake g++ make pkg-config libsdl2-dev zlib1g-dev libpng-dev libdeflate-dev"
+packages="cmake g++ make pkg-config libsdl2-dev zlib1g-dev libpng-dev libdeflate-dev libcurl4-openssl-dev"
 # The Windows build: MinGW-w64's 64-bit C++ compiler (not the metapackage,
 # which adds a 32-bit one), Wine to run its tools and tests, dpkg-source for
 # Debian's sources of SDL2, zlib and libpng, GoogleTest's source.

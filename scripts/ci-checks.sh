@@ -143,10 +143,11 @@ if [ -f "$fuzz/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=\(.*/\
   rm -f "$fuzz/CMakeCache.txt"
 fi
 cmake -S "$here" -B "$fuzz" --preset fuzz >/dev/null
-cmake --build "$fuzz" -j "$jobs" --target fuzz_sheet fuzz_score_table fuzz_script fuzz_recording fuzz_play
+cmake --build "$fuzz" -j "$jobs" --target fuzz_sheet fuzz_score_table fuzz_script fuzz_recording fuzz_play \
+  fuzz_board_upload
 
 failed=""
-for target in sheet score_table script recording play; do
+for target in sheet score_table script recording play board_upload; do
   work="$fuzz/run/$target"            # what this run adds; the seeds stay as they are
   findings="$fuzz/findings/$target"
   log="$fuzz/run/$target.log"
@@ -155,7 +156,10 @@ for target in sheet score_table script recording play; do
   set -- -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$findings/"
   [ -f "$here/fuzz/$target.dict" ] && set -- "$@" -dict="$here/fuzz/$target.dict"
-  set -- "$@" "$work" "$here/fuzz/corpus/$target"
+  # The board's upload path takes what the recording fuzzer takes.
+  corpus="$here/fuzz/corpus/$target"
+  [ "$target" = board_upload ] && corpus="$here/fuzz/corpus/recording"
+  set -- "$@" "$work" "$corpus"
   [ -d "$here/tests/system/hostile/data/findings/$target" ] && set -- "$@" "$here/tests/system/hostile/data/findings/$target"
   say "fuzzing $target for $seconds s"
   if "$fuzz/fuzz/fuzz_$target" "$@" >"$log" 2>&1; then status=0; else status=$?; fi

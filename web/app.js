@@ -13,10 +13,13 @@ import { wire } from './page/controls.js';
 import { carriedGame, keepOffline } from './page/offline.js';
 import { firstGesture } from './page/gesture.js';
 import { showScreen } from './page/screens.js';
+import { findBoard, watchAsked, wireBoard } from './page/board.js';
 
 async function boot() {
   showScreen('before');
   wire();
+  wireBoard();
+  const boardFound = findBoard();
   const problem = problemBeforeStart();
   if (problem) {
     cannotRun(...problem);
@@ -49,13 +52,16 @@ async function boot() {
     return;
   }
   await newest;
+  await boardFound;
   if (state.begun) return;
   showNotice('Click or tap to play', false);
   // A key starts the game while the picture has the focus, as it has now
   // (a touch screen has no keys to give it).
   if (!touch) $('screen').focus({ preventScroll: true });
   await gesture;
-  if (!state.begun) start({ theme: wanted });
+  if (state.begun) return;
+  // The board's "Watch" link opens its game; anything else plays.
+  if (!(await watchAsked())) start({ theme: wanted });
 }
 
 Object.assign(forTools, { start, stop, sheetName });

@@ -11,6 +11,7 @@
 #include "app/outputs.hpp"
 #include "app/run.hpp"
 #include "app/run_plan.hpp"
+#include "app/send.hpp"
 #include "app/settings_file.hpp"
 #include "app/verify.hpp"
 #include "app/watch.hpp"
@@ -135,15 +136,6 @@ int main(int argc, char** argv) {
     return kExitBadInput;
   }
   Options options = parsed.options;
-  if (!options.headless && options.verify.empty()) {
-    if (const std::filesystem::path user = PerUserFolder(); !user.empty()) {
-      const std::string problem = ReadSettingsFile(user / kSettingsFileName, options);
-      if (!problem.empty()) {
-        WriteErrorLine("poprange: " + problem);
-        return kExitBadInput;
-      }
-    }
-  }
   if (options.help) {
     const DataDirChoice data = ChooseDataDir(options.dataDir);
     std::fputs(UsageText(data.dir, data.why, ThemesIn(data.dir)).c_str(), stdout);
@@ -153,8 +145,20 @@ int main(int argc, char** argv) {
     std::printf("poprange %s\n", POPRANGE_VERSION);
     return kExitOk;
   }
-  // The theme kit needs no window and starts no game.
+  // The theme kit needs no window and starts no game; nor does sending a
+  // game to a board.
   if (const std::optional<int> kit = RunThemeKit(options)) return *kit;
+  if (!options.sendUrl.empty()) return RunSend(options);
+  // The player's settings are the window's: a headless run or a verdict reads none.
+  if (!options.headless && options.verify.empty()) {
+    if (const std::filesystem::path user = PerUserFolder(); !user.empty()) {
+      const std::string problem = ReadSettingsFile(user / kSettingsFileName, options);
+      if (!problem.empty()) {
+        WriteErrorLine("poprange: " + problem);
+        return kExitBadInput;
+      }
+    }
+  }
   PlannedRun planned = PlanRun(options);
   if (planned.plan.kind == RunKind::Verify) return RunVerify(options, planned);
   if (!planned.problem.empty()) {

@@ -58,8 +58,25 @@ constexpr struct {
 // The settings a player may also keep in the settings file.
 constexpr const char* kSensitivity = "--sensitivity";
 constexpr const char* kMouse = "--mouse";
-// The one option with two values.
-constexpr const char* kConvertSheet = "--convert-sheet";
+// The options with two values.
+struct PairOption {
+  const char* name;
+  const char* values;  // as the message names them
+  const char* takes;   // what it takes, for a value given with "="
+  void (*store)(Options&, const std::string&, const std::string&);
+};
+constexpr PairOption kPairs[] = {
+    {"--convert-sheet", "IN OUT", "two files, IN OUT,",
+     [](Options& o, const std::string& in, const std::string& out) {
+       o.convertFrom = Utf8Path(in);
+       o.convertTo = Utf8Path(out);
+     }},
+    {"--send", "URL FILE", "the board's address and a recording, URL FILE,",
+     [](Options& o, const std::string& url, const std::string& file) {
+       o.sendUrl = url;
+       o.sendFile = Utf8Path(file);
+     }},
+};
 struct NumberOption {
   const char* name;
   long long low, high;
@@ -128,11 +145,11 @@ std::string TakeOption(const std::vector<std::string>& args, std::size_t& i, Opt
     o.*(flag->member) = true;
     return {};
   }
-  if (name == kConvertSheet) {
-    if (attached) return std::string(kConvertSheet) + " takes two files, IN OUT, after it";
-    if (i + 2 >= args.size()) return "option " + name + " needs two values, IN OUT";
-    o.convertFrom = Utf8Path(args[++i]);
-    o.convertTo = Utf8Path(args[++i]);
+  if (const auto pair = FindByName(kPairs, name); pair != std::end(kPairs)) {
+    if (attached) return std::string(pair->name) + " takes " + pair->takes + " after it";
+    if (i + 2 >= args.size()) return "option " + name + " needs two values, " + pair->values;
+    pair->store(o, args[i + 1], args[i + 2]);
+    i += 2;
     return {};
   }
   const auto text = FindByName(kTexts, name);
@@ -214,7 +231,7 @@ std::vector<std::string> KnownOptionNames() {
   names.emplace_back(kSensitivity);
   names.emplace_back(kMouse);
   for (const NumberOption& n : kNumbers) names.emplace_back(n.name);
-  names.emplace_back(kConvertSheet);
+  for (const PairOption& p : kPairs) names.emplace_back(p.name);
   return names;
 }
 

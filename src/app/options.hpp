@@ -46,7 +46,9 @@ struct Options {
   std::filesystem::path makeTemplate;
   std::filesystem::path checkTheme;
   std::filesystem::path convertFrom, convertTo;  // --convert-sheet IN OUT
-  bool force = false;                            // --make-template and --convert-sheet may replace a file that is there
+  std::string sendUrl;                           // --send URL FILE: the board's address
+  std::filesystem::path sendFile;
+  bool force = false;  // --make-template and --convert-sheet may replace a file that is there
   bool help = false;
   bool version = false;
   std::string themeWords;  // joined with single spaces

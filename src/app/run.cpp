@@ -10,6 +10,7 @@
 #include "replay/kept_recordings.hpp"
 #include "replay/record.hpp"
 #include "scores/high_scores.hpp"
+#include "scores/score_file.hpp"
 #include "scores/table_place.hpp"
 
 namespace poprange {
@@ -47,7 +48,10 @@ Task<RunEnd> EndOfGame(Context& ctx, const TableGame& game, OwedScore* owedBy) {
   // From here the score is the player's, however the program ends.
   owed.Owe(game);
   // A frozen picture with the timer at 1 would look like a hang.
-  co_await machine.WaitForKey(kNoticeTimeUp);
+  // Only entry 9 is compared, as the table will compare it; a table there
+  // was none of yet is the default one.
+  const bool place = (game.atStart ? *game.atStart : DefaultScoreTable()).highScores[kTableRows - 1] < game.score;
+  co_await machine.WaitForKey(place ? kNoticeTimeUpPlace : kNoticeTimeUp);
   // Ended at the wait, the game still keeps its score: the table is saved
   // with no name, and nothing more is shown.
   HighScoreTable table;

@@ -1,6 +1,7 @@
 #include "board/board.hpp"
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -9,6 +10,7 @@
 
 #include "board/clock.hpp"
 #include "board/pages.hpp"
+#include "board/seeds.hpp"
 #include "board/typed_name.hpp"
 #include "replay/sha256.hpp"
 
@@ -171,14 +173,49 @@ Response Board::Receive(const Request& request) {
       g.nameFrom = g.name ? "sender" : "none";
     }
     g.received = UtcNow();
+    std::string seedNote;
+    if (const auto token = request.query.find("seed"); token != request.query.end()) {
+      const std::optional<std::string> wrong = TakeSeed(token->second, g, seedNote);
+      if (wrong) return Plain(400, *wrong);
+    }
+    const RankRule rule{settings_.rankSeededOnly};
     const auto [stored, row] = WithDatabase(pool_, [&](Database& db) {
       const StoredGame s = AddGame(db, g);
-      return std::make_pair(s, GameById(db, s.id));
+      return std::make_pair(s, GameById(db, s.id, rule));
     });
-    return Json(stored.fresh ? 201 : 200, AcceptedJson(*row, stored.fresh));
+    if (g.seedToken && !row->seeded) seedNote = "its seed has ranked another game already";
+    return Json(stored.fresh ? 201 : 200, AcceptedJson(*row, stored.fresh, seedNote));
   } catch (const DatabaseError&) {
     return Busy("the board's database cannot be reached; nothing was stored: send it again in a few seconds");
   }
+}
+
+std::optional<std::string> Board::TakeSeed(const std::string& token, NewGame& g, std::string& note) {
+  const std::string key = Key();
+  const std::optional<SignedSeed> seed = ReadSeedToken(key, token);
+  if (!seed) return "the seed's token is not one this board gave";
+  if (seed->seed != g.seed) return "the game was not played on the seed its token names";
+  const int64_t since = static_cast<int64_t>(std::time(nullptr)) - seed->given;
+  const int64_t lasted = g.frames / std::max(1, g.fps);
+  if (since < lasted)
+    note = "sent " + std::to_string(since) + " s after its seed was given, sooner than the game lasts";
+  else if (since > kSeedLifeSeconds)
+    note = "sent more than an hour after its seed was given";
+  else
+    g.seedToken = token;
+  return std::nullopt;
+}
+
+std::string Board::Key() {
+  const std::lock_guard lock(addedMutex_);
+  if (key_.empty()) key_ = WithDatabase(pool_, [](Database& db) { return BoardKey(db); });
+  return key_;
+}
+
+Response Board::GiveSeed() {
+  const SignedSeed seed = SignSeed(Key(), RandomSeed(), static_cast<int64_t>(std::time(nullptr)));
+  return Json(201, "{\"seed\":" + std::to_string(seed.seed) + ",\"given\":" + std::to_string(seed.given) +
+                       ",\"token\":" + JsonString(seed.token) + "}");
 }
 
 Response Board::Answer(const Request& request) {
@@ -191,6 +228,15 @@ Response Board::Answer(const Request& request) {
     r.headers.emplace_back("Access-Control-Max-Age", "600");
     return r;
   }
+  if (request.method == "POST" && path == "/api/seeds") {
+    if (!limits_.Allow("seed " + request.client, std::chrono::steady_clock::now()))
+      return Plain(429, "this address has asked for its seeds for this minute; try again in a minute");
+    try {
+      return GiveSeed();
+    } catch (const DatabaseError&) {
+      return Busy("the board's database cannot be reached; try again in a few seconds");
+    }
+  }
   if (request.method != "GET" && request.method != "HEAD") {
     Response r = Plain(405, "the board answers GET here, and POST at /api/games");
     r.headers.emplace_back("Allow", "GET, HEAD");
@@ -199,6 +245,9 @@ Response Board::Answer(const Request& request) {
   try {
     if (path == "/") return Index();
     if (path == "/board.css") return BoardStyle();
+    // What the page asks to learn it is served by a board.
+    if (path == "/api/board")
+      return Json(200, "{\"board\":\"poprange-board\",\"seeds\":\"/api/seeds\",\"games\":\"/api/games\"}");
     if (path == "/play") {
       Response r = Plain(301, "/play/");
       r.headers.emplace_back("Location", "/play/");
@@ -228,10 +277,12 @@ std::vector<std::string> Board::Themes(Database& db) {
 }
 
 Response Board::Index() {
+  const RankRule rule{settings_.rankSeededOnly};
   return WithDatabase(pool_, [&](Database& db) {
     std::vector<ThemeBoard> boards;
     for (const std::string& theme : Themes(db))
-      boards.push_back({theme, BoardOf(db, theme, true, kBoardRows, 0), BoardOf(db, theme, false, kBoardRows, 0)});
+      boards.push_back(
+          {theme, BoardOf(db, theme, true, kBoardRows, 0, rule), BoardOf(db, theme, false, kBoardRows, 0, rule)});
     return IndexPage(boards, !siteFiles_.empty());
   });
 }
@@ -251,12 +302,14 @@ Response Board::BoardJson(const std::string& theme, const Request& request) {
       return Plain(400, "the board takes limit (1 to 100), offset (0 to 1000000) and paces (ranked or other)");
   }
   return WithDatabase(pool_, [&](Database& db) {
-    return Json(200, BoardListJson(theme, ranked, offset, BoardOf(db, theme, ranked, limit, offset)));
+    const RankRule rule{settings_.rankSeededOnly};
+    return Json(200, BoardListJson(theme, ranked, offset, BoardOf(db, theme, ranked, limit, offset, rule)));
   });
 }
 
 Response Board::GameJson(int64_t id) {
-  const std::optional<GameRow> game = WithDatabase(pool_, [&](Database& db) { return GameById(db, id); });
+  const RankRule rule{settings_.rankSeededOnly};
+  const std::optional<GameRow> game = WithDatabase(pool_, [&](Database& db) { return GameById(db, id, rule); });
   if (!game) return Plain(404, "no game " + std::to_string(id) + " on this board");
   return Json(200, GameDetailJson(*game));
 }
@@ -271,9 +324,42 @@ Response Board::Recording(int64_t id) {
   return r;
 }
 
-Response Board::Site(const std::string& path) const {
+// The page's themes are the board's: the shipped ones and those its
+// operator added, each sheet where the page looks for it.
+Response Board::SiteThemes() {
+  std::vector<std::string> themes = WithDatabase(pool_, [&](Database& db) {
+    std::vector<std::string> all;
+    for (const auto& [digest, sheet] : shipped_) all.push_back(sheet.theme);
+    for (const SheetName& s : AddedSheets(db)) all.push_back(s.theme);
+    return all;
+  });
+  std::sort(themes.begin(), themes.end());
+  themes.erase(std::unique(themes.begin(), themes.end()), themes.end());
+  std::string json = "[";
+  for (std::size_t i = 0; i < themes.size(); ++i) json += (i > 0 ? "," : "") + JsonString(themes[i]);
+  return Json(200, json + "]");
+}
+
+std::optional<Response> Board::AddedSheetFile(const std::string& theme) {
+  for (const SheetName& s : WithDatabase(pool_, [](Database& db) { return AddedSheets(db); })) {
+    if (s.theme != theme) continue;
+    const std::optional<ServedSheet> sheet = FindSheet(s.digest);
+    if (!sheet) return std::nullopt;
+    Response r;
+    r.type = "image/bmp";
+    r.body = sheet->bytes;
+    return r;
+  }
+  return std::nullopt;
+}
+
+Response Board::Site(const std::string& path) {
+  if (siteFiles_.empty()) return Plain(404, "this board serves no page");
+  if (path == "themes.json") return SiteThemes();
+  if (path.starts_with("gfx/") && path.ends_with(".bmp") && siteFiles_.count(path) == 0)
+    if (std::optional<Response> sheet = AddedSheetFile(path.substr(4, path.size() - 8))) return *sheet;
   const auto it = siteFiles_.find(path.empty() || path.ends_with('/') ? path + "index.html" : path);
-  if (it == siteFiles_.end()) return Plain(404, siteFiles_.empty() ? "this board serves no page" : "not in the page");
+  if (it == siteFiles_.end()) return Plain(404, "not in the page");
   Response r;
   r.type = SiteType(it->first);
   r.body = it->second;

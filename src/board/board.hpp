@@ -28,6 +28,7 @@ struct BoardSettings {
   std::size_t queue = 0;             // 0: four games per worker
   int sendsPerMinute = 30;           // games one address may send
   std::vector<std::string> origins;  // pages elsewhere that may send (CORS)
+  bool rankSeededOnly = false;       // rank only games played on a seed the board gave
 };
 
 // How long a client told "busy" should wait before it tries again.
@@ -55,16 +56,24 @@ class Board {
   Response BoardJson(const std::string& theme, const Request& request);
   Response GameJson(int64_t id);
   Response Recording(int64_t id);
-  Response Site(const std::string& path) const;
+  Response Site(const std::string& path);
+  Response SiteThemes();
+  std::optional<Response> AddedSheetFile(const std::string& theme);
   std::optional<ServedSheet> FindSheet(const std::string& digest);
   std::vector<std::string> Themes(Database& db);
   void AddCors(const Request& request, Response& response) const;
+  Response GiveSeed();
+  // A game sent with a seed's token: the error, or nothing and the game
+  // seeded (or a note why not).
+  std::optional<std::string> TakeSeed(const std::string& token, NewGame& g, std::string& note);
+  std::string Key();
 
   BoardSettings settings_;
   DatabasePool pool_;
   std::map<std::string, ServedSheet> shipped_;  // by digest
   std::mutex addedMutex_;
   std::map<std::string, ServedSheet> added_;      // found in the database so far
+  std::string key_;                               // the seeds' key, once read
   std::map<std::string, std::string> siteFiles_;  // path under /play/ -> bytes
   AddressLimits limits_;
   std::unique_ptr<WorkQueue> queue_;

@@ -69,6 +69,10 @@ ParsedBoardOptions ParseBoardOptions(const std::vector<std::string>& args) {
       o.help = true;
       continue;
     }
+    if (name == "--ranked-needs-seed") {
+      o.rankSeededOnly = true;
+      continue;
+    }
     if (name == "--version") {
       o.version = true;
       continue;

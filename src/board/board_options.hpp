@@ -22,6 +22,7 @@ struct BoardOptions {
   int sendsPerMinute = 30;
   std::vector<std::string> origins;
   std::string trustProxy;
+  bool rankSeededOnly = false;
   bool help = false, version = false;
 };
 

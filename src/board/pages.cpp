@@ -16,6 +16,7 @@ std::string GameFields(const GameRow& g) {
          ",\"place\":" + (g.place ? Number(*g.place) : "null") + ",\"ranked\":" + (g.place ? "true" : "false") +
          ",\"name\":" + NameJson(g) + ",\"nameFrom\":" + JsonString(g.nameFrom) + ",\"score\":" + Number(g.score) +
          ",\"fps\":" + Number(g.fps) + ",\"received\":" + JsonString(g.received) + ",\"played\":" + OrNull(g.played) +
+         ",\"seeded\":" + (g.seeded ? "true" : "false") +
          ",\"recording\":" + JsonString("/api/games/" + Number(g.id) + ".rec");
 }
 
@@ -27,8 +28,8 @@ std::string Rows(const std::vector<GameRow>& games, bool ranked, bool servesPage
     const std::string id = Number(g.id);
     const std::string rec = "/api/games/" + id + ".rec";
     html += "<tr><td>" + (ranked && g.place ? Number(*g.place) : std::string("&ndash;")) + "</td><td>" +
-            (g.name ? HtmlText(NameAsUtf8(*g.name)) : std::string("<i>no name</i>")) + "</td><td>" + Number(g.score) +
-            "</td>";
+            (g.name && !g.name->empty() ? HtmlText(NameAsUtf8(*g.name)) : std::string("<i>no name</i>")) + "</td><td>" +
+            Number(g.score) + "</td>";
     if (!ranked) html += "<td>" + Number(g.fps) + "</td>";
     html += "<td>" + HtmlText(Day(g.received)) + "</td><td>";
     if (servesPage) html += "<a href=\"/play/?replay=" + rec + "\">Watch</a> ";
@@ -84,7 +85,7 @@ Response BoardStyle() {
   r.body =
       "body{font-family:sans-serif;max-width:48em;margin:1em auto;padding:0 1em;background:#101418;color:#e8e8e8}\n"
       "a{color:#8cf}table{border-collapse:collapse;width:100%}th,td{padding:.2em .6em;text-align:left}\n"
-      "tbody tr:nth-child(odd){background:#1a2028}td:nth-child(3){text-align:right}\n";
+      "tbody tr:nth-child(odd){background:#1a2028}td:nth-child(3),th:nth-child(3){text-align:right}\n";
   r.headers.emplace_back("Cache-Control", "max-age=3600");
   return r;
 }
@@ -94,8 +95,9 @@ std::string RefusalJson(const Judgement& j) {
          ",\"reason\":" + JsonString(j.reason) + "}";
 }
 
-std::string AcceptedJson(const GameRow& game, bool fresh) {
-  return "{" + GameFields(game) + ",\"new\":" + (fresh ? "true" : "false") + ",\"board\":\"/\"}";
+std::string AcceptedJson(const GameRow& game, bool fresh, const std::string& seedNote) {
+  return "{" + GameFields(game) + ",\"new\":" + (fresh ? "true" : "false") +
+         ",\"seedNote\":" + (seedNote.empty() ? "null" : JsonString(seedNote)) + ",\"board\":\"/\"}";
 }
 
 std::string BoardListJson(const std::string& theme, bool ranked, int64_t offset, const std::vector<GameRow>& games) {

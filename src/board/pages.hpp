@@ -30,7 +30,8 @@ Response IndexPage(const std::vector<ThemeBoard>& boards, bool servesPage);
 Response BoardStyle();
 
 std::string RefusalJson(const Judgement& j);
-std::string AcceptedJson(const GameRow& game, bool fresh);
+// seedNote: why a seed sent with the game did not seed it; empty for none.
+std::string AcceptedJson(const GameRow& game, bool fresh, const std::string& seedNote = {});
 std::string BoardListJson(const std::string& theme, bool ranked, int64_t offset, const std::vector<GameRow>& games);
 std::string GameDetailJson(const GameRow& game);
 

@@ -17,7 +17,7 @@ struct SchemaStep {
   std::vector<std::string_view> sqlite, postgres;
 };
 
-const std::array<SchemaStep, 1> kSteps = {{
+const std::array<SchemaStep, 2> kSteps = {{
     {1,
      {
          "CREATE TABLE sheets (digest TEXT PRIMARY KEY, theme TEXT NOT NULL, bytes BLOB NOT NULL, "
@@ -37,13 +37,25 @@ const std::array<SchemaStep, 1> kSteps = {{
          "digest TEXT NOT NULL UNIQUE, recording BYTEA NOT NULL)",
          "CREATE INDEX games_board ON games (theme, fps, score DESC, id)",
      }},
+    // Seeds the board signs: its key, and the seed each seeded game used.
+    {2,
+     {
+         "CREATE TABLE board_keys (name TEXT PRIMARY KEY, secret BLOB NOT NULL)",
+         "CREATE TABLE seeds_used (token TEXT PRIMARY KEY, game BIGINT NOT NULL)",
+         "ALTER TABLE games ADD COLUMN seeded INTEGER NOT NULL DEFAULT 0",
+     },
+     {
+         "CREATE TABLE board_keys (name TEXT PRIMARY KEY, secret BYTEA NOT NULL)",
+         "CREATE TABLE seeds_used (token TEXT PRIMARY KEY, game BIGINT NOT NULL)",
+         "ALTER TABLE games ADD COLUMN seeded INTEGER NOT NULL DEFAULT 0",
+     }},
 }};
 
 int64_t Number(const SqlCell& cell) { return cell ? std::stoll(*cell) : 0; }
 
 // The columns GameRow reads, in its order.
 constexpr std::string_view kGameColumns =
-    "id, theme, sheet, seed, score, frames, fps, name, name_from, received, played";
+    "id, theme, sheet, seed, score, frames, fps, name, name_from, received, played, seeded";
 
 GameRow ReadGame(const SqlRow& row) {
   GameRow g;
@@ -58,17 +70,22 @@ GameRow ReadGame(const SqlRow& row) {
   g.nameFrom = row[8].value_or("none");
   g.received = row[9].value_or("");
   g.played = row[10];
+  g.seeded = Number(row[11]) != 0;
   return g;
 }
 
 // Ahead of a game: every ranked game of its theme with a higher score, or
 // the same score sent earlier.
 constexpr std::string_view kPlace =
-    "SELECT COUNT(*) + 1 FROM games WHERE theme = $1 AND fps = $2 AND (score > $3 OR (score = $3 AND id < $4))";
+    "SELECT COUNT(*) + 1 FROM games WHERE theme = $1 AND fps = $2 AND seeded >= $5 AND "
+    "(score > $3 OR (score = $3 AND id < $4))";
 
-std::optional<int64_t> PlaceOf(Database& db, const GameRow& g) {
-  if (g.fps != kRankedFps) return std::nullopt;
-  const auto rows = db.Run(kPlace, {std::string_view(g.theme), int64_t{kRankedFps}, int64_t{g.score}, g.id});
+int64_t LeastSeeded(RankRule rule) { return rule.needSeed ? 1 : 0; }
+
+std::optional<int64_t> PlaceOf(Database& db, const GameRow& g, RankRule rule) {
+  if (g.fps != kRankedFps || (rule.needSeed && !g.seeded)) return std::nullopt;
+  const auto rows =
+      db.Run(kPlace, {std::string_view(g.theme), int64_t{kRankedFps}, int64_t{g.score}, g.id, LeastSeeded(rule)});
   return Number(rows.at(0).at(0));
 }
 
@@ -124,14 +141,22 @@ StoredGame AddGame(Database& db, const NewGame& g) {
   stored.fresh = !rows.empty();
   if (rows.empty()) rows = db.Run("SELECT id FROM games WHERE digest = $1", {std::string_view(g.digest)});
   stored.id = Number(rows.at(0).at(0));
+  // Each seed the board gave ranks one game: the first sent on it.
+  if (stored.fresh && g.seedToken &&
+      !db.Run("INSERT INTO seeds_used (token, game) VALUES ($1, $2) ON CONFLICT (token) DO NOTHING RETURNING game",
+              {std::string_view(*g.seedToken), stored.id})
+           .empty())
+    db.Run("UPDATE games SET seeded = 1 WHERE id = $1", {stored.id});
   t.Commit();
   return stored;
 }
 
-std::vector<GameRow> BoardOf(Database& db, const std::string& theme, bool ranked, int64_t limit, int64_t offset) {
+std::vector<GameRow> BoardOf(Database& db, const std::string& theme, bool ranked, int64_t limit, int64_t offset,
+                             RankRule rule) {
   const std::string sql = "SELECT " + std::string(kGameColumns) + " FROM games WHERE theme = $1 AND " +
-                          (ranked ? "fps = $2" : "fps <> $2") + " ORDER BY score DESC, id LIMIT $3 OFFSET $4";
-  const auto rows = db.Run(sql, {std::string_view(theme), int64_t{kRankedFps}, limit, offset});
+                          (ranked ? "fps = $2 AND seeded >= $5" : "(fps <> $2 OR seeded < $5)") +
+                          " ORDER BY score DESC, id LIMIT $3 OFFSET $4";
+  const auto rows = db.Run(sql, {std::string_view(theme), int64_t{kRankedFps}, limit, offset, LeastSeeded(rule)});
   std::vector<GameRow> games;
   games.reserve(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -141,11 +166,11 @@ std::vector<GameRow> BoardOf(Database& db, const std::string& theme, bool ranked
   return games;
 }
 
-std::optional<GameRow> GameById(Database& db, int64_t id) {
+std::optional<GameRow> GameById(Database& db, int64_t id, RankRule rule) {
   const auto rows = db.Run("SELECT " + std::string(kGameColumns) + " FROM games WHERE id = $1", {id});
   if (rows.empty()) return std::nullopt;
   GameRow g = ReadGame(rows[0]);
-  g.place = PlaceOf(db, g);
+  g.place = PlaceOf(db, g, rule);
   return g;
 }
 

@@ -13,7 +13,7 @@
 namespace poprange::board {
 
 // The version this board's tables are at once migrated.
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 // Only games at the game's own pace are ranked; other paces are listed apart.
 inline constexpr int kRankedFps = 30;
 
@@ -35,13 +35,20 @@ struct NewGame {
   std::string nameFrom;             // "game" (typed in the recorded game), "sender", "none"
   std::string received;             // UTC, YYYY-MM-DDTHH:MM:SSZ
   std::optional<std::string> played;
-  std::string digest;     // SHA-256 of the recording's script: one game however it was sent
-  std::string recording;  // the bytes as sent
+  std::optional<std::string> seedToken;  // a seed the board gave, checked: the first game on it is seeded
+  std::string digest;                    // SHA-256 of the recording's script: one game however it was sent
+  std::string recording;                 // the bytes as sent
 };
 
 struct StoredGame {
   int64_t id = 0;
   bool fresh = false;  // false: the same game was there already
+};
+
+// Which games a board ranks: those at 30 frames a second, and, when the
+// board asks for it, only those played on a seed it gave.
+struct RankRule {
+  bool needSeed = false;
 };
 
 // Stores the game unless the same recording is there; commits before it
@@ -58,13 +65,15 @@ struct GameRow {
   std::optional<std::string> name;
   std::string nameFrom, received;
   std::optional<std::string> played;
+  bool seeded = false;
   std::optional<int64_t> place;  // among the ranked games of its theme; none when unranked
 };
 
 // A theme's ranked games, best first (equal scores in the order they came),
 // or its games at other paces.
-std::vector<GameRow> BoardOf(Database& db, const std::string& theme, bool ranked, int64_t limit, int64_t offset);
-std::optional<GameRow> GameById(Database& db, int64_t id);
+std::vector<GameRow> BoardOf(Database& db, const std::string& theme, bool ranked, int64_t limit, int64_t offset,
+                             RankRule rule = {});
+std::optional<GameRow> GameById(Database& db, int64_t id, RankRule rule = {});
 std::optional<std::string> RecordingOf(Database& db, int64_t id);
 // The themes that have a game, in name order.
 std::vector<std::string> ThemesWithGames(Database& db);

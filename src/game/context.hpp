@@ -23,6 +23,15 @@ using DigitBank = ImageBank<10, 8, 8>;    // slot d shows the digit d
 using AmmoPanel = ImageBank<1, 98, 48>;
 using ScorePanel = ImageBank<1, 48, 48>;
 
+// The rows of the backdrop that marks have changed during play: whatever
+// keeps the backdrop's CRC hashes only those rows again, not all 64,000
+// bytes. Each row holds the count of marks when it was last marked, so any
+// number of keepers can tell what is new to them.
+struct BackdropMarks {
+  uint32_t count = 0;
+  std::array<uint32_t, kScreenHeight> row{};
+};
+
 struct Context {
   explicit Context(Platform& port) : machine(port) {}
   Context(const Context&) = delete;
@@ -42,6 +51,7 @@ struct Context {
   ScorePanel scorePanel;
   ScreenImage offScreen;
   ScreenImage backdrop;
+  BackdropMarks backdropMarks;
 
   std::string themeName;
 

@@ -91,7 +91,7 @@ void TryFire(Context& ctx) {
   ctx.ammoSlots[s.ammo] = 1;
   s.recoilFrame = 1;
   s.shotInProgress = true;
-  DrawImage(ctx.sparkBank, 0, ctx.backdrop, static_cast<int16_t>(s.mouseX - 2), static_cast<int16_t>(s.mouseY - 2), 0);
+  LeaveMark(ctx, 0, static_cast<int16_t>(s.mouseX - 2), static_cast<int16_t>(s.mouseY - 2));
   const int k = ctx.random.Below(4) + 1;
   for (int a = 0; a < k + 1; ++a) AddSpark(ctx, s.mouseX, s.mouseY, SparkKind::Shot);
   TestHits(ctx);

@@ -1,5 +1,6 @@
 #include "game/targets.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "graphics/drawing.hpp"
@@ -62,6 +63,14 @@ void TrySpawnTarget(Context& ctx) {
   ++s.targetCount;
 }
 
+void LeaveMark(Context& ctx, int slot, int16_t x, int16_t y) {
+  DrawImage(ctx.sparkBank, slot, ctx.backdrop, x, y, 0);
+  BackdropMarks& marks = ctx.backdropMarks;
+  ++marks.count;
+  const int top = std::max<int>(y, 0), bottom = std::min<int>(y + SparkBank::kHeight, kScreenHeight);
+  for (int r = top; r < bottom; ++r) marks.row[static_cast<std::size_t>(r)] = marks.count;
+}
+
 void UpdateSparks(Context& ctx) {
   // The end stays fixed: after a compaction the record moved into position i
   // waits until the next frame, and the dead ones past the count do nothing.
@@ -72,7 +81,7 @@ void UpdateSparks(Context& ctx) {
     p.y = static_cast<int16_t>(p.y + p.dy);
     p.dy = static_cast<int16_t>(p.dy + 1);
     if (p.dy != kSparkDies) continue;
-    if (p.image > kLastShotImage) DrawImage(ctx.sparkBank, p.image, ctx.backdrop, p.x, p.y, 0);
+    if (p.image > kLastShotImage) LeaveMark(ctx, p.image, p.x, p.y);
     p.life = SparkLife::Dead;
     CompactSparks(ctx);
   }

@@ -2,6 +2,10 @@
 
 namespace poprange {
 
+std::string NoticeLeavingOut(std::string_view notice) {
+  return std::string(notice) + " (that character is not the PC's: left out)";
+}
+
 std::optional<std::string> LineItem(std::string_view line) {
   std::size_t i = line.find_first_not_of(' ');
   if (i == std::string_view::npos) return std::string{};
@@ -18,11 +22,13 @@ std::optional<std::string> LineItem(std::string_view line) {
   return std::string(line.substr(i, last - i + 1));
 }
 
-Task<Flow> ReadLine(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& line) {
+Task<Flow> ReadLine(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& line,
+                    std::string_view notice) {
   TextScreen& text = machine.text;
   for (char c : prompt) text.Put(c);
   machine.ShowText();
   line.clear();
+  std::string leftOut;  // the notice while it says a character was left out
   for (;;) {
     const std::optional<int> key = machine.PollKey();
     if (machine.Status() != Flow::Go) co_return machine.Status();
@@ -31,14 +37,27 @@ Task<Flow> ReadLine(Machine& machine, std::string_view prompt, std::size_t maxLe
       if (machine.Status() != Flow::Go) co_return machine.Status();
       continue;
     }
+    if (!leftOut.empty()) {
+      leftOut.clear();
+      machine.ShowNotice({notice, true});
+    }
     if (*key == kKeyEnter) break;
+    if (IsNotPc(*key)) {
+      // Dropped in silence it would be a name other than the one typed.
+      if (!notice.empty()) {
+        leftOut = NoticeLeavingOut(notice);
+        machine.ShowNotice({leftOut, true});
+      }
+      continue;
+    }
+    const std::optional<uint8_t> typed = TypedByte(*key);
     if (*key == kKeyBackspace) {
       if (line.empty()) continue;
       line.pop_back();
       text.RubOut();
-    } else if (*key >= 32 && *key < 127 && line.size() < maxLength) {
-      line.push_back(static_cast<char>(*key));
-      text.Put(static_cast<char>(*key));
+    } else if (typed && line.size() < maxLength) {
+      line.push_back(static_cast<char>(*typed));
+      text.Put(static_cast<char>(*typed));
     }
     machine.ShowText();
   }
@@ -53,10 +72,11 @@ std::string ItemSoFar(std::string_view line) {
   return first == std::string_view::npos ? std::string() : std::string(line.substr(first, last - first + 1));
 }
 
-Task<Flow> InputItem(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& item) {
+Task<Flow> InputItem(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& item,
+                     std::string_view notice) {
   for (;;) {
     // Typed straight into item, so that it holds the line so far at any moment.
-    if (const Flow f = co_await ReadLine(machine, prompt, maxLength, item); f != Flow::Go) {
+    if (const Flow f = co_await ReadLine(machine, prompt, maxLength, item, notice); f != Flow::Go) {
       item = ItemSoFar(item);
       co_return f;
     }

@@ -22,7 +22,14 @@ inline constexpr std::string_view kAskAgain = "One answer only (put commas in qu
 
 // Writes the prompt as it is, then reads one line at the cursor: echoed in the
 // text colour, Backspace edits, Enter ends, at most maxLength characters.
-Task<Flow> ReadLine(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& line);
+// The line holds the PC's bytes; a character the PC has not is left out, and
+// the notice (the wait's own, when given) says so until the next key.
+Task<Flow> ReadLine(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& line,
+                    std::string_view notice = {});
+
+// What the notice says after the wait's own when a character the PC has
+// not was typed (the notices' font has not that character either).
+std::string NoticeLeavingOut(std::string_view notice);
 
 // What a line cut short holds: its one item, or else the whole line with
 // the blanks around it removed.
@@ -31,6 +38,7 @@ std::string ItemSoFar(std::string_view line);
 // Reads lines, repeating message and prompt, until one holds a single item.
 // While a line is typed, item holds it as it stands; ended from outside,
 // item is ItemSoFar of the line.
-Task<Flow> InputItem(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& item);
+Task<Flow> InputItem(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& item,
+                     std::string_view notice = {});
 
 }  // namespace poprange

@@ -19,6 +19,21 @@ inline constexpr int kKeyOther = 0;
 // key without a character. 256 plus the PC's scan code, beyond every byte.
 inline constexpr int kKeyLeft = 256 + 0x4B;
 inline constexpr int kKeyRight = 256 + 0x4D;
+// A character of the PC's (code page 437) beyond printable ASCII, typed:
+// ü, £, § as kKeyPc plus the PC's byte for it.
+inline constexpr int kKeyPc = 512;
+// A character the PC has not (Ø, €), typed: kKeyNotPc plus its Unicode
+// value. Line input leaves it out and says so; to a wait it is a key
+// without a character, and a recording keeps it as one.
+inline constexpr int kKeyNotPc = 0x1000;
+
+// The code of one typed character (a Unicode value), as above.
+int KeyOfCharacter(char32_t c);
+// The PC's byte a key types into a line, if it types one.
+std::optional<uint8_t> TypedByte(int code);
+// The character a key of kKeyNotPc stands for.
+inline char32_t NotPcCharacter(int code) { return static_cast<char32_t>(code - kKeyNotPc); }
+inline bool IsNotPc(int code) { return code >= kKeyNotPc; }
 
 class KeyObserver {
  public:

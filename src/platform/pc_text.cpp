@@ -96,4 +96,29 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
+char32_t Utf8Character(std::string_view text, std::size_t length) {
+  const auto byte = [&text](std::size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(text[i])); };
+  if (length <= 1) return byte(0);
+  uint32_t c = byte(0) & (0x7Fu >> length);
+  for (std::size_t i = 1; i < length; ++i) c = c << 6 | (byte(i) & 0x3F);
+  return c;
+}
+
+std::string Utf8ToPc(std::string_view utf8, char missing) {
+  std::string out;
+  out.reserve(utf8.size());
+  while (!utf8.empty()) {
+    const std::size_t length = Utf8SequenceLength(utf8);
+    if (length == 0) {
+      out += missing;
+      utf8.remove_prefix(1);
+      continue;
+    }
+    const std::optional<uint8_t> b = PcByteOf(Utf8Character(utf8, length));
+    out += b ? static_cast<char>(*b) : missing;
+    utf8.remove_prefix(length);
+  }
+  return out;
+}
+
 }  // namespace poprange

@@ -34,4 +34,13 @@ std::string PcToUtf8(std::string_view pc);
 // cut short.
 std::size_t Utf8SequenceLength(std::string_view text);
 
+// The character of the well-formed UTF-8 sequence of `length` bytes
+// (Utf8SequenceLength) that starts text.
+char32_t Utf8Character(std::string_view text, std::size_t length);
+
+// UTF-8 as the PC's bytes, for its screen: each character as the byte that
+// shows it, `missing` for one the PC has not and for each byte of text that
+// is no UTF-8.
+std::string Utf8ToPc(std::string_view utf8, char missing);
+
 }  // namespace poprange

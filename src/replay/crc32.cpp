@@ -18,6 +18,8 @@ namespace poprange {
 namespace {
 
 uint32_t LibraryCrc32(uint32_t crc, const void* data, std::size_t size) {
+  // Both libraries answer a null buffer with their starting value, not crc.
+  if (size == 0) return crc;
 #if defined(POPRANGE_HAVE_LIBDEFLATE)
   return libdeflate_crc32(crc, data, size);
 #else
@@ -131,7 +133,40 @@ bool HaveWideCrc() {
 
 #endif
 
+// Reflected: bit 31 is x^0, bit 0 is x^31.
+constexpr uint32_t kPolynomial = 0xEDB88320u;
+
+constexpr uint32_t MultiplyModP(uint32_t a, uint32_t b) {
+  uint32_t product = 0;
+  for (uint32_t bit = 0x80000000u; bit != 0; bit >>= 1) {
+    if ((a & bit) != 0) product ^= b;
+    b = (b & 1u) != 0 ? (b >> 1) ^ kPolynomial : b >> 1;  // b times x
+  }
+  return product;
+}
+
+// x^(8 * 2^k) modulo the polynomial.
+constexpr std::array<uint32_t, 64> kByteShiftPowers = [] {
+  std::array<uint32_t, 64> powers{};
+  powers[0] = 0x80000000u >> 8;
+  for (std::size_t k = 1; k < powers.size(); ++k) powers[k] = MultiplyModP(powers[k - 1], powers[k - 1]);
+  return powers;
+}();
+
 }  // namespace
+
+uint32_t Crc32Extend(uint32_t reg, uint64_t zeros) {
+  for (std::size_t k = 0; zeros != 0; ++k, zeros >>= 1)
+    if ((zeros & 1u) != 0) reg = MultiplyModP(reg, kByteShiftPowers[k]);
+  return reg;
+}
+
+uint32_t Crc32Change(const void* before, const void* after, std::size_t size, uint64_t following) {
+  // Started from all ones, Crc32 gives each register inverted; the two
+  // inversions cancel.
+  const uint32_t delta = Crc32(0xFFFFFFFFu, before, size) ^ Crc32(0xFFFFFFFFu, after, size);
+  return Crc32Extend(delta, following);
+}
 
 uint32_t Crc32(uint32_t crc, const void* data, std::size_t size) {
 #if defined(POPRANGE_WIDE_CRC)

@@ -14,6 +14,15 @@ uint32_t Crc32(uint32_t crc, const void* data, std::size_t size);
 
 // The same values by the library alone, whatever the processor has.
 uint32_t Crc32ByLibrary(uint32_t crc, const void* data, std::size_t size);
+// The register (the CRC without its inversions) of a message followed by
+// `zeros` zero bytes more: the register times x^(8 zeros) modulo the
+// polynomial. CRC-32 is linear, so a change anywhere in a long message can be
+// carried to its end by this instead of hashing the rest again.
+uint32_t Crc32Extend(uint32_t reg, uint64_t zeros);
+// What the CRC-32 of a message gains (XOR it in) when its `size` bytes at
+// some place change from `before` to `after`, `following` bytes from its end.
+uint32_t Crc32Change(const void* before, const void* after, std::size_t size, uint64_t following);
+
 // Whether Crc32 folds with the processor's 512-bit multiplies.
 bool Crc32IsWide();
 

@@ -4,8 +4,7 @@
 
 namespace poprange {
 
-uint32_t GameCheck::Add(const Context& ctx, uint64_t frame) {
-  const std::string_view line = format_.Frame(ctx, frame);
+uint32_t GameCheck::Add(std::string_view line) {
   crc_ = Crc32(crc_, line.data(), line.size());
   return crc_;
 }
@@ -31,7 +30,7 @@ FollowedGame::~FollowedGame() { ctx_.machine.SetInputHook(nullptr); }
 
 void FollowedGame::OnInput(const Input& input) {
   if (input.kind != Input::Kind::FrameEnd) return;
-  checker_.Compare(input.frame, ctx_.state.score, check_.Add(ctx_, input.frame));
+  checker_.Compare(input.frame, ctx_.state.score, check_.Add(format_.Frame(ctx_, input.frame)));
 }
 
 }  // namespace poprange

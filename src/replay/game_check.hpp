@@ -18,12 +18,12 @@ namespace poprange {
 
 class GameCheck {
  public:
-  // Takes in frame `frame` of play, once it is over; returns the check so far.
-  uint32_t Add(const Context& ctx, uint64_t frame);
+  // Takes in a frame's trace line, once the frame is over; returns the check
+  // so far.
+  uint32_t Add(std::string_view line);
   uint32_t Value() const { return crc_; }
 
  private:
-  TraceFormatter format_;
   uint32_t crc_ = 0;
 };
 
@@ -62,6 +62,7 @@ class FollowedGame final : public InputHook {
 
  private:
   Context& ctx_;
+  TraceFormatter format_;
   GameCheck check_;
   GameChecker checker_;
 };

@@ -15,12 +15,12 @@ void GameLog::Uninstall() {
 }
 
 bool GameLog::Open(const LogFiles& files, std::string& error) {
+  format_ = std::make_unique<TraceFormatter>();
   if (!files.trace.empty()) {
     trace_ = std::make_unique<TraceWriter>();
     if (!trace_->Open(files.trace, error)) return false;
   }
   if (!places_.Open(files.record, files.recordText, error)) return false;
-  check_ = std::make_unique<GameCheck>();
   journal_.Begin("poprange " POPRANGE_VERSION
                  " game; watch it with poprange --replay FILE, check it with --verify FILE");
   ctx_.machine.SetInputHook(this);
@@ -55,9 +55,11 @@ void GameLog::OnInput(const Input& input) {
 }
 
 void GameLog::FrameEnds(uint64_t frame) {
-  if (trace_) trace_->Add(ctx_, frame);
+  if (trace_ && !trace_->HeaderWritten()) trace_->Header(format_->Header(ctx_, ctx_.state.startTime));
+  const std::string_view line = format_->Frame(ctx_, frame);
+  if (trace_) trace_->Add(line);
   journal_.FrameEnd(frame);
-  const uint32_t crc = check_->Add(ctx_, frame);
+  const uint32_t crc = check_.Add(line);
   journal_.Checked(frame, ctx_.state.score, crc);
   if (checker_) checker_->Compare(frame, ctx_.state.score, crc);
 }
@@ -78,7 +80,7 @@ bool GameLog::Close(std::string& error, bool cutShort) {
   Uninstall();
   bool ok = true;
   if (trace_) {
-    if (!trace_->Close(ctx_, error)) ok = false;
+    if (!trace_->Close(format_->Header(ctx_, -1), error)) ok = false;
     trace_.reset();
   }
   const std::string fault = journal_.Fault() ? journal_.Fault()->why : std::string();

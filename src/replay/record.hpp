@@ -78,7 +78,9 @@ class GameLog final : public InputHook {
   std::unique_ptr<TraceWriter> trace_;
   RecordingPlaces places_;
   JournalWriter journal_{places_};
-  std::unique_ptr<GameCheck> check_;
+  // The frame lines, made once for the trace and the check alike.
+  std::unique_ptr<TraceFormatter> format_;
+  GameCheck check_;
   std::optional<GameChecker> checker_;
 };
 

@@ -182,13 +182,31 @@ std::string_view TraceFormatter::Header(const Context& ctx, double startTime) {
   return Finish();
 }
 
-uint32_t TraceFormatter::BackdropCrc(const ScreenImage& backdrop) {
-  const uint8_t* pixels = backdrop.Bytes() + kScreenPixelOffset;
-  if (!backdropKnown_ || std::memcmp(pixels, backdropSeen_.data(), kScreenPixels) != 0) {
+uint32_t TraceFormatter::BackdropCrc(const Context& ctx) {
+  const uint8_t* pixels = ctx.backdrop.Bytes() + kScreenPixelOffset;
+  const BackdropMarks& marks = ctx.backdropMarks;
+  if (!backdropKnown_) {
     std::memcpy(backdropSeen_.data(), pixels, kScreenPixels);
-    backdropCrc_ = PictureCrc(backdrop);
+    backdropCrc_ = PictureCrc(ctx.backdrop);
+    marksSeen_ = marks.count;
     backdropKnown_ = true;
+    return backdropCrc_;
   }
+  if (marks.count == marksSeen_) return backdropCrc_;
+  constexpr auto kRow = static_cast<std::size_t>(kScreenWidth);
+  for (std::size_t r = 0; r < marks.row.size();) {
+    if (marks.row[r] <= marksSeen_) {
+      ++r;
+      continue;
+    }
+    std::size_t end = r + 1;
+    while (end < marks.row.size() && marks.row[end] > marksSeen_) ++end;
+    const std::size_t at = r * kRow, size = (end - r) * kRow;
+    backdropCrc_ ^= Crc32Change(backdropSeen_.data() + at, pixels + at, size, kScreenPixels - at - size);
+    std::memcpy(backdropSeen_.data() + at, pixels + at, size);
+    r = end;
+  }
+  marksSeen_ = marks.count;
   return backdropCrc_;
 }
 
@@ -205,7 +223,7 @@ std::string_view TraceFormatter::Frame(const Context& ctx, uint64_t frame) {
   line.Key("screenCrc");
   line.Int(PictureCrc(ctx.offScreen));
   line.Key("backdropCrc");
-  line.Int(BackdropCrc(ctx.backdrop));
+  line.Int(BackdropCrc(ctx));
   return Finish();
 }
 
@@ -217,20 +235,14 @@ bool TraceWriter::Open(const std::filesystem::path& path, std::string& error) {
   return true;
 }
 
-void TraceWriter::Write(std::string_view line) { file_.Write(line); }
-
-void TraceWriter::Add(const Context& ctx, uint64_t frame) {
-  if (!headerWritten_) {
-    Write(format_.Header(ctx, ctx.state.startTime));
-    headerWritten_ = true;
-  }
-  Write(format_.Frame(ctx, frame));
+void TraceWriter::Header(std::string_view line) {
+  file_.Write(line);
+  headerWritten_ = true;
 }
 
-bool TraceWriter::Close(const Context& ctx, std::string& error) {
+bool TraceWriter::Close(std::string_view header, std::string& error) {
   if (!file_.IsOpen()) return true;
-  if (!headerWritten_) Write(format_.Header(ctx, -1));
-  headerWritten_ = true;
+  if (!headerWritten_) Header(header);
   const FileFault fault = file_.Commit();
   if (fault.kind == FileFault::Kind::Rename) {
     error = "cannot put the trace in place at " + PathText(file_.Path()) + " (" + fault.why + ")";

@@ -31,7 +31,7 @@ class TraceFormatter {
   std::string_view Frame(const Context& ctx, uint64_t frame);
 
  private:
-  uint32_t BackdropCrc(const ScreenImage& backdrop);
+  uint32_t BackdropCrc(const Context& ctx);
   void Put(std::string_view text);
   void Put(char c);
   void Int(long long value);
@@ -43,16 +43,18 @@ class TraceFormatter {
   std::array<char, 24576> buffer_{};
   std::size_t used_ = 0;
   bool first_ = true;
-  // The backdrop as its CRC was last worked out: it changes only where a
-  // shot or a landing spark leaves its mark, and comparing costs a fraction
-  // of hashing. Set aside before play.
+  // The backdrop as its CRC was last worked out, and the marks counted then:
+  // only the rows marks have changed since are hashed again, their change
+  // folded into the CRC kept. Set aside before play.
   std::vector<uint8_t> backdropSeen_ = std::vector<uint8_t>(kScreenPixels);
   uint32_t backdropCrc_ = 0;
+  uint32_t marksSeen_ = 0;
   bool backdropKnown_ = false;
 };
 
 // Writes a trace file: a temporary beside the target while the game runs,
-// renamed over it when the run ends.
+// renamed over it when the run ends. The lines come from a TraceFormatter
+// whose frame lines the recording's check takes too.
 class TraceWriter {
  public:
   TraceWriter() = default;
@@ -61,17 +63,16 @@ class TraceWriter {
 
   // False with a message naming the file when it cannot be written.
   bool Open(const std::filesystem::path& path, std::string& error);
-  // Frame `frame` of play, once it is over.
-  void Add(const Context& ctx, uint64_t frame);
-  // Writes the header if no frame did, then puts the file in place.
-  bool Close(const Context& ctx, std::string& error);
+  bool HeaderWritten() const { return headerWritten_; }
+  void Header(std::string_view line);
+  // A frame's line, once the header is written.
+  void Add(std::string_view line) { file_.Write(line); }
+  // Writes `header` if none was written, then puts the file in place.
+  bool Close(std::string_view header, std::string& error);
 
  private:
-  void Write(std::string_view line);
-
   ReplacementFile file_;
   bool headerWritten_ = false;
-  TraceFormatter format_;
 };
 
 }  // namespace poprange

@@ -2,6 +2,8 @@
 
 #include "script/script_lines.hpp"
 
+#include "platform/pc_text.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -261,6 +263,11 @@ std::optional<int> KeyFromName(std::string_view name) {
   for (const NamedKey& k : kNamedKeys)
     if (name == k.name) return k.code;
   if (name.size() == 1 && name[0] > 32 && name[0] < 127) return name[0];
+  // One of the PC's other characters, in UTF-8 as it is printed.
+  if (const std::size_t length = Utf8SequenceLength(name); length > 1 && length == name.size()) {
+    const int key = KeyOfCharacter(Utf8Character(name, length));
+    if (key > kKeyPc && key < kKeyPc + 256) return key;
+  }
   // Recordings made before keys without a character had a name wrote a NUL byte.
   if (name == std::string_view("\0", 1)) return kKeyOther;
   return std::nullopt;
@@ -275,7 +282,24 @@ std::string_view KeyName(int key) {
     for (std::size_t i = 0; i < chars.size(); ++i) chars[i] = static_cast<char>(i);
     return chars;
   }();
-  // A code no port gives reads back as a key without a character.
+  // The PC's other characters in UTF-8, each in its own four bytes.
+  static const auto kPcChars = [] {
+    std::array<std::array<char, 4>, 256> chars{};
+    std::array<uint8_t, 256> lengths{};
+    for (std::size_t b = 1; b < 256; ++b) {
+      std::string utf8;
+      AppendUtf8(utf8, PcCharacter(static_cast<uint8_t>(b)));
+      std::copy(utf8.begin(), utf8.end(), chars[b].begin());
+      lengths[b] = static_cast<uint8_t>(utf8.size());
+    }
+    return std::pair{chars, lengths};
+  }();
+  if (key > kKeyPc && key < kKeyPc + 256) {
+    const auto b = static_cast<std::size_t>(key - kKeyPc);
+    return std::string_view(kPcChars.first[b].data(), kPcChars.second[b]);
+  }
+  // A code no port gives, and a character the PC has not, read back as a key
+  // without a character.
   if (key <= 32 || key >= 127) return "other";
   return std::string_view(&kChars[static_cast<std::size_t>(key)], 1);
 }

@@ -86,7 +86,8 @@ ScriptParse ParseScript(std::string_view text);
 std::string FormatScript(const Script& script);
 
 // "esc", "enter", "backspace", "space", "left", "right", "other" (any key
-// without a character) or one printable character.
+// without a character) or one printable character; one of the PC's other
+// characters in UTF-8 (key ü).
 std::optional<int> KeyFromName(std::string_view name);
 // The name a key has in a script; the text lasts as long as the program.
 // A code with no name of its own is "other".

@@ -5,23 +5,30 @@
 #include <string>
 #include <vector>
 
+#include "machine/line_input.hpp"
 #include "machine/notices.hpp"
 #include "platform/font.hpp"
+#include "platform/pc_text.hpp"
 #include "platform/watch/watch_platform.hpp"
 
 namespace poprange {
 namespace {
 
 TEST(NoticeTexts, EveryCharacterOfEveryNoticeHasItsGlyph) {
-  std::vector<std::string> texts = {std::string(kNoticeTimeUp), std::string(kNoticeName), std::string(kNoticeEnd)};
+  std::vector<std::string> texts = {std::string(kNoticeTimeUp), std::string(kNoticeTimeUpPlace),
+                                    std::string(kNoticeName), std::string(kNoticeEnd)};
   for (int speed = -3; speed <= 3; ++speed) texts.push_back(WatchNotice(speed, false));
+  texts.push_back(NoticeLeavingOut(kNoticeName));
   texts.push_back(WatchNotice(0, true));
   const auto& unknown = Glyph('?');
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
-    for (const char c : text) {
+    // The window draws each character as the PC's byte for it, '?' where the PC has none.
+    const std::string drawn = Utf8ToPc(text, '\0');
+    EXPECT_EQ(drawn.find('\0'), std::string::npos) << "a character the font has not";
+    for (const char c : drawn) {
       if (c == '?') continue;
-      EXPECT_NE(Glyph(static_cast<unsigned char>(c)), unknown) << "no glyph for byte " << (c & 0xFF);
+      EXPECT_NE(Glyph(static_cast<unsigned char>(c)), unknown) << (c & 0xFF);
     }
   }
 }

@@ -2,6 +2,8 @@
 // end. The program started as a player starts it is program_run_test.cpp's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -77,8 +79,9 @@ TEST(Program, AMissingOrUnusableSheetIsReportedCentredAndCreatesNothing) {
 }
 
 // A message line as the screen shows it: centred on 80 columns.
+// A row too long to centre starts at the left.
 std::string Centred(const std::string& line) {
-  return std::string(static_cast<std::size_t>(40 - static_cast<int>(line.size()) / 2 - 1), ' ') + line;
+  return std::string(static_cast<std::size_t>(std::max(0, 40 - static_cast<int>(line.size()) / 2 - 1)), ' ') + line;
 }
 
 // Started from a menu or a double click, with no theme or a slip of one,
@@ -109,23 +112,25 @@ TEST(Program, AMissingSheetsWindowSaysWhichThemesThereAreAndHowToStartOne) {
     EXPECT_EQ(run.status, 1);
     const TextScreen& text = run.ctx->machine.text;
     EXPECT_EQ(text.Row(2), "");
-    EXPECT_EQ(text.Row(3), Centred(c.themes));
+    // A line too long for a row (a deep folder's) is broken at blanks, each
+    // row centred: the rows read together say the lines.
+    std::string said;
+    for (int row = 3; row <= 10; ++row) {
+      const std::string r = text.Row(row);
+      if (r.empty()) continue;
+      const std::string words = r.substr(r.find_first_not_of(' '));
+      EXPECT_EQ(r, Centred(words)) << "row " << row;
+      said += (said.empty() ? "" : " ") + words;
+    }
     if (c.start.empty()) {
-      EXPECT_EQ(text.Row(4), Centred("A theme is a sheet NAME.bmp or NAME.png there."));
+      EXPECT_EQ(said, c.themes + " A theme is a sheet NAME.bmp or NAME.png there.");
       continue;
     }
 #ifdef _WIN32
-    EXPECT_EQ(text.Row(4), Centred(start));
-    EXPECT_NE(text.Row(5).find(c.start + ".cmd"), std::string::npos) << text.Row(5);
+    EXPECT_EQ(said.rfind(c.themes + " " + start, 0), 0u) << said;
+    EXPECT_NE(said.find(c.start + ".cmd"), std::string::npos) << said;
 #else
-    // A long folder's line is broken at blanks, each row centred.
-    std::string said;
-    for (int row = 4; row <= 8; ++row) {
-      const std::string r = text.Row(row);
-      if (r.empty()) continue;
-      said += (said.empty() ? "" : " ") + r.substr(r.find_first_not_of(' '));
-    }
-    EXPECT_EQ(said, start + c.data.string() + " " + c.start);
+    EXPECT_EQ(said, c.themes + " " + start + c.data.string() + " " + c.start);
 #endif
   }
 }
@@ -271,7 +276,8 @@ TEST(Program, EveryWaitSaysWhatItWaitsForUntilItEnds) {
   testing::WriteTestSheet(dir, "TEST");
   // The golden game that earns a place, with its keys after the game.
   const std::string place = testing::ReadText(testing::GoldenDir() / "place.txt");
-  const std::string timeUp(kNoticeTimeUp), end(kNoticeEnd), name = "typing: " + std::string(kNoticeName);
+  const std::string timeUp(kNoticeTimeUp), timeUpPlace(kNoticeTimeUpPlace), end(kNoticeEnd),
+      name = "typing: " + std::string(kNoticeName);
   const struct {
     const char* why;
     std::string theme, script;
@@ -282,7 +288,7 @@ TEST(Program, EveryWaitSaysWhatItWaitsForUntilItEnds) {
        "TEST",
        "clock 36000.5\nstep 0.1\nthen key space\nthen key space\n",
        {timeUp, "", end, ""}},
-      {"a game with a place", "TEST", place, {timeUp, "", name, "", end, ""}},
+      {"a game with a place", "TEST", place, {timeUpPlace, "", name, "", end, ""}},
   };
   for (const auto& c : cases) {
     ProgramRun run = RunHeadless(dir, c.theme, c.script, std::nullopt);

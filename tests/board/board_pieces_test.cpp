@@ -8,6 +8,7 @@
 
 #include "board/address_limits.hpp"
 #include "board/http.hpp"
+#include "board/seeds.hpp"
 #include "board/typed_name.hpp"
 #include "board/work_queue.hpp"
 #include "platform/keyboard.hpp"
@@ -105,6 +106,29 @@ TEST(WorkQueue, RefusesWhatItHasNoRoomForAndFinishesWhatItTookBeforeClosing) {
   queue.Close();
   EXPECT_EQ(done, 3);
   EXPECT_FALSE(queue.TrySubmit([] {})) << "closed";
+}
+
+}  // namespace
+}  // namespace poprange::board
+
+namespace poprange::board {
+namespace {
+
+TEST(SeedTokens, AreSignedWithTheBoardsKeyAndRefusedWhenAnythingInThemChanges) {
+  // RFC 4231, test case 2.
+  EXPECT_EQ(HmacSha256Hex("Jefe", "what do ya want for nothing?"),
+            "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+  const SignedSeed seed = SignSeed("key", 2024, 1'800'000'000);
+  const std::optional<SignedSeed> read = ReadSeedToken("key", seed.token);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->seed, 2024u);
+  EXPECT_EQ(read->given, 1'800'000'000);
+  const std::string mac = seed.token.substr(seed.token.rfind('.') + 1);
+  for (const std::string& forged : {std::string("2025.1800000000.") + mac, std::string("2024.1800000001.") + mac,
+                                    seed.token.substr(0, seed.token.size() - 1) + "0", std::string("2024.x.") + mac,
+                                    std::string("2024") + mac, std::string()})
+    EXPECT_EQ(ReadSeedToken("key", forged), std::nullopt) << forged;
+  EXPECT_EQ(ReadSeedToken("another key", seed.token), std::nullopt);
 }
 
 }  // namespace

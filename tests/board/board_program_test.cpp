@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <thread>
 
 #include "board/board_fixture.hpp"
@@ -27,12 +26,12 @@ class RunningBoard {
         err_(dir / ("err" + std::to_string(starts_))),
         child_({POPRANGE_BOARD_EXE, "--listen", "127.0.0.1:0", "--database", database, "--data", POPRANGE_SOURCE_DIR},
                {}, out_, err_) {
-    const std::regex serving("serving http://127\\.0\\.0\\.1:([0-9]+)/");
+    const std::string serving = "serving http://127.0.0.1:";
     for (int i = 0; i < 1000 && port_ == 0; ++i) {
-      std::smatch m;
       const std::string out = poprange::testing::ReadText(out_);
-      if (std::regex_search(out, m, serving))
-        port_ = static_cast<uint16_t>(std::stoi(m[1]));
+      const std::size_t at = out.find(serving);
+      if (at != std::string::npos && out.find('/', at + serving.size()) != std::string::npos)
+        port_ = static_cast<uint16_t>(std::stoi(out.substr(at + serving.size())));
       else
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

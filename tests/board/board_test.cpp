@@ -5,12 +5,14 @@
 
 #include <signal.h>
 
+#include <ctime>
 #include <fstream>
 #include <future>
 #include <thread>
 
 #include "board/board_fixture.hpp"
 #include "board/judge.hpp"
+#include "board/seeds.hpp"
 
 namespace poprange::board {
 namespace {
@@ -201,6 +203,148 @@ TEST_P(Board, ListsGamesAtOtherPacesApartFromTheRanked) {
   EXPECT_NE(Get("/").body.find("At other paces"), std::string::npos);
 }
 
+TEST_P(Board, TheGameSendsARecordingWhenAskedAndSaysThePlaceOrTheReason) {
+  const testing::fs::path dir = poprange::testing::ScratchDir("board_send");
+  std::ofstream(dir / "place.rec", std::ios::binary) << Golden("place").rec;
+  std::ofstream(dir / "edited.txt", std::ios::binary)
+      << Replaced(Golden("place").text, "at 2691 check 210 ", "at 2691 check 990 ");
+  const std::string board = "http://127.0.0.1:" + std::to_string(port_);
+  const auto send = [&](const std::string& url, const std::string& file) {
+    return poprange::testing::RunToEnd({POPRANGE_EXE, "--send", url, (dir / file).string()});
+  };
+  const struct {
+    std::string url, file;
+    int status;
+    std::string says;
+  } cases[] = {
+      {board, "place.rec", 0, "place.rec: on the board at place 1 of RANGE (game 1): " + board + "/\n"},
+      {board + "/api/games", "place.rec", 0, "place.rec: on the board already at place 1 of RANGE (game 1)"},
+      {board + "/", "edited.txt", 1,
+       "edited.txt: refused at frame 2691: the score is 210 here, the recording says 990"},
+      {"ftp://127.0.0.1/", "place.rec", 2, "--send takes the board's address"},
+      {board, "missing.rec", 2, "missing.rec cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url + " " + c.file);
+    const poprange::testing::ChildEnd end = send(c.url, c.file);
+    EXPECT_EQ(end.exitStatus, c.status) << end.out << end.err;
+    EXPECT_NE((end.out + end.err).find(c.says), std::string::npos) << end.out << end.err;
+  }
+}
+
+class SeededBoard : public BoardServer {
+  void Customise(BoardSettings& s, HttpLimits&) override { s.rankSeededOnly = true; }
+
+ protected:
+  // The golden game busy's inputs played on the seed given.
+  std::string PlayedOn(uint32_t seed, const std::string& golden) {
+    const testing::fs::path dir = poprange::testing::ScratchDir("board_seeded_" + golden);
+    testing::fs::create_directories(dir / "gfx");
+    testing::fs::copy_file(testing::fs::path(POPRANGE_SOURCE_DIR) / "gfx" / "RANGE.bmp", dir / "gfx" / "RANGE.bmp");
+    const poprange::testing::ChildEnd end =
+        poprange::testing::RunToEnd({POPRANGE_EXE, "--headless", "--seed", std::to_string(seed), "--data", dir.string(),
+                                     "--script", (poprange::testing::GoldenDir() / (golden + ".txt")).string(),
+                                     "--record", (dir / "game.rec").string(), "RANGE"});
+    EXPECT_EQ(end.exitStatus, 0) << end.err;
+    return poprange::testing::ReadText(dir / "game.rec");
+  }
+};
+
+TEST_P(SeededBoard, RanksOnlyTheFirstGameOnASeedItGaveSentNoSoonerThanAGameLasts) {
+  const Reply given = Fetch(port_, "POST", "/api/seeds");
+  ASSERT_EQ(given.status, 201) << given.body;
+  const std::string token = Field(given.body, "token");
+  const uint32_t seed = static_cast<uint32_t>(std::stoul(Field(given.body, "seed")));
+  // Sent at once: sooner than a game lasts, so listed, not ranked.
+  const Reply soon = Send(PlayedOn(seed, "busy"), "?seed=" + token.substr(1, token.size() - 2));
+  ASSERT_EQ(soon.status, 201) << soon.body;
+  EXPECT_EQ(Field(soon.body, "seeded"), "false");
+  EXPECT_EQ(Field(soon.body, "place"), "null");
+  EXPECT_NE(Field(soon.body, "seedNote").find("sooner than the game lasts"), std::string::npos) << soon.body;
+
+  // A seed given two minutes ago, signed with the board's own key.
+  auto db = OpenDatabase(url_);
+  const SignedSeed earlier = SignSeed(BoardKey(*db), 77, static_cast<int64_t>(std::time(nullptr)) - 120);
+  const Reply ranked = Send(PlayedOn(77, "busy"), "?seed=" + earlier.token);
+  ASSERT_EQ(ranked.status, 201) << ranked.body;
+  EXPECT_EQ(Field(ranked.body, "seeded"), "true");
+  EXPECT_EQ(Field(ranked.body, "place"), "1");
+  const Reply second = Send(PlayedOn(77, "place"), "?seed=" + earlier.token);
+  EXPECT_EQ(Field(second.body, "seeded"), "false") << "each seed ranks one game";
+  EXPECT_NE(Field(second.body, "seedNote").find("ranked another game"), std::string::npos) << second.body;
+
+  EXPECT_EQ(Send(Golden("place").rec, "?seed=" + earlier.token).status, 400) << "played on another seed";
+  EXPECT_EQ(Send(Golden("place").rec, "?seed=77.1.00").status, 400) << "a token the board did not give";
+  EXPECT_EQ(Send(Golden("missed").rec).status, 201);
+  const Reply board = Get("/api/boards/RANGE");
+  EXPECT_EQ(Field(board.body, "id"), Field(ranked.body, "id")) << board.body;
+  EXPECT_EQ(board.body.find("\"id\":", board.body.find("\"id\":") + 1), std::string::npos) << "only the one";
+}
+
+// Behind a reverse proxy on this machine that the board is told to trust.
+class ProxiedBoard : public BoardServer {
+ public:
+  ProxiedBoard() { trustProxy_ = "127.0.0.1"; }
+
+ private:
+  void Customise(BoardSettings& s, HttpLimits&) override { s.sendsPerMinute = 1; }
+};
+
+TEST_P(ProxiedBoard, CountsEachClientTheTrustedProxyNamesOnItsOwn) {
+  const auto from = [&](const std::string& client) {
+    return Fetch(port_, "POST", "/api/games", Golden("place").rec, "X-Forwarded-For: " + client + "\r\n").status;
+  };
+  EXPECT_EQ(from("203.0.113.7"), 201);
+  EXPECT_EQ(from("203.0.113.8"), 200) << "another client";
+  EXPECT_EQ(from("203.0.113.7"), 429) << "the first again, past its one game a minute";
+  EXPECT_EQ(from("198.51.100.1, 203.0.113.7"), 429) << "what the client put before the proxy's own is not taken";
+}
+
+class PageBoard : public BoardServer {
+  void Customise(BoardSettings& s, HttpLimits&) override {
+    const testing::fs::path site = poprange::testing::ScratchDir("board_site");
+    testing::fs::create_directories(site / "page");
+    std::ofstream(site / "index.html") << "<!doctype html><title>the page</title>";
+    std::ofstream(site / "page" / "board.js") << "export {};";
+    std::ofstream(site / "themes.json") << "[\"RANGE\"]";
+    s.site = site;
+  }
+};
+
+TEST_P(PageBoard, ServesThePageWithTheBoardsOwnThemesAndNothingOutsideIt) {
+  auto db = OpenDatabase(url_);
+  AddSheet(*db, std::string(64, 'f'), "FOREST", "BM forest");
+  const struct {
+    const char* target;
+    int status;
+    const char* type;
+    std::string body;
+  } cases[] = {
+      {"/play/", 200, "text/html; charset=utf-8", "<!doctype html><title>the page</title>"},
+      {"/play/page/board.js", 200, "text/javascript", "export {};"},
+      {"/play/themes.json", 200, "application/json", "[\"FOREST\",\"NIGHT\",\"RANGE\",\"WINTER\"]\n"},
+      {"/play/gfx/FOREST.bmp", 200, "image/bmp", "BM forest"},
+      {"/api/board", 200, "application/json", ""},
+      {"/play/gfx/NOTHING.bmp", 404, "", ""},
+      {"/play/../board.db", 404, "", ""},
+      {"/play/page/../../board_site/index.html", 404, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    Reply r = Get(c.target);
+    EXPECT_EQ(r.status, c.status) << r.body;
+    if (c.status != 200) continue;
+    EXPECT_EQ(r.headers["content-type"], c.type);
+    if (!c.body.empty()) {
+      EXPECT_EQ(r.body, c.body);
+    }
+  }
+  EXPECT_EQ(Get("/play").headers["location"], "/play/");
+  ASSERT_EQ(Send(Golden("busy").rec).status, 201);
+  EXPECT_NE(Get("/").body.find("<a href=\"/play/?replay=/api/games/1.rec\">Watch</a>"), std::string::npos)
+      << "a Watch link to each game";
+}
+
 class BusyBoard : public BoardServer {
   void Customise(BoardSettings& s, HttpLimits&) override {
     s.workers = 1;
@@ -248,15 +392,6 @@ TEST_P(LimitedBoard, BoundsWhatOneClientMaySendAndHowLongItMayTakeOverIt) {
   ASSERT_TRUE(slow.Send("GET / HTTP/1.1\r\nHost: 127"));
   EXPECT_TRUE(slow.ClosedWithin(std::chrono::seconds(5)));
 
-  // No more connections at once from one address than the limit.
-  std::vector<std::unique_ptr<testing::Connection>> held;
-  held.reserve(4);
-  for (int i = 0; i < 4; ++i) held.push_back(std::make_unique<testing::Connection>(port_));
-  testing::Connection extra(port_);
-  extra.Send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
-  EXPECT_EQ(testing::ParseReply(extra.ReadAll(std::chrono::seconds(3))).status, 0) << "refused";
-  held.clear();
-
   // Requests no client should send: the server answers them itself.
   const struct {
     const char* what;
@@ -274,6 +409,21 @@ TEST_P(LimitedBoard, BoundsWhatOneClientMaySendAndHowLongItMayTakeOverIt) {
     const Reply r = testing::ParseReply(c.ReadAll(std::chrono::seconds(5)));
     EXPECT_TRUE(r.status == 0 || (r.status >= 400 && r.status < 500)) << r.status;
   }
+}
+
+TEST_P(LimitedBoard, HoldsNoMoreConnectionsFromOneAddressThanItsLimit) {
+  // No more connections at once from one address than the limit: of five
+  // opened together, each asking and kept open, four are answered.
+  std::vector<std::unique_ptr<testing::Connection>> held;
+  held.reserve(5);
+  for (int i = 0; i < 5; ++i) {
+    held.push_back(std::make_unique<testing::Connection>(port_));
+    held.back()->Send("GET /api/boards/RANGE HTTP/1.1\r\nHost: x\r\n\r\n");
+  }
+  int answered = 0;
+  for (auto& c : held) answered += testing::ParseReply(c->ReadAll(std::chrono::milliseconds(500))).status == 200;
+  EXPECT_EQ(answered, 4);
+  held.clear();
 }
 
 TEST_P(LimitedBoard, LetsOnlyTheOriginsItNamesReadItsAnswersElsewhere) {
@@ -302,6 +452,10 @@ TEST_P(Board, ADatabaseThatGoesAwayIsAnsweredBusyAndTheBoardComesBackWithIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Board, ::testing::Values(Engine::Sqlite, Engine::Postgres), testing::EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, SeededBoard, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         testing::EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ProxiedBoard, ::testing::Values(Engine::Sqlite), testing::EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, PageBoard, ::testing::Values(Engine::Sqlite, Engine::Postgres), testing::EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, BusyBoard, ::testing::Values(Engine::Sqlite), testing::EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, LimitedBoard, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          testing::EngineName);

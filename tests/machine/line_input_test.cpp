@@ -48,5 +48,20 @@ TEST(InputItem, AsksAgainUntilTheLineHoldsOneItem) {
   EXPECT_EQ(platform.text.CursorRow(), 6);
 }
 
+// Names are the PC's bytes: a character it holds is typed as its byte and
+// drawn with its glyph; one it has not is left out, and the notice says so
+// until the next key.
+TEST(ReadLine, TypesThePcsBytesAndSaysWhenACharacterIsLeftOut) {
+  HeadlessPlatform port;
+  Machine machine{port};
+  // J, u with a diaeresis, O with a stroke, r, Enter.
+  port.AddThenKeys({'J', kKeyPc + 0x81, kKeyNotPc + 0xD8, 'r', kKeyEnter});
+  std::string line;
+  EXPECT_EQ(RunToEnd(machine, ReadLine(machine, "Name?", 25, line, "Type it")), Flow::Go);
+  EXPECT_EQ(line, "J\x81r");
+  EXPECT_EQ(machine.text.Row(1), "Name?J\x81r");
+  EXPECT_EQ(port.Notices(), (std::vector<std::string>{"typing: " + NoticeLeavingOut("Type it"), "typing: Type it"}));
+}
+
 }  // namespace
 }  // namespace poprange

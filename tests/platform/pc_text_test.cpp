@@ -63,3 +63,28 @@ TEST(PcText, OnlyWellFormedUtf8CountsAsASequence) {
 
 }  // namespace
 }  // namespace poprange
+
+namespace poprange {
+namespace {
+
+TEST(PcText, Utf8ComesBackAsThePcsBytesAndWhatItHasNotAsTheMarkGiven) {
+  const struct {
+    std::string utf8, pc;
+  } cases[] = {
+      {"J\xC3\xBCrgen", "J\x81rgen"},                            // u with diaeresis
+      {"\xC3\x98rsted", "?rsted"},                               // O with a stroke: not the PC's
+      {"\xC2\xA3 5 \xC2\xB1 \xE2\x96\x91", "\x9C 5 \xF1 \xB0"},  // pound, plus-minus, a shade
+      {"\xC2\xA7\xC2\xB6", "\x15\x14"},                          // section and pilcrow, among the controls
+      {"\xE2\x80\x94 \xF0\x9F\x98\x80 \xFF", "? ? ?"},           // a dash, an emoji, no UTF-8 at all
+      {"\xC3\x9F\xC3\xB1\xC3\x89", "\xE1\xA4\x90"},              // sharp s, n with tilde, E acute
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8ToPc(c.utf8, '?'), c.pc) << c.utf8;
+  for (int b = 1; b < 256; ++b) {
+    std::string utf8;
+    AppendUtf8(utf8, PcCharacter(static_cast<uint8_t>(b)));
+    EXPECT_EQ(Utf8ToPc(utf8, '?'), std::string(1, static_cast<char>(b))) << "byte " << b;
+  }
+}
+
+}  // namespace
+}  // namespace poprange

@@ -36,5 +36,32 @@ TEST(Crc32, TheWideKernelGivesTheLibrarysValues) {
   EXPECT_EQ(Crc32(0xFFFFFFFFu, ones.data(), ones.size()), Crc32ByLibrary(0xFFFFFFFFu, ones.data(), ones.size()));
 }
 
+// A change folded into a kept value gives what hashing the whole message
+// again gives: at its start, in its middle, at its very end, one byte or
+// many, and over messages long enough to use the high powers of the shift.
+TEST(Crc32, AChangeFoldedInMatchesAWholeRecompute) {
+  std::mt19937 rng(11);
+  std::vector<uint8_t> message(64'000);
+  for (uint8_t& b : message) b = static_cast<uint8_t>(rng());
+  uint32_t kept = Crc32(0, message.data(), message.size());
+  const struct {
+    std::size_t at, size;
+  } changes[] = {{0, 1}, {0, 320}, {31'999, 5}, {63'999, 1}, {63'680, 320}, {1'600, 1'600}, {0, 64'000}, {17, 0}};
+  for (const auto& c : changes) {
+    std::vector<uint8_t> before(message.begin() + static_cast<std::ptrdiff_t>(c.at),
+                                message.begin() + static_cast<std::ptrdiff_t>(c.at + c.size));
+    for (std::size_t i = 0; i < c.size; ++i) message[c.at + i] = static_cast<uint8_t>(rng());
+    kept ^= Crc32Change(before.data(), message.data() + c.at, c.size, message.size() - c.at - c.size);
+    ASSERT_EQ(kept, Crc32(0, message.data(), message.size())) << c.size << " bytes at " << c.at;
+  }
+  // A register carried past zeros, against hashing them; and in two steps.
+  const std::vector<uint8_t> zeros(1 << 20, 0);
+  uint32_t stepped = 0x1234567u;
+  for (int i = 0; i < 3; ++i) stepped = ~Crc32(~stepped, zeros.data(), zeros.size());
+  EXPECT_EQ(Crc32Extend(0x1234567u, 3u << 20), stepped);
+  EXPECT_EQ(Crc32Extend(0x1234567u, 0), 0x1234567u);
+  EXPECT_EQ(Crc32Extend(Crc32Extend(0xCAFEu, 5'000'000'000ULL), 7), Crc32Extend(0xCAFEu, 5'000'000'007ULL));
+}
+
 }  // namespace
 }  // namespace poprange

@@ -6,12 +6,14 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "machine/line_input.hpp"
+#include "machine/notices.hpp"
 #include "platform/font.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "scores/score_file.hpp"
@@ -300,6 +302,32 @@ TEST_F(HighScores, ControlBytesInNamesAreReadShownAndKept) {
   EXPECT_EQ(ReadBytes(File()), bytes) << "written back as it was";
 }
 
+TEST_F(HighScores, ANameIsThePcsBytesInTheFileAndOnTheScreen) {
+  // "Jürgen Ørsted": the u with a diaeresis is the PC's byte 0x81; the O with
+  // a stroke is no character of the PC's and is left out, with a word.
+  std::vector<int> keys;
+  for (const char c : std::string("J")) keys.push_back(c);
+  keys.push_back(kKeyPc + 0x81);
+  for (const char c : std::string("rgen ")) keys.push_back(c);
+  keys.push_back(kKeyNotPc + 0xD8);
+  for (const char c : std::string("rsted")) keys.push_back(c);
+  keys.push_back(kKeyEnter);
+  Ending end(high_, 500);
+  end.platform.AddThenKeys(keys);
+  EXPECT_EQ(end.Play().status, 0);
+  EXPECT_EQ(end.table.highNames[0], "J\x81rgen rsted");
+  EXPECT_EQ(ReadBytes(File()).substr(0, 14), "J\x81rgen rsted\r\n");
+  // Row 7, column 17: the PC's glyph for 0x81.
+  const auto& glyph = Glyph(0x81);
+  for (int j = 0; j < 8; ++j)
+    for (int i = 0; i < 8; ++i) {
+      const uint8_t want = (glyph[static_cast<std::size_t>(j)] & (0x80 >> i)) ? kTextColour : 0;
+      ASSERT_EQ(end.machine.display.frame[static_cast<std::size_t>((6 * 8 + j) * 320 + 16 * 8 + i)], want);
+    }
+  const std::vector<std::string>& notices = end.platform.Notices();
+  EXPECT_NE(std::find(notices.begin(), notices.end(), "typing: " + NoticeLeavingOut(kNoticeName)), notices.end());
+}
+
 TEST_F(HighScores, TheTableReadBeforeTheGameIsReadAgainOnlyWhenTheFileChanged) {
 #ifdef _WIN32
   // MinGW's std::filesystem reads and sets file times in whole seconds.
@@ -446,6 +474,20 @@ TEST_F(HighScores, AProgramEndedAtTheNameEntryStillSavesTheScoreOnce) {
     want.pop_back();
     EXPECT_EQ(EntriesOf(LoadScoreFile(File()).table), want) << "saved once, with the name so far";
   }
+}
+
+TEST_F(HighScores, AScoreSavedAtTheWaitOfAFirstGameMakesTheTablesFolder) {
+  // A page closed at the time's-up wait of its first game: no high/ yet.
+  const fs::path file = high_.parent_path() / "first" / "high" / "RANGE.dat";
+  fs::remove_all(file.parent_path().parent_path());
+  const TableGame game{TablePlace{file, {}, {}, {}, {}}, std::nullopt, 55, kTextColour};
+  OwedScore owed;
+  owed.Owe(game);
+  owed.SaveNow();
+  const TableLoad load = LoadScoreFile(file);
+  ASSERT_EQ(load.kind, TableLoad::Kind::Table) << load.message;
+  EXPECT_EQ(load.table.highScores[0], 55);
+  EXPECT_EQ(load.table.highNames[0], "");
 }
 
 }  // namespace

@@ -98,9 +98,21 @@ TEST(Script, EveryKeyAPortGivesHasANameThatReadsBack) {
     int code;
     const char* name;
   } cases[] = {
-      {kKeyEscape, "esc"}, {kKeyEnter, "enter"}, {kKeyBackspace, "backspace"}, {' ', "space"},
-      {kKeyLeft, "left"},  {kKeyRight, "right"}, {kKeyOther, "other"},         {'a', "a"},
-      {'#', "#"},          {'~', "~"},
+      {kKeyEscape, "esc"},
+      {kKeyEnter, "enter"},
+      {kKeyBackspace, "backspace"},
+      {' ', "space"},
+      {kKeyLeft, "left"},
+      {kKeyRight, "right"},
+      {kKeyOther, "other"},
+      {'a', "a"},
+      {'#', "#"},
+      {'~', "~"},
+      // The PC's other characters, by their bytes, in UTF-8 as printed.
+      {kKeyPc + 0x81, "\xC3\xBC"},
+      {kKeyPc + 0x9C, "\xC2\xA3"},
+      {kKeyPc + 0x15, "\xC2\xA7"},
+      {kKeyPc + 0xE1, "\xC3\x9F"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(KeyName(c.code), c.name);
@@ -117,7 +129,9 @@ TEST(Script, EveryKeyAPortGivesHasANameThatReadsBack) {
   EXPECT_EQ(old.script.thenKeys.at(0), std::vector<int>{kKeyOther});
   // Codes no port gives are written as a key without a character, never as a
   // raw byte that would break the line.
-  for (int code : {1, 10, 127, 200, 1000}) EXPECT_EQ(KeyName(code), "other") << code;
+  for (int code : {1, 10, 127, 200, 1000, kKeyPc, kKeyNotPc + 0xD8}) EXPECT_EQ(KeyName(code), "other") << code;
+  // A character the PC has not is no key's name.
+  EXPECT_EQ(KeyFromName("\xC3\x98"), std::nullopt);
 }
 
 TEST(Script, ChecksAndTheEndReadBackInFrameOrder) {

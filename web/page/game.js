@@ -7,6 +7,7 @@ import { showScreen } from './screens.js';
 import { showNotice } from './notice.js';
 import { runProgram, stop } from './program.js';
 import { hideRecording, offerRecording } from './recording.js';
+import { hideSending, offerSending } from './board.js';
 import { reloadInto } from './offline.js';
 
 // Closed or reloaded with a game at its end: its score is saved first, with
@@ -29,6 +30,7 @@ export async function start(run) {
     return;
   }
   hideRecording();
+  hideSending();
   $('again').hidden = true;
   $('findings').hidden = true;
   say('');
@@ -48,6 +50,7 @@ export async function start(run) {
     say(errors.join('\n'));
     showScreen('over');
     if (!run.replay && status >= 0 && m) offerRecording(m, run);
+    if (!run.replay && m) offerSending(m, status);
     $('again').hidden = false;
     finished({ status, errors });
   }

@@ -42,6 +42,8 @@ export function showScreen(name) {
   if (name !== 'over') {
     $('download').hidden = true;
     $('again').hidden = true;
+    $('send').hidden = true;
+    $('sent').hidden = true;
   }
   // The device's keyboard takes half a phone's screen: the name entry
   // keeps to the picture and the name.

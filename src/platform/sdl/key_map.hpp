@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/keyboard.hpp"
+#include "platform/pc_text.hpp"
 
 namespace poprange::sdl {
 
@@ -74,17 +76,21 @@ class KeyTranslator {
     return press.meaning;
   }
 
-  // Typed text, UTF-8: printable ASCII as itself, any other character as
-  // kKeyOther, so it counts as a key but line input leaves it out.
+  // Typed text, UTF-8: each character as its key (KeyOfCharacter): printable
+  // ASCII as itself, the PC's other characters as its byte, any other as a
+  // character the PC has not, which line input says it leaves out.
   void Text(const char* utf8, Keyboard& keys) {
     untyped_ = false;
-    for (const char* p = utf8; *p != '\0'; ++p) {
-      const auto c = static_cast<unsigned char>(*p);
-      if (c >= 32 && c < 127) {
-        keys.Push(c);
-      } else if (c >= 0xC0) {  // the first byte of a character beyond ASCII
+    for (std::string_view text(utf8); !text.empty();) {
+      const std::size_t length = Utf8SequenceLength(text);
+      if (length == 0) {  // no UTF-8: a key all the same
         keys.Push(kKeyOther);
+        text.remove_prefix(1);
+        continue;
       }
+      const char32_t c = Utf8Character(text, length);
+      if (c >= 32) keys.Push(KeyOfCharacter(c));
+      text.remove_prefix(length);
     }
   }
 

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/mouse_reading.hpp"
 
@@ -76,26 +78,68 @@ inline bool Inside(double px, double py, const PictureRect& r) {
   return px >= r.x && py >= r.y && px < r.x + r.w && py < r.y + r.h;
 }
 
-// The notice's line: n characters of 8 x 8 with half a cell around them.
+// The notice's band: lines of n characters of 8 x 8, each line 10 pixels
+// high, with half a cell around them.
 constexpr int NoticeWidth(int chars) { return chars * 8 + 8; }
-inline constexpr int kNoticeHeight = 12;
+constexpr int NoticeHeight(int lines) { return 2 + 10 * lines; }
+inline constexpr int kNoticeHeight = NoticeHeight(1);
+inline constexpr int kNoticeLines = 3;
 
-// Where a notice of `length` characters goes: at the picture's whole scale
-// (smaller where it would not fit the output's width), centred, in the band
-// below the picture when there is room, else over its foot; as many of its
-// characters as fit.
+struct NoticeLine {
+  int start = 0, chars = 0;
+  bool operator==(const NoticeLine&) const = default;
+};
+
+// Where a notice goes: at the picture's whole scale, as large as the game's
+// own text, in as many as three lines broken at blanks (smaller only where
+// even three would not hold it), centred, in the band below
+// the picture when there is room, else over its foot. A text that fits no
+// way keeps what fits of its end in one line, "..." first (cut).
 struct NoticePlace {
-  int scale = 1, chars = 0;
+  int scale = 1, chars = 0;  // chars: the widest line's
+  int lines = 1;
+  std::array<NoticeLine, kNoticeLines> line{};
+  bool cut = false;
   PictureRect rect;
 };
 
-constexpr NoticePlace PlaceNotice(int length, const PictureRect& picture, int outWidth, int outHeight) {
+// The text broken at blanks into lines of at most perLine characters (a word
+// longer than a line, a file's path, where the line ends); false when it
+// takes more than kNoticeLines.
+constexpr bool BreakNotice(std::string_view text, int perLine, NoticePlace& p) {
+  const int n = static_cast<int>(text.size());
+  int start = 0;
+  p.lines = 0;
+  while (start < n || p.lines == 0) {
+    if (p.lines == kNoticeLines || perLine <= 0) return false;
+    int end = std::min(n, start + perLine);
+    if (end < n) {
+      int blank = end;
+      while (blank > start && text[static_cast<std::size_t>(blank)] != ' ') --blank;
+      if (blank > start) end = blank;
+    }
+    p.line[static_cast<std::size_t>(p.lines++)] = {start, end - start};
+    start = end;
+    while (start < n && text[static_cast<std::size_t>(start)] == ' ') ++start;
+  }
+  return true;
+}
+
+constexpr NoticePlace PlaceNotice(std::string_view text, const PictureRect& picture, int outWidth, int outHeight) {
   NoticePlace p;
+  const int length = static_cast<int>(text.size());
   p.scale = std::max(1, picture.w / 320);
-  while (p.scale > 1 && NoticeWidth(length) * p.scale > outWidth) --p.scale;
-  p.chars = std::clamp((outWidth / p.scale - 8) / 8, 0, length);
+  while (!BreakNotice(text, (outWidth / p.scale - 8) / 8, p) && p.scale > 1) --p.scale;
+  if (!BreakNotice(text, (outWidth / p.scale - 8) / 8, p)) {
+    p.lines = 1;
+    const int fits = std::clamp((outWidth / p.scale - 8) / 8, 0, length);
+    p.line[0] = {length - fits, fits};
+    p.cut = fits < length;
+  }
+  p.chars = 0;
+  for (int i = 0; i < p.lines; ++i) p.chars = std::max(p.chars, p.line[static_cast<std::size_t>(i)].chars);
   p.rect.w = NoticeWidth(p.chars) * p.scale;
-  p.rect.h = kNoticeHeight * p.scale;
+  p.rect.h = NoticeHeight(p.lines) * p.scale;
   p.rect.x = std::max(0, (outWidth - p.rect.w) / 2);
   const int foot = picture.y + picture.h;
   p.rect.y = std::max(0, outHeight - foot >= p.rect.h ? foot : foot - p.rect.h - p.scale);

@@ -7,6 +7,7 @@
 
 #include "files/console.hpp"
 #include "platform/font.hpp"
+#include "platform/pc_text.hpp"
 #include "platform/sdl/icon_art.hpp"
 #include "platform/sdl/surface_scale.hpp"
 
@@ -170,7 +171,7 @@ void Window::DropTextures() {
     *t = nullptr;
   }
   prescaleFactor_ = 0;
-  noticeShownChars_ = -1;
+  noticeShownLines_ = -1;
 }
 
 void Window::RemakeTextures() {
@@ -294,34 +295,42 @@ void Window::Draw() {
   DrawNotice(r);
 }
 
-void Window::SetNotice(std::string_view text) {
+void Window::SetNotice(std::string_view utf8) {
+  // The font is the PC's: each character as its byte, '?' for one it has not.
+  const std::string pc = Utf8ToPc(utf8, '?');
+  const std::string_view text = pc;
   const std::size_t n = std::min(text.size(), notice_.size());
   if (std::string_view(notice_.data(), static_cast<std::size_t>(noticeLength_)) == text.substr(0, n)) return;
   std::copy_n(text.data(), n, notice_.data());
   noticeLength_ = static_cast<int>(n);
-  noticeShownChars_ = -1;
+  noticeShownLines_ = -1;
   noticeMoved_ = true;
 }
 
 // The notice in the one font, light on a dark band: no palette of a sheet
 // can hide it. A line too long for the window keeps its end, where a file's
 // name is.
-void Window::FillNotice(int chars) {
-  if (chars == noticeShownChars_) return;
+void Window::FillNotice(const NoticePlace& place) {
+  if (place.lines == noticeShownLines_ && place.line == noticeShown_ && place.cut == noticeShownCut_) return;
   constexpr uint32_t kInk = 0xFFFFF4C0u, kBand = 0xE8101820u;
-  const int w = NoticeWidth(chars);
-  std::fill_n(noticePixels_.data(), static_cast<std::size_t>(w) * kNoticeHeight, kBand);
-  const int skip = noticeLength_ - chars;
-  for (int i = 0; i < chars; ++i) {
-    const bool cut = skip > 0 && i < 3;
-    const auto c = static_cast<unsigned char>(cut ? '.' : notice_[static_cast<std::size_t>(skip + i)]);
-    const std::array<uint8_t, 8>& glyph = Glyph(c);
-    for (int gy = 0; gy < 8; ++gy)
-      for (int gx = 0; gx < 8; ++gx)
-        if ((glyph[static_cast<std::size_t>(gy)] & (0x80 >> gx)) != 0)
-          noticePixels_[static_cast<std::size_t>((gy + 2) * w + 4 + i * 8 + gx)] = kInk;
+  const int w = NoticeWidth(place.chars);
+  std::fill_n(noticePixels_.data(), static_cast<std::size_t>(w) * NoticeHeight(place.lines), kBand);
+  for (int l = 0; l < place.lines; ++l) {
+    const NoticeLine& line = place.line[static_cast<std::size_t>(l)];
+    const int left = 4 + (place.chars - line.chars) * 4;  // each line centred
+    for (int i = 0; i < line.chars; ++i) {
+      const bool cut = place.cut && i < 3;
+      const auto c = static_cast<unsigned char>(cut ? '.' : notice_[static_cast<std::size_t>(line.start + i)]);
+      const std::array<uint8_t, 8>& glyph = Glyph(c);
+      for (int gy = 0; gy < 8; ++gy)
+        for (int gx = 0; gx < 8; ++gx)
+          if ((glyph[static_cast<std::size_t>(gy)] & (0x80 >> gx)) != 0)
+            noticePixels_[static_cast<std::size_t>((gy + 2 + 10 * l) * w + left + i * 8 + gx)] = kInk;
+    }
   }
-  noticeShownChars_ = chars;
+  noticeShown_ = place.line;
+  noticeShownLines_ = place.lines;
+  noticeShownCut_ = place.cut;
   noticeUploaded_ = false;
 }
 
@@ -329,16 +338,17 @@ void Window::DrawNotice(const PictureRect& picture) {
   if (noticeLength_ == 0) return;
   int outW = 0, outH = 0;
   OutputSize(outW, outH);
-  const NoticePlace place = PlaceNotice(noticeLength_, picture, outW, outH);
-  FillNotice(place.chars);
+  const NoticePlace place =
+      PlaceNotice(std::string_view(notice_.data(), static_cast<std::size_t>(noticeLength_)), picture, outW, outH);
+  FillNotice(place);
   if (noticeTexture_ == nullptr) {
-    noticeTexture_ =
-        MakeTexture(NoticeWidth(kNoticeChars), kNoticeHeight, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest);
+    noticeTexture_ = MakeTexture(NoticeWidth(kNoticeChars), NoticeHeight(kNoticeLines), SDL_TEXTUREACCESS_STREAMING,
+                                 SDL_ScaleModeNearest);
     if (noticeTexture_ == nullptr) return;
     SDL_SetTextureBlendMode(noticeTexture_, SDL_BLENDMODE_BLEND);
     noticeUploaded_ = false;
   }
-  const SDL_Rect part{0, 0, NoticeWidth(place.chars), kNoticeHeight};
+  const SDL_Rect part{0, 0, NoticeWidth(place.chars), NoticeHeight(place.lines)};
   if (!noticeUploaded_) SDL_UpdateTexture(noticeTexture_, &part, noticePixels_.data(), part.w * 4);
   noticeUploaded_ = true;
   const SDL_Rect dst{place.rect.x, place.rect.y, place.rect.w, place.rect.h};
@@ -347,8 +357,9 @@ void Window::DrawNotice(const PictureRect& picture) {
 
 void Window::DrawNoticeOnSurface(const PixelTarget& target, const PictureRect& picture) {
   if (noticeLength_ == 0) return;
-  const NoticePlace place = PlaceNotice(noticeLength_, picture, target.width, target.height);
-  FillNotice(place.chars);
+  const NoticePlace place = PlaceNotice(std::string_view(notice_.data(), static_cast<std::size_t>(noticeLength_)),
+                                        picture, target.width, target.height);
+  FillNotice(place);
   const int w = NoticeWidth(place.chars);
   for (int y = 0; y < place.rect.h && place.rect.y + y < target.height; ++y) {
     uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(place.rect.y + y) * target.pitch + place.rect.x;

@@ -70,7 +70,7 @@ class Window {
   SDL_Texture* Scaled(SDL_Texture* texture, const PictureRect& r);
   PictureRect CurrentRect() const;
   // The notice's pixels for its last `chars` characters, once for each change.
-  void FillNotice(int chars);
+  void FillNotice(const NoticePlace& place);
   void DrawNotice(const PictureRect& picture);
   void DrawNoticeOnSurface(const PixelTarget& target, const PictureRect& picture);
 
@@ -97,10 +97,14 @@ class Window {
   std::array<char, kNoticeChars> notice_{};
   int noticeLength_ = 0;
   SDL_Texture* noticeTexture_ = nullptr;
-  int noticeShownChars_ = -1;  // the characters now in noticePixels_; -1 to make them again
+  // The lines now in noticePixels_; none shown to make them again.
+  std::array<NoticeLine, kNoticeLines> noticeShown_{};
+  int noticeShownLines_ = -1;
+  bool noticeShownCut_ = false;
   bool noticeUploaded_ = false;
   bool noticeMoved_ = false;  // the surface's borders need clearing again
-  std::array<uint32_t, static_cast<std::size_t>(NoticeWidth(kNoticeChars)) * kNoticeHeight> noticePixels_{};
+  std::array<uint32_t, static_cast<std::size_t>(NoticeWidth(kNoticeChars)) * NoticeHeight(kNoticeLines)>
+      noticePixels_{};
 };
 
 }  // namespace poprange::sdl

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/keyboard.hpp"
+#include "platform/pc_text.hpp"
 
 namespace poprange::web {
 
@@ -33,11 +34,10 @@ std::optional<int> KeyCode(std::string_view key, bool ctrlOrMeta, bool alt) {
   if (key == "Backspace") return kKeyBackspace;
   if (key == "ArrowLeft") return kKeyLeft;
   if (key == "ArrowRight") return kKeyRight;
-  if (key.size() == 1) {
-    const auto c = static_cast<unsigned char>(key[0]);
-    if (c >= 32 && c < 127) return c;
-  }
-  // Named keys and characters beyond ASCII (UTF-8, more than one byte).
+  // One character, in UTF-8: its key, as the desktop's keyboard gives it.
+  if (const std::size_t length = Utf8SequenceLength(key); length == key.size())
+    return KeyOfCharacter(Utf8Character(key, length));
+  // Named keys (Tab, F1, Delete).
   return kKeyOther;
 }
 

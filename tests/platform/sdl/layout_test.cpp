@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace poprange::sdl {
 namespace {
 
@@ -105,37 +107,64 @@ TEST(Inside, EdgesBelongToThePictureOnlyAtTheTopLeft) {
   EXPECT_FALSE(Inside(9.9, 40, r));
 }
 
-TEST(PlaceNotice, AtThePicturesScaleBelowItWhenThereIsRoomAndCutToTheWidth) {
+TEST(PlaceNotice, AtThePicturesScaleInLinesBelowItWhenThereIsRoomAndCutOnlyWhenNothingElseFits) {
+  const std::string end = "Click or press a key to end";
+  const std::string place = "Time's up, and a place is yours: click, or start typing your name";
+  const std::string saved = "Screenshot saved to /home/" + std::string(60, 'x') + ".png";
+  const std::string huge = "/home/" + std::string(194, 'x');
   struct Case {
     const char* why;
-    int length;
+    std::string text;
     PictureRect picture;
     int outW, outH;
-    int scale, chars;
+    int scale, lines, chars;
     PictureRect rect;
   };
   const Case cases[] = {
-      {"over the foot of a window it fills", 27, {0, 0, 640, 400}, 640, 400, 2, 27, {96, 374, 448, 24}},
-      {"in the band below, when there is room", 27, {0, 40, 640, 400}, 640, 480, 2, 27, {96, 440, 448, 24}},
+      {"over the foot of a window it fills", end, {0, 0, 640, 400}, 640, 400, 2, 1, 27, {96, 374, 448, 24}},
+      {"in the band below, when there is room", end, {0, 40, 640, 400}, 640, 480, 2, 1, 27, {96, 440, 448, 24}},
       {"full screen at a large scale, over the foot",
-       27,
+       end,
        {160, 40, 1600, 1000},
        1920,
        1080,
        5,
+       1,
        27,
        {400, 975, 1120, 60}},
-      {"smaller where the picture's scale would not fit", 60, {0, 0, 960, 600}, 960, 600, 1, 60, {236, 587, 488, 12}},
-      {"a long line in a small window keeps what fits", 100, {0, 0, 320, 200}, 320, 200, 1, 39, {0, 187, 320, 12}},
+      // As large as the game's own text, not shrunk to 8 pixels to fit one line.
+      {"two lines at the picture's scale where one would not fit",
+       place,
+       {0, 0, 960, 600},
+       960,
+       600,
+       3,
+       2,
+       39,
+       {0, 531, 960, 66}},
+      {"a path longer than a line goes on in the next", saved, {0, 0, 960, 600}, 960, 600, 3, 3, 39, {0, 501, 960, 96}},
+      {"a text too long for three lines keeps its end", huge, {0, 0, 320, 200}, 320, 200, 1, 1, 39, {0, 187, 320, 12}},
   };
   for (const Case& c : cases) {
-    const NoticePlace p = PlaceNotice(c.length, c.picture, c.outW, c.outH);
-    EXPECT_EQ(p.scale, c.scale) << c.why;
-    EXPECT_EQ(p.chars, c.chars) << c.why;
-    EXPECT_EQ(p.rect.x, c.rect.x) << c.why;
-    EXPECT_EQ(p.rect.y, c.rect.y) << c.why;
-    EXPECT_EQ(p.rect.w, c.rect.w) << c.why;
-    EXPECT_EQ(p.rect.h, c.rect.h) << c.why;
+    SCOPED_TRACE(c.why);
+    const NoticePlace p = PlaceNotice(c.text, c.picture, c.outW, c.outH);
+    EXPECT_EQ(p.scale, c.scale);
+    EXPECT_EQ(p.lines, c.lines);
+    EXPECT_EQ(p.chars, c.chars);
+    EXPECT_EQ(p.rect.x, c.rect.x);
+    EXPECT_EQ(p.rect.y, c.rect.y);
+    EXPECT_EQ(p.rect.w, c.rect.w);
+    EXPECT_EQ(p.rect.h, c.rect.h);
+    // The lines hold the whole text, the blanks they were broken at aside, unless cut.
+    std::string joined, whole = c.text;
+    for (int l = 0; l < p.lines; ++l) {
+      const NoticeLine& line = p.line[static_cast<std::size_t>(l)];
+      joined += c.text.substr(static_cast<std::size_t>(line.start), static_cast<std::size_t>(line.chars));
+    }
+    if (p.cut) whole = whole.substr(whole.size() - static_cast<std::size_t>(p.chars));
+    std::erase(joined, ' ');
+    std::erase(whole, ' ');
+    EXPECT_EQ(joined, whole);
   }
 }
 

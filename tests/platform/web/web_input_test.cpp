@@ -27,8 +27,9 @@ TEST(WebKeys, TheGameGetsItsKeysAndNotTheBrowsers) {
       {"ArrowLeft", false, kKeyLeft},  // the arrows that steer a replay
       {"ArrowRight", false, kKeyRight},
       {"F1", false, std::nullopt},
-      {"F5", false, std::nullopt},     // reloads the page
-      {"\xC3\xA9", false, kKeyOther},  // é: a character of its own, but not ASCII
+      {"F5", false, std::nullopt},            // reloads the page
+      {"\xC3\xA9", false, kKeyPc + 0x82},     // é: the PC's byte for it
+      {"\xC3\x98", false, kKeyNotPc + 0xD8},  // Ø: a character the PC has not
       {"Shift", false, std::nullopt},
       {"Control", false, std::nullopt},
       {"Dead", false, std::nullopt},

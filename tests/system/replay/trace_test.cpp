@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "game/targets.hpp"
 #include "poprange/version.hpp"
 #include "replay/trace.hpp"
 #include "startup/test_sheet.hpp"
@@ -279,6 +280,33 @@ TEST(Trace, AnOddThemeNameStaysOneValidString) {
   ASSERT_TRUE(JsonReader(line).Document(header)) << line;
   EXPECT_EQ(header.Get("theme")->text, ctx->themeName);
   EXPECT_EQ(header.Get("startTime")->kind, Json::Kind::Null);
+}
+
+// The backdrop's CRC is kept up to date from the rows marks touch: after
+// marks at the edges (cut off above, below and at the sides), several in one
+// frame, one over another and none at all, each frame's line carries what
+// hashing the whole backdrop gives.
+TEST(Trace, TheBackdropsKeptCrcFollowsEveryMark) {
+  HeadlessPlatform platform;
+  auto ctx = std::make_unique<Context>(platform);
+  // Spark slot 4: a 5 x 5 picture with no transparent pixel.
+  ctx->sparkBank.words[60] = 5 * 8;
+  ctx->sparkBank.words[61] = 5;
+  for (int p = 0; p < 25; ++p) ctx->sparkBank.Bytes()[2 * 60 + 4 + p] = static_cast<uint8_t>(200 + p);
+  for (std::size_t i = 0; i < kScreenPixels; ++i)
+    ctx->backdrop.Bytes()[kScreenPixelOffset + i] = static_cast<uint8_t>(i * 7 + i / 320);
+  TraceFormatter format;
+  const std::vector<std::vector<std::pair<int16_t, int16_t>>> frames = {
+      {},         {{-3, -3}}, {{317, 198}}, {{100, 50}, {100, 52}, {200, 150}}, {}, {{0, 97}, {300, 99}, {10, 101}},
+      {{100, 50}}};
+  uint64_t frame = 0;
+  for (const auto& marks : frames) {
+    for (const auto& [x, y] : marks) LeaveMark(*ctx, 4, x, y);
+    const std::string line(format.Frame(*ctx, frame));
+    const std::string want = "\"backdropCrc\":" + std::to_string(PictureCrc(ctx->backdrop)) + "}";
+    EXPECT_NE(line.find(want), std::string::npos) << "frame " << frame << ": " << line.substr(line.size() - 60);
+    ++frame;
+  }
 }
 
 TEST(Trace, AFileThatCannotBeWrittenIsNamed) {

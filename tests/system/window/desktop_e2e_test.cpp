@@ -474,8 +474,7 @@ TEST_F(DesktopGame, WhenTheTimeIsUpTheWindowSaysSoUntilAClick) {
     return title() == want;
   };
   // The whole 90 seconds of a game go by on the real clock.
-  ASSERT_TRUE(
-      awaitTitle("poprange \xE2\x80\x94 Time's up: click or press a key (a letter also starts your name)", 120s))
+  ASSERT_TRUE(awaitTitle("poprange \xE2\x80\x94 Time's up: click or press a key", 120s))
       << "no title for the wait after the game: \"" << title() << "\"\n"
       << testing::ReadText(scratch_ / "title.err");
   // The window shows more than the game's own picture of the moment.

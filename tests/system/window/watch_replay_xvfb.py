@@ -13,6 +13,7 @@ without a window).
 
 import glob
 import os
+import re
 import subprocess
 import sys
 import time
@@ -73,9 +74,9 @@ def snapshot(folder):
 
 def steer(win):
     """The viewer's keys, each answered by the title."""
-    steps = [(["Right"], TITLE + " 2\u00d7"), (["Left", "Left"], TITLE + " 1/2\u00d7"),
-             (["space"], TITLE + " paused: Space goes on"), (["space"], TITLE + " 1/2\u00d7"),
-             (["Right", "Right", "Right", "Right", "Right"], TITLE + " 8\u00d7")]
+    steps = [(["Right"], TITLE + " 2x"), (["Left", "Left"], TITLE + " 1/2x"),
+             (["space"], TITLE + " paused: Space goes on"), (["space"], TITLE + " 1/2x"),
+             (["Right", "Right", "Right", "Right", "Right"], TITLE + " 8x")]
     for keys, title in steps:
         win.key(*keys)
         if not win.wait_title(title, 5):
@@ -135,7 +136,9 @@ def main():
         deadline = time.time() + 10
         while not shots and time.time() < deadline:
             time.sleep(0.2)
-            shots = glob.glob(os.path.join(xdg, "**", "screenshots", "*.png"), recursive=True)
+            # The game's own picture, not the copy at the window's scale beside it.
+            shots = [p for p in glob.glob(os.path.join(xdg, "**", "screenshots", "*.png"), recursive=True)
+                     if not re.search(r"-[0-9]+x\.png$", p)]
         win.key("space")
         game.wait(10)
         if game.returncode != 0:

@@ -27,6 +27,9 @@ struct Case {
   const char* script;  // a golden game, or empty: a run without a script
   const char* theme;
   bool png = false;  // the sheet as GOLD.png
+  // The missing sheet's help says how each system starts a theme (a
+  // launcher, a command line): that picture is each one's own.
+  bool samePicture = true;
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -104,6 +107,7 @@ TEST_P(SameAsLinux, TheUnzippedGameWritesTheNativeFilesByteForByte) {
   for (const char* output : {"trace.jsonl", "recording.txt", "last.png"}) {
     const std::string want = testing::ReadText(native / output);
     EXPECT_EQ(fs::exists(unzipped / output), fs::exists(native / output)) << output;
+    if (!GetParam().samePicture && std::string(output) == "last.png") continue;
     // Compared as sizes and a flag, not as text: a failing PNG would flood the log.
     EXPECT_EQ(testing::ReadText(unzipped / output).size(), want.size()) << output;
     EXPECT_TRUE(testing::ReadText(unzipped / output) == want) << output << " differs";
@@ -117,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(WindowsUnderWine, SameAsLinux,
                                            Case{"place", "place.txt", "GOLD"},
                                            Case{"png_sheet", "busy.txt", "GOLD", true},
                                            // No sheet: the message on the 640 x 480 text screen.
-                                           Case{"missing", "", "NOSUCH"}),
+                                           Case{"missing", "", "NOSUCH", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A table is saved under the non-ASCII folder when the game is asked to by

@@ -1,0 +1,25 @@
+// --send URL FILE: a recording sent to a board of best games
+// (docs/board.md), and its answer told: the place it got, or why the board
+// refused it. Nothing is sent unless the player asks for it so.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/options.hpp"
+
+namespace poprange {
+
+// The board's games address for what the player typed: URL/api/games,
+// unless it names that already. Empty for what is no http:// or https://.
+std::string BoardGamesUrl(std::string_view url);
+
+// The answer of a board, for the player, in one line: status and body as
+// the board gave them (anybody's bytes: control characters are shown as
+// \xNN).
+std::string BoardAnswerLine(const std::string& file, const std::string& url, long status, const std::string& body);
+
+// The whole command; 0 when the board took the game.
+int RunSend(const Options& options);
+
+}  // namespace poprange
