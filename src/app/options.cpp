@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <locale>
+#include <sstream>
 
 #include "app/option_docs.hpp"
 #include "files/case_folding.hpp"
@@ -214,10 +216,13 @@ std::string TakeSetting(std::string_view name, std::string_view value, Options& 
     o.relativeMouse = value == "relative";
     return {};
   }
+  // Read the C way whatever the locale (the web's library has no from_chars for reals).
   double v = 0;
-  const char* end = value.data() + value.size();
-  const auto [ptr, ec] = std::from_chars(value.data(), end, v);
-  if (value.empty() || ec != std::errc() || ptr != end || !(v >= kLeastSensitivity && v <= kMostSensitivity))
+  std::istringstream in{std::string(value)};
+  in.imbue(std::locale::classic());
+  in >> std::noskipws >> v;
+  const bool whole = !value.empty() && !in.fail() && in.peek() == std::char_traits<char>::eof();
+  if (!whole || !(v >= kLeastSensitivity && v <= kMostSensitivity))
     return std::string(kSensitivity) + " takes a number from 0.1 to 10, not " + quoted;
   o.sensitivity = v;
   return {};

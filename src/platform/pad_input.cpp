@@ -171,6 +171,12 @@ void PadInput::Advance(double seconds, int16_t& x, int16_t& y, Keyboard& keys) {
   y = static_cast<int16_t>(std::clamp(y + wholeY, 0.0, double{kMouseMaxY}));
 }
 
+bool PadInput::Aiming() const {
+  for (PadAxis a : {PadAxis::LeftX, PadAxis::LeftY, PadAxis::RightX, PadAxis::RightY})
+    if (std::abs(axes_[Index(a)]) > kStickDeadZone) return true;
+  return held_[kFireTrigger] || held_[kReloadTrigger];
+}
+
 void PadInput::Unplugged(PressLatch& latch) {
   for (std::size_t s = 0; s < kSources; ++s) Hold(s, false, latch);
   axes_ = {};

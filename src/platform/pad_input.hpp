@@ -67,6 +67,8 @@ class PadInput {
   void Advance(double seconds, int16_t& x, int16_t& y, Keyboard& keys);
   // The pad went: nothing of it stays down.
   void Unplugged(PressLatch& latch);
+  // A stick out of its dead zone or a trigger down: the pad is in hand.
+  bool Aiming() const;
   // Keys typed on a keyboard meanwhile: the wheel no longer knows the name.
   void KeyTyped() { wheel_.Reset(); }
 

@@ -94,8 +94,23 @@ void SdlPort::AdvancePad(Keyboard& keys) {
 }
 
 void SdlPort::HandleEvent(const SDL_Event& event, Keyboard& keys) {
-  pad_.SetWait(waiting_, noticeTyping_);
-  if (pads_.Handle(event, pad_, keys, pointer_)) return;
+  pad_.SetWait(waiting_, notice_.Typing());
+  if (pads_.Handle(event, pad_, keys, pointer_)) {
+    if (event.type == SDL_CONTROLLERBUTTONDOWN || pad_.Aiming()) UseDevice(Device::Pad);
+    return;
+  }
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_MOUSEBUTTONDOWN:
+      UseDevice(event.type == SDL_MOUSEBUTTONDOWN && event.button.which == SDL_TOUCH_MOUSEID ? Device::Touch
+                                                                                             : Device::MouseAndKeys);
+      break;
+    case SDL_FINGERDOWN:
+      UseDevice(Device::Touch);
+      break;
+    default:
+      break;
+  }
   switch (event.type) {
     case SDL_QUIT:
       quit_ = true;

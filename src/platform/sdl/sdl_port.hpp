@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/kept_notice.hpp"
 #include "platform/pad_input.hpp"
 #include "platform/platform.hpp"
 #include "platform/press_latch.hpp"
@@ -63,6 +64,9 @@ class SdlPort final : public Platform {
   void HandleButton(const SDL_MouseButtonEvent& button);
   // The game's notice, or for a moment the port's own (where F12 put the picture).
   void PutNotice();
+  // The title and the line in the words of the device used last.
+  void SayNotice();
+  void UseDevice(Device device);
   void Flash(const std::string& said);
   // While the window is minimised, the game and its clock stand still.
   void HoldWhileMinimised(Keyboard& keys);
@@ -85,14 +89,13 @@ class SdlPort final : public Platform {
   bool quit_ = false;     // a closed window: every call from now on says Quit
   bool waiting_ = false;  // in WaitInput, where a left click is a key
   bool minimised_ = false;
-  std::array<char, 160> notice_{};  // the game's notice; set at waits, allocates nothing
-  std::size_t noticeLength_ = 0;
+  KeptNotice notice_;  // the game's, in each device's words
+  Device device_ = Device::MouseAndKeys;
   std::string flash_;
   uint64_t flashUntil_ = 0;
   PressLatch pointer_;
   Pads pads_;
   PadInput pad_;
-  bool noticeTyping_ = false;
   int16_t aimX_ = kMouseMaxX / 2, aimY_ = kMouseMaxY / 2;
   bool padAims_ = false;  // the pad moved the aim last, not the mouse
   int mouseX_ = -1, mouseY_ = -1;

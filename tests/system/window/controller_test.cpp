@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "machine/notices.hpp"
 #include "startup/test_sheet.hpp"
 #include "support/child_process.hpp"
 #include "test_support.hpp"
@@ -34,11 +35,11 @@ using testing::EnvChanges;
 constexpr int kA = 0, kX = 2, kStart = 6, kUp = 11, kRight = 14;
 constexpr int kLeftX = 0, kLeftY = 1, kRightTrigger = 5;
 
+// With a pad in hand the window speaks of its buttons.
 const std::string kDash = " \xE2\x80\x94 ";
-const std::string kTitleTimeUp =
-    "poprange" + kDash + "Time's up: click or press a key (a letter also starts your name)";
-const std::string kTitleName = "poprange" + kDash + "Type your name, then Enter";
-const std::string kTitleEnd = "poprange" + kDash + "Click or press a key to end";
+const std::string kTitleTimeUp = "poprange" + kDash + std::string(kWaitTimeUpPlace.pad);
+const std::string kTitleName = "poprange" + kDash + std::string(kWaitName.pad);
+const std::string kTitleEnd = "poprange" + kDash + std::string(kWaitEnd.pad);
 
 class ControllerGame : public ::testing::Test {
  protected:
@@ -101,9 +102,17 @@ class ControllerGame : public ::testing::Test {
     return !window_.empty();
   }
 
+  void Xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{tools_["xdotool"]};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const testing::ChildEnd run = testing::RunToEnd(argv, {.env = {{"DISPLAY", display_->Display()}}, .timeout = 5s});
+    EXPECT_EQ(run.exitStatus, 0) << "xdotool " << args.front() << ": " << run.err;
+  }
+
   void Pad(const std::string& line) {
     const std::string l = line + "\n";
-    EXPECT_EQ(write(pad_, l.data(), l.size()), static_cast<ssize_t>(l.size())) << "the game is gone";
+    // Once the game has ended nobody reads: the game's status says the rest.
+    if (write(pad_, l.data(), l.size()) != static_cast<ssize_t>(l.size())) gone_ = true;
   }
   void Press(int button) {
     Pad("button " + std::to_string(button) + " 1");
@@ -154,6 +163,7 @@ class ControllerGame : public ::testing::Test {
   std::unique_ptr<ChildProcess> game_;
   std::string window_;
   int pad_ = -1;
+  bool gone_ = false;
 };
 
 TEST_F(ControllerGame, AWholeGameWithTheControllerAloneTheNameByLettersAndItsRecordingVerifies) {
@@ -174,6 +184,10 @@ TEST_F(ControllerGame, AWholeGameWithTheControllerAloneTheNameByLettersAndItsRec
   Press(kUp + 1);
   Press(kStart);
   ASSERT_TRUE(AwaitTitle(kTitleEnd, 5s)) << "Start does not end the name: \"" << Title() << "\"";
+  // A key on the keyboard (Shift, which ends no wait): the words are the keyboard's again.
+  Xdotool({"windowfocus", "--sync", window_});
+  Xdotool({"key", "shift"});
+  EXPECT_TRUE(AwaitTitle("poprange" + kDash + std::string(kNoticeEnd), 5s)) << Title();
   Press(kA);
   const std::optional<int> status = game_->Wait(10s);
   ASSERT_TRUE(status) << "A does not end the table's wait";
@@ -183,9 +197,15 @@ TEST_F(ControllerGame, AWholeGameWithTheControllerAloneTheNameByLettersAndItsRec
   EXPECT_NE(table.find("PA9\r\n"), std::string::npos) << table;
   // The pad reached the game as the mouse and keys: aimed, fired and reloaded.
   const std::string lines = testing::ReadText(text);
-  EXPECT_NE(lines.find(" buttons 1 0"), std::string::npos) << "no shot";
-  EXPECT_NE(lines.find(" buttons 0 1"), std::string::npos) << "no reload";
-  EXPECT_NE(lines.find("then type PA9"), std::string::npos) << "the name's keys are not in the recording";
+  EXPECT_NE(lines.find(" buttons left"), std::string::npos) << "no shot";
+  EXPECT_NE(lines.find(" buttons right"), std::string::npos) << "no reload";
+  int moves = 0;
+  for (std::size_t at = lines.find(" mouse "); at != std::string::npos; at = lines.find(" mouse ", at + 1)) ++moves;
+  EXPECT_GT(moves, 100) << "the crosshair hardly moved";
+  // The last turns as the keys they stand for: the blank, then 9 in its place, and Enter.
+  EXPECT_NE(lines.find("then key A\nthen key space\nthen key backspace\nthen key 9\nthen key enter\n"),
+            std::string::npos)
+      << "the name's keys are not in the recording";
   const testing::ChildEnd verify =
       testing::RunToEnd({POPRANGE_EXE, "--verify", recording.string(), "--data", data_.string()}, {.timeout = 120s});
   EXPECT_EQ(verify.exitStatus, 0) << verify.out << verify.err;
@@ -224,7 +244,7 @@ TEST_F(ControllerGame, APadPulledOutInPlayLetsGoAndOnePluggedInAtAWaitEndsIt) {
   // A second and a half with the pad out, the trigger held as it went: the
   // button is up in every frame of it.
   const std::string lines = testing::ReadText(text);
-  EXPECT_NE(lines.find(" buttons 1 0"), std::string::npos);
+  EXPECT_NE(lines.find(" buttons left"), std::string::npos);
 }
 
 }  // namespace
