@@ -6,6 +6,7 @@
 
 #include "app/bench.hpp"
 #include "app/data_dir.hpp"
+#include "app/import.hpp"
 #include "app/kit_command.hpp"
 #include "app/options.hpp"
 #include "app/outputs.hpp"
@@ -149,6 +150,14 @@ int main(int argc, char** argv) {
   // game to a board.
   if (const std::optional<int> kit = RunThemeKit(options)) return *kit;
   if (!options.sendUrl.empty()) return RunSend(options);
+  if (!options.importFrom.empty()) {
+#ifdef POPRANGE_WEB
+    // The page's tables are in the folder it mounted, which its port names.
+    return RunImport(options, CreateWebPlatform({})->UserFolder());
+#else
+    return RunImport(options, PerUserFolder());
+#endif
+  }
   // The player's settings are the window's: a headless run or a verdict reads none.
   if (!options.headless && options.verify.empty()) {
     if (const std::filesystem::path user = PerUserFolder(); !user.empty()) {
