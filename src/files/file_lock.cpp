@@ -56,6 +56,11 @@ int OpenLockFile(const fs::path& lock, const fs::path& target, int& error) {
 // the open file, not of the process, so that two in one program exclude
 // each other too.
 bool TryLock(int fd) {
+#ifdef __EMSCRIPTEN__
+  // The page's file system has no locks (EINVAL), and one program a page.
+  (void)fd;
+  return true;
+#else
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
@@ -63,6 +68,7 @@ bool TryLock(int fd) {
   return fcntl(fd, F_OFD_SETLK, &whole) == 0;
 #else
   return fcntl(fd, F_SETLK, &whole) == 0;
+#endif
 #endif
 }
 

@@ -266,6 +266,10 @@ void OwedScore::SaveNow() {
   const TableGame& game = *game_;
   const std::optional<std::string> name = typing_ ? ItemSoFar(*typing_) : std::string();
   saved_ = true;
+  // Ended at the time's-up wait of a first game, before the table's folder
+  // was made.
+  std::error_code ec;
+  std::filesystem::create_directories(game.place.file.parent_path(), ec);
   HighScoreTable table;
   bool rescue = false;
   const std::optional<std::string> unread = LoadTable(game, table, rescue);

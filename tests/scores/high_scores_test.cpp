@@ -476,5 +476,19 @@ TEST_F(HighScores, AProgramEndedAtTheNameEntryStillSavesTheScoreOnce) {
   }
 }
 
+TEST_F(HighScores, AScoreSavedAtTheWaitOfAFirstGameMakesTheTablesFolder) {
+  // A page closed at the time's-up wait of its first game: no high/ yet.
+  const fs::path file = high_.parent_path() / "first" / "high" / "RANGE.dat";
+  fs::remove_all(file.parent_path().parent_path());
+  const TableGame game{TablePlace{file, {}, {}, {}, {}}, std::nullopt, 55, kTextColour};
+  OwedScore owed;
+  owed.Owe(game);
+  owed.SaveNow();
+  const TableLoad load = LoadScoreFile(file);
+  ASSERT_EQ(load.kind, TableLoad::Kind::Table) << load.message;
+  EXPECT_EQ(load.table.highScores[0], 55);
+  EXPECT_EQ(load.table.highNames[0], "");
+}
+
 }  // namespace
 }  // namespace poprange
