@@ -9,6 +9,7 @@ import { runProgram, stop } from './program.js';
 import { hideRecording, offerRecording } from './recording.js';
 import { askSeed, hideSending, offerSending } from './board.js';
 import { reloadInto } from './offline.js';
+import { refusedLink } from './link.js';
 
 // Closed or reloaded with a game at its end: its score is saved first, with
 // the name typed so far, and kept in the browser's storage.
@@ -49,7 +50,7 @@ export async function start(run) {
   function end(status, problem) {
     if (state.game === m) state.game = null;
     if (problem) errors.push(problem);
-    say(errors.join('\n'));
+    say(run.link && status !== 0 && errors.length ? refusedLink(errors) : errors.join('\n'));
     showScreen('over');
     if (!run.replay && status >= 0 && m) offerRecording(m, run);
     if (!run.replay && m) offerSending(m, status, run.boardSeed);

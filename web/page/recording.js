@@ -1,5 +1,6 @@
 // The recording of a game that was played, offered for download when it ends.
 import { $, GAME } from './state.js';
+import { hideLink, offerLink } from './link.js';
 
 function stamp(date) {
   const two = (n) => String(n).padStart(2, '0');
@@ -16,6 +17,10 @@ export function offerRecording(m, run) {
   link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
   link.download = `poprange-${run.theme}-${stamp(run.started)}.rec`;
   link.hidden = false;
+  offerLink(bytes);
 }
 
-export function hideRecording() { $('download').hidden = true; }
+export function hideRecording() {
+  $('download').hidden = true;
+  hideLink();
+}
