@@ -79,6 +79,7 @@ TEST(BoardProgram, KilledUnderLoadLosesNoGameItAnsweredFor) {
   // Sixteen games, each the busy game's inputs on a seed of its own.
   constexpr int kGames = 16;
   std::vector<std::string> games;
+  games.reserve(kGames);
   for (int seed = 1; seed <= kGames; ++seed) {
     const fs::path file = dir / ("game" + std::to_string(seed) + ".rec");
     const ChildEnd played = poprange::testing::RunToEnd(
@@ -94,12 +95,15 @@ TEST(BoardProgram, KilledUnderLoadLosesNoGameItAnsweredFor) {
     ASSERT_NE(board.Port(), 0) << board.Err();
     std::atomic<int> accepted{0};
     std::vector<std::thread> senders;
+    senders.reserve(kGames);
     for (int i = 0; i < kGames; ++i)
       senders.emplace_back([&, i] {
         replies[i] = testing::Fetch(board.Port(), "POST", "/api/games", games[i]);
         if (replies[i].status == 201) ++accepted;
       });
-    while (accepted < 4) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (accepted < 4 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     board.Child().Kill();
     for (std::thread& t : senders) t.join();
   }
