@@ -23,14 +23,20 @@ void Devices::Take(const PortEvent& e, uint64_t now, Keyboard& keys) {
       latch_.Move(x_, y_);
       break;
     case PortEvent::Kind::Press:
-    case PortEvent::Kind::PadButton:
-      if (e.kind == PortEvent::Kind::PadButton && e.value == 0) {
-        latch_.Release(Which(e.button));
-      } else if (e.button == 0) {
+      if (e.button == 0) {
         PressLeft(now, keys);
       } else {
         latch_.Press(Button::Right);
       }
+      break;
+    case PortEvent::Kind::PadButton:
+      // At a wait (its grace over) A is a click; at the name the d-pad types.
+      pad_.SetWait(waiting_ && now >= waitBegan_ + kWaitGraceTicks, typing_);
+      if (e.button < static_cast<uint8_t>(PadButton::Count))
+        pad_.Button(static_cast<PadButton>(e.button), e.value != 0, keys, latch_);
+      break;
+    case PortEvent::Kind::PadGone:
+      pad_.Unplugged(latch_);
       break;
     case PortEvent::Kind::Fingers:
       if (e.value == 1 && fingers_ == 0) PressLeft(now, keys);
@@ -40,11 +46,12 @@ void Devices::Take(const PortEvent& e, uint64_t now, Keyboard& keys) {
       latch_.Release(Which(e.button));
       break;
     case PortEvent::Kind::Key:
+      pad_.KeyTyped();
       keys.Push(e.value);
       break;
     case PortEvent::Kind::PadAxis:
-      if (e.button == 0) padX_ = e.value;
-      if (e.button == 1) padY_ = e.value;
+      if (e.button < static_cast<uint8_t>(PadAxis::Count))
+        pad_.Axis(static_cast<PadAxis>(e.button), std::clamp(e.value / 32767.0, -1.0, 1.0), latch_);
       break;
     case PortEvent::Kind::Hidden:
       hidden_ = true;
@@ -81,12 +88,11 @@ void Devices::Fingers(int fingers, int16_t x, int16_t y) {
   fingers_ = std::max(fingers, 0);
 }
 
-MouseReading Devices::Read() {
-  if (padX_ != 0 || padY_ != 0) {
-    x_ = static_cast<int16_t>(std::clamp(x_ + padX_ * kPadStep / 32768, 0, int{kMouseMaxX}));
-    y_ = static_cast<int16_t>(std::clamp(y_ + padY_ * kPadStep / 32768, 0, int{kMouseMaxY}));
-    latch_.Move(x_, y_);
-  }
+MouseReading Devices::Read(uint64_t now, Keyboard& keys) {
+  const double seconds = lastRead_ == 0 || now < lastRead_ ? 0 : static_cast<double>(now - lastRead_) / 1e6;
+  lastRead_ = now;
+  pad_.Advance(seconds, x_, y_, keys);
+  latch_.Move(x_, y_);
   return latch_.Read();
 }
 

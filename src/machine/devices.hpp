@@ -8,6 +8,7 @@
 
 #include "platform/keyboard.hpp"
 #include "platform/mouse_reading.hpp"
+#include "platform/pad_input.hpp"
 #include "platform/platform.hpp"
 #include "platform/press_latch.hpp"
 
@@ -19,19 +20,20 @@ class Devices {
   // this long after the wait began: a player still firing as the time ran
   // out would end the time's-up wait and the table with shots.
   static constexpr uint64_t kWaitGraceTicks = 500000;
-  // A pad's stick at its stop moves the pointer this far a reading.
-  static constexpr int kPadStep = 12;
-
   // One event, at tick now; keys go into keys.
   void Take(const PortEvent& event, uint64_t now, Keyboard& keys);
-  // The driver's reading: the pointer as the devices left it.
-  MouseReading Read();
+  // The driver's reading at now: the pointer as the devices left it, a
+  // pad's sticks having moved it for the time since the last.
+  MouseReading Read(uint64_t now, Keyboard& keys);
   // A wait for a key begins at now, or is over.
   void WaitBegins(uint64_t now) {
     waiting_ = true;
     waitBegan_ = now;
   }
   void WaitEnds() { waiting_ = false; }
+  // The wait is for typed text (a pad turns its letter wheel then).
+  void Typing(bool typing) { typing_ = typing; }
+  void SetPadSensitivity(double sensitivity) { pad_.SetSensitivity(sensitivity); }
   // Start-up is over: presses so far no longer count.
   void Forget() { latch_.Forget(); }
 
@@ -49,10 +51,10 @@ class Devices {
 
   PressLatch latch_;
   int fingers_ = 0;
-  bool waiting_ = false, hidden_ = false, quit_ = false;
-  uint64_t waitBegan_ = 0;
+  PadInput pad_;
+  bool waiting_ = false, typing_ = false, hidden_ = false, quit_ = false;
+  uint64_t waitBegan_ = 0, lastRead_ = 0;
   int16_t x_ = 0, y_ = 0;
-  int padX_ = 0, padY_ = 0;
 };
 
 }  // namespace poprange

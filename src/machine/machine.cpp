@@ -85,6 +85,7 @@ void Machine::ShowPendingText(bool now) {
 
 void Machine::ShowNotice(const Notice& notice) {
   screen_.notice = notice;
+  devices_.Typing(notice.typing);
   if (textPending_) return ShowPendingText(true);
   if (screen_.picture.pixels != nullptr) port_.Show(screen_);
 }
@@ -120,7 +121,7 @@ void Machine::TakeEvents() {
 }
 
 MouseReading Machine::ReadMouse() {
-  const MouseReading m = MouseDriver::Read(recorded_ ? recorded_->Mouse() : devices_.Read());
+  const MouseReading m = MouseDriver::Read(recorded_ ? recorded_->Mouse() : devices_.Read(port_.Ticks(), keys));
   input_.Pass(Input::Mouse(m));
   return m;
 }
@@ -132,9 +133,9 @@ std::optional<int> Machine::PollKey() {
   return key;
 }
 
-Task<Flow> Machine::WaitForKey(std::string_view notice) {
+Task<Flow> Machine::WaitForKey(Notice notice) {
   const uint64_t before = keys.Presses();
-  ShowNotice({notice});
+  ShowNotice(notice);
   TakeEvents();
   devices_.WaitBegins(port_.Ticks());
   while (keys.Presses() == before && flow_ == Flow::Go) co_await WaitInput();

@@ -73,7 +73,8 @@ class Machine final : EventSink {
   std::optional<int> PollKey();
   // Waits for the next key press (or click) and leaves it in the buffer,
   // with the port saying what it waits for meanwhile.
-  Task<Flow> WaitForKey(std::string_view notice);
+  Task<Flow> WaitForKey(Notice notice);
+  Task<Flow> WaitForKey(std::string_view text) { return WaitForKey(Notice{text}); }
   // Gives the host its turn until what the run waits for has come; then
   // the run goes on from here. Nothing the run holds moves meanwhile.
   struct [[nodiscard]] Pause {
@@ -95,6 +96,8 @@ class Machine final : EventSink {
   void SetPace(int fps) { pace_ = FramePace(kTicksPerSecond, fps); }
   // How well the frames keep time, every few hundred on standard error.
   void LogTiming() { log_.emplace(kTicksPerSecond); }
+  // A pad's sticks and the relative mouse: 1 is their usual speed.
+  void SetPadSensitivity(double sensitivity) { devices_.SetPadSensitivity(sensitivity); }
 
   // Seconds since midnight of the day the run began: never going back, so
   // waits and games last their length across midnight.

@@ -44,7 +44,7 @@ TEST(Devices, AClickEndsAWaitOnlyOnceItsGraceIsOver) {
   Keyboard keys;
   devices.Take(Press(), began + grace, keys);
   EXPECT_TRUE(keys.Empty()) << "no wait, no key: the click is the game's shot";
-  EXPECT_TRUE(devices.Read().left);
+  EXPECT_TRUE(devices.Read(0, keys).left);
 }
 
 TEST(Devices, ATapFiresWhereItLandsATwoFingerTapReloadsAndFiresNothing) {
@@ -52,20 +52,20 @@ TEST(Devices, ATapFiresWhereItLandsATwoFingerTapReloadsAndFiresNothing) {
   Keyboard keys;
   devices.Take(Fingers(1, 200, 80), 0, keys);
   devices.Take(Fingers(0), 0, keys);
-  EXPECT_EQ(devices.Read(), (MouseReading{200, 80, true, false})) << "a quick tap still fires";
+  EXPECT_EQ(devices.Read(0, keys), (MouseReading{200, 80, true, false})) << "a quick tap still fires";
 
   devices.Take(Fingers(1, 300, 120), 0, keys);  // the first finger of two
   devices.Take(Fingers(2, 300, 120), 0, keys);
   devices.Take(Fingers(1, 300, 120), 0, keys);
   devices.Take(Fingers(0), 0, keys);
-  const MouseReading r = devices.Read();
+  const MouseReading r = devices.Read(0, keys);
   EXPECT_FALSE(r.left) << "the first finger's press is withdrawn";
   EXPECT_TRUE(r.right);
 
   devices.Take(Fingers(1, 10, 20), 0, keys);  // a finger held and dragged aims and keeps firing
   devices.Take(Fingers(1, 30, 40), 0, keys);
-  EXPECT_EQ(devices.Read(), (MouseReading{30, 40, true, false}));
-  EXPECT_TRUE(devices.Read().left);
+  EXPECT_EQ(devices.Read(0, keys), (MouseReading{30, 40, true, false}));
+  EXPECT_TRUE(devices.Read(0, keys).left);
   EXPECT_TRUE(keys.Empty());
 }
 

@@ -1,4 +1,7 @@
 // The port's events: SDL's, as the contract's, and the window's own keys.
+#include <algorithm>
+#include <cmath>
+
 #include "platform/sdl/screenshot.hpp"
 #include "platform/sdl/sdl_port.hpp"
 
@@ -26,7 +29,29 @@ void SdlPort::TakeEvents(EventSink& sink) {
   if (redraw_ && !quit_) ShowNow();
 }
 
+void SdlPort::Nudge(int windowDx, int windowDy, EventSink& sink) {
+  // As far as the pointer would go over the picture, times the sensitivity.
+  const double perPixel = options_.sensitivity / window_.Scale();
+  restX_ += windowDx * perPixel * 2;
+  restY_ += windowDy * perPixel;
+  const double wholeX = std::trunc(restX_), wholeY = std::trunc(restY_);
+  restX_ -= wholeX;
+  restY_ -= wholeY;
+  aimX_ = static_cast<int16_t>(std::clamp(aimX_ + wholeX, 0.0, double{kMouseMaxX}));
+  aimY_ = static_cast<int16_t>(std::clamp(aimY_ + wholeY, 0.0, double{kMouseMaxY}));
+  sink.Take(PortEvent{.kind = PortEvent::Kind::Point, .x = aimX_, .y = aimY_});
+}
+
 void SdlPort::HandleEvent(const SDL_Event& event, EventSink& sink) {
+  if (pads_.Handle(event, sink)) {
+    const bool aiming = event.type == SDL_CONTROLLERAXISMOTION && std::abs(event.caxis.value) > 32767 * kStickDeadZone;
+    if (event.type == SDL_CONTROLLERBUTTONDOWN || aiming) UseDevice(Device::Pad);
+    return;
+  }
+  if (event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN)
+    UseDevice(event.type == SDL_MOUSEBUTTONDOWN && event.button.which == SDL_TOUCH_MOUSEID ? Device::Touch
+                                                                                           : Device::MouseAndKeys);
+  if (event.type == SDL_FINGERDOWN) UseDevice(Device::Touch);
   Keys keys{sink};
   switch (event.type) {
     case SDL_QUIT:
@@ -51,6 +76,10 @@ void SdlPort::HandleEvent(const SDL_Event& event, EventSink& sink) {
       HandleKey(event.key, sink);
       break;
     case SDL_MOUSEMOTION: {
+      if (options_.relativeMouse) {
+        Nudge(event.motion.xrel, event.motion.yrel, sink);
+        break;
+      }
       const DriverPoint p = window_.Pointer(event.motion.x, event.motion.y);
       sink.Take(PortEvent{.kind = PortEvent::Kind::Point, .x = p.x, .y = p.y});
       break;
@@ -58,8 +87,10 @@ void SdlPort::HandleEvent(const SDL_Event& event, EventSink& sink) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (event.button.button != SDL_BUTTON_LEFT && event.button.button != SDL_BUTTON_RIGHT) break;
-      const DriverPoint p = window_.Pointer(event.button.x, event.button.y);
-      sink.Take(PortEvent{.kind = PortEvent::Kind::Point, .x = p.x, .y = p.y});
+      if (!options_.relativeMouse) {
+        const DriverPoint p = window_.Pointer(event.button.x, event.button.y);
+        sink.Take(PortEvent{.kind = PortEvent::Kind::Point, .x = p.x, .y = p.y});
+      }
       sink.Take(PortEvent{.kind = event.type == SDL_MOUSEBUTTONDOWN ? PortEvent::Kind::Press : PortEvent::Kind::Release,
                           .button = static_cast<uint8_t>(event.button.button == SDL_BUTTON_LEFT ? 0 : 1)});
       break;

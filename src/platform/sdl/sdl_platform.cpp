@@ -1,11 +1,19 @@
 #include "platform/sdl/sdl_platform.hpp"
 
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it needs.
+#include <mmsystem.h>
+#elif defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "files/path_text.hpp"
 #include "platform/local_time.hpp"
@@ -16,12 +24,14 @@ namespace poprange {
 namespace sdl {
 namespace {
 
-// A sleep ends this many microseconds before its tick and spins the rest:
-// enough for a sleep's usual overshoot, little for the processor.
+// A sleep ends this many microseconds before its tick and spins the rest.
+// Linux wakes a sleep with a 1 ns timer slack within about 0.1 ms, so it need
+// not spin at all; Windows wakes on its timer period, made as fine as the
+// system allows while the window is open, and spins that last period.
 #ifdef _WIN32
-constexpr uint64_t kSpinMicroseconds = 2000;
+constexpr uint64_t kSleepSlackMicroseconds = 200;
 #else
-constexpr uint64_t kSpinMicroseconds = 300;
+constexpr uint64_t kSleepSlackMicroseconds = 0;
 #endif
 // How long the window says where F12 put its picture.
 constexpr uint64_t kFlashSeconds = 4;
@@ -53,6 +63,12 @@ bool SdlPort::Open(std::string& error) {
 #ifdef SDL_HINT_APP_NAME
   SDL_SetHint(SDL_HINT_APP_NAME, "poprange");
 #endif
+  // The window's class is the program's file name unless told: it runs as
+  // poprange-window, and desktops match it to poprange's launcher.
+#ifndef _WIN32
+  setenv("SDL_VIDEO_X11_WMCLASS", "poprange", 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", "poprange", 0);
+#endif
   {
     // Probing for a display that is not there makes some libraries talk.
     const QuietStderr quiet;
@@ -68,8 +84,29 @@ bool SdlPort::Open(std::string& error) {
   }
   if (!window_.Open(options_, error)) return false;
   frequency_ = SDL_GetPerformanceFrequency();
+#ifdef _WIN32
+  TIMECAPS caps{};
+  if (timeGetDevCaps(&caps, sizeof caps) == MMSYSERR_NOERROR && timeBeginPeriod(caps.wPeriodMin) == TIMERR_NOERROR)
+    timerPeriod_ = caps.wPeriodMin;
+  spinMicroseconds_ = (timerPeriod_ != 0 ? timerPeriod_ * 1000ULL : 15600ULL) + kSleepSlackMicroseconds;
+#else
+#if defined(__linux__)
+  // The default 50 us slack lets the kernel wake the sleep that late.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
+  spinMicroseconds_ = kSleepSlackMicroseconds;
+#endif
+  pads_.Start(UserFolder());
+  // Held inside the window, the pointer is read as movement alone.
+  if (options_.relativeMouse && SDL_SetRelativeMouseMode(SDL_TRUE) != 0) options_.relativeMouse = false;
   ShowNow();
   return true;
+}
+
+SdlPort::~SdlPort() {
+#ifdef _WIN32
+  if (timerPeriod_ != 0) timeEndPeriod(timerPeriod_);
+#endif
 }
 
 uint64_t SdlPort::Ticks() {
@@ -81,8 +118,8 @@ void SdlPort::Sleep(uint64_t tick) {
   // Asleep in SDL's wait, so an event wakes it; the last moment spun, to the tick.
   for (uint64_t now = Ticks(); now < tick; now = Ticks()) {
     const uint64_t left = tick - now;
-    if (left <= kSpinMicroseconds) continue;
-    if (SDL_WaitEventTimeout(nullptr, static_cast<int>((left - kSpinMicroseconds) / 1000)) != 0) return;
+    if (left < spinMicroseconds_ + 1000) continue;
+    if (SDL_WaitEventTimeout(nullptr, static_cast<int>((left - spinMicroseconds_) / 1000)) != 0) return;
   }
 }
 
@@ -102,22 +139,10 @@ void SdlPort::ShowNow() {
 
 void SdlPort::Show(const Screen& screen) {
   const Notice& notice = screen.notice;
-  if (std::string_view(notice_.data(), noticeLength_) != notice.text.substr(0, notice_.size())) {
-    noticeLength_ = std::min(notice.text.size(), notice_.size());
-    std::copy_n(notice.text.data(), noticeLength_, notice_.data());
-    // "poprange — Time's up: ...", composed where it stays, so a wait allocates nothing.
-    std::array<char, 256> title{};
-    std::size_t n = 0;
-    auto put = [&](std::string_view part) {
-      const std::size_t k = std::min(part.size(), title.size() - 1 - n);
-      std::copy_n(part.data(), k, title.data() + n);
-      n += k;
-    };
-    put(options_.title);
-    if (noticeLength_ > 0) put(" \xE2\x80\x94 ");
-    put(std::string_view(notice_.data(), noticeLength_));
-    window_.SetTitle(std::string_view(title.data(), n));
-    PutNotice();
+  if (notice.text != notice_.For(Device::MouseAndKeys) || notice.For(Device::Pad) != notice_.For(Device::Pad) ||
+      notice.typing != notice_.Typing()) {
+    notice_.Keep(notice);
+    SayNotice();
   }
   if (flashUntil_ != 0 && Ticks() >= flashUntil_) PutNotice();
   // The picture goes on screen the moment it is given.
@@ -125,9 +150,31 @@ void SdlPort::Show(const Screen& screen) {
   ShowNow();
 }
 
+void SdlPort::UseDevice(Device device) {
+  if (device == device_) return;
+  device_ = device;
+  SayNotice();
+}
+
+void SdlPort::SayNotice() {
+  // "poprange — Time's up: ...", composed where it stays, so a wait allocates nothing.
+  std::array<char, 256> title{};
+  std::size_t n = 0;
+  auto put = [&](std::string_view part) {
+    const std::size_t k = std::min(part.size(), title.size() - 1 - n);
+    std::copy_n(part.data(), k, title.data() + n);
+    n += k;
+  };
+  put(options_.title);
+  if (!notice_.For(device_).empty()) put(" \xE2\x80\x94 ");
+  put(notice_.For(device_));
+  window_.SetTitle(std::string_view(title.data(), n));
+  PutNotice();
+}
+
 void SdlPort::PutNotice() {
   if (flashUntil_ != 0 && Ticks() >= flashUntil_) flashUntil_ = 0;
-  window_.SetNotice(flashUntil_ != 0 ? std::string_view(flash_) : std::string_view(notice_.data(), noticeLength_));
+  window_.SetNotice(flashUntil_ != 0 ? std::string_view(flash_) : notice_.For(device_));
   redraw_ = true;
 }
 

@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/kept_notice.hpp"
 #include "platform/platform.hpp"
 #include "platform/sdl/beep_device.hpp"
 #include "platform/sdl/key_map.hpp"
+#include "platform/sdl/pads.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 #include "platform/sdl/window.hpp"
 
@@ -31,6 +33,9 @@ struct SdlSession {
 class SdlPort final : public Platform {
  public:
   explicit SdlPort(const SdlOptions& options) : options_(options) {}
+  ~SdlPort() override;
+  SdlPort(const SdlPort&) = delete;
+  SdlPort& operator=(const SdlPort&) = delete;
 
   bool Open(std::string& error);
 
@@ -50,6 +55,11 @@ class SdlPort final : public Platform {
   void HandleKey(const SDL_KeyboardEvent& key, EventSink& sink);
   // The game's notice, or for a moment the port's own (where F12 put the picture).
   void PutNotice();
+  // The title and the line in the words of the device used last.
+  void SayNotice();
+  void UseDevice(Device device);
+  // The relative mouse moved by this much of the window: the aim moves.
+  void Nudge(int windowDx, int windowDy, EventSink& sink);
   void Flash(const std::string& said);
 
   // The keyboard's codes, as events.
@@ -66,9 +76,14 @@ class SdlPort final : public Platform {
   uint64_t frequency_ = 1;
 
   bool redraw_ = false;
-  bool quit_ = false;               // a closed window: said once
-  std::array<char, 160> notice_{};  // the game's notice; set at waits, allocates nothing
-  std::size_t noticeLength_ = 0;
+  bool quit_ = false;  // a closed window: said once
+  KeptNotice notice_;  // the game's, in each device's words
+  Device device_ = Device::MouseAndKeys;
+  Pads pads_;
+  int16_t aimX_ = kMouseMaxX / 2, aimY_ = kMouseMaxY / 2;  // the relative mouse's
+  double restX_ = 0, restY_ = 0;                           // and its part of a driver unit
+  uint64_t spinMicroseconds_ = 0;
+  unsigned timerPeriod_ = 0;  // ms asked of the system's timer, 0 for none
   std::string flash_;
   uint64_t flashUntil_ = 0;
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/kept_notice.hpp"
 #include "platform/palette_table.hpp"
 #include "platform/web/web_input.hpp"
 
@@ -68,19 +69,22 @@ class WebPlatform final : public Platform {
   static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
   // A point of the page's client area over the picture, in driver units.
   static MouseReading PointerAt(long clientX, long clientY);
+  // The notice in the words of the device used last.
+  void UseDevice(Device device);
+  void SayNotice();
 
   EventQueue queue_;
   bool waiting_ = false;  // a notice is up: every key is the game's
   bool hidden_ = false, stopped_ = false;
   std::array<uint32_t, kVgaWidth * kVgaHeight> rgba_{};
   PaletteTable colours_{PixelWords::Rgba};
-  std::string words_, notice_;  // as last handed to the page
-  bool typing_ = false;
+  std::string words_;  // as last handed to the page
+  KeptNotice notice_;  // the game's, in each device's words
+  Device device_ = Device::MouseAndKeys;
 };
 
 WebPlatform::WebPlatform() {
   words_.reserve(kVgaWidth / 8 * kVgaHeight / 16 + kVgaHeight / 16);
-  notice_.reserve(128);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, OnKey);
   emscripten_set_mousedown_callback(kScreen, this, false, OnMouse);
   emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, OnMouse);
@@ -101,6 +105,7 @@ EM_BOOL WebPlatform::OnKey(int, const EmscriptenKeyboardEvent* e, void* self) {
   const std::optional<int> code = web::KeyCode(e->key, e->ctrlKey || e->metaKey, e->altKey);
   if (!code) return false;
   port.queue_.Put(PortEvent{.kind = PortEvent::Kind::Key, .value = *code});
+  port.UseDevice(Device::MouseAndKeys);
   return web::TakenFromBrowser(*code, port.waiting_);
 }
 
@@ -119,6 +124,7 @@ EM_BOOL WebPlatform::OnMouse(int type, const EmscriptenMouseEvent* e, void* self
   const auto button = static_cast<uint8_t>(e->button == 2 ? 1 : 0);
   if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
     port.queue_.Put(PortEvent{.kind = PortEvent::Kind::Press, .button = button});
+    port.UseDevice(Device::MouseAndKeys);
     return true;
   }
   if (type == EMSCRIPTEN_EVENT_MOUSEUP) port.queue_.Put(PortEvent{.kind = PortEvent::Kind::Release, .button = button});
@@ -138,6 +144,7 @@ EM_BOOL WebPlatform::OnTouch(int type, const EmscriptenTouchEvent* e, void* self
   }
   const MouseReading at = first != nullptr ? PointerAt(first->clientX, first->clientY) : MouseReading{};
   port.queue_.Put(PortEvent{.kind = PortEvent::Kind::Fingers, .x = at.x, .y = at.y, .value = fingers});
+  port.UseDevice(Device::Touch);
   return true;  // no scrolling, no mouse events made up from the touch
 }
 
@@ -155,13 +162,14 @@ void WebPlatform::TakeEvents(EventSink& sink) {
 
 void WebPlatform::Show(const Screen& screen) {
   const Picture& picture = screen.picture;
-  if (screen.notice.text != notice_ || screen.notice.typing != typing_) {
-    notice_.assign(screen.notice.text);
-    typing_ = screen.notice.typing;
-    waiting_ = !notice_.empty();
+  const Notice& notice = screen.notice;
+  if (notice.text != notice_.For(Device::MouseAndKeys) || notice.For(Device::Touch) != notice_.For(Device::Touch) ||
+      notice.typing != notice_.Typing()) {
+    notice_.Keep(notice);
+    waiting_ = !notice.text.empty();
     // The table may just have been saved: keep it in the browser's storage.
     if (waiting_) poprange_web_sync();
-    poprange_web_notice(notice_.data(), static_cast<int>(notice_.size()), typing_ ? 1 : 0);
+    SayNotice();
   }
   if (picture.pixels == nullptr || picture.palette == nullptr) return;
   if (static_cast<std::size_t>(picture.width) * picture.height > rgba_.size()) return;
@@ -172,6 +180,17 @@ void WebPlatform::Show(const Screen& screen) {
     words_.assign(picture.text);
     poprange_web_text(words_.data(), static_cast<int>(words_.size()));
   }
+}
+
+void WebPlatform::UseDevice(Device device) {
+  if (device == device_) return;
+  device_ = device;
+  SayNotice();
+}
+
+void WebPlatform::SayNotice() {
+  const std::string_view said = notice_.For(device_);
+  poprange_web_notice(said.data(), static_cast<int>(said.size()), notice_.Typing() ? 1 : 0);
 }
 
 std::filesystem::path WebPlatform::UserFolder() {
