@@ -72,6 +72,7 @@ export async function start(run) {
       },
       onModule: (module) => {
         m = module;
+        m.touchAim = state.touchAim;
         state.game = m;
         forTools.game = m;
         forTools.theme = run.theme;
