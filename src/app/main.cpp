@@ -13,6 +13,7 @@
 #include "app/run.hpp"
 #include "app/run_plan.hpp"
 #include "app/send.hpp"
+#include "app/settings_file.hpp"
 #include "app/verify.hpp"
 #include "app/watch.hpp"
 #include "files/console.hpp"
@@ -90,6 +91,8 @@ std::unique_ptr<Platform> MakePlatform(const RunPlan& plan, int& status) {
   sdl.presenter = SdlPresenter(plan.window.presenter);
   sdl.timingLog = plan.window.timingLog;
   sdl.fps = plan.fps;
+  sdl.sensitivity = plan.window.sensitivity;
+  sdl.relativeMouse = plan.window.relativeMouse;
   std::string error;
   std::unique_ptr<Platform> platform = CreateSdlPlatform(sdl, error);
   if (!platform) {
@@ -133,7 +136,7 @@ int main(int argc, char** argv) {
     WriteErrorLine("poprange: " + parsed.error);
     return kExitBadInput;
   }
-  const Options& options = parsed.options;
+  Options options = parsed.options;
   if (options.help) {
     const DataDirChoice data = ChooseDataDir(options.dataDir);
     std::fputs(UsageText(data.dir, data.why, ThemesIn(data.dir)).c_str(), stdout);
@@ -154,6 +157,16 @@ int main(int argc, char** argv) {
 #else
     return RunImport(options, PerUserFolder());
 #endif
+  }
+  // The player's settings are the window's: a headless run or a verdict reads none.
+  if (!options.headless && options.verify.empty()) {
+    if (const std::filesystem::path user = PerUserFolder(); !user.empty()) {
+      const std::string problem = ReadSettingsFile(user / kSettingsFileName, options);
+      if (!problem.empty()) {
+        WriteErrorLine("poprange: " + problem);
+        return kExitBadInput;
+      }
+    }
   }
   PlannedRun planned = PlanRun(options);
   if (planned.plan.kind == RunKind::Verify) return RunVerify(options, planned);
