@@ -49,6 +49,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void poprange_end_now() {
 
 namespace {
 
+#ifdef POPRANGE_WINDOW_PROGRAM
+char** programArgv = nullptr;
+#endif
+
 // The run's status with the screenshot written: a picture asked for and not
 // written fails the run, as a recording does.
 int WithScreenshot(int status, const Display& display, const std::filesystem::path& path) {
@@ -83,6 +87,16 @@ std::unique_ptr<Platform> MakePlatform(const RunPlan& plan, int& status) {
   WebOptions web;
   web.fps = plan.fps;
   return CreateWebPlatform(web);
+#elif defined(POPRANGE_WINDOW_PROGRAM)
+  // The window program is this one with SDL: the same command line, in this
+  // process, so it answers for the run as this would have.
+  (void)plan;
+  const std::filesystem::path window = ExecutablePath().parent_path() / POPRANGE_WINDOW_PROGRAM;
+  const std::string why = ReplaceProgram(window, programArgv);
+  WriteErrorLine("poprange: cannot start the window program " + PathText(window) + " (" + why +
+                 "); run with --headless");
+  status = kExitFailed;
+  return nullptr;
 #elif defined(POPRANGE_HAVE_SDL)
   SdlOptions sdl;
   sdl.scale = plan.window.scale;
@@ -129,6 +143,9 @@ int WatchRecording(const RunPlan& plan) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef POPRANGE_WINDOW_PROGRAM
+  programArgv = argv;
+#endif
   AttachToConsole();
   const std::vector<std::string> args = ProgramArguments(argc, argv);
   const OptionsParse parsed = ParseOptions(args);

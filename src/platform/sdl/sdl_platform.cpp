@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 
 #include "files/path_text.hpp"
@@ -45,6 +46,12 @@ bool SdlPort::Open(std::string& error) {
     std::setlocale(LC_CTYPE, "C.UTF-8");
 #ifdef SDL_HINT_APP_NAME
   SDL_SetHint(SDL_HINT_APP_NAME, "poprange");
+#endif
+  // The window's class is the program's file name unless told: it runs as
+  // poprange-window, and desktops match it to poprange's launcher.
+#ifndef _WIN32
+  setenv("SDL_VIDEO_X11_WMCLASS", "poprange", 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", "poprange", 0);
 #endif
   {
     // Probing for a display that is not there makes some libraries talk.
