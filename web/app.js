@@ -1,7 +1,7 @@
 // The page around the game: picks the theme, lays the picture out, keeps the
 // score tables in the browser's storage, and starts one run of the program
 // at a time. Each of its jobs is a module of web/page/.
-import { $, forTools, params, state, touch } from './page/state.js';
+import { $, forTools, params, say, state, touch } from './page/state.js';
 import { cannotRun, loaded, problemBeforeStart } from './page/loading.js';
 import { fetchGame } from './page/wasm.js';
 import { layout } from './page/layout.js';
@@ -13,10 +13,15 @@ import { wire } from './page/controls.js';
 import { carriedGame, keepOffline } from './page/offline.js';
 import { firstGesture } from './page/gesture.js';
 import { showScreen } from './page/screens.js';
+import { forgetLink, recordingInAddress } from './page/link.js';
+import { openRecording } from './page/replays.js';
+import { findBoard, watchAsked, wireBoard } from './page/board.js';
 
 async function boot() {
   showScreen('before');
   wire();
+  wireBoard();
+  const boardFound = findBoard();
   const problem = problemBeforeStart();
   if (problem) {
     cannotRun(...problem);
@@ -49,13 +54,35 @@ async function boot() {
     return;
   }
   await newest;
+  await boardFound;
   if (state.begun) return;
-  showNotice('Click or tap to play', false);
+  // A game shared as a link is watched at the click.
+  let shared = recordingInAddress();
+  if (shared && shared.problem) {
+    say(shared.problem);
+    forgetLink();
+    shared = null;
+  }
+  if (shared) showScreen('watch');
+  showNotice(shared ? 'Click or tap to watch the game' : 'Click or tap to play', false);
   // A key starts the game while the picture has the focus, as it has now
   // (a touch screen has no keys to give it).
   if (!touch) $('screen').focus({ preventScroll: true });
   await gesture;
-  if (!state.begun) start({ theme: wanted });
+  if (state.begun) return;
+  if (shared) {
+    forgetLink();
+    await openRecording(shared.bytes, 'This link\'s game', { link: true });
+    if (state.begun) return;
+    // Not one this page can show (its words say why): a game then.
+    showScreen('before');
+    showNotice('Click or tap to play', false);
+    await firstGesture();
+    if (!state.begun) start({ theme: wanted });
+  } else if (!(await watchAsked())) {
+    // The board's "Watch" link opens its game; anything else plays.
+    start({ theme: wanted });
+  }
 }
 
 Object.assign(forTools, { start, stop, sheetName });

@@ -6,6 +6,7 @@
 
 #include "app/bench.hpp"
 #include "app/data_dir.hpp"
+#include "app/import.hpp"
 #include "app/kit_command.hpp"
 #include "app/options.hpp"
 #include "app/outputs.hpp"
@@ -18,6 +19,7 @@
 #include "files/path_text.hpp"
 #include "files/png.hpp"
 #include "files/program.hpp"
+#include "files/user_folder.hpp"
 #include "machine/host.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "poprange/version.hpp"
@@ -150,6 +152,14 @@ int main(int argc, char** argv) {
   // game to a board.
   if (const std::optional<int> kit = RunThemeKit(options)) return *kit;
   if (!options.sendUrl.empty()) return RunSend(options);
+  if (!options.importFrom.empty()) {
+#ifdef POPRANGE_WEB
+    // The page's tables are in the folder it mounted, which its port names.
+    return RunImport(options, CreateWebPlatform({})->UserFolder());
+#else
+    return RunImport(options, PerUserFolder());
+#endif
+  }
   PlannedRun planned = PlanRun(options);
   if (planned.plan.kind == RunKind::Verify) return RunVerify(options, planned);
   if (!planned.problem.empty()) {

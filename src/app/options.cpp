@@ -38,15 +38,11 @@ struct TextOption {
   std::filesystem::path Options::*path;  // a file or a folder, read from UTF-8
 };
 constexpr TextOption kTexts[] = {
-    {"--data", &Options::dataDir},
-    {"--script", &Options::script},
-    {"--screenshot", &Options::screenshot},
-    {"--record", &Options::record},
-    {"--record-text", &Options::recordText},
-    {"--trace", &Options::trace},
-    {"--replay", &Options::replay},
-    {"--verify", &Options::verify},
-    {"--make-template", &Options::makeTemplate},
+    {"--data", &Options::dataDir},           {"--script", &Options::script},
+    {"--screenshot", &Options::screenshot},  {"--record", &Options::record},
+    {"--record-text", &Options::recordText}, {"--trace", &Options::trace},
+    {"--replay", &Options::replay},          {"--verify", &Options::verify},
+    {"--import", &Options::importFrom},      {"--make-template", &Options::makeTemplate},
     {"--check-theme", &Options::checkTheme},
 };
 // The one option that takes one of a few words.
@@ -173,6 +169,31 @@ std::string TakeOption(const std::vector<std::string>& args, std::size_t& i, Opt
   return {};
 }
 
+// --import merges tables and plays nothing: --data is the one option it takes.
+std::string CheckImportCommand(const Options& o) {
+  if (!o.themeWords.empty()) return "--import takes no theme: each table in the archive names its own";
+  const bool others[] = {o.headless,
+                         !o.script.empty(),
+                         !o.screenshot.empty(),
+                         !o.record.empty(),
+                         !o.recordText.empty(),
+                         !o.trace.empty(),
+                         !o.replay.empty(),
+                         !o.verify.empty(),
+                         o.bench,
+                         o.seed.has_value(),
+                         o.fpsGiven,
+                         !o.makeTemplate.empty(),
+                         !o.checkTheme.empty(),
+                         !o.convertFrom.empty(),
+                         o.fullscreen,
+                         o.aspect,
+                         o.scale != 0};
+  for (const bool given : others)
+    if (given) return "--import goes alone, with --data at most";
+  return {};
+}
+
 // --replay and --verify play a recording as it is, so they take nothing
 // that would change the game or record it again.
 std::string CheckRecordingCommand(const Options& o) {
@@ -243,6 +264,7 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
   if (!o.script.empty() && !o.headless) result.error = "--script needs --headless";
   if (o.bench && !o.headless) result.error = "--bench needs --headless";
   if (o.json && o.verify.empty()) result.error = "--json goes with --verify, whose answer it prints as JSON";
+  if (!o.importFrom.empty() && result.error.empty()) result.error = CheckImportCommand(o);
   if (o.bench && (!o.record.empty() || !o.recordText.empty() || !o.trace.empty()))
     result.error = "--bench takes no --record, --record-text or --trace";
   if (result.error.empty()) result.error = CheckRecordingCommand(o);

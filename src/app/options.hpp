@@ -35,9 +35,10 @@ struct Options {
   std::filesystem::path record;      // compressed
   std::filesystem::path recordText;  // the plain script
   std::filesystem::path trace;
-  std::filesystem::path replay;  // a recording to watch in the window
-  std::filesystem::path verify;  // a recording to check without one
-  bool json = false;             // --verify's answer as JSON
+  std::filesystem::path replay;      // a recording to watch in the window
+  std::filesystem::path verify;      // a recording to check without one
+  std::filesystem::path importFrom;  // an archive of high/ to merge into the tables here
+  bool json = false;                 // --verify's answer as JSON
   bool bench = false;
   std::filesystem::path makeTemplate;
   std::filesystem::path checkTheme;

@@ -15,9 +15,6 @@ namespace poprange {
 
 namespace {
 
-// A recording is at most 1 MB as text; a board's answer a few hundred bytes.
-constexpr std::size_t kMostRecording = 1024 * 1024, kMostAnswer = 64 * 1024;
-
 // One field of the board's flat JSON answer, as its text: a number, or a
 // string without its quotes (its escapes left as they are).
 std::string Field(const std::string& json, const std::string& name) {
@@ -67,6 +64,9 @@ std::string BoardAnswerLine(const std::string& file, const std::string& url, lon
 #ifdef POPRANGE_HAVE_CURL
 
 namespace {
+
+// A recording is at most 1 MB as text; a board's answer a few hundred bytes.
+constexpr std::size_t kMostRecording = 1024 * 1024, kMostAnswer = 64 * 1024;
 
 size_t Collect(char* bytes, size_t size, size_t count, void* into) {
   auto& answer = *static_cast<std::string*>(into);

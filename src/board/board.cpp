@@ -245,6 +245,9 @@ Response Board::Answer(const Request& request) {
   try {
     if (path == "/") return Index();
     if (path == "/board.css") return BoardStyle();
+    // What the page asks to learn it is served by a board.
+    if (path == "/api/board")
+      return Json(200, "{\"board\":\"poprange-board\",\"seeds\":\"/api/seeds\",\"games\":\"/api/games\"}");
     if (path == "/play") {
       Response r = Plain(301, "/play/");
       r.headers.emplace_back("Location", "/play/");
@@ -321,9 +324,42 @@ Response Board::Recording(int64_t id) {
   return r;
 }
 
-Response Board::Site(const std::string& path) const {
+// The page's themes are the board's: the shipped ones and those its
+// operator added, each sheet where the page looks for it.
+Response Board::SiteThemes() {
+  std::vector<std::string> themes = WithDatabase(pool_, [&](Database& db) {
+    std::vector<std::string> all;
+    for (const auto& [digest, sheet] : shipped_) all.push_back(sheet.theme);
+    for (const SheetName& s : AddedSheets(db)) all.push_back(s.theme);
+    return all;
+  });
+  std::sort(themes.begin(), themes.end());
+  themes.erase(std::unique(themes.begin(), themes.end()), themes.end());
+  std::string json = "[";
+  for (std::size_t i = 0; i < themes.size(); ++i) json += (i > 0 ? "," : "") + JsonString(themes[i]);
+  return Json(200, json + "]");
+}
+
+std::optional<Response> Board::AddedSheetFile(const std::string& theme) {
+  for (const SheetName& s : WithDatabase(pool_, [](Database& db) { return AddedSheets(db); })) {
+    if (s.theme != theme) continue;
+    const std::optional<ServedSheet> sheet = FindSheet(s.digest);
+    if (!sheet) return std::nullopt;
+    Response r;
+    r.type = "image/bmp";
+    r.body = sheet->bytes;
+    return r;
+  }
+  return std::nullopt;
+}
+
+Response Board::Site(const std::string& path) {
+  if (siteFiles_.empty()) return Plain(404, "this board serves no page");
+  if (path == "themes.json") return SiteThemes();
+  if (path.starts_with("gfx/") && path.ends_with(".bmp") && siteFiles_.count(path) == 0)
+    if (std::optional<Response> sheet = AddedSheetFile(path.substr(4, path.size() - 8))) return *sheet;
   const auto it = siteFiles_.find(path.empty() || path.ends_with('/') ? path + "index.html" : path);
-  if (it == siteFiles_.end()) return Plain(404, siteFiles_.empty() ? "this board serves no page" : "not in the page");
+  if (it == siteFiles_.end()) return Plain(404, "not in the page");
   Response r;
   r.type = SiteType(it->first);
   r.body = it->second;

@@ -56,7 +56,9 @@ class Board {
   Response BoardJson(const std::string& theme, const Request& request);
   Response GameJson(int64_t id);
   Response Recording(int64_t id);
-  Response Site(const std::string& path) const;
+  Response Site(const std::string& path);
+  Response SiteThemes();
+  std::optional<Response> AddedSheetFile(const std::string& theme);
   std::optional<ServedSheet> FindSheet(const std::string& digest);
   std::vector<std::string> Themes(Database& db);
   void AddCors(const Request& request, Response& response) const;

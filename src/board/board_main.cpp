@@ -43,6 +43,16 @@ fs::path DataDir(const std::string& given) {
   return POPRANGE_INSTALLED_DATA;
 }
 
+// The page built beside the program (./build.sh web builds build/web/site),
+// when there is one.
+fs::path BuiltSite() {
+  const fs::path exe = ExecutablePath();
+  std::error_code ec;
+  if (!exe.empty() && fs::is_regular_file(exe.parent_path() / "web" / "site" / "index.html", ec))
+    return exe.parent_path() / "web" / "site";
+  return {};
+}
+
 std::string DatabaseUrl(const std::string& given) {
   if (!given.empty()) return given;
   const fs::path folder = PerUserFolder();
@@ -101,7 +111,7 @@ int Serve(const BoardOptions& o, const std::string& url) {
   BoardSettings settings;
   settings.database = url;
   settings.dataDir = DataDir(o.dataDir);
-  settings.site = o.site;
+  settings.site = o.site.empty() ? BuiltSite() : fs::path(o.site);
   settings.workers = o.workers;
   settings.queue = o.queue;
   settings.sendsPerMinute = o.sendsPerMinute;

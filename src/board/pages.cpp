@@ -28,8 +28,8 @@ std::string Rows(const std::vector<GameRow>& games, bool ranked, bool servesPage
     const std::string id = Number(g.id);
     const std::string rec = "/api/games/" + id + ".rec";
     html += "<tr><td>" + (ranked && g.place ? Number(*g.place) : std::string("&ndash;")) + "</td><td>" +
-            (g.name ? HtmlText(NameAsUtf8(*g.name)) : std::string("<i>no name</i>")) + "</td><td>" + Number(g.score) +
-            "</td>";
+            (g.name && !g.name->empty() ? HtmlText(NameAsUtf8(*g.name)) : std::string("<i>no name</i>")) + "</td><td>" +
+            Number(g.score) + "</td>";
     if (!ranked) html += "<td>" + Number(g.fps) + "</td>";
     html += "<td>" + HtmlText(Day(g.received)) + "</td><td>";
     if (servesPage) html += "<a href=\"/play/?replay=" + rec + "\">Watch</a> ";
@@ -85,7 +85,7 @@ Response BoardStyle() {
   r.body =
       "body{font-family:sans-serif;max-width:48em;margin:1em auto;padding:0 1em;background:#101418;color:#e8e8e8}\n"
       "a{color:#8cf}table{border-collapse:collapse;width:100%}th,td{padding:.2em .6em;text-align:left}\n"
-      "tbody tr:nth-child(odd){background:#1a2028}td:nth-child(3){text-align:right}\n";
+      "tbody tr:nth-child(odd){background:#1a2028}td:nth-child(3),th:nth-child(3){text-align:right}\n";
   r.headers.emplace_back("Cache-Control", "max-age=3600");
   return r;
 }

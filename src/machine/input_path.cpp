@@ -13,7 +13,8 @@ void InputPath::Pass(const Input& input) {
       if (inFrame_) frame_.mouse = input.mouse;
       break;
     case Input::Kind::Clock:
-      if (inFrame_ && frame_.clocks < frame_.clock.size()) frame_.clock[frame_.clocks++] = input.time;
+      for (uint64_t n = 0; inFrame_ && n < input.times && frame_.clocks < frame_.clock.size(); ++n)
+        frame_.clock[frame_.clocks++] = input.time;
       break;
     case Input::Kind::Take:
       if (inFrame_) frame_.key = input.key;

@@ -30,6 +30,7 @@ struct Input {
   uint64_t frame = 0;      // FrameBegin and FrameEnd: which, from 0
   MouseReading mouse;      // Mouse
   double time = 0;         // Clock: seconds on the game's clock, whole days passed included
+  uint64_t times = 1;      // Clock: the same reading this many times in a row
   std::optional<int> key;  // Press, Take
 
   static Input Mark(Kind kind, uint64_t frame = 0) {

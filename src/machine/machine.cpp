@@ -91,6 +91,15 @@ double Machine::ReadClock() {
   return time;
 }
 
+void Machine::TakeRepeatedReadings() {
+  if (lastReading_ < 0 || flow_ != Flow::Go) return;
+  const uint64_t n = port_.TakeRepeatedReadings(UINT64_MAX);
+  if (n == 0) return;
+  Input repeats = Input::ClockAt(days_ + static_cast<double>(lastReading_));
+  repeats.times = n;
+  input_.Pass(repeats);
+}
+
 float Machine::ClockNow() {
   const float now = port_.Clock();
   input_.Pass(Input::ClockAt(days_ + static_cast<double>(now)));

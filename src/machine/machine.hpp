@@ -80,6 +80,10 @@ class Machine {
   // Seconds since midnight of the day the run began: never going back, so
   // waits and games last their length across midnight.
   double ReadClock();
+  // After a busy wait's turn: the readings and turns to come that the port
+  // says would repeat the last reading with nothing between them change
+  // nothing a wait decides, so they pass at once.
+  void TakeRepeatedReadings();
   float LastClockReading() const { return lastReading_; }  // -1 before any
   double ClockDays() const { return days_; }               // whole days passed, in seconds
   // The port's seconds since midnight, kept out of the readings above (the seed).

@@ -54,6 +54,11 @@ class Platform {
   // Seconds since local midnight with their fraction. Takes no input and
   // shows nothing.
   virtual float Clock() = 0;
+  // Takes at once up to `most` of the readings to come that will answer
+  // what the last one did, as long as nothing else (a key, an end) can come
+  // before or between them; how many it took. A journal knows its runs of
+  // one reading; a real clock never repeats on purpose.
+  virtual uint64_t TakeRepeatedReadings(uint64_t /*most*/) { return 0; }
   // One short sound, or nothing where there is no sound.
   virtual void Beep() = 0;
   // A folder the user may write (score tables, screenshots); empty if none.

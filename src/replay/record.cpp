@@ -44,7 +44,7 @@ void GameLog::OnInput(const Input& input) {
     case Input::Kind::Mouse:
       return journal_.Mouse(input.mouse);
     case Input::Kind::Clock:
-      return journal_.Clock(input.time);
+      return journal_.Clock(input.time, input.times);
     case Input::Kind::Press:
       return journal_.Press(input.key.value_or(kKeyOther));
     case Input::Kind::Take:

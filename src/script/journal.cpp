@@ -1,5 +1,6 @@
 #include "script/journal.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -32,7 +33,7 @@ void JournalWriter::Header(const RecordingHeader& header, std::optional<uint32_t
 
 void JournalWriter::Play() { playing_ = true; }
 
-void JournalWriter::Clock(double seconds) {
+void JournalWriter::Clock(double seconds, uint64_t times) {
   // The port's reading, as it gave it: a reading of 86400 (a float rounded up
   // to midnight) counts as 0 of the next day on the game's clock, and reads
   // back as that.
@@ -40,12 +41,15 @@ void JournalWriter::Clock(double seconds) {
   if (framesBegun_ == 0) {
     lastReading_ = reading;
     if (playing_) return;  // the start, written as "start"
-    if (!loading_.empty() && loading_.back().seconds == reading && loading_.back().times < UINT32_MAX) {
-      ++loading_.back().times;
-    } else {
-      loading_.push_back(ScriptReading{reading, 1});
+    while (times > 0) {
+      if (loading_.empty() || loading_.back().seconds != reading || loading_.back().times == UINT32_MAX)
+        loading_.push_back(ScriptReading{reading, 0});
+      const uint64_t n = std::min<uint64_t>(times, UINT32_MAX - loading_.back().times);
+      loading_.back().times += static_cast<uint32_t>(n);
+      times -= n;
     }
   } else if (framesBegun_ > framesDone_) {
+    for (; times > 1; --times) Clock(seconds);
     const uint64_t frame = framesBegun_ - 1;
     if (frameClocks_ < kFrameClockRoom) {
       frameClock_[frameClocks_] = reading;
@@ -160,6 +164,22 @@ float JournalReader::Clock() {
   if (loading) now_ += kTick;
   if (now_ >= kDay) now_ -= kDay;
   return static_cast<float>(reading);
+}
+
+uint64_t JournalReader::TakeRepeats(uint64_t most) {
+  // Only a loading reading given so many times repeats: a frame's readings
+  // and the ticking clock move on with every reading.
+  const bool loading = !playing_ && framesShown_ == 0;
+  if (!loading || loadingTaken_ == 0 || nextLoading_ >= script_.clock.size()) return 0;
+  if (frameClock_ && frameClockNext_ < frameClock_->size()) return 0;
+  const ScriptReading& given = script_.clock[nextLoading_];
+  const uint64_t n = std::min<uint64_t>(most, given.times - loadingTaken_);
+  loadingTaken_ += static_cast<uint32_t>(n);
+  if (loadingTaken_ >= given.times) {
+    ++nextLoading_;
+    loadingTaken_ = 0;
+  }
+  return n;
 }
 
 void JournalReader::Play() {

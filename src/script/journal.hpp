@@ -61,7 +61,7 @@ class JournalWriter {
   void Play();
   void FrameBegin(uint64_t frame);
   void Mouse(const MouseReading& m);
-  void Clock(double seconds);
+  void Clock(double seconds, uint64_t times = 1);
   void Press(int key);
   void Take(std::optional<int> key);
   void FrameEnd(uint64_t frame);
@@ -110,6 +110,9 @@ class JournalReader {
   explicit JournalReader(Script script, double defaultStep = 1.0 / 30.0);
 
   float Clock();
+  // Up to `most` more readings that answer what the last one did, taken at
+  // once; how many.
+  uint64_t TakeRepeats(uint64_t most);
   void Play();
   // A frame of play begins.
   void FrameBegin();

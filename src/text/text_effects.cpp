@@ -17,6 +17,7 @@ Task<Flow> WaitTenths(Machine& machine, double n) {
   while (machine.ReadClock() < deadline) {
     co_await machine.Turn();
     if (machine.Status() != Flow::Go) co_return machine.Status();
+    machine.TakeRepeatedReadings();
   }
   co_return Flow::Go;
 }

@@ -1,6 +1,6 @@
 // The program itself, started as a player starts it: its messages, its
-// speed, the same game from the same seed, a name in the table, and the
-// theme kit's modes without a game.
+// speed, the same game from the same seed, a name in the table, the theme
+// kit's modes without a game, and tables imported from another machine.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "files/zip.hpp"
 #include "startup/test_sheet.hpp"
 #include "support/child_process.hpp"
 #include "test_support.hpp"
@@ -43,6 +44,62 @@ TEST(Program, TheBinaryWritesTheMessageToStandardError) {
             "The file DEEP.bmp is a 32-bit picture: the game needs palette colours.\n"
             "To make a copy in the theme template's palette:\n"
             "poprange --convert-sheet IN.bmp OUT.bmp\n");
+}
+
+TEST(Program, ImportMergesAnArchiveOfHighIntoTheTablesHereOrChangesNothing) {
+  const auto dir = testing::ScratchDir("program_import");
+  testing::WriteTestSheet(dir, "RANGE");
+  std::filesystem::create_directories(dir / "high" / "recordings" / "RANGE");
+  const std::string filler = [] {
+    std::string rows;
+    for (int i = 0; i < 9; ++i) rows += "-\r\n0\r\n";
+    return rows;
+  }();
+  { std::ofstream(dir / "high" / "RANGE.dat", std::ios::binary) << "CAROL\r\n400\r\n" << filler; }
+  { std::ofstream(dir / "high" / "recordings" / "RANGE" / "1.rec", std::ios::binary) << "carol"; }
+  const auto archive = [&dir](const std::string& name, const std::vector<ZipEntry>& entries) {
+    const auto path = dir / name;
+    std::ofstream(path, std::ios::binary) << WriteZip(entries);
+    return path.string();
+  };
+  const std::string good = archive("good.zip", {{"high/RANGE.dat", "ALICE\r\n500\r\n" + filler},
+                                                {"high/recordings/RANGE/1.rec", "alice"},
+                                                {"high/NIGHT.dat", "BOB\r\n30\r\n" + filler}});
+  const testing::ChildEnd run = testing::RunToEnd({POPRANGE_EXE, "--data", dir.string(), "--import", good});
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.out.find("RANGE: 1 of the archive's rows joined"), std::string::npos) << run.out;
+  EXPECT_EQ(testing::ReadText(dir / "high" / "RANGE.dat").substr(0, 28), "ALICE\r\n 500 \r\nCAROL\r\n 400 \r\n");
+  EXPECT_EQ(testing::ReadText(dir / "high" / "recordings" / "RANGE" / "1.rec"), "alice");
+  EXPECT_EQ(testing::ReadText(dir / "high" / "recordings" / "RANGE" / "2.rec"), "carol");
+  EXPECT_TRUE(std::filesystem::exists(dir / "high" / "NIGHT.dat")) << "a theme new here gets its table";
+  // The same again: nothing taken twice.
+  const testing::ChildEnd again = testing::RunToEnd({POPRANGE_EXE, "--data", dir.string(), "--import", good});
+  EXPECT_NE(again.out.find("RANGE: " + (dir / "high" / "RANGE.dat").string() + " has every row"), std::string::npos)
+      << again.out;
+
+  const std::string before = testing::ReadText(dir / "high" / "RANGE.dat");
+  std::string cut = testing::ReadText(good);
+  cut.resize(cut.size() - 10);
+  { std::ofstream(dir / "cut.zip", std::ios::binary) << cut; }
+  const struct {
+    std::vector<std::string> args;
+    const char* said;
+  } refused[] = {
+      {{"--import", (dir / "cut.zip").string()}, "cut.zip cannot be imported, and nothing changed: it is no zip"},
+      {{"--import", archive("bad.zip", {{"high/RANGE.dat", "ALICE\r\nmany\r\n"}, {"high/NIGHT.dat", "X\r\n9\r\n"}})},
+       "bad.zip cannot be imported, and nothing changed: high/"},
+      {{"--import", archive("none.zip", {{"readme.txt", "hello"}})}, "it holds no table"},
+      {{"--import", good, "RANGE"}, "--import takes no theme"},
+      {{"--import", good, "--headless"}, "--import goes alone"},
+  };
+  for (const auto& c : refused) {
+    std::vector<std::string> args = {POPRANGE_EXE, "--data", dir.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const testing::ChildEnd end = testing::RunToEnd(args);
+    EXPECT_EQ(end.exitStatus, 2) << c.said;
+    EXPECT_NE(end.err.find(c.said), std::string::npos) << end.err;
+    EXPECT_EQ(testing::ReadText(dir / "high" / "RANGE.dat"), before) << c.said;
+  }
 }
 
 TEST(Program, BenchPlaysAWholeGameWithoutWaitingAndReportsItsSpeed) {

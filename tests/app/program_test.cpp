@@ -2,6 +2,8 @@
 // end. The program started as a player starts it is program_run_test.cpp's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -77,8 +79,9 @@ TEST(Program, AMissingOrUnusableSheetIsReportedCentredAndCreatesNothing) {
 }
 
 // A message line as the screen shows it: centred on 80 columns.
+// A row too long to centre starts at the left.
 std::string Centred(const std::string& line) {
-  return std::string(static_cast<std::size_t>(40 - static_cast<int>(line.size()) / 2 - 1), ' ') + line;
+  return std::string(static_cast<std::size_t>(std::max(0, 40 - static_cast<int>(line.size()) / 2 - 1)), ' ') + line;
 }
 
 // Started from a menu or a double click, with no theme or a slip of one,

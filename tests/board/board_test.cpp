@@ -281,6 +281,70 @@ TEST_P(SeededBoard, RanksOnlyTheFirstGameOnASeedItGaveSentNoSoonerThanAGameLasts
   EXPECT_EQ(board.body.find("\"id\":", board.body.find("\"id\":") + 1), std::string::npos) << "only the one";
 }
 
+// Behind a reverse proxy on this machine that the board is told to trust.
+class ProxiedBoard : public BoardServer {
+ public:
+  ProxiedBoard() { trustProxy_ = "127.0.0.1"; }
+
+ private:
+  void Customise(BoardSettings& s, HttpLimits&) override { s.sendsPerMinute = 1; }
+};
+
+TEST_P(ProxiedBoard, CountsEachClientTheTrustedProxyNamesOnItsOwn) {
+  const auto from = [&](const std::string& client) {
+    return Fetch(port_, "POST", "/api/games", Golden("place").rec, "X-Forwarded-For: " + client + "\r\n").status;
+  };
+  EXPECT_EQ(from("203.0.113.7"), 201);
+  EXPECT_EQ(from("203.0.113.8"), 200) << "another client";
+  EXPECT_EQ(from("203.0.113.7"), 429) << "the first again, past its one game a minute";
+  EXPECT_EQ(from("198.51.100.1, 203.0.113.7"), 429) << "what the client put before the proxy's own is not taken";
+}
+
+class PageBoard : public BoardServer {
+  void Customise(BoardSettings& s, HttpLimits&) override {
+    const testing::fs::path site = poprange::testing::ScratchDir("board_site");
+    testing::fs::create_directories(site / "page");
+    std::ofstream(site / "index.html") << "<!doctype html><title>the page</title>";
+    std::ofstream(site / "page" / "board.js") << "export {};";
+    std::ofstream(site / "themes.json") << "[\"RANGE\"]";
+    s.site = site;
+  }
+};
+
+TEST_P(PageBoard, ServesThePageWithTheBoardsOwnThemesAndNothingOutsideIt) {
+  auto db = OpenDatabase(url_);
+  AddSheet(*db, std::string(64, 'f'), "FOREST", "BM forest");
+  const struct {
+    const char* target;
+    int status;
+    const char* type;
+    std::string body;
+  } cases[] = {
+      {"/play/", 200, "text/html; charset=utf-8", "<!doctype html><title>the page</title>"},
+      {"/play/page/board.js", 200, "text/javascript", "export {};"},
+      {"/play/themes.json", 200, "application/json", "[\"FOREST\",\"NIGHT\",\"RANGE\",\"WINTER\"]\n"},
+      {"/play/gfx/FOREST.bmp", 200, "image/bmp", "BM forest"},
+      {"/api/board", 200, "application/json", ""},
+      {"/play/gfx/NOTHING.bmp", 404, "", ""},
+      {"/play/../board.db", 404, "", ""},
+      {"/play/page/../../board_site/index.html", 404, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    Reply r = Get(c.target);
+    EXPECT_EQ(r.status, c.status) << r.body;
+    if (c.status != 200) continue;
+    EXPECT_EQ(r.headers["content-type"], c.type);
+    if (!c.body.empty()) {
+      EXPECT_EQ(r.body, c.body);
+    }
+  }
+  EXPECT_EQ(Get("/play").headers["location"], "/play/");
+  ASSERT_EQ(Send(Golden("busy").rec).status, 201);
+  EXPECT_NE(Get("/").body.find("<a href=\"/play/?replay=/api/games/1.rec\">Watch</a>"), std::string::npos)
+      << "a Watch link to each game";
+}
+
 class BusyBoard : public BoardServer {
   void Customise(BoardSettings& s, HttpLimits&) override {
     s.workers = 1;
@@ -390,6 +454,8 @@ TEST_P(Board, ADatabaseThatGoesAwayIsAnsweredBusyAndTheBoardComesBackWithIt) {
 INSTANTIATE_TEST_SUITE_P(Engines, Board, ::testing::Values(Engine::Sqlite, Engine::Postgres), testing::EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, SeededBoard, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          testing::EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ProxiedBoard, ::testing::Values(Engine::Sqlite), testing::EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, PageBoard, ::testing::Values(Engine::Sqlite, Engine::Postgres), testing::EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, BusyBoard, ::testing::Values(Engine::Sqlite), testing::EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, LimitedBoard, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          testing::EngineName);

@@ -102,5 +102,36 @@ TEST(Journal, TheLoadingLineReadsItsRepeatsAndRefusesWhatIsNoReading) {
     EXPECT_TRUE(ParseScript(bad).error) << bad;
 }
 
+// A busy wait takes a run of one loading reading at once: the readings it
+// stands for are the ones a reading at a time gives, it never runs past a
+// run's end or into the ticking clock after the last, and written back as a
+// count they make the lines that reading them one at a time makes.
+TEST(Journal, ARunOfOneReadingIsTakenAtOnceAsItWouldBeOneByOne) {
+  const std::string loading = "clock 1.5*5 2*3 2*2 7\n";
+  JournalReader single(Parsed(loading)), runs(Parsed(loading));
+  std::vector<double> one, many;
+  Text sink;
+  JournalWriter oneWriter(sink), manyWriter(sink);
+  for (int i = 0; i < 14; ++i) {
+    one.push_back(single.Clock());
+    oneWriter.Clock(one.back());
+  }
+  for (const uint64_t most : {0ULL, 2ULL, 99ULL, 99ULL, 1ULL, 99ULL, 99ULL, 99ULL}) {
+    many.push_back(runs.Clock());
+    const uint64_t n = runs.TakeRepeats(most);
+    EXPECT_LE(n, most);
+    many.insert(many.end(), n, many.back());
+    manyWriter.Clock(many.back(), 1 + n);
+  }
+  while (many.size() < one.size()) {
+    many.push_back(runs.Clock());
+    manyWriter.Clock(many.back());
+  }
+  EXPECT_EQ(many, one);
+  EXPECT_EQ(runs.TakeRepeats(99), 0u) << "the clock ticks on after the last reading given";
+  EXPECT_EQ(manyWriter.Tail(false), oneWriter.Tail(false));
+  EXPECT_NE(oneWriter.Tail(false).find("clock 1.5*5 2*5 7 7.054"), std::string::npos) << oneWriter.Tail(false);
+}
+
 }  // namespace
 }  // namespace poprange

@@ -6,6 +6,8 @@ import { chooseTheme } from './themes.js';
 import { openSheet } from './sheets.js';
 import { openReplay } from './replays.js';
 import { wakeAudio } from './audio.js';
+import { copyLink } from './link.js';
+import { exportTables, importTables } from './tables.js';
 
 export function wire() {
   const theme = $('theme');
@@ -38,6 +40,9 @@ export function wire() {
   $('sheet').addEventListener('change', (e) => { openSheet(e.target.files[0]); e.target.value = ''; });
   $('replay').addEventListener('change', (e) => { openReplay(e.target.files[0]); e.target.value = ''; });
   $('again').addEventListener('click', (e) => { e.target.blur(); again(); });
+  $('copy-link').addEventListener('click', () => copyLink());
+  $('export').addEventListener('click', () => exportTables());
+  $('import').addEventListener('change', (e) => { importTables(e.target.files[0]); e.target.value = ''; });
   // The game's own way out, for players without an Escape key.
   $('end').addEventListener('click', (e) => {
     e.target.blur();

@@ -6,8 +6,14 @@ import { drawView, layout } from './layout.js';
 import { showScreen } from './screens.js';
 import { showNotice } from './notice.js';
 import { runProgram, stop } from './program.js';
+<<<<<<< HEAD
 import { hideRecording, hideTable, offerRecording, offerTable } from './recording.js';
+=======
+import { hideRecording, offerRecording } from './recording.js';
+import { hideSending, offerSending } from './board.js';
+>>>>>>> main
 import { reloadInto } from './offline.js';
+import { refusedLink } from './link.js';
 
 // Closed or reloaded with a game at its end: its score is saved first, with
 // the name typed so far, and kept in the browser's storage.
@@ -32,7 +38,11 @@ export async function start(run) {
     return;
   }
   hideRecording();
+<<<<<<< HEAD
   hideTable();
+=======
+  hideSending();
+>>>>>>> main
   $('again').hidden = true;
   $('findings').hidden = true;
   say('');
@@ -49,9 +59,10 @@ export async function start(run) {
   function end(status, problem) {
     if (state.game === m) state.game = null;
     if (problem) errors.push(problem);
-    say(errors.join('\n'));
+    say(run.link && status !== 0 && errors.length ? refusedLink(errors) : errors.join('\n'));
     showScreen('over');
     if (!run.replay && status >= 0 && m) offerRecording(m, run);
+    if (!run.replay && m) offerSending(m, status);
     $('again').hidden = false;
     finished({ status, errors });
   }

@@ -54,6 +54,7 @@ function prepareFiles(m, run) {
     FS.writeFile(GAME + '/replay.rec', run.replay);
     return;
   }
+  if (run.importing) FS.writeFile(GAME + '/import.zip', run.importing);
   FS.chmod(DATA + '/gfx', 0o555);
   FS.chmod(DATA, 0o555);
   FS.mkdirTree(USER);
@@ -86,6 +87,9 @@ function prepareFiles(m, run) {
 function argumentsFor(run) {
   if (run.check) return ['--check-theme', GAME + '/' + run.check];
   if (run.convert) return ['--convert-sheet', GAME + '/' + run.convert, GAME + '/converted.bmp'];
+  // The tables alone: the program says its version (the page reads the
+  // folder), or merges an archive into them.
+  if (run.tables) return run.importing ? ['--data', DATA, '--import', GAME + '/import.zip'] : ['--version'];
   const args = ['--data', DATA];
   // A replay is watched as on the desktop: Space pauses, the arrows change the speed.
   if (run.replay) {

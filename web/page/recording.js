@@ -1,5 +1,6 @@
 // The recording of a game that was played, offered for download when it ends.
 import { $, GAME, USER } from './state.js';
+import { hideLink, offerLink } from './link.js';
 
 function stamp(date) {
   const two = (n) => String(n).padStart(2, '0');
@@ -16,9 +17,13 @@ export function offerRecording(m, run) {
   link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
   link.download = `poprange-${run.theme}-${stamp(run.started)}.rec`;
   link.hidden = false;
+  offerLink(bytes);
 }
 
-export function hideRecording() { $('download').hidden = true; }
+export function hideRecording() {
+  $('download').hidden = true;
+  hideLink();
+}
 
 // The browser did not keep the table: it is offered as a file, as it stands
 // in the game's memory, to put in high/ of a desktop game or keep.

@@ -32,21 +32,27 @@ async function digest(bytes) {
 export async function openReplay(file) {
   if (!file) return;
   // Bytes, not text: a recording (.rec) is compressed.
-  const bytes = new Uint8Array(await file.arrayBuffer());
+  await openRecording(new Uint8Array(await file.arrayBuffer()), file.name);
+}
+
+// A recording by the name it is known by (a file's, or a link's); a link's
+// refusal is said as the link's.
+export async function openRecording(bytes, name, { link = false } = {}) {
   const text = await recordingText(bytes);
   const theme = ((text.match(/^\s*theme\s+(\S+)/m) || [])[1] || (state.run ? state.run.theme : 'RANGE')).toUpperCase();
   const sheetDigest = (text.match(/^\s*sheet\s+([0-9a-f]{64})/m) || [])[1];
   const own = state.own.get(theme);
   const sheet = own ? own.bytes : null;
+  const again = link ? 'open the link again' : 'replay the recording';
   if (!own && !state.themes.includes(theme)) {
-    say(`${file.name} was played on a sheet called ${theme}, which this page does not have. ` +
-        `Open that sheet with "Your sheet…" first, then replay the recording.`);
+    say(`${name} was played on a sheet called ${theme}, which this page does not have. ` +
+        `Open that sheet with "Your sheet…" first, then ${again}.`);
     return;
   }
   if (sheetDigest && sheet && (await digest(sheet)) !== sheetDigest) {
-    say(`${file.name} was played on another sheet called ${theme} than the one opened here, so it cannot be replayed on it.`);
+    say(`${name} was played on another sheet called ${theme} than the one opened here, so it cannot be replayed on it.`);
     return;
   }
   showTheme(theme, own ? theme + ' (your sheet)' : theme);
-  start({ theme, replay: bytes, sheet });
+  start({ theme, replay: bytes, sheet, link });
 }

@@ -1,6 +1,7 @@
 // What each of the game's screens shows: the hints of which hand does what
 // there, and only the controls that work there. The screens:
 //   before  the page waits for the click that starts the game
+//   watch   the same, for a game shared as a link
 //   play    a game in play (its loading too)
 //   wait    the game waits for a click or a key (time's up, the table)
 //   name    the name entry
@@ -11,6 +12,7 @@ import { layout } from './layout.js';
 
 const hints = touch ? {
   before: 'tap the picture to play',
+  watch: 'tap the picture to watch the game',
   play: 'finger: aim · tap: fire · two-finger tap: reload an empty magazine · End the game: stop early',
   wait: 'tap the picture to go on',
   name: 'type your name in the field, then Done',
@@ -18,6 +20,7 @@ const hints = touch ? {
   over: '',
 } : {
   before: 'click the picture to play, or press a key while it has the focus',
+  watch: 'click the picture to watch the game, or press a key while it has the focus',
   play: 'mouse: aim · left button: fire · right button: reload an empty magazine · Esc: end the game',
   wait: 'click the picture or press a key to go on',
   name: 'type your name · Backspace: rub out · Enter: done',
@@ -40,8 +43,7 @@ export function showScreen(name) {
   end.hidden = name !== 'play' && name !== 'replay';
   end.textContent = name === 'replay' ? 'Stop watching' : 'End the game';
   if (name !== 'over') {
-    $('download').hidden = true;
-    $('again').hidden = true;
+    for (const id of ['download', 'copy-link', 'again', 'send', 'sent']) $(id).hidden = true;
   }
   // The device's keyboard takes half a phone's screen: the name entry
   // keeps to the picture and the name.

@@ -25,6 +25,7 @@ class HeadlessPlatform : public Platform {
   Flow WaitInput(Keyboard& keys) override;
   MouseReading ReadPointer() override { return journal_.Mouse(); }
   float Clock() override { return journal_.Clock(); }
+  uint64_t TakeRepeatedReadings(uint64_t most) override { return pending_.empty() ? journal_.TakeRepeats(most) : 0; }
   void Beep() override { ++beeps_; }
   std::filesystem::path UserFolder() override { return PerUserFolder(); }
   void ShowNotice(const Notice& notice) override {

@@ -254,6 +254,27 @@ void Window::Present() {
     SDL_RenderPresent(renderer_);
 }
 
+bool Window::ReadShown(std::vector<uint32_t>& pixels, int& w, int& h) {
+  OutputSize(w, h);
+  pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+  if (!surface_) {
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_XRGB8888, pixels.data(), w * 4) != 0) return false;
+    for (uint32_t& p : pixels) p &= 0xFFFFFFu;
+    return true;
+  }
+  SDL_Surface* s = SDL_GetWindowSurface(window_);
+  if (s == nullptr || s->w != w || s->h != h) return false;
+  SDL_Surface* copy = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_XRGB8888, 0);
+  if (copy == nullptr) return false;
+  for (int y = 0; y < h; ++y)
+    std::memcpy(pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w),
+                static_cast<const uint8_t*>(copy->pixels) + static_cast<std::ptrdiff_t>(y) * copy->pitch,
+                static_cast<std::size_t>(w) * 4);
+  SDL_FreeSurface(copy);
+  for (uint32_t& p : pixels) p &= 0xFFFFFFu;
+  return true;
+}
+
 void Window::DrawOnSurface() {
   SDL_Surface* s = SDL_GetWindowSurface(window_);  // a new one after every resize
   if (s == nullptr) return;

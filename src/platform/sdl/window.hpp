@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/palette_table.hpp"
 #include "platform/picture.hpp"
@@ -43,6 +44,9 @@ class Window {
   // onto the screen.
   void Draw();
   void Present();
+  // What the window shows after Draw, as 0xRRGGBB pixels in rows of w, for
+  // a test to look at; false when it cannot be read.
+  bool ReadShown(std::vector<uint32_t>& pixels, int& w, int& h);
 
   // The renderer lost its device, and the textures with it.
   void RemakeTextures();

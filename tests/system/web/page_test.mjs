@@ -244,7 +244,7 @@ test('a recording made on the desktop replays in the page to the desktop\'s pict
   assert.equal(await b.framesShown(page), held, 'a paused replay shows no new frames');
   await page.keyboard.press('Space');
   await page.keyboard.press('ArrowRight');
-  await page.waitForFunction(() => document.title.includes('2\u00d7'), { timeout: 5000 });
+  await page.waitForFunction(() => document.title.includes('2x'), { timeout: 5000 });
   await page.waitForFunction(() => document.title.includes('over'), { timeout: 30000 });
   const frame = await b.grab(page);
   assert.ok(frame.rgba.equals(b.readPng(join(dir, 'desktop.png')).rgba), 'the last pictures differ');

@@ -2,10 +2,12 @@
 // controls without starting a game until the picture has a key; before,
 // during and after a game the picture keeps its place, the hints are those
 // of the screen and the controls shown work there, inside the screen and a
-// finger high on a phone held either way; and a new build of the site is
-// taken before the page asks for the click.
+// finger high on a phone held either way; a new build of the site is taken
+// before the page asks for the click; a game goes as a link; and the tables
+// go from one browser to another and to the desktop.
 import assert from 'node:assert/strict';
-import { cpSync, readFileSync, writeFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { cpSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
@@ -156,4 +158,117 @@ test('a new build is taken before the page asks for the click, and the click tha
     await visitor.close();
     site.stop();
   }
+});
+
+test('a game copied as a link replays in a fresh profile to the same last picture; a cut or forged link says so', async () => {
+  const page = await b.open(browser, `${server.url}?theme=RANGE&seed=7`);
+  await browser.defaultBrowserContext().overridePermissions(new URL(server.url).origin,
+    ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  await b.waitForPlay(page, 'RANGE');
+  for (const [x, y] of [[100, 80], [200, 120], [160, 60]]) {
+    const p = await b.pagePoint(page, x, y);
+    await page.mouse.click(p.x, p.y);
+    await b.waitFrames(page, 20);
+  }
+  await page.keyboard.press('Escape');
+  await b.waitForEnd(page, 10000);
+  await page.waitForFunction(() => !document.getElementById('copy-link').hidden, { timeout: 5000 });
+  await page.click('#copy-link');
+  await page.waitForFunction(() => /copied/.test(document.getElementById('status').textContent), { timeout: 5000 });
+  const link = await page.evaluate(() => navigator.clipboard.readText());
+  assert.match(link, /#replay=[A-Za-z0-9_-]+$/);
+  console.log(`the link of a game of a few seconds: ${link.length} characters`);
+  await page.close();
+  // The game's last picture, as the desktop replays the link's recording.
+  const dir = b.scratch('link');
+  mkdirSync(join(dir, 'gfx'));
+  cpSync(join(b.site, 'gfx', 'RANGE.bmp'), join(dir, 'gfx', 'RANGE.bmp'));
+  writeFileSync(join(dir, 'game.rec'), Buffer.from(link.split('#replay=')[1], 'base64url'));
+  const desktop = b.runDesktop(dir, ['--headless', '--data', dir, '--script', join(dir, 'game.rec'),
+    '--screenshot', join(dir, 'last.png'), 'RANGE']);
+  assert.equal(desktop.status, 0, desktop.err);
+  const last = b.readPng(join(dir, 'last.png'));
+
+  const elsewhere = await b.launch(tools);
+  try {
+    const watch = async (address) => {
+      const other = await b.open(elsewhere, address);
+      await other.waitForFunction(() => /Click or tap/.test(document.getElementById('notice').textContent),
+        { timeout: 30000, polling: 50 });
+      return other;
+    };
+    const other = await watch(link);
+    assert.equal(await other.$eval('#notice', (e) => e.textContent), 'Click or tap to watch the game');
+    await other.click('#screen');
+    await other.waitForFunction(() => window.poprange.replaying && document.title.includes('over'), { timeout: 60000 });
+    const seenLast = await b.grab(other);
+    assert.ok(seenLast.rgba.equals(last.rgba), 'the link replays to another last picture');
+    assert.doesNotMatch(await other.evaluate(() => location.href), /#replay=/, 'a reload would watch it again');
+    await other.close();
+
+    // Cut short, forged in one letter, or no base64url at all.
+    const at = link.indexOf('#replay=') + 8 + 100;
+    const forged = link.slice(0, at) + (link[at] === 'A' ? 'B' : 'A') + link.slice(at + 1);
+    for (const [address, said] of [[link.slice(0, -300), /cannot be watched[\s\S]*cut short/],
+                                   [forged, /cannot be watched/], [link.split('#')[0] + '#replay=no%20such!', /damaged/]]) {
+      const bad = await watch(address);
+      if (!/damaged/.test(said.source)) {
+        await bad.click('#screen');
+        await bad.waitForFunction(() => window.poprange.exited, { timeout: 30000 });
+        await b.waitForEnd(bad, 30000);
+      }
+      const words = await bad.$eval('#status', (e) => e.textContent);
+      assert.match(words, said, address.slice(-40));
+      await bad.close();
+    }
+  } finally {
+    await elsewhere.close();
+  }
+});
+
+test('the tables exported from one browser are imported into another, and the desktop reads the same', async () => {
+  const dir = b.scratch('tables');
+  // A table of the desktop's, with a kept recording, zipped as high/ lies.
+  const high = join(dir, 'from', 'high');
+  mkdirSync(join(high, 'recordings', 'RANGE'), { recursive: true });
+  const filler = '-\r\n0\r\n'.repeat(8);
+  writeFileSync(join(high, 'RANGE.dat'), `ALICE\r\n500\r\nBOB\r\n300\r\n${filler}`);
+  writeFileSync(join(high, 'recordings', 'RANGE', '1.rec'), 'the game ALICE played');
+  const made = spawnSync('zip', ['-qr', join(dir, 'desktop.zip'), 'high'], { cwd: join(dir, 'from') });
+  if (made.status !== 0) b.skip('zip is not installed');
+
+  const moveThrough = async (profile, archive) => {
+    const one = await b.launch(tools, join(dir, profile));
+    try {
+      const downloads = await one.target().createCDPSession();
+      await downloads.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: join(dir, profile + '-out') });
+      const page = await b.open(one, `${server.url}?theme=RANGE`);
+      await asking(page);
+      await (await page.$('#import')).uploadFile(archive);
+      await page.waitForFunction(() => /imported|cannot/.test(document.getElementById('status').textContent), { timeout: 30000 });
+      assert.match(await page.$eval('#status', (e) => e.textContent), /RANGE: 2 of the archive's rows joined/);
+      // The game's own table has them now, after a reload too.
+      assert.match(await b.afterReload(page, '/home/web_user/poprange/high/RANGE.dat'), /^ALICE\r\n 500 \r\nBOB\r\n 300 \r\n/);
+      await page.click('#export');
+      let file;
+      for (let i = 0; i < 100 && !file; ++i) {
+        file = existsSync(join(dir, profile + '-out')) && readdirSync(join(dir, profile + '-out')).find((f) => /^poprange-tables-.*\.zip$/.test(f));
+        if (!file) await b.sleep(100);
+      }
+      assert.ok(file, 'nothing exported');
+      return join(dir, profile + '-out', file);
+    } finally {
+      await one.close();
+    }
+  };
+  const first = await moveThrough('first', join(dir, 'desktop.zip'));
+  const second = await moveThrough('second', first);
+  // The desktop takes the second browser's export into a table of its own.
+  const desk = join(dir, 'desk');
+  mkdirSync(join(desk, 'high', 'recordings', 'RANGE'), { recursive: true });
+  writeFileSync(join(desk, 'high', 'RANGE.dat'), `CAROL\r\n400\r\n${filler}-\r\n0\r\n`);
+  const run = b.runDesktop(desk, ['--data', desk, '--import', second]);
+  assert.equal(run.status, 0, run.err);
+  assert.match(readFileSync(join(desk, 'high', 'RANGE.dat'), 'latin1'), /^ALICE\r\n 500 \r\nCAROL\r\n 400 \r\nBOB\r\n 300 \r\n/);
+  assert.equal(readFileSync(join(desk, 'high', 'recordings', 'RANGE', '1.rec'), 'latin1'), 'the game ALICE played');
 });

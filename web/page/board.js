@@ -1,0 +1,83 @@
+// The board of best games this page sends to: the one that serves it
+// (poprange-board serves the page at /play/), or the one its settings name
+// (board.json beside the page: {"board": "https://..."}, which that board
+// must allow as an origin and the page's connect-src must name). Nothing is
+// sent unless the player presses "Send to the board".
+import { $, GAME, params } from './state.js';
+import { openReplay } from './replays.js';
+
+let board = null;   // the board's address, ending in '/', once found
+let recording = null;
+
+async function answerOf(url, options) {
+  const answer = await fetch(url, options).catch(() => null);
+  return answer && answer.ok ? answer.json().catch(() => null) : null;
+}
+
+export async function findBoard() {
+  const named = await answerOf('board.json', { cache: 'no-cache' });
+  if (named && typeof named.board === 'string' && /^https?:\/\//.test(named.board)) {
+    board = named.board.replace(/\/*$/, '/');
+    return;
+  }
+  const served = await answerOf('../api/board', { cache: 'no-cache' });
+  if (served && served.board === 'poprange-board') board = new URL('../', location.href).href;
+}
+
+// After a game: its recording, to send when asked (the board itself says
+// so when the game did not run to its end).
+export function offerSending(m, status) {
+  recording = null;
+  if (!board || status < 0 || !m.framesShown) return;
+  try { recording = m.FS.readFile(GAME + '/recording.rec'); } catch (e) { return; }
+  $('send').hidden = false;
+}
+
+export function hideSending() { $('send').hidden = true; }
+
+function tell(text, link) {
+  const said = $('sent');
+  said.textContent = text;
+  if (link) {
+    const a = document.createElement('a');
+    a.href = link;
+    a.textContent = 'the board';
+    said.append(' ', a);
+  }
+  said.hidden = false;
+}
+
+async function send() {
+  $('send').hidden = true;
+  tell('Sending the game to the board…');
+  const answer = await fetch(board + 'api/games', {
+    method: 'POST', body: recording, headers: { 'Content-Type': 'application/octet-stream' },
+  }).catch(() => null);
+  if (!answer) { tell('The board cannot be reached; the game was not sent.'); $('send').hidden = false; return; }
+  const text = await answer.text();
+  let json = null;
+  try { json = JSON.parse(text); } catch (e) { /* a plain answer */ }
+  if ((answer.status === 201 || answer.status === 200) && json) {
+    const where = json.place ? `place ${json.place} of ${json.theme}` : `${json.theme}, not ranked`;
+    tell(`${answer.status === 201 ? 'On the board' : 'On the board already'}: ${where} (game ${json.id}). See`,
+         board);
+  } else if (json && json.reason) {
+    tell(`The board refused it${json.frame !== null ? ' at frame ' + json.frame : ''}: ${json.reason}`);
+  } else {
+    tell(`The board answered ${answer.status}: ${text.split('\n')[0]}`);
+  }
+}
+
+export function wireBoard() { $('send').addEventListener('click', (e) => { e.target.blur(); send(); }); }
+
+// The board's "Watch": /play/?replay=/api/games/ID.rec, a game of the board
+// that serves this page, watched as a recording opened here.
+export async function watchAsked() {
+  const wanted = params.get('replay');
+  if (!wanted || !/^\/api\/games\/[0-9]+\.rec$/.test(wanted)) return false;
+  const answer = await fetch(wanted).catch(() => null);
+  if (!answer || !answer.ok) return false;
+  const bytes = await answer.arrayBuffer();
+  await openReplay(new File([bytes], wanted.slice(wanted.lastIndexOf('/') + 1)));
+  return true;
+}
