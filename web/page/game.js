@@ -6,20 +6,16 @@ import { drawView, layout } from './layout.js';
 import { showScreen } from './screens.js';
 import { showNotice } from './notice.js';
 import { runProgram, stop } from './program.js';
-<<<<<<< HEAD
 import { hideRecording, hideTable, offerRecording, offerTable } from './recording.js';
-=======
-import { hideRecording, offerRecording } from './recording.js';
 import { hideSending, offerSending } from './board.js';
->>>>>>> main
 import { reloadInto } from './offline.js';
 import { refusedLink } from './link.js';
 
 // Closed or reloaded with a game at its end: its score is saved first, with
-// the name typed so far, and kept in the browser's storage.
-// The save is kept at once in the page's own synchronous store, which the
-// next visit puts into the table (program.js): the browser's storage may not
-// have it before the page is gone. Nothing may wait now.
+// the name typed so far, and the save kept at once in the page's own
+// synchronous store, which the next visit puts into the table (program.js):
+// the browser's storage may not have it before the page is gone. Nothing
+// may wait now.
 window.addEventListener('pagehide', () => {
   const m = state.game;
   if (!m || typeof m._poprange_end_now !== 'function') return;
@@ -38,11 +34,8 @@ export async function start(run) {
     return;
   }
   hideRecording();
-<<<<<<< HEAD
   hideTable();
-=======
   hideSending();
->>>>>>> main
   $('again').hidden = true;
   $('findings').hidden = true;
   say('');
