@@ -13,6 +13,7 @@
 #include "app/run.hpp"
 #include "app/run_plan.hpp"
 #include "app/send.hpp"
+#include "app/settings_file.hpp"
 #include "app/verify.hpp"
 #include "app/watch.hpp"
 #include "files/console.hpp"
@@ -52,6 +53,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void poprange_end_now() {
 
 namespace {
 
+#ifdef POPRANGE_WINDOW_PROGRAM
+char** programArgv = nullptr;
+#endif
+
 // The run's status with the screenshot written: a picture asked for and not
 // written fails the run, as a recording does.
 int WithScreenshot(int status, const Display& display, const std::filesystem::path& path) {
@@ -87,6 +92,16 @@ std::unique_ptr<Platform> MakePlatform(const RunPlan& plan, int& status) {
   WebOptions web;
   web.fps = plan.fps;
   return CreateWebPlatform(web);
+#elif defined(POPRANGE_WINDOW_PROGRAM)
+  // The window program is this one with SDL: the same command line, in this
+  // process, so it answers for the run as this would have.
+  (void)plan;
+  const std::filesystem::path window = ExecutablePath().parent_path() / POPRANGE_WINDOW_PROGRAM;
+  const std::string why = ReplaceProgram(window, programArgv);
+  WriteErrorLine("poprange: cannot start the window program " + PathText(window) + " (" + why +
+                 "); run with --headless");
+  status = kExitFailed;
+  return nullptr;
 #elif defined(POPRANGE_HAVE_SDL)
   SdlOptions sdl;
   sdl.scale = plan.window.scale;
@@ -95,6 +110,8 @@ std::unique_ptr<Platform> MakePlatform(const RunPlan& plan, int& status) {
   sdl.presenter = SdlPresenter(plan.window.presenter);
   sdl.timingLog = plan.window.timingLog;
   sdl.fps = plan.fps;
+  sdl.sensitivity = plan.window.sensitivity;
+  sdl.relativeMouse = plan.window.relativeMouse;
   std::string error;
   std::unique_ptr<Platform> platform = CreateSdlPlatform(sdl, error);
   if (!platform) {
@@ -131,6 +148,9 @@ int WatchRecording(const RunPlan& plan) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef POPRANGE_WINDOW_PROGRAM
+  programArgv = argv;
+#endif
   AttachToConsole();
   const std::vector<std::string> args = ProgramArguments(argc, argv);
   const OptionsParse parsed = ParseOptions(args);
@@ -138,7 +158,7 @@ int main(int argc, char** argv) {
     WriteErrorLine("poprange: " + parsed.error);
     return kExitBadInput;
   }
-  const Options& options = parsed.options;
+  Options options = parsed.options;
   if (options.help) {
     const DataDirChoice data = ChooseDataDir(options.dataDir);
     std::fputs(UsageText(data.dir, data.why, ThemesIn(data.dir)).c_str(), stdout);
@@ -159,6 +179,16 @@ int main(int argc, char** argv) {
 #else
     return RunImport(options, PerUserFolder());
 #endif
+  }
+  // The player's settings are the window's: a headless run or a verdict reads none.
+  if (!options.headless && options.verify.empty()) {
+    if (const std::filesystem::path user = PerUserFolder(); !user.empty()) {
+      const std::string problem = ReadSettingsFile(user / kSettingsFileName, options);
+      if (!problem.empty()) {
+        WriteErrorLine("poprange: " + problem);
+        return kExitBadInput;
+      }
+    }
   }
   PlannedRun planned = PlanRun(options);
   if (planned.plan.kind == RunKind::Verify) return RunVerify(options, planned);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <locale>
+#include <sstream>
 
 #include "app/option_docs.hpp"
 #include "files/case_folding.hpp"
@@ -51,6 +53,9 @@ constexpr struct {
   const char* word;
   Presenter presenter;
 } kRenderers[] = {{"auto", Presenter::Auto}, {"gpu", Presenter::Gpu}, {"surface", Presenter::Surface}};
+// The settings a player may also keep in the settings file.
+constexpr const char* kSensitivity = "--sensitivity";
+constexpr const char* kMouse = "--mouse";
 // The options with two values.
 struct PairOption {
   const char* name;
@@ -147,9 +152,11 @@ std::string TakeOption(const std::vector<std::string>& args, std::size_t& i, Opt
   }
   const auto text = FindByName(kTexts, name);
   const auto number = FindByName(kNumbers, name);
-  if (text == std::end(kTexts) && number == std::end(kNumbers) && name != kRenderer) return UnknownOption(args[i]);
+  if (text == std::end(kTexts) && number == std::end(kNumbers) && name != kRenderer && !IsSetting(name))
+    return UnknownOption(args[i]);
   if (!attached && i + 1 >= args.size()) return "option " + name + " needs a value";
   const std::string value = attached ? *attached : args[++i];
+  if (IsSetting(name)) return TakeSetting(name, value, o);
   if (text != std::end(kTexts)) {
     o.*(text->path) = Utf8Path(value);
     return {};
@@ -220,11 +227,35 @@ std::string CheckRecordingCommand(const Options& o) {
 
 }  // namespace
 
+bool IsSetting(std::string_view name) { return name == kSensitivity || name == kMouse; }
+
+std::string TakeSetting(std::string_view name, std::string_view value, Options& o) {
+  const std::string quoted = "\"" + std::string(value) + "\"";
+  if (name == kMouse) {
+    if (value != "absolute" && value != "relative")
+      return std::string(kMouse) + " takes absolute or relative, not " + quoted;
+    o.relativeMouse = value == "relative";
+    return {};
+  }
+  // Read the C way whatever the locale (the web's library has no from_chars for reals).
+  double v = 0;
+  std::istringstream in{std::string(value)};
+  in.imbue(std::locale::classic());
+  in >> std::noskipws >> v;
+  const bool whole = !value.empty() && !in.fail() && in.peek() == std::char_traits<char>::eof();
+  if (!whole || !(v >= kLeastSensitivity && v <= kMostSensitivity))
+    return std::string(kSensitivity) + " takes a number from 0.1 to 10, not " + quoted;
+  o.sensitivity = v;
+  return {};
+}
+
 std::vector<std::string> KnownOptionNames() {
   std::vector<std::string> names;
   for (const Flag& f : kFlags) names.emplace_back(f.name);
   for (const TextOption& t : kTexts) names.emplace_back(t.name);
   names.emplace_back(kRenderer);
+  names.emplace_back(kSensitivity);
+  names.emplace_back(kMouse);
   for (const NumberOption& n : kNumbers) names.emplace_back(n.name);
   for (const PairOption& p : kPairs) names.emplace_back(p.name);
   return names;

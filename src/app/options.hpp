@@ -32,8 +32,12 @@ struct Options {
   bool fullscreen = false;
   bool aspect = false;
   Presenter renderer = Presenter::Auto;
-  std::filesystem::path record;      // compressed
-  std::filesystem::path recordText;  // the plain script
+  // The stick's speed, and the mouse's in relative mode; the settings file
+  // may set what the command line does not.
+  std::optional<double> sensitivity;
+  std::optional<bool> relativeMouse;  // --mouse relative: movement, the pointer held in the window
+  std::filesystem::path record;       // compressed
+  std::filesystem::path recordText;   // the plain script
   std::filesystem::path trace;
   std::filesystem::path replay;      // a recording to watch in the window
   std::filesystem::path verify;      // a recording to check without one
@@ -50,6 +54,14 @@ struct Options {
   bool version = false;
   std::string themeWords;  // joined with single spaces
 };
+
+inline constexpr double kLeastSensitivity = 0.1, kMostSensitivity = 10;
+
+// A setting the command line and the settings file share ("--sensitivity",
+// "2"): empty when it was good, else what is wrong with it. False from
+// IsSetting for a name that is none.
+bool IsSetting(std::string_view name);
+std::string TakeSetting(std::string_view name, std::string_view value, Options& o);
 
 struct OptionsParse {
   Options options;

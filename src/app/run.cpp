@@ -51,7 +51,7 @@ Task<RunEnd> EndOfGame(Context& ctx, const TableGame& game, OwedScore* owedBy) {
   // Only entry 9 is compared, as the table will compare it; a table there
   // was none of yet is the default one.
   const bool place = (game.atStart ? *game.atStart : DefaultScoreTable()).highScores[kTableRows - 1] < game.score;
-  co_await machine.WaitForKey(place ? kNoticeTimeUpPlace : kNoticeTimeUp);
+  co_await machine.WaitForKey(place ? kWaitTimeUpPlace : kWaitTimeUp);
   // Ended at the wait, the game still keeps its score: the table is saved
   // with no name, and nothing more is shown.
   HighScoreTable table;

@@ -142,7 +142,12 @@ RunPlan PlanWith(const Options& options, Script script) {
   plan.seed = recording ? script.seed : options.seed ? options.seed : script.seed;
   plan.fps = plan.kind == RunKind::Replay && !options.fpsGiven ? RecordedPace(script) : options.fps;
   plan.headless = options.headless;
-  plan.window = {options.scale, options.fullscreen, options.aspect, options.renderer,
+  plan.window = {options.scale,
+                 options.fullscreen,
+                 options.aspect,
+                 options.renderer,
+                 options.sensitivity.value_or(1),
+                 options.relativeMouse.value_or(false),
                  std::getenv("POPRANGE_SDL_TIMING") != nullptr};
   plan.played = script.header.played.value_or("");
   plan.scriptFile = options.script;

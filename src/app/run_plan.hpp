@@ -31,7 +31,9 @@ struct WindowSettings {
   bool fullscreen = false;
   bool aspect = false;  // 320 x 200 shown at 4:3
   Presenter presenter = Presenter::Auto;
-  bool timingLog = false;  // POPRANGE_SDL_TIMING: the pace and the way to the screen, on standard error
+  double sensitivity = 1;      // the stick's speed, and the relative mouse's
+  bool relativeMouse = false;  // the mouse read as movement
+  bool timingLog = false;      // POPRANGE_SDL_TIMING: the pace and the way to the screen, on standard error
 };
 
 struct RunPlan {

@@ -17,6 +17,11 @@ std::filesystem::path ExecutablePath();
 // command line (argv holds only what the ANSI code page can spell).
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
+// Runs `program` in this process's place with the arguments `argv` (the
+// ones main was given, argv[0] included); returns only when it cannot, with
+// why. Not on Windows.
+std::string ReplaceProgram(const std::filesystem::path& program, char** argv);
+
 // A windowed program started from a console writes its answers and errors
 // there; elsewhere, and where output already goes somewhere, nothing changes.
 void AttachToConsole();

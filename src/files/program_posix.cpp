@@ -1,4 +1,8 @@
 #ifndef _WIN32
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "files/program.hpp"
@@ -13,6 +17,11 @@ std::filesystem::path ExecutablePath() {
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+std::string ReplaceProgram(const std::filesystem::path& program, char** argv) {
+  execv(program.c_str(), argv);
+  return std::strerror(errno);
 }
 
 void AttachToConsole() {}

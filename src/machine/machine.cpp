@@ -72,9 +72,9 @@ void Machine::ServeWait() {
   }
 }
 
-Task<Flow> Machine::WaitForKey(std::string_view notice) {
+Task<Flow> Machine::WaitForKey(Notice notice) {
   const uint64_t before = keys.Presses();
-  port_.ShowNotice({notice});
+  port_.ShowNotice(notice);
   Note(port_.PollInput(keys));
   while (keys.Presses() == before && flow_ == Flow::Go) co_await WaitInput();
   port_.ShowNotice({});

@@ -59,7 +59,8 @@ class Machine {
   std::optional<int> PollKey();
   // Waits for the next key press (or click) and leaves it in the buffer,
   // with the port saying what it waits for meanwhile.
-  Task<Flow> WaitForKey(std::string_view notice);
+  Task<Flow> WaitForKey(Notice notice);
+  Task<Flow> WaitForKey(std::string_view text) { return WaitForKey(Notice{text}); }
   // Gives the host its turn until what the run waits for has come; then
   // the run goes on from here. Nothing the run holds moves meanwhile.
   struct [[nodiscard]] Pause {

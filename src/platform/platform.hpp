@@ -26,10 +26,20 @@ enum class Flow : uint8_t {
 // What the program is waiting for, in a player's words ("Time's up: click or
 // press a key"); no text while it waits for nothing. The port shows it in
 // its own colours and font, never the sheet's, in whatever way suits its
-// machine, and leaves the game's own picture as it is.
+// machine, and leaves the game's own picture as it is. The words name what
+// the player used last: a notice carries them for each device, and the port
+// picks.
+enum class Device : uint8_t { MouseAndKeys, Touch, Pad };
+
 struct Notice {
-  std::string_view text;
-  bool typing = false;  // the wait is for typed text: a port without keys opens its own
+  std::string_view text;          // with a mouse and keyboard
+  bool typing = false;            // the wait is for typed text: a port without keys opens its own
+  std::string_view tap{}, pad{};  // on a touch screen, with a controller; empty: text
+
+  std::string_view For(Device device) const {
+    const std::string_view said = device == Device::Touch ? tap : device == Device::Pad ? pad : text;
+    return said.empty() ? text : said;
+  }
 };
 
 class Platform {

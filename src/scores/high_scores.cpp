@@ -387,7 +387,7 @@ Task<ScoresOutcome> ShowHighScores(Machine& machine, const TableGame& game, High
     machine.Beep();
     owed.Clear();
     // A co_await inside a braced list is one of GCC 12's faults: waited apart.
-    const Flow flow = co_await machine.WaitForKey(kNoticeEnd);
+    const Flow flow = co_await machine.WaitForKey(kWaitEnd);
     co_return ScoresOutcome{kExitFailed, *unread, flow, {}};
   }
 
@@ -401,7 +401,7 @@ Task<ScoresOutcome> ShowHighScores(Machine& machine, const TableGame& game, High
     machine.WriteLine("You got a place in the highscore table.");
     name.emplace();
     owed.Typing(&*name);
-    machine.ShowNotice({kNoticeName, true});
+    machine.ShowNotice(kWaitName);
     flow = co_await InputItem(machine, "You name?...", kNameLength, *name, kNoticeName);
     machine.ShowNotice({});
     owed.Typing(nullptr);
@@ -439,7 +439,7 @@ Task<ScoresOutcome> ShowHighScores(Machine& machine, const TableGame& game, High
     }
   }
   machine.Beep();
-  outcome.flow = co_await machine.WaitForKey(kNoticeEnd);
+  outcome.flow = co_await machine.WaitForKey(kWaitEnd);
   co_return outcome;
 }
 
@@ -448,7 +448,7 @@ Task<Flow> ReportTableProblem(Machine& machine, std::string message) {
   machine.text.SetTextColour(7);
   WriteWrapped(machine, message);
   WriteErrorLine(message);
-  co_return co_await machine.WaitForKey(kNoticeEnd);
+  co_return co_await machine.WaitForKey(kWaitEnd);
 }
 
 Task<ScoresOutcome> ShowHighScores(Machine& machine, std::filesystem::path file, int16_t score, int textColour,

@@ -31,7 +31,7 @@ Task<Flow> ReportSheetProblem(Machine& machine, std::string message, std::string
   for (const std::string& line : help)
     for (std::string_view row : WrapAtBlanks(line, static_cast<std::size_t>(machine.text.Columns())))
       PrintCentred(machine, row);
-  co_return co_await machine.WaitForKey(kNoticeEnd);
+  co_return co_await machine.WaitForKey(kWaitEnd);
 }
 
 }  // namespace poprange

@@ -3,6 +3,7 @@
 // commands that change the board add a theme and take a game off.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <thread>
 
@@ -69,6 +70,55 @@ TEST(BoardProgram, ServesUntilToldToStopAndLosesNoGameItAnsweredForWhenKilled) {
   EXPECT_NE(listed.body.find("\"name\":\"JOE\""), std::string::npos) << listed.body;
   again.Child().Stop(std::chrono::seconds(10));
   EXPECT_EQ(again.Child().Wait(std::chrono::seconds(1)), 0) << "SIGTERM ends it cleanly";
+}
+
+TEST(BoardProgram, KilledUnderLoadLosesNoGameItAnsweredFor) {
+  const fs::path dir = poprange::testing::ScratchDir("board_program_load");
+  fs::create_directories(dir / "data" / "gfx");
+  fs::copy_file(fs::path(POPRANGE_SOURCE_DIR) / "gfx" / "RANGE.bmp", dir / "data" / "gfx" / "RANGE.bmp");
+  // Sixteen games, each the busy game's inputs on a seed of its own.
+  constexpr int kGames = 16;
+  std::vector<std::string> games;
+  games.reserve(kGames);
+  for (int seed = 1; seed <= kGames; ++seed) {
+    const fs::path file = dir / ("game" + std::to_string(seed) + ".rec");
+    const ChildEnd played = poprange::testing::RunToEnd(
+        {POPRANGE_EXE, "--headless", "--seed", std::to_string(seed), "--data", (dir / "data").string(), "--script",
+         (poprange::testing::GoldenDir() / "busy.txt").string(), "--record", file.string(), "RANGE"});
+    ASSERT_EQ(played.exitStatus, 0) << played.err;
+    games.push_back(poprange::testing::ReadText(file));
+  }
+  const std::string database = "sqlite:" + (dir / "board.db").string();
+  std::vector<Reply> replies(kGames);
+  {
+    RunningBoard board(dir, database);
+    ASSERT_NE(board.Port(), 0) << board.Err();
+    std::atomic<int> accepted{0};
+    std::vector<std::thread> senders;
+    senders.reserve(kGames);
+    for (int i = 0; i < kGames; ++i)
+      senders.emplace_back([&, i] {
+        replies[i] = testing::Fetch(board.Port(), "POST", "/api/games", games[i]);
+        if (replies[i].status == 201) ++accepted;
+      });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (accepted < 4 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    board.Child().Kill();
+    for (std::thread& t : senders) t.join();
+  }
+  RunningBoard again(dir, database);
+  ASSERT_NE(again.Port(), 0) << again.Err();
+  int answered = 0;
+  for (int i = 0; i < kGames; ++i) {
+    if (replies[i].status != 201) continue;
+    ++answered;
+    const std::string id = replies[i].body.substr(6, replies[i].body.find(',') - 6);
+    const Reply kept = testing::Fetch(again.Port(), "GET", "/api/games/" + id);
+    EXPECT_EQ(kept.status, 200) << "game " << id << " was answered 201 and is lost";
+    EXPECT_NE(kept.body.find("\"seed\":" + std::to_string(i + 1) + ","), std::string::npos) << kept.body;
+  }
+  EXPECT_GE(answered, 4);
 }
 
 TEST(BoardProgram, AddsAThemeItsOperatorMadeAndTakesAGameOff) {

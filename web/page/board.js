@@ -8,6 +8,7 @@ import { openReplay } from './replays.js';
 
 let board = null;   // the board's address, ending in '/', once found
 let recording = null;
+let seedToken = null;  // the token of the seed the game was played on
 
 async function answerOf(url, options) {
   const answer = await fetch(url, options).catch(() => null);
@@ -24,10 +25,21 @@ export async function findBoard() {
   if (served && served.board === 'poprange-board') board = new URL('../', location.href).href;
 }
 
+// A seed the board signs, for a game played for it: {seed, token}, or null
+// (no board, or none given within a few seconds: the game is played on the
+// clock's seed, and sent unseeded).
+export async function askSeed() {
+  if (!board) return null;
+  const timeout = new Promise((done) => setTimeout(() => done(null), 3000));
+  const given = await Promise.race([answerOf(board + 'api/seeds', { method: 'POST' }), timeout]);
+  return given && Number.isInteger(given.seed) && typeof given.token === 'string' ? given : null;
+}
+
 // After a game: its recording, to send when asked (the board itself says
 // so when the game did not run to its end).
-export function offerSending(m, status) {
+export function offerSending(m, status, boardSeed) {
   recording = null;
+  seedToken = boardSeed ? boardSeed.token : null;
   if (!board || status < 0 || !m.framesShown) return;
   try { recording = m.FS.readFile(GAME + '/recording.rec'); } catch (e) { return; }
   $('send').hidden = false;
@@ -50,7 +62,8 @@ function tell(text, link) {
 async function send() {
   $('send').hidden = true;
   tell('Sending the game to the board…');
-  const answer = await fetch(board + 'api/games', {
+  const seeded = seedToken ? '?seed=' + encodeURIComponent(seedToken) : '';
+  const answer = await fetch(board + 'api/games' + seeded, {
     method: 'POST', body: recording, headers: { 'Content-Type': 'application/octet-stream' },
   }).catch(() => null);
   if (!answer) { tell('The board cannot be reached; the game was not sent.'); $('send').hidden = false; return; }
@@ -58,7 +71,8 @@ async function send() {
   let json = null;
   try { json = JSON.parse(text); } catch (e) { /* a plain answer */ }
   if ((answer.status === 201 || answer.status === 200) && json) {
-    const where = json.place ? `place ${json.place} of ${json.theme}` : `${json.theme}, not ranked`;
+    const where = json.place ? `place ${json.place} of ${json.theme}` :
+      `${json.theme}, not ranked${json.seedNote ? ' (' + json.seedNote + ')' : ''}`;
     tell(`${answer.status === 201 ? 'On the board' : 'On the board already'}: ${where} (game ${json.id}). See`,
          board);
   } else if (json && json.reason) {

@@ -7,7 +7,7 @@ import { showScreen } from './screens.js';
 import { showNotice } from './notice.js';
 import { runProgram, stop } from './program.js';
 import { hideRecording, hideTable, offerRecording, offerTable } from './recording.js';
-import { hideSending, offerSending } from './board.js';
+import { askSeed, hideSending, offerSending } from './board.js';
 import { reloadInto } from './offline.js';
 import { refusedLink } from './link.js';
 
@@ -45,6 +45,8 @@ export async function start(run) {
     // No sheet: the game itself says so, on its own screen.
     if (answer && answer.ok) run.sheet = new Uint8Array(await answer.arrayBuffer());
   }
+  // A game for a board is played on a seed the board gives.
+  if (!run.replay && !run.check && !run.convert) run.boardSeed = await askSeed();
   let finished;
   state.exited = new Promise((resolve) => { finished = resolve; });
   let m = null;
@@ -55,7 +57,7 @@ export async function start(run) {
     say(run.link && status !== 0 && errors.length ? refusedLink(errors) : errors.join('\n'));
     showScreen('over');
     if (!run.replay && status >= 0 && m) offerRecording(m, run);
-    if (!run.replay && m) offerSending(m, status);
+    if (!run.replay && m) offerSending(m, status, run.boardSeed);
     $('again').hidden = false;
     finished({ status, errors });
   }

@@ -98,7 +98,9 @@ function argumentsFor(run) {
   }
   args.push('--record', GAME + '/recording.rec');
   if (params.get('trace') === '1') args.push('--trace', GAME + '/trace.jsonl');
-  if (params.get('seed')) args.push('--seed', params.get('seed'));
+  // A board's seed, when the game is played for one; else one the address names.
+  const seed = run.boardSeed ? String(run.boardSeed.seed) : params.get('seed');
+  if (seed) args.push('--seed', seed);
   args.push(run.theme);
   return args;
 }

@@ -14,6 +14,9 @@ class FrameClock {
  public:
   // fps 0 runs unpaced; a log reports the pace when asked (POPRANGE_SDL_TIMING).
   FrameClock(int fps, bool log);
+  ~FrameClock();  // gives the system's timer period back
+  FrameClock(const FrameClock&) = delete;
+  FrameClock& operator=(const FrameClock&) = delete;
 
   uint64_t Now() const;
   uint64_t TicksPerSecond() const { return frequency_; }
@@ -33,6 +36,8 @@ class FrameClock {
   FramePace pace_;
   MidnightClock clock_;
   std::optional<FrameLog> log_;
+  uint64_t spinMicroseconds_ = 0;
+  unsigned timerPeriod_ = 0;  // ms asked of the system's timer, 0 for none
 
   // The frame now being made: when its wait ended, when it was due.
   bool framePaced_ = false;

@@ -1,5 +1,8 @@
 // The port's input: SDL's events into the keyboard buffer, the window's own
 // keys, and the pointer.
+#include <algorithm>
+#include <cmath>
+
 #include "platform/sdl/screenshot.hpp"
 #include "platform/sdl/sdl_port.hpp"
 
@@ -65,9 +68,49 @@ void SdlPort::HandleQueued(Keyboard& keys) {
   SDL_Event event;
   while (!quit_ && SDL_PollEvent(&event) != 0) HandleEvent(event, keys);
   typing_.Settle(keys);
+  AdvancePad(keys);
+}
+
+void SdlPort::Nudge(int windowDx, int windowDy) {
+  // As far as the pointer would go over the picture, times the sensitivity.
+  const double perPixel = options_.sensitivity / window_.Scale();
+  restX_ += windowDx * perPixel * 2;
+  restY_ += windowDy * perPixel;
+  const double wholeX = std::trunc(restX_), wholeY = std::trunc(restY_);
+  restX_ -= wholeX;
+  restY_ -= wholeY;
+  aimX_ = static_cast<int16_t>(std::clamp(aimX_ + wholeX, 0.0, double{kMouseMaxX}));
+  aimY_ = static_cast<int16_t>(std::clamp(aimY_ + wholeY, 0.0, double{kMouseMaxY}));
+}
+
+void SdlPort::AdvancePad(Keyboard& keys) {
+  const uint64_t now = clock_->Now();
+  const double seconds =
+      lastAdvance_ == 0 ? 0 : static_cast<double>(now - lastAdvance_) / static_cast<double>(clock_->TicksPerSecond());
+  lastAdvance_ = now;
+  const int16_t x = aimX_, y = aimY_;
+  pad_.Advance(seconds, aimX_, aimY_, keys);
+  if (x != aimX_ || y != aimY_) padAims_ = true;
 }
 
 void SdlPort::HandleEvent(const SDL_Event& event, Keyboard& keys) {
+  pad_.SetWait(waiting_, notice_.Typing());
+  if (pads_.Handle(event, pad_, keys, pointer_)) {
+    if (event.type == SDL_CONTROLLERBUTTONDOWN || pad_.Aiming()) UseDevice(Device::Pad);
+    return;
+  }
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_MOUSEBUTTONDOWN:
+      UseDevice(event.type == SDL_MOUSEBUTTONDOWN && event.button.which == SDL_TOUCH_MOUSEID ? Device::Touch
+                                                                                             : Device::MouseAndKeys);
+      break;
+    case SDL_FINGERDOWN:
+      UseDevice(Device::Touch);
+      break;
+    default:
+      break;
+  }
   switch (event.type) {
     case SDL_QUIT:
       quit_ = true;
@@ -84,13 +127,18 @@ void SdlPort::HandleEvent(const SDL_Event& event, Keyboard& keys) {
       redraw_ = true;
       break;
     case SDL_TEXTINPUT:
+      pad_.KeyTyped();
       typing_.Text(event.text.text, keys);
       break;
     case SDL_KEYDOWN:
       HandleKey(event.key, keys);
       break;
     case SDL_MOUSEMOTION:
-      window_.Pointer(event.motion.x, event.motion.y);
+      if (options_.relativeMouse) {
+        Nudge(event.motion.xrel, event.motion.yrel);
+      } else {
+        window_.Pointer(event.motion.x, event.motion.y);
+      }
       break;
     case SDL_MOUSEBUTTONDOWN:
       // At a wait a left click is a key without a character.
@@ -153,8 +201,16 @@ MouseReading SdlPort::ReadPointer() {
     for (int i = 0; i < n; ++i) HandleButton(clicks[i].button);
   int wx = 0, wy = 0;
   SDL_GetMouseState(&wx, &wy);
-  const DriverPoint p = window_.Pointer(wx, wy);
-  pointer_.Move(p.x, p.y);
+  // The mouse takes the aim back as soon as it moves.
+  if (wx != mouseX_ || wy != mouseY_) padAims_ = false;
+  mouseX_ = wx;
+  mouseY_ = wy;
+  if (!padAims_ && !options_.relativeMouse) {
+    const DriverPoint p = window_.Pointer(wx, wy);
+    aimX_ = p.x;
+    aimY_ = p.y;
+  }
+  pointer_.Move(aimX_, aimY_);
   return pointer_.Read();
 }
 

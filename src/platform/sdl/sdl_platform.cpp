@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 
 #include "files/path_text.hpp"
@@ -46,6 +47,12 @@ bool SdlPort::Open(std::string& error) {
 #ifdef SDL_HINT_APP_NAME
   SDL_SetHint(SDL_HINT_APP_NAME, "poprange");
 #endif
+  // The window's class is the program's file name unless told: it runs as
+  // poprange-window, and desktops match it to poprange's launcher.
+#ifndef _WIN32
+  setenv("SDL_VIDEO_X11_WMCLASS", "poprange", 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", "poprange", 0);
+#endif
   {
     // Probing for a display that is not there makes some libraries talk.
     const QuietStderr quiet;
@@ -61,6 +68,10 @@ bool SdlPort::Open(std::string& error) {
   }
   if (!window_.Open(options_, error)) return false;
   clock_.emplace(options_.fps, options_.timingLog);
+  pads_.Start(UserFolder());
+  pad_.SetSensitivity(options_.sensitivity);
+  // Held inside the window, the pointer is read as movement alone.
+  if (options_.relativeMouse && SDL_SetRelativeMouseMode(SDL_TRUE) != 0) options_.relativeMouse = false;
   ShowNow();
   return true;
 }
@@ -74,8 +85,17 @@ void SdlPort::ShowNow() {
 }
 
 void SdlPort::ShowNotice(const Notice& notice) {
-  noticeLength_ = std::min(notice.text.size(), notice_.size());
-  std::copy_n(notice.text.data(), noticeLength_, notice_.data());
+  notice_.Keep(notice);
+  SayNotice();
+}
+
+void SdlPort::UseDevice(Device device) {
+  if (device == device_) return;
+  device_ = device;
+  SayNotice();
+}
+
+void SdlPort::SayNotice() {
   // "poprange — Time's up: ...", composed where it stays, so a wait allocates nothing.
   std::array<char, 256> title{};
   std::size_t n = 0;
@@ -85,15 +105,15 @@ void SdlPort::ShowNotice(const Notice& notice) {
     n += k;
   };
   put(options_.title);
-  if (noticeLength_ > 0) put(" \xE2\x80\x94 ");
-  put(std::string_view(notice_.data(), noticeLength_));
+  if (!notice_.For(device_).empty()) put(" \xE2\x80\x94 ");
+  put(notice_.For(device_));
   window_.SetTitle(std::string_view(title.data(), n));
   PutNotice();
 }
 
 void SdlPort::PutNotice() {
   if (flashUntil_ != 0 && clock_->Now() >= flashUntil_) flashUntil_ = 0;
-  window_.SetNotice(flashUntil_ != 0 ? std::string_view(flash_) : std::string_view(notice_.data(), noticeLength_));
+  window_.SetNotice(flashUntil_ != 0 ? std::string_view(flash_) : notice_.For(device_));
   redraw_ = true;
 }
 

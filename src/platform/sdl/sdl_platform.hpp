@@ -23,6 +23,8 @@ struct SdlOptions {
   // window's pixels, or whichever suits the machine (surface where its GL
   // is a software rasteriser).
   enum class Presenter : uint8_t { Auto, Gpu, Surface } presenter = Presenter::Auto;
+  double sensitivity = 1;      // the stick's speed, and the relative mouse's
+  bool relativeMouse = false;  // the pointer held in the window, read as movement
   std::string title = "poprange";
   bool timingLog = false;  // the frame intervals and the way to the screen, on standard error
 };

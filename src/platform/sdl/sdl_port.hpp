@@ -10,11 +10,14 @@
 #include <optional>
 #include <string>
 
+#include "platform/kept_notice.hpp"
+#include "platform/pad_input.hpp"
 #include "platform/platform.hpp"
 #include "platform/press_latch.hpp"
 #include "platform/sdl/beep_device.hpp"
 #include "platform/sdl/frame_clock.hpp"
 #include "platform/sdl/key_map.hpp"
+#include "platform/sdl/pads.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 #include "platform/sdl/window.hpp"
 
@@ -61,9 +64,16 @@ class SdlPort final : public Platform {
   void HandleButton(const SDL_MouseButtonEvent& button);
   // The game's notice, or for a moment the port's own (where F12 put the picture).
   void PutNotice();
+  // The title and the line in the words of the device used last.
+  void SayNotice();
+  void UseDevice(Device device);
   void Flash(const std::string& said);
   // While the window is minimised, the game and its clock stand still.
   void HoldWhileMinimised(Keyboard& keys);
+  // The time since the last call passes for the pad: its sticks move the aim.
+  void AdvancePad(Keyboard& keys);
+  // The relative mouse moved by this much of the window.
+  void Nudge(int windowDx, int windowDy);
 
   SdlSession session_;  // first, so it goes last
   SdlOptions options_;
@@ -79,11 +89,18 @@ class SdlPort final : public Platform {
   bool quit_ = false;     // a closed window: every call from now on says Quit
   bool waiting_ = false;  // in WaitInput, where a left click is a key
   bool minimised_ = false;
-  std::array<char, 160> notice_{};  // the game's notice; set at waits, allocates nothing
-  std::size_t noticeLength_ = 0;
+  KeptNotice notice_;  // the game's, in each device's words
+  Device device_ = Device::MouseAndKeys;
   std::string flash_;
   uint64_t flashUntil_ = 0;
   PressLatch pointer_;
+  Pads pads_;
+  PadInput pad_;
+  int16_t aimX_ = kMouseMaxX / 2, aimY_ = kMouseMaxY / 2;
+  bool padAims_ = false;  // the pad moved the aim last, not the mouse
+  int mouseX_ = -1, mouseY_ = -1;
+  uint64_t lastAdvance_ = 0;
+  double restX_ = 0, restY_ = 0;  // the relative mouse's part of a driver unit
 
   bool userFolderAsked_ = false;
   std::filesystem::path userFolder_;

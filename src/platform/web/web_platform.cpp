@@ -13,6 +13,7 @@
 
 #include "platform/beep_tone.hpp"
 #include "platform/frame_pace.hpp"
+#include "platform/kept_notice.hpp"
 #include "platform/palette_table.hpp"
 #include "platform/press_latch.hpp"
 #include "platform/web/web_input.hpp"
@@ -103,6 +104,14 @@ class WebPlatform final : public Platform {
   MidnightClock clock_;
   PressLatch pointer_;
   web::TouchPad touch_;
+  KeptNotice notice_;  // the game's, in each device's words
+  Device device_ = Device::MouseAndKeys;
+  void UseDevice(Device device) {
+    if (device == device_) return;
+    device_ = device;
+    SayNotice();
+  }
+  void SayNotice();
   std::array<int, Keyboard::kCapacity> keys_{};
   std::size_t keyCount_ = 0;
   bool waiting_ = false;  // in a wait for a key, where every key is the game's
@@ -148,6 +157,7 @@ EM_BOOL WebPlatform::OnKey(int, const EmscriptenKeyboardEvent* e, void* self) {
   const std::optional<int> code = web::KeyCode(e->key, e->ctrlKey || e->metaKey, e->altKey);
   if (!code) return false;
   port.PushKey(*code);
+  port.UseDevice(Device::MouseAndKeys);
   return web::TakenFromBrowser(*code, port.waiting_);
 }
 
@@ -167,6 +177,7 @@ EM_BOOL WebPlatform::OnMouse(int type, const EmscriptenMouseEvent* e, void* self
     // At a wait a left click is a key without a character.
     if (port.waiting_ && e->button == 0) port.PushKey(kKeyOther);
     port.pointer_.Press(button);
+    port.UseDevice(Device::MouseAndKeys);
     return true;
   }
   if (type == EMSCRIPTEN_EVENT_MOUSEUP && (e->button == 0 || e->button == 2)) port.pointer_.Release(button);
@@ -189,6 +200,7 @@ EM_BOOL WebPlatform::OnTouch(int type, const EmscriptenTouchEvent* e, void* self
   if (port.waiting_ && type == EMSCRIPTEN_EVENT_TOUCHSTART && fingers == 1 && !port.touch_.Touched())
     port.PushKey(kKeyOther);
   port.touch_.Change(port.pointer_, fingers, at);
+  port.UseDevice(Device::Touch);
   return true;  // no scrolling, no mouse events made up from the touch
 }
 
@@ -332,9 +344,15 @@ std::filesystem::path WebPlatform::UserFolder() {
 
 void WebPlatform::ShowNotice(const Notice& notice) {
   ShowPendingFrame();
+  notice_.Keep(notice);
+  SayNotice();
+}
+
+void WebPlatform::SayNotice() {
+  const std::string_view said = notice_.For(device_);
   std::array<char, 256> text{};
-  std::copy_n(notice.text.data(), std::min(notice.text.size(), text.size() - 1), text.data());
-  poprange_web_notice(text.data(), notice.typing ? 1 : 0);
+  std::copy_n(said.data(), std::min(said.size(), text.size() - 1), text.data());
+  poprange_web_notice(text.data(), notice_.Typing() ? 1 : 0);
 }
 
 void WebPlatform::BeginPlay() { pointer_.Forget(); }

@@ -41,6 +41,8 @@ TEST(PlacePicture, WholeMultipleCentredElseFitted) {
       {"16-colour screen in a 3x window", 960, 600, 640, 480, {160, 60, 640, 480}},
       {"smaller than 1x keeps the shape", 160, 200, 320, 200, {0, 50, 160, 100}},
       {"16-colour screen in a 2x window is shrunk", 640, 400, 640, 480, {53, 0, 533, 400}},
+      {"a handheld's 1280 x 800 screen is the whole screen at 4x", 1280, 800, 320, 200, {0, 0, 1280, 800}},
+      {"and at 4:3, 3x centred with nothing cut", 1280, 800, 320, 240, {160, 40, 960, 720}},
       {"no window yet", 0, 0, 320, 200, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {

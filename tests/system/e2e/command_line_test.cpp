@@ -72,6 +72,29 @@ TEST(CommandLine, TheBuiltGameFindsItsThemesFromAnyFolder) {
   EXPECT_EQ(run.err, "");
 }
 
+// Where the window is a program of its own, a run without a window loads no
+// display or sound library: the dynamic linker's own account of the files it
+// opened, for a headless game, a check of a recording and the version.
+TEST(CommandLine, ARunWithoutAWindowLoadsNoWindowLibrary) {
+  if (!std::filesystem::exists(std::filesystem::path(POPRANGE_EXE).parent_path() / "poprange-window"))
+    GTEST_SKIP() << "this build keeps its window in the program itself";
+  const auto dir = testing::ScratchDir("no_window_libraries");
+  std::ofstream(dir / "quit.txt") << "at 20 key esc\n";
+  const std::vector<std::vector<std::string>> runs = {
+      {POPRANGE_EXE, "--headless", "--script", "quit.txt", "--record", "game.rec", "RANGE"},
+      {POPRANGE_EXE, "--verify", "game.rec"},
+      {POPRANGE_EXE, "--version"}};
+  for (const auto& argv : runs) {
+    const testing::ChildEnd run =
+        testing::RunToEnd(argv, {.env = {{"LD_DEBUG", "files"}}, .dir = dir.string(), .timeout = 60s});
+    // The game was cut short with Escape: --verify answers so, and says why.
+    EXPECT_EQ(run.exitStatus, argv[1] == "--verify" ? 1 : 0) << argv[1] << ": " << run.out;
+    for (const char* library : {"libSDL2", "libX11", "libpulse", "libwayland", "libasound"})
+      EXPECT_EQ(run.err.find(std::string("file=") + library), std::string::npos) << argv[1] << " loads " << library;
+    EXPECT_NE(run.err.find("file=libc.so"), std::string::npos) << "the linker's account is missing";
+  }
+}
+
 // A command line and what the game must answer to it.
 struct Case {
   const char* what;

@@ -1,6 +1,7 @@
 // The page served by the board (poprange-board --site): a game played to its
-// end in Chromium, sent with "Send to the board", on the board at its place,
-// then watched from the board's "Watch" to its end.
+// end in Chromium on a seed the board gave, sent with "Send to the board",
+// on the board at its place, then watched from the board's "Watch" to its
+// end.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
@@ -70,6 +71,7 @@ test('a game played in the page the board serves is sent, listed and watched', {
     const listed = await (await fetch(`${board.url}/api/boards/RANGE`)).json();
     assert.equal(listed.games.length, 1);
     assert.equal(listed.games[0].place, 1);
+    assert.equal(listed.games[0].seeded, true, 'played on a seed the board gave, sent after it was played');
     const front = await (await fetch(`${board.url}/`)).text();
     const boardPage = await b.open(browser, `${board.url}/`);
     await boardPage.screenshot({ path: join(dir, 'board.png') });

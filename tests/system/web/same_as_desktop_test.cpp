@@ -89,11 +89,15 @@ class SameAsDesktop : public ::testing::TestWithParam<Case> {
 
 TEST_P(SameAsDesktop, TheWebBuildWritesTheDesktopsFilesByteForByte) {
   const fs::path dir = testing::ScratchDir(std::string("web_same_") + GetParam().name);
-  const Played desktop = Play(dir / "desktop", {POPRANGE_EXE});
-  const Played web = Play(dir / "web", {node_, "--no-experimental-fetch", game_.string()});
+  // Both play in one folder, one after the other: the missing sheet's help
+  // names it.
+  Played desktop = Play(dir / "game", {POPRANGE_EXE});
+  fs::rename(dir / "game", dir / "desktop");
+  desktop.dir = dir / "desktop";
+  const Played web = Play(dir / "game", {node_, "--no-experimental-fetch", game_.string()});
   ASSERT_FALSE(web.end.hung);
   EXPECT_EQ(web.end.exitStatus, desktop.end.exitStatus) << web.end.err;
-  EXPECT_EQ(WithoutFolder(web.end.err, web.dir), WithoutFolder(desktop.end.err, desktop.dir));
+  EXPECT_EQ(WithoutFolder(web.end.err, web.dir), WithoutFolder(desktop.end.err, web.dir));
   for (const char* output : kOutputs) {
     const std::string want = testing::ReadText(desktop.dir / output);
     EXPECT_EQ(fs::exists(web.dir / output), fs::exists(desktop.dir / output)) << output;

@@ -1,0 +1,38 @@
+// SDL's game controllers as the shared pad's buttons and axes
+// (platform/pad_input.hpp): any controller SDL knows, and those a
+// gamecontrollerdb.txt beside the program or in the user's folder names,
+// opened as they are plugged in and forgotten as they are pulled out.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <filesystem>
+
+#include "platform/keyboard.hpp"
+#include "platform/pad_input.hpp"
+#include "platform/press_latch.hpp"
+
+namespace poprange::sdl {
+
+class Pads {
+ public:
+  Pads() = default;
+  Pads(const Pads&) = delete;
+  Pads& operator=(const Pads&) = delete;
+  ~Pads();
+
+  // After the video; a machine without controllers plays on without them.
+  void Start(const std::filesystem::path& userFolder);
+  // True if the event was a controller's: it has gone into the pad.
+  bool Handle(const SDL_Event& event, PadInput& pad, Keyboard& keys, PressLatch& latch);
+  bool Any() const { return open_ > 0; }
+
+ private:
+  static constexpr std::size_t kMost = 8;
+  std::array<SDL_GameController*, kMost> pads_{};
+  int open_ = 0;
+  bool started_ = false;
+};
+
+}  // namespace poprange::sdl
