@@ -17,10 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ChildEnd;
 
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
+using testing::WriteBytes;
 
 // The game with these arguments, no shell between, from folder dir.
 ChildEnd RunGame(std::vector<std::string> args, const std::string& dir) {
