@@ -31,6 +31,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include "files/file_lock.hpp"
 #include "platform/web/web_platform.hpp"
 #endif
 #include "scores/high_scores.hpp"
@@ -57,6 +58,9 @@ struct Program {
 
 #ifdef POPRANGE_WEB
 extern "C" void poprange_web_ended(int status);
+// Each save is kept at once where the browser keeps it however the page
+// goes, then in its storage (web_library.js).
+extern "C" void poprange_web_saved();
 
 namespace {
 Program* thePagesProgram = nullptr;
@@ -106,6 +110,7 @@ std::unique_ptr<Platform> MakePlatform(const RunPlan& plan, int& status) {
 #if defined(POPRANGE_WEB)
   (void)plan;
   (void)status;
+  SetStoreTurn({nullptr, poprange_web_saved});
   return CreateWebPlatform();
 #elif defined(POPRANGE_WINDOW_PROGRAM)
   // The window program is this one with SDL: the same command line, in this

@@ -1,6 +1,7 @@
 #include "board/board.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <fstream>
 #include <set>
@@ -12,6 +13,7 @@
 #include "board/pages.hpp"
 #include "board/seeds.hpp"
 #include "board/typed_name.hpp"
+#include "files/console.hpp"
 #include "replay/sha256.hpp"
 
 namespace poprange::board {
@@ -152,6 +154,7 @@ Response Board::Receive(const Request& request) {
   }
   try {
     Judgement j = JudgeRecording(request.body, [this](const std::string& d) { return FindSheet(d); });
+    LogJudgement(request, j);
     switch (j.judged) {
       case Judged::Proved:
         break;
@@ -188,6 +191,17 @@ Response Board::Receive(const Request& request) {
   } catch (const DatabaseError&) {
     return Busy("the board's database cannot be reached; nothing was stored: send it again in a few seconds");
   }
+}
+
+// One line for the operator on standard error for each game replayed: who
+// sent it, what the replay found and the CPU time it took.
+void Board::LogJudgement(const Request& request, const Judgement& j) const {
+  if (!settings_.logGames || j.cpuSeconds == 0) return;
+  const std::string what = j.judged == Judged::Proved
+                               ? "plays consistently: " + j.game.theme + ", score " + std::to_string(j.game.score)
+                               : "refused" + (j.frame ? " at frame " + std::to_string(*j.frame) : "") + ": " + j.reason;
+  WriteErrorLine("poprange-board: a game from " + request.client + " " + what + " (" +
+                 std::to_string(std::lround(j.cpuSeconds * 1000)) + " ms of CPU)");
 }
 
 std::optional<std::string> Board::TakeSeed(const std::string& token, NewGame& g, std::string& note) {
@@ -335,6 +349,9 @@ Response Board::SiteThemes() {
   });
   std::sort(themes.begin(), themes.end());
   themes.erase(std::unique(themes.begin(), themes.end()), themes.end());
+  // The default theme first, as the page's own list has it: the page starts on the first.
+  if (const auto range = std::find(themes.begin(), themes.end(), "RANGE"); range != themes.end())
+    std::rotate(themes.begin(), range, range + 1);
   std::string json = "[";
   for (std::size_t i = 0; i < themes.size(); ++i) json += (i > 0 ? "," : "") + JsonString(themes[i]);
   return Json(200, json + "]");

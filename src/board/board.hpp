@@ -29,6 +29,7 @@ struct BoardSettings {
   int sendsPerMinute = 30;           // games one address may send
   std::vector<std::string> origins;  // pages elsewhere that may send (CORS)
   bool rankSeededOnly = false;       // rank only games played on a seed the board gave
+  bool logGames = false;             // a line on standard error for each game replayed
 };
 
 // How long a client told "busy" should wait before it tries again.
@@ -63,6 +64,7 @@ class Board {
   std::vector<std::string> Themes(Database& db);
   void AddCors(const Request& request, Response& response) const;
   Response GiveSeed();
+  void LogJudgement(const Request& request, const Judgement& j) const;
   // A game sent with a seed's token: the error, or nothing and the game
   // seeded (or a note why not).
   std::optional<std::string> TakeSeed(const std::string& token, NewGame& g, std::string& note);

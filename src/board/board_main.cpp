@@ -117,6 +117,7 @@ int Serve(const BoardOptions& o, const std::string& url) {
   settings.sendsPerMinute = o.sendsPerMinute;
   settings.origins = o.origins;
   settings.rankSeededOnly = o.rankSeededOnly;
+  settings.logGames = true;
   Board board(settings);
   HttpLimits limits;
   limits.threads = std::max(2u, std::min(8u, std::thread::hardware_concurrency()));

@@ -1,6 +1,7 @@
 #include "machine/devices.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace poprange {
 
@@ -39,6 +40,12 @@ void Devices::Take(const PortEvent& e, uint64_t now, Keyboard& keys) {
       pad_.Unplugged(latch_);
       break;
     case PortEvent::Kind::Fingers:
+      if (e.button == 1) {
+        // A tap at a wait is a key as it lands, as a click is.
+        if (e.value == 1 && fingers_ == 0 && waiting_ && now >= waitBegan_ + kWaitGraceTicks) keys.Push(kKeyOther);
+        Touchpad(e.value, e.x, e.y);
+        break;
+      }
       if (e.value == 1 && fingers_ == 0) PressLeft(now, keys);
       Fingers(e.value, e.x, e.y);
       break;
@@ -84,6 +91,34 @@ void Devices::Fingers(int fingers, int16_t x, int16_t y) {
     latch_.Press(Button::Right);
   } else if (fingers == 1) {
     latch_.Release(Button::Right);
+  }
+  fingers_ = std::max(fingers, 0);
+}
+
+void Devices::Touchpad(int fingers, int16_t x, int16_t y) {
+  if (fingers == 1 && fingers_ == 0) {
+    fromX_ = x;
+    fromY_ = y;
+    aimFromX_ = x_;
+    aimFromY_ = y_;
+    dragged_ = false;
+  } else if (fingers == 1 && fingers_ == 1) {
+    const int dx = x - fromX_, dy = y - fromY_;
+    if (std::abs(dx) > kTapReach || std::abs(dy) > kTapReach / 2) dragged_ = true;
+    x_ = static_cast<int16_t>(std::clamp(aimFromX_ + dx, 0, int{kMouseMaxX}));
+    y_ = static_cast<int16_t>(std::clamp(aimFromY_ + dy, 0, int{kMouseMaxY}));
+    latch_.Move(x_, y_);
+  } else if (fingers >= 2 && fingers_ < 2) {
+    dragged_ = true;  // a reload, not a tap
+    latch_.Press(Button::Right);
+  } else if (fingers == 1) {
+    latch_.Release(Button::Right);
+  } else if (fingers <= 0 && fingers_ > 0) {
+    if (!dragged_) {
+      latch_.Press(Button::Left);  // kept until the next reading, as a click shorter than a frame
+      latch_.Release(Button::Left);
+    }
+    latch_.ReleaseAll();
   }
   fingers_ = std::max(fingers, 0);
 }

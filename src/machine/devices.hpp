@@ -20,6 +20,8 @@ class Devices {
   // this long after the wait began: a player still firing as the time ran
   // out would end the time's-up wait and the table with shots.
   static constexpr uint64_t kWaitGraceTicks = 500000;
+  // Across and down in the driver's units; beyond it a touch is a drag.
+  static constexpr int kTapReach = 8;
   // One event, at tick now; keys go into keys.
   void Take(const PortEvent& event, uint64_t now, Keyboard& keys);
   // The driver's reading at now: the pointer as the devices left it, a
@@ -46,11 +48,18 @@ class Devices {
   // land in the same event) and presses the right one, so a two-finger tap
   // reloads and fires nothing. Lifting every finger releases both.
   void Fingers(int fingers, int16_t x, int16_t y);
+  // As a touchpad instead, the finger never covers what it aims at: a drag
+  // moves the crosshair by the drag's length from wherever it is, a tap
+  // (lifted before it went further than kTapReach) fires where the crosshair
+  // is, not where the finger was; two fingers still reload.
+  void Touchpad(int fingers, int16_t x, int16_t y);
   // A press of the left button (or its like) at now.
   void PressLeft(uint64_t now, Keyboard& keys);
 
   PressLatch latch_;
   int fingers_ = 0;
+  int16_t fromX_ = 0, fromY_ = 0, aimFromX_ = 0, aimFromY_ = 0;  // where a drag began, and the aim then
+  bool dragged_ = false;
   PadInput pad_;
   bool waiting_ = false, typing_ = false, hidden_ = false, quit_ = false;
   uint64_t waitBegan_ = 0, lastRead_ = 0;

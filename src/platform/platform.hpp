@@ -54,7 +54,7 @@ struct PortEvent {
     Move,       // the pointer moved by x, y (one the system holds still)
     Press,      // button 0 (left, a finger) or 1 (right, a second finger) went down
     Release,    // and came up
-    Fingers,    // value fingers are on the glass now, the first at x, y
+    Fingers,    // value fingers are on the glass now, the first at x, y; button 1: a touchpad
     Key,        // a key, value its code (keyboard.hpp: its character, or kKeyOther)
     PadAxis,    // a pad's axis `button` stands at value (-32768..32767; triggers from 0)
     PadButton,  // a pad's button `button` went down (value 1) or up (0)

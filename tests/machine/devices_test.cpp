@@ -69,6 +69,39 @@ TEST(Devices, ATapFiresWhereItLandsATwoFingerTapReloadsAndFiresNothing) {
   EXPECT_TRUE(keys.Empty());
 }
 
+TEST(Devices, AsATouchpadADragMovesTheCrosshairByItsLengthAndATapFiresWhereTheCrosshairIs) {
+  Devices devices;
+  Keyboard keys;
+  auto pad = [&](int n, int16_t x = 0, int16_t y = 0) {
+    devices.Take(PortEvent{.kind = PortEvent::Kind::Fingers, .x = x, .y = y, .button = 1, .value = n}, 0, keys);
+  };
+  devices.Take(PortEvent{.kind = PortEvent::Kind::Point, .x = 320, .y = 100}, 0, keys);
+  pad(1, 50, 150);
+  EXPECT_EQ(devices.Read(0, keys), (MouseReading{320, 100, false, false})) << "a finger landing neither aims nor fires";
+  pad(1, 90, 140);
+  pad(0);
+  EXPECT_EQ(devices.Read(0, keys), (MouseReading{360, 90, false, false}))
+      << "dragged by its length, and a drag fires nothing";
+
+  pad(1, 600, 10);
+  pad(1, 603, 11);  // a finger's tremble
+  pad(0);
+  EXPECT_EQ(devices.Read(0, keys), (MouseReading{363, 91, true, false}))
+      << "a tap fires at the crosshair, not at the finger";
+  EXPECT_FALSE(devices.Read(0, keys).left);
+
+  pad(1, 100, 100);
+  pad(2, 100, 100);
+  pad(0);
+  const MouseReading r = devices.Read(0, keys);
+  EXPECT_TRUE(r.right) << "two fingers reload";
+  EXPECT_FALSE(r.left);
+
+  pad(1, 0, 0);
+  pad(1, 639, 199);
+  EXPECT_EQ(devices.Read(0, keys), (MouseReading{639, 199, false, false})) << "held to the picture";
+}
+
 }  // namespace
 }  // namespace poprange
 

@@ -3,11 +3,14 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "platform/kept_notice.hpp"
+#include "platform/pad_input.hpp"
 #include "platform/palette_table.hpp"
 #include "platform/web/web_input.hpp"
 
@@ -20,6 +23,8 @@ void poprange_web_sync();
 int poprange_web_stop_asked();
 void poprange_web_notice(const char* text, int length, int typing);
 int poprange_web_hidden();
+int poprange_web_touch_aim();
+int poprange_web_pointer_locked();
 void poprange_web_text(const char* text, int length);
 int poprange_web_user_folder(char* out, int size);
 }
@@ -72,12 +77,20 @@ class WebPlatform final : public Platform {
   // The notice in the words of the device used last.
   void UseDevice(Device device);
   void SayNotice();
+  // A locked pointer's movement, in CSS pixels, as far over the picture.
+  void MoveBy(long dx, long dy);
+  // The browser's first gamepad, its changes as the pad's events.
+  void PollPad(EventSink& sink);
 
   EventQueue queue_;
   bool waiting_ = false;  // a notice is up: every key is the game's
   bool hidden_ = false, stopped_ = false;
   std::array<uint32_t, kVgaWidth * kVgaHeight> rgba_{};
   PaletteTable colours_{PixelWords::Rgba};
+  double lockedRestX_ = 0, lockedRestY_ = 0;
+  std::array<int, static_cast<std::size_t>(PadAxis::Count)> padAxes_{};
+  std::array<bool, static_cast<std::size_t>(PadButton::Count)> padButtons_{};
+  bool padThere_ = false;
   std::string words_;  // as last handed to the page
   KeptNotice notice_;  // the game's, in each device's words
   Device device_ = Device::MouseAndKeys;
@@ -118,8 +131,12 @@ MouseReading WebPlatform::PointerAt(long clientX, long clientY) {
 
 EM_BOOL WebPlatform::OnMouse(int type, const EmscriptenMouseEvent* e, void* self) {
   auto& port = *static_cast<WebPlatform*>(self);
-  const MouseReading at = PointerAt(e->clientX, e->clientY);
-  port.queue_.Put(PortEvent{.kind = PortEvent::Kind::Point, .x = at.x, .y = at.y});
+  if (poprange_web_pointer_locked() != 0) {
+    port.MoveBy(e->movementX, e->movementY);
+  } else {
+    const MouseReading at = PointerAt(e->clientX, e->clientY);
+    port.queue_.Put(PortEvent{.kind = PortEvent::Kind::Point, .x = at.x, .y = at.y});
+  }
   if (e->button != 0 && e->button != 2) return false;
   const auto button = static_cast<uint8_t>(e->button == 2 ? 1 : 0);
   if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
@@ -143,13 +160,81 @@ EM_BOOL WebPlatform::OnTouch(int type, const EmscriptenTouchEvent* e, void* self
     ++fingers;
   }
   const MouseReading at = first != nullptr ? PointerAt(first->clientX, first->clientY) : MouseReading{};
-  port.queue_.Put(PortEvent{.kind = PortEvent::Kind::Fingers, .x = at.x, .y = at.y, .value = fingers});
+  port.queue_.Put(PortEvent{.kind = PortEvent::Kind::Fingers,
+                            .x = at.x,
+                            .y = at.y,
+                            .button = static_cast<uint8_t>(poprange_web_touch_aim() != 0 ? 1 : 0),
+                            .value = fingers});
   port.UseDevice(Device::Touch);
   return true;  // no scrolling, no mouse events made up from the touch
 }
 
+void WebPlatform::MoveBy(long dx, long dy) {
+  double rect[4];
+  poprange_web_screen_rect(rect);
+  if (rect[2] <= 0 || rect[3] <= 0) return;
+  lockedRestX_ += static_cast<double>(dx) * (kMouseMaxX + 1.0) / rect[2];
+  lockedRestY_ += static_cast<double>(dy) * (kMouseMaxY + 1.0) / rect[3];
+  const double wholeX = std::trunc(lockedRestX_), wholeY = std::trunc(lockedRestY_);
+  lockedRestX_ -= wholeX;
+  lockedRestY_ -= wholeY;
+  queue_.Put(
+      PortEvent{.kind = PortEvent::Kind::Move, .x = static_cast<int16_t>(wholeX), .y = static_cast<int16_t>(wholeY)});
+}
+
+namespace {
+
+// The standard mapping's buttons for each of the pad's, and its axes.
+constexpr struct {
+  int index;
+  PadButton button;
+} kPadButtons[] = {{0, PadButton::A},     {1, PadButton::B},     {2, PadButton::X},   {3, PadButton::Y},
+                   {8, PadButton::Back},  {9, PadButton::Start}, {12, PadButton::Up}, {13, PadButton::Down},
+                   {14, PadButton::Left}, {15, PadButton::Right}};
+constexpr int kLeftTrigger = 6, kRightTrigger = 7;
+
+}  // namespace
+
+void WebPlatform::PollPad(EventSink& sink) {
+  EmscriptenGamepadEvent state{};
+  const bool there = emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS &&
+                     emscripten_get_num_gamepads() > 0 &&
+                     emscripten_get_gamepad_status(0, &state) == EMSCRIPTEN_RESULT_SUCCESS && state.connected;
+  if (!there) {
+    if (padThere_) sink.Take(PortEvent{.kind = PortEvent::Kind::PadGone});
+    padThere_ = false;
+    padAxes_ = {};
+    padButtons_ = {};
+    return;
+  }
+  padThere_ = true;
+  const auto axis = [&](PadAxis a, double value) {
+    const int v = static_cast<int>(std::lround(std::clamp(value, -1.0, 1.0) * 32767));
+    auto& was = padAxes_[static_cast<std::size_t>(a)];
+    if (v == was) return;
+    was = v;
+    sink.Take(PortEvent{.kind = PortEvent::Kind::PadAxis, .button = static_cast<uint8_t>(a), .value = v});
+    if (std::abs(value) > kStickDeadZone) UseDevice(Device::Pad);
+  };
+  for (int i = 0; i < 4 && i < state.numAxes; ++i) axis(static_cast<PadAxis>(i), state.axis[i]);
+  if (state.numButtons > kRightTrigger) {
+    axis(PadAxis::LeftTrigger, state.analogButton[kLeftTrigger]);
+    axis(PadAxis::RightTrigger, state.analogButton[kRightTrigger]);
+  }
+  for (const auto& b : kPadButtons) {
+    if (b.index >= state.numButtons) continue;
+    const bool down = state.digitalButton[b.index] != 0;
+    auto& was = padButtons_[static_cast<std::size_t>(b.button)];
+    if (down == was) continue;
+    was = down;
+    sink.Take(PortEvent{.kind = PortEvent::Kind::PadButton, .button = static_cast<uint8_t>(b.button), .value = down});
+    if (down) UseDevice(Device::Pad);
+  }
+}
+
 void WebPlatform::TakeEvents(EventSink& sink) {
   queue_.Hand(sink);
+  PollPad(sink);
   if (const bool hidden = poprange_web_hidden() != 0; hidden != hidden_) {
     hidden_ = hidden;
     sink.Take(PortEvent{.kind = hidden ? PortEvent::Kind::Hidden : PortEvent::Kind::Shown});
