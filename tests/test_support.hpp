@@ -33,6 +33,12 @@ inline std::string ReadText(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A file of exactly these bytes, its folders made first.
+inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
 // Whether a temporary of file's (NAME.xxxxxx.tmp) is left beside it.
 inline bool TemporaryLeftBeside(const std::filesystem::path& file) {
   std::error_code ec;

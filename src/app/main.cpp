@@ -30,6 +30,7 @@
 #ifdef POPRANGE_WEB
 #include <emscripten/emscripten.h>
 
+#include "files/file_lock.hpp"
 #include "platform/web/web_platform.hpp"
 #include "scores/high_scores.hpp"
 #endif
@@ -42,6 +43,9 @@ using namespace poprange;
 namespace {
 OwedScore* owedByTheRun = nullptr;
 }
+// Each save is kept at once where the browser keeps it however the page
+// goes, then in its storage (web_library.js).
+extern "C" void poprange_web_saved();
 extern "C" EMSCRIPTEN_KEEPALIVE void poprange_end_now() {
   if (owedByTheRun) owedByTheRun->SaveNow();
 }
@@ -84,6 +88,7 @@ std::unique_ptr<Platform> MakePlatform(const RunPlan& plan, int& status) {
   if (plan.headless) return std::make_unique<HeadlessPlatform>(plan.script, FrameStep(plan));
 #if defined(POPRANGE_WEB)
   (void)status;
+  SetStoreTurn({nullptr, poprange_web_saved});
   WebOptions web;
   web.fps = plan.fps;
   return CreateWebPlatform(web);

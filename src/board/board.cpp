@@ -357,6 +357,9 @@ Response Board::SiteThemes() {
   });
   std::sort(themes.begin(), themes.end());
   themes.erase(std::unique(themes.begin(), themes.end()), themes.end());
+  // The default theme first, as the page's own list has it: the page starts on the first.
+  if (const auto range = std::find(themes.begin(), themes.end(), "RANGE"); range != themes.end())
+    std::rotate(themes.begin(), range, range + 1);
   std::string json = "[";
   for (std::size_t i = 0; i < themes.size(); ++i) json += (i > 0 ? "," : "") + JsonString(themes[i]);
   return Json(200, json + "]");

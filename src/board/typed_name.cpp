@@ -1,5 +1,8 @@
 #include "board/typed_name.hpp"
 
+#include <cstdint>
+#include <optional>
+
 #include "machine/line_input.hpp"
 #include "platform/keyboard.hpp"
 
@@ -14,8 +17,8 @@ std::optional<std::string> TypedName(const Script& script) {
         line.clear();  // asked again
       } else if (key == kKeyBackspace) {
         if (!line.empty()) line.pop_back();
-      } else if (key >= 32 && key < 127 && line.size() < kMostNameLength) {
-        line.push_back(static_cast<char>(key));
+      } else if (const std::optional<uint8_t> typed = TypedByte(key); typed && line.size() < kMostNameLength) {
+        line.push_back(static_cast<char>(*typed));
       }
     }
   }

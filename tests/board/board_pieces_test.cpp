@@ -63,6 +63,9 @@ TEST(TypedName, IsWhatTheNameEntryMadeOfTheKeysAfterPlay) {
       {"Enter at once: an empty name", {{enter}}, ""},
       {"no more than the entry takes", {std::vector<int>(30, 'x'), {enter}}, std::string(25, 'x')},
       {"a recording that stops mid-name", {{'A', 'B'}}, std::nullopt},
+      // The game wrote this name to its table as the PC's bytes: 0x98 is y with a diaeresis.
+      {"a letter of the PC's is its byte", {{'T', kKeyPc + 0x98, 's', enter}}, "T\x98s"},
+      {"one the PC has not is left out", {{'T', KeyOfCharacter(U'\u20ac'), 's', enter}}, "Ts"},
   };
   for (const auto& c : cases) EXPECT_EQ(TypedName(AfterPlay(c.keys)), c.name) << c.what;
 }

@@ -370,7 +370,7 @@ TEST_P(PageBoard, ServesThePageWithTheBoardsOwnThemesAndNothingOutsideIt) {
   } cases[] = {
       {"/play/", 200, "text/html; charset=utf-8", "<!doctype html><title>the page</title>"},
       {"/play/page/board.js", 200, "text/javascript", "export {};"},
-      {"/play/themes.json", 200, "application/json", "[\"FOREST\",\"NIGHT\",\"RANGE\",\"WINTER\"]\n"},
+      {"/play/themes.json", 200, "application/json", "[\"RANGE\",\"FOREST\",\"NIGHT\",\"WINTER\"]\n"},
       {"/play/gfx/FOREST.bmp", 200, "image/bmp", "BM forest"},
       {"/api/board", 200, "application/json", ""},
       {"/play/gfx/NOTHING.bmp", 404, "", ""},

@@ -23,10 +23,7 @@ std::string Repeat(const std::string& s, int n) {
   return out;
 }
 
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
+using testing::WriteBytes;
 
 // A data folder for theme T; the game ends at once, or plays a short game of
 // score 0 through to the table when it is to be saved.

@@ -29,10 +29,7 @@ namespace fs = std::filesystem;
 using testing::ChildEnd;
 using testing::ReadText;
 
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
+using testing::WriteBytes;
 
 HighScoreTable Numbered(int16_t first) {
   HighScoreTable t;

@@ -17,10 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ChildEnd;
 
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
+using testing::WriteBytes;
 
 // The game with these arguments, no shell between, from folder dir.
 ChildEnd RunGame(std::vector<std::string> args, const std::string& dir) {
@@ -207,7 +204,7 @@ TEST(HostileInput, AScriptThatIsNoTextFileIsRefused) {
       {(dir / "folder").string(), "poprange: cannot read the script " + (dir / "folder").string() + "\n"},
       {(dir / "missing.txt").string(), "poprange: cannot read the script " + (dir / "missing.txt").string() + "\n"},
       // Endless: refused once it is past any real script's size.
-      {"/dev/zero", "poprange: the script /dev/zero is larger than 16 MB\n"},
+      {"/dev/zero", "poprange: the script /dev/zero is larger than 128 MB\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
