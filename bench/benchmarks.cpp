@@ -186,7 +186,7 @@ void RegisterAll(BusyWorld& w) {
       {"TestHits/29overlapping", TestHitsOverlapping},
       {"ConvertIndexed/64000", ConvertIndexedFrame},
       {kHeadlessFrameName, HeadlessFrameBusiest},
-      {"RealFrame/busiest", RealFrameBusiest},
+      {kRealFrameName, RealFrameBusiest},
       {"Crc32/64000", Crc32Screen<Crc32>},
       {"Crc32/64000/library", Crc32Screen<Crc32ByLibrary>},
   };

@@ -15,6 +15,7 @@ namespace {
 using poprange::bench::kDrawFrameName;
 using poprange::bench::kFloorName;
 using poprange::bench::kHeadlessFrameName;
+using poprange::bench::kRealFrameName;
 
 // The console's table as usual, and each benchmark's time kept: the median
 // and the fastest of the repetitions, or the one run when not repeated.
@@ -59,7 +60,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const struct {
       const char* name;
       double most;
-    } targets[] = {{kDrawFrameName, 3.0}, {kHeadlessFrameName, 4.0}};
+    } targets[] = {{kDrawFrameName, 3.0}, {kHeadlessFrameName, 4.0}, {kRealFrameName, 4.0}};
     for (const auto& target : targets) {
       const auto it = times_.find(target.name);
       if (it == times_.end()) continue;

@@ -30,6 +30,7 @@
 #ifdef POPRANGE_WEB
 #include <emscripten/emscripten.h>
 
+#include "files/file_lock.hpp"
 #include "platform/web/web_platform.hpp"
 #include "scores/high_scores.hpp"
 #endif
@@ -42,6 +43,9 @@ using namespace poprange;
 namespace {
 OwedScore* owedByTheRun = nullptr;
 }
+// Each save is kept at once where the browser keeps it however the page
+// goes, then in its storage (web_library.js).
+extern "C" void poprange_web_saved();
 extern "C" EMSCRIPTEN_KEEPALIVE void poprange_end_now() {
   if (owedByTheRun) owedByTheRun->SaveNow();
 }
@@ -84,6 +88,7 @@ std::unique_ptr<Platform> MakePlatform(const RunPlan& plan, int& status) {
   if (plan.headless) return std::make_unique<HeadlessPlatform>(plan.script, FrameStep(plan));
 #if defined(POPRANGE_WEB)
   (void)status;
+  SetStoreTurn({nullptr, poprange_web_saved});
   WebOptions web;
   web.fps = plan.fps;
   return CreateWebPlatform(web);
@@ -167,6 +172,10 @@ int main(int argc, char** argv) {
   // game to a board.
   if (const std::optional<int> kit = RunThemeKit(options)) return *kit;
   if (!options.sendUrl.empty()) return RunSend(options);
+  // A game for a board is played on a seed the board gives, its token
+  // written in the recording.
+  if (!options.boardUrl.empty())
+    if (const std::optional<int> failed = TakeBoardSeed(options)) return *failed;
   if (!options.importFrom.empty()) {
 #ifdef POPRANGE_WEB
     // The page's tables are in the folder it mounted, which its port names.

@@ -27,7 +27,7 @@ std::string ReadScriptFile(const std::filesystem::path& file, const std::string&
   char buffer[1 << 16];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
     out.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (out.size() > kMaxRecordingBytes) return "the " + what + " " + path + " is larger than 16 MB";
+    if (out.size() > kMaxRecordingBytes) return "the " + what + " " + path + " is larger than " + RecordingLimitText();
   }
   if (in.bad()) return "cannot read the " + what + " " + path;
   return {};

@@ -69,7 +69,7 @@ int RecordedPace(const Script& script) {
 
 Judgement JudgeRecording(std::string_view body, const SheetFinder& findSheet) {
   if (std::optional<Judgement> big = Oversized(body)) return *big;
-  const RecordingText text = DecodeRecording(body, "the recording");
+  const RecordingText text = DecodeRecording(body, "the recording", kMostTextBytes);
   if (!text.error.empty()) return Answer(Judged::NotRecording, text.error);
   if (text.script.size() > kMostTextBytes)
     return Answer(Judged::TooLarge, "the recording unpacks to over 1 MB; a whole game is about 140 KB");
@@ -107,6 +107,7 @@ Judgement JudgeRecording(std::string_view body, const SheetFinder& findSheet) {
   }
   j.judged = Judged::Proved;
   j.earnedPlace = verdict.place.value_or(0) > 0;
+  j.seedToken = script.header.seedToken;
   NewGame& g = j.game;
   g.theme = sheet->theme;
   g.sheet = digest;

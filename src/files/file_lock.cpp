@@ -24,12 +24,16 @@ namespace {
 
 constexpr std::chrono::milliseconds kRetry{20};
 
+StoreTurn storeTurn;
+
 std::string HeldTooLong(const fs::path& lock, std::chrono::milliseconds patience) {
   return "its lock " + PathText(lock.filename()) + " has been held by another game for more than " +
          std::to_string(std::chrono::duration_cast<std::chrono::seconds>(patience).count()) + " seconds";
 }
 
 }  // namespace
+
+void SetStoreTurn(StoreTurn turn) { storeTurn = turn; }
 
 fs::path LockFileOf(const fs::path& file) {
   fs::path lock = LinkTarget(file);
@@ -75,6 +79,8 @@ bool TryLock(int fd) {
 }  // namespace
 
 FileLock::FileLock(const fs::path& file, std::chrono::milliseconds patience) {
+  if (storeTurn.take) storeTurn.take();
+  turn_ = storeTurn.give != nullptr;
   const fs::path target = LinkTarget(file), lock = LockFileOf(file);
   int error = 0;
   int fd = OpenLockFile(lock, target, error);
@@ -112,6 +118,7 @@ FileLock::FileLock(const fs::path& file, std::chrono::milliseconds patience) {
 
 FileLock::~FileLock() {
   if (held_) Close(static_cast<int>(handle_));  // closing lets go of the lock
+  if (turn_ && storeTurn.give) storeTurn.give();
 }
 
 #else

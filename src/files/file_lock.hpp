@@ -32,9 +32,20 @@ class FileLock {
 
  private:
   bool held_ = false;
+  bool turn_ = false;          // the store's turn taken, to give back
   std::intptr_t handle_ = -1;  // a descriptor, or a Windows handle
   std::string why_;
 };
+
+// A port whose files are a copy in memory of a store that keeps them (the
+// page's, the browser's storage) takes its turn at that store around every
+// lock: take may bring in what the store holds, give sends its own files
+// back. Either may be none. Set once, by such a port's program.
+struct StoreTurn {
+  void (*take)() = nullptr;
+  void (*give)() = nullptr;
+};
+void SetStoreTurn(StoreTurn turn);
 
 // FILE.lock beside the file a FileLock locks (links followed).
 std::filesystem::path LockFileOf(const std::filesystem::path& file);

@@ -29,7 +29,14 @@ namespace files_internal {
 int Fsync(int fd) { return _commit(fd); }
 void KeepOwnerAndMode(int, const fs::path&) {}
 #else
+#ifdef __EMSCRIPTEN__
+// The page's fsync writes the whole folder to the browser's storage and
+// sleeps until it is done: the program would be left half-way through a save
+// as the page goes. The page keeps its files itself (web_library.js).
+int Fsync(int) { return 0; }
+#else
 int Fsync(int fd) { return fsync(fd); }
+#endif
 
 void KeepOwnerAndMode(int fd, const fs::path& old) {
   struct stat st {};
@@ -73,7 +80,7 @@ int Close(int fd) {
 }
 
 void SyncFolder(const fs::path& dir) {
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
   const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   (void)!fsync(fd);

@@ -1,6 +1,7 @@
 #include "replay/record.hpp"
 
 #include "poprange/version.hpp"
+#include "replay/recording_file.hpp"
 
 namespace poprange {
 
@@ -62,6 +63,7 @@ void GameLog::FrameEnds(uint64_t frame) {
   const uint32_t crc = check_.Add(line);
   journal_.Checked(frame, ctx_.state.score, crc);
   if (checker_) checker_->Compare(frame, ctx_.state.score, crc);
+  places_.KeepRoom();
 }
 
 const std::string* GameLog::Recording() const { return journal_.Fault() ? nullptr : places_.Copy(); }
@@ -73,7 +75,7 @@ std::optional<std::string> GameLog::RecordingSoFar() const {
 
 std::string GameLog::WhyNone() const {
   if (journal_.Fault()) return "cannot stand: " + journal_.Fault()->why;
-  return "grew past " + std::to_string(kRecordingRoom >> 20) + " MB";
+  return "grew past " + RecordingLimitText();
 }
 
 bool GameLog::Close(std::string& error, bool cutShort) {

@@ -58,7 +58,7 @@ class GameLog final : public InputHook {
   // replay ends where it did. False, with the message, when a file could not
   // be written or the game was more than a recording holds.
   bool Close(std::string& error, bool cutShort = false);
-  // The whole recording once closed; null when it outgrew kRecordingRoom or
+  // The whole recording once closed; null when it outgrew kMaxRecordingBytes or
   // cannot stand.
   const std::string* Recording() const;
   // Before Close: the recording as Close would end it now, keys after play

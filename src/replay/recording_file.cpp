@@ -65,7 +65,7 @@ std::string Inflate(std::string_view in, std::size_t limit, std::string& out) {
   return problem;
 }
 
-RecordingText DecodeCompressed(std::string_view bytes, std::string_view name) {
+RecordingText DecodeCompressed(std::string_view bytes, std::string_view name, std::size_t most) {
   if (bytes.size() < kHeaderBytes) return Failed(name, "is cut short");
   const std::string_view layout = bytes.substr(kMagic.size(), kLayout.size());
   const int number = layout[1] == '\n' && layout[0] >= '1' && layout[0] <= '9' ? layout[0] - '0' : 0;
@@ -76,14 +76,13 @@ RecordingText DecodeCompressed(std::string_view bytes, std::string_view name) {
   }
   uint32_t length = 0;
   for (std::size_t i = 0; i < 4; ++i) length |= uint32_t{static_cast<uint8_t>(bytes[kHeaderBytes - 4 + i])} << (8 * i);
-  const std::string tooLarge =
-      "is too large: it unpacks to more than " + std::to_string(kMaxRecordingBytes >> 20) + " MB";
-  if (length > kMaxRecordingBytes) return Failed(name, tooLarge);
+  const std::string tooLarge = "is too large: it unpacks to more than " + std::to_string(most >> 20) + " MB";
+  if (length > most) return Failed(name, tooLarge);
 
   std::string packed;
-  const std::string problem = Inflate(bytes.substr(kHeaderBytes), kMaxRecordingBytes, packed);
+  const std::string problem = Inflate(bytes.substr(kHeaderBytes), most, packed);
   if (!problem.empty()) return Failed(name, problem);
-  UnpackedLines lines = UnpackScriptLines(packed, kMaxRecordingBytes, number);
+  UnpackedLines lines = UnpackScriptLines(packed, most, number);
   if (lines.problem == UnpackedLines::Problem::TooLarge) return Failed(name, tooLarge);
   if (lines.problem != UnpackedLines::Problem::None) return Failed(name, "is damaged: a packed line cannot be read");
   if (lines.text.size() != length) return Failed(name, "is damaged: its length is not the one it states");
@@ -125,12 +124,14 @@ std::string CompressRecording(std::string_view script) {
   return out;
 }
 
-RecordingText DecodeRecording(std::string_view bytes, std::string_view name) {
+std::string RecordingLimitText() { return std::to_string(kMaxRecordingBytes >> 20) + " MB"; }
+
+RecordingText DecodeRecording(std::string_view bytes, std::string_view name, std::size_t most) {
   switch (SniffRecording(bytes)) {
     case RecordingKind::Compressed:
-      return DecodeCompressed(bytes, name);
+      return DecodeCompressed(bytes, name, most);
     case RecordingKind::Plain: {
-      if (bytes.size() > kMaxRecordingBytes) return Failed(name, "is too large for a recording");
+      if (bytes.size() > most) return Failed(name, "is too large for a recording");
       RecordingText result;
       result.script = std::string(bytes);
       return result;
@@ -143,7 +144,7 @@ RecordingText DecodeRecording(std::string_view bytes, std::string_view name) {
 
 std::string WriteRecording(const std::filesystem::path& file, std::string_view script) {
   if (script.size() > kMaxRecordingBytes)
-    return "the recording " + PathText(file) + " is too large to write (over 16 MB)";
+    return "the recording " + PathText(file) + " is too large to write (over " + RecordingLimitText() + ")";
   const std::string problem = ReplaceFileContents(file, CompressRecording(script));
   if (problem.empty()) return {};
   return "cannot write the recording " + PathText(file) + ": " + problem;

@@ -20,9 +20,14 @@
 
 namespace poprange {
 
-// A whole game's script is about 140 KB; anything that would grow past this
-// is refused before it fills memory.
-inline constexpr std::size_t kMaxRecordingBytes = 16 * 1024 * 1024;
+// The most a recording's script may hold, written or read: room for the
+// longest game a replay plays (kMostFrames, 1,000,000 frames) at about 100
+// bytes a frame, its clock line, mouse and buttons on every one. A game at
+// 30 frames a second is about 140 KB; anything past this is refused before
+// it fills memory.
+inline constexpr std::size_t kMaxRecordingBytes = 128 * 1024 * 1024;
+// The same, as it is said.
+std::string RecordingLimitText();
 
 enum class RecordingKind {
   Compressed,  // starts with the magic line (or as much of it as there is)
@@ -43,7 +48,8 @@ struct RecordingText {
 };
 
 // The script held by a file's bytes, compressed or plain.
-RecordingText DecodeRecording(std::string_view bytes, std::string_view name);
+// `most`: the most its script may unpack to (a server takes less).
+RecordingText DecodeRecording(std::string_view bytes, std::string_view name, std::size_t most = kMaxRecordingBytes);
 
 // Writes the script compressed, beside the file first and renamed over it.
 // Returns the message, or empty when written.

@@ -1,5 +1,7 @@
 #include "replay/recording_places.hpp"
 
+#include <algorithm>
+
 #include "files/path_text.hpp"
 #include "replay/recording_file.hpp"
 
@@ -21,16 +23,22 @@ bool RecordingPlaces::Open(const std::filesystem::path& record, const std::files
 void RecordingPlaces::Write(std::string_view text) {
   recordText_.Write(text);
   if (overflowed_) return;
-  // Past the room set aside the copy in memory is given up, not grown.
-  if (copy_.size() + text.size() > copy_.capacity()) {
+  // Past the most a recording holds the copy in memory is given up.
+  if (copy_.size() + text.size() > kMaxRecordingBytes) {
     overflowed_ = true;
+    copy_ = std::string();
     return;
   }
   copy_.append(text);
 }
 
+void RecordingPlaces::KeepRoom() {
+  if (overflowed_ || copy_.capacity() - copy_.size() >= kFrameRoom || copy_.capacity() >= kMaxRecordingBytes) return;
+  copy_.reserve(std::min(std::max(2 * copy_.capacity(), kRecordingRoom), kMaxRecordingBytes));
+}
+
 std::optional<std::string> RecordingPlaces::CopyWith(std::string_view tail) const {
-  if (overflowed_ || copy_.size() + tail.size() > kRecordingRoom) return std::nullopt;
+  if (overflowed_ || copy_.size() + tail.size() > kMaxRecordingBytes) return std::nullopt;
   std::string whole = copy_;
   whole.append(tail);
   return whole;
@@ -47,8 +55,8 @@ bool RecordingPlaces::Close(std::string_view tail, const std::string& fault, std
       problem = "the recording " + PathText(file->Path()) + " was not written: " + fault;
     } else if (file == &record_ && overflowed_) {
       file->Abandon();
-      problem = "the recording " + PathText(file->Path()) + " grew past " + std::to_string(kRecordingRoom >> 20) +
-                " MB and was not written";
+      problem =
+          "the recording " + PathText(file->Path()) + " grew past " + RecordingLimitText() + " and was not written";
     } else {
       if (file == &record_) file->Write(CompressRecording(copy_));
       const FileFault written = file->Commit();

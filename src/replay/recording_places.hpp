@@ -17,7 +17,11 @@ namespace poprange {
 
 // Room for the recording in memory, set aside before play: a game at 30
 // frames a second takes about 140 KB, so this holds any game below some 800.
+// A longer one grows it between frames, up to kMaxRecordingBytes.
 inline constexpr std::size_t kRecordingRoom = 4 * 1024 * 1024;
+// What one frame can write, at the most, many times over: kept free
+// between frames, so no frame grows the copy.
+inline constexpr std::size_t kFrameRoom = 64 * 1024;
 
 class RecordingPlaces final : public JournalSink {
  public:
@@ -25,11 +29,14 @@ class RecordingPlaces final : public JournalSink {
   // naming the file when one cannot be written.
   bool Open(const std::filesystem::path& record, const std::filesystem::path& recordText, std::string& error);
   void Write(std::string_view text) override;
+  // Between frames: keeps kFrameRoom free in the copy, growing it if need
+  // be (within kMaxRecordingBytes).
+  void KeepRoom();
 
-  // The copy in memory; null once it outgrew kRecordingRoom.
+  // The copy in memory; null once it outgrew kMaxRecordingBytes.
   const std::string* Copy() const { return overflowed_ ? nullptr : &copy_; }
   // The copy with `tail` after it, leaving the copy as it is; nothing when
-  // it outgrew kRecordingRoom.
+  // it outgrew kMaxRecordingBytes.
   std::optional<std::string> CopyWith(std::string_view tail) const;
 
   // Writes the tail and puts the files in place; `fault`, when not empty,

@@ -43,6 +43,14 @@ struct Line {
   }
 
   void Int(long long value) {
+    // Straight into the line when there is room for the widest number, as
+    // there nearly always is: a busy frame's line holds some 800 of them.
+    if (buffer.size() - 1 - used >= 24) {
+      const auto [end, ec] = std::to_chars(buffer.data() + used, buffer.data() + used + 24, value);
+      (void)ec;
+      used = static_cast<std::size_t>(end - buffer.data());
+      return;
+    }
     char digits[24];
     const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
     (void)ec;

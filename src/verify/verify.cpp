@@ -134,7 +134,7 @@ Verdict VerifyScript(const Script& script, const SheetToReplay& sheet) {
 Verdict VerifyRecordingBytes(std::string_view recording, std::string_view name, SheetToReplay sheet) {
   Verdict v;
   if (recording.size() > kMaxRecordingBytes) {
-    v.reason = "the recording " + std::string(name) + " is larger than 16 MB";
+    v.reason = "the recording " + std::string(name) + " is larger than " + RecordingLimitText();
     return v;
   }
   std::optional<Script> script = ParseRecording(recording, name, v.reason);

@@ -40,7 +40,7 @@ struct SheetToReplay {
 // real game holds before playing, and allocates its one context.
 Verdict VerifyScript(const Script& script, const SheetToReplay& sheet);
 
-// The same from the recording's bytes, compressed or plain, up to 16 MB as
+// The same from the recording's bytes, compressed or plain, up to 128 MB as
 // the file; `name` names it in messages. The theme, when the sheet does not
 // say, is the recording's.
 Verdict VerifyRecordingBytes(std::string_view recording, std::string_view name, SheetToReplay sheet);

@@ -49,7 +49,7 @@ class SettingsFile : public ::testing::Test {
         testing::ScratchDir(std::string("settings_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
   std::filesystem::path Write(const std::string& text) {
-    const std::filesystem::path file = dir_ / kSettingsFileName;
+    std::filesystem::path file = dir_ / kSettingsFileName;
     std::ofstream(file, std::ios::binary) << text;
     return file;
   }

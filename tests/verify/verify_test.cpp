@@ -89,7 +89,7 @@ TEST(VerifyBytes, AGameRecordedPlaysConsistentlyAndOneChangedIsRefusedWhereItDif
       {"another sheet", recording, other, std::nullopt, "was played on another sheet"},
       {"no sheet", recording, {}, std::nullopt, "the theme GOLD has no sheet to replay it on"},
       {"cut mid-stream", recording.substr(0, recording.size() - 9), sheet, std::nullopt, "game.rec"},
-      {"too large", std::string(kMaxRecordingBytes + 1, '#'), sheet, std::nullopt, "is larger than 16 MB"},
+      {"too large", std::string(kMaxRecordingBytes + 1, '#'), sheet, std::nullopt, "is larger than 128 MB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

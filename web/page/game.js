@@ -6,18 +6,21 @@ import { drawView, layout } from './layout.js';
 import { showScreen } from './screens.js';
 import { showNotice } from './notice.js';
 import { runProgram, stop } from './program.js';
-import { hideRecording, offerRecording } from './recording.js';
+import { hideRecording, hideTable, offerRecording, offerTable } from './recording.js';
 import { askSeed, hideSending, offerSending } from './board.js';
 import { reloadInto } from './offline.js';
 import { refusedLink } from './link.js';
 
 // Closed or reloaded with a game at its end: its score is saved first, with
-// the name typed so far, and kept in the browser's storage.
+// the name typed so far, and the save kept at once in the page's own
+// synchronous store, which the next visit puts into the table (program.js):
+// the browser's storage may not have it before the page is gone. Nothing
+// may wait now.
 window.addEventListener('pagehide', () => {
   const m = state.game;
   if (!m || typeof m._poprange_end_now !== 'function') return;
+  m.leaving = true;
   m._poprange_end_now();
-  if (m.userFolderMounted) m.FS.syncfs(false, () => {});
 });
 
 export async function start(run) {
@@ -31,6 +34,7 @@ export async function start(run) {
     return;
   }
   hideRecording();
+  hideTable();
   hideSending();
   $('again').hidden = true;
   $('findings').hidden = true;
@@ -53,7 +57,7 @@ export async function start(run) {
     say(run.link && status !== 0 && errors.length ? refusedLink(errors) : errors.join('\n'));
     showScreen('over');
     if (!run.replay && status >= 0 && m) offerRecording(m, run);
-    if (!run.replay && m) offerSending(m, status, run.boardSeed);
+    if (!run.replay && m) offerSending(m, status);
     $('again').hidden = false;
     finished({ status, errors });
   }
@@ -65,6 +69,16 @@ export async function start(run) {
       onPictureShown: drawView,
       printErr: (text) => { console.warn(text); errors.push(text); },
       onAbort: (what) => end(-1, 'The game stopped: ' + what),
+      // Quota, or a private window that keeps nothing: said here, not only
+      // on the console, with the table and (at the end) the recording to
+      // download.
+      onStorageError: (why) => {
+        const words = 'This browser did not keep the scores (' + why + '): download the table' +
+          (run.replay ? '' : ' and the recording') + ' to keep them.';
+        if (!errors.includes(words)) errors.push(words);
+        say(errors.join('\n'));
+        if (m) offerTable(m, run);
+      },
       // The game's waits say which screen is up.
       onNotice: (text, typing) => {
         showNotice(text, typing);
@@ -72,6 +86,7 @@ export async function start(run) {
       },
       onModule: (module) => {
         m = module;
+        m.touchAim = state.touchAim;
         state.game = m;
         forTools.game = m;
         forTools.theme = run.theme;

@@ -13,6 +13,32 @@ function sheetEnding(bytes) {
   return bytes && bytes.length > 4 && bytes[0] === 0x89 && bytes[1] === 0x50 && bytes[2] === 0x4e ? '.png' : '.bmp';
 }
 
+// The files a page kept at its last save when it went before the browser's
+// storage had them (web_library.js, poprangeKeep), each put back unless the
+// storage holds a newer one. Whether any was.
+const PENDING = 'poprange-pending';
+function takeBackPending(FS) {
+  let pending = null;
+  try { pending = JSON.parse(localStorage.getItem(PENDING) || 'null'); } catch (e) { return false; }
+  if (!pending || !pending.files) return false;
+  let any = false;
+  for (const [path, file] of Object.entries(pending.files)) {
+    const at = USER + path;
+    let newer = false;
+    try { newer = FS.stat(at).mtime.getTime() >= file.time; } catch (e) { /* not there */ }
+    if (newer) continue;
+    const text = atob(file.data);
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    FS.mkdirTree(at.substring(0, at.lastIndexOf('/')));
+    FS.writeFile(at, bytes);
+    FS.utime(at, file.time, file.time);
+    any = true;
+  }
+  if (!any) localStorage.removeItem(PENDING);
+  return any ? pending.at : null;
+}
+
 function prepareFiles(m, run) {
   const FS = m.FS;
   FS.mkdir(GAME);
@@ -35,12 +61,26 @@ function prepareFiles(m, run) {
   FS.mount(FS.filesystems.IDBFS, {}, USER);
   m.addRunDependency('user folder');
   FS.syncfs(true, (error) => {
-    if (error) say('The scores cannot be kept in this browser: ' + error);
-    else {
-      m.userFolder = USER;
-      m.userFolderMounted = true;
+    if (error) {
+      say('The scores cannot be kept in this browser: ' + error);
+      m.removeRunDependency('user folder');
+      return;
     }
-    m.removeRunDependency('user folder');
+    m.userFolder = USER;
+    m.userFolderMounted = true;
+    const taken = takeBackPending(FS);
+    if (!taken) {
+      m.removeRunDependency('user folder');
+      return;
+    }
+    // What a page gone too soon kept is in the browser's storage before the game reads it.
+    FS.syncfs(false, (lost) => {
+      try {
+        const now = JSON.parse(localStorage.getItem(PENDING) || 'null');
+        if (!lost && now && now.at === taken) localStorage.removeItem(PENDING);
+      } catch (e) { /* kept for the next visit */ }
+      m.removeRunDependency('user folder');
+    });
   });
 }
 
@@ -61,6 +101,8 @@ function argumentsFor(run) {
   // A board's seed, when the game is played for one; else one the address names.
   const seed = run.boardSeed ? String(run.boardSeed.seed) : params.get('seed');
   if (seed) args.push('--seed', seed);
+  // Its token goes in the recording's header, so the game carries its seed's proof.
+  if (run.boardSeed) args.push('--seed-token', run.boardSeed.token);
   args.push(run.theme);
   return args;
 }

@@ -1,5 +1,5 @@
 // The recording of a game that was played, offered for download when it ends.
-import { $, GAME } from './state.js';
+import { $, GAME, USER } from './state.js';
 import { hideLink, offerLink } from './link.js';
 
 function stamp(date) {
@@ -24,3 +24,17 @@ export function hideRecording() {
   $('download').hidden = true;
   hideLink();
 }
+
+// The browser did not keep the table: it is offered as a file, as it stands
+// in the game's memory, to put in high/ of a desktop game or keep.
+export function offerTable(m, run) {
+  let bytes;
+  try { bytes = m.FS.readFile(USER + '/high/' + run.theme + '.dat'); } catch (e) { return; }
+  const link = $('download-table');
+  if (link.href) URL.revokeObjectURL(link.href);
+  link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  link.download = `${run.theme}.dat`;
+  link.hidden = false;
+}
+
+export function hideTable() { $('download-table').hidden = true; }

@@ -2,7 +2,85 @@
 // (web/app.js) gives Module.canvas, the element #screen that takes the
 // pointer, and Module.audio once a gesture has allowed sound.
 mergeInto(LibraryManager.library, {
-  $poprangeWeb: {image: null, context: null, syncing: false, again: false, refresh: 1000 / 60, lastTick: -1},
+  $poprangeWeb: {image: null, context: null, refresh: 1000 / 60, lastTick: -1,
+                 chain: null, outQueued: null, pending: ''},
+
+  // The browser's storage and the user folder in memory, one exchange at a
+  // time: in (populate) brings the stored files in, out writes the folder
+  // back. An out asked for while one waits to start is that one. Each
+  // resolves with the storage's error, or null.
+  $poprangeStore__deps: ['$poprangeWeb'],
+  $poprangeStore: function(populate) {
+    var w = poprangeWeb;
+    if (!populate && w.outQueued) return w.outQueued;
+    var run = function() {
+      if (!populate) w.outQueued = null;
+      return new Promise(function(done) {
+        FS.syncfs(populate, function(error) {
+          if (error) {
+            console.error('poprange: cannot keep the scores in this browser:', error);
+            if (Module['onStorageError']) Module['onStorageError'](String(error && error.message || error));
+          }
+          if (Module['onSynced']) Module['onSynced'](error);
+          done(error || null);
+        });
+      });
+    };
+    w.chain = (w.chain || Promise.resolve()).then(run, run);
+    if (!populate) w.outQueued = w.chain;
+    return w.chain;
+  },
+
+  // Every file of the user folder, written at once to the page's own
+  // synchronous store (localStorage), which the browser keeps even when the
+  // page goes before IndexedDB has them; the next visit puts them back
+  // (web/page/program.js). The key poprange-pending holds them until the
+  // storage has them.
+  $poprangeKeep__deps: ['$poprangeWeb'],
+  $poprangeKeep: function() {
+    var w = poprangeWeb;
+    var folder = Module['userFolder'];
+    var files = {};
+    var walk = function(dir) {
+      FS.readdir(dir).forEach(function(name) {
+        if (name === '.' || name === '..') return;
+        var path = dir + '/' + name;
+        var stat = FS.stat(path);
+        if (FS.isDir(stat.mode)) walk(path);
+        else if (FS.isFile(stat.mode) && !/\.lock$/.test(name)) {
+          var bytes = FS.readFile(path);
+          var text = '';
+          for (var i = 0; i < bytes.length; i += 0x8000)
+            text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+          files[path.substring(folder.length)] = {data: btoa(text), time: stat.mtime.getTime()};
+        }
+      });
+    };
+    try {
+      walk(folder);
+      w.pending = Date.now() + '-' + Math.random();
+      localStorage.setItem('poprange-pending', JSON.stringify({files: files, at: w.pending}));
+    } catch (e) {
+      console.error('poprange: cannot keep the scores in this page:', e);
+      if (Module['onStorageError']) Module['onStorageError'](String(e && e.message || e));
+      return 0;
+    }
+    return w.pending;
+  },
+
+  // A table's lock is let go: what the game saved is kept at once in the
+  // page's synchronous store, then written to the browser's storage.
+  poprange_web_saved__deps: ['$poprangeWeb', '$poprangeStore', '$poprangeKeep'],
+  poprange_web_saved: function() {
+    if (!Module['userFolderMounted']) return;
+    var kept = poprangeKeep();
+    poprangeStore(false).then(function(error) {
+      try {
+        var pending = JSON.parse(localStorage.getItem('poprange-pending') || 'null');
+        if (!error && kept && pending && pending.at === kept) localStorage.removeItem('poprange-pending');
+      } catch (e) {}
+    });
+  },
 
   // The picture, RGBA, into the canvas; the canvas takes the picture's size.
   // Game frames are counted in Module.framesShown (the tests wait on it).
@@ -99,24 +177,10 @@ mergeInto(LibraryManager.library, {
 
   // Writes the browser's copy of the user folder; one at a time, and one more
   // after it when asked meanwhile.
-  poprange_web_sync__deps: ['$poprangeWeb'],
+  poprange_web_sync__deps: ['$poprangeStore'],
   poprange_web_sync: function() {
-    var w = poprangeWeb;
     if (!Module['userFolderMounted']) return;
-    if (w.syncing) {
-      w.again = true;
-      return;
-    }
-    w.syncing = true;
-    FS.syncfs(false, function(error) {
-      w.syncing = false;
-      if (error) console.error('poprange: cannot keep the scores in this browser:', error);
-      if (Module['onSynced']) Module['onSynced'](error);
-      if (w.again) {
-        w.again = false;
-        _poprange_web_sync();
-      }
-    });
+    poprangeStore(false);
   },
 
   // The page has asked the game to stop (another theme, another sheet).
@@ -144,6 +208,16 @@ mergeInto(LibraryManager.library, {
   // while the game shows frames.
   poprange_web_text: function(text, length) {
     if (Module['onText']) Module['onText'](UTF8ToString(text, length));
+  },
+
+  // The pointer is held to the picture (Pointer Lock): the mouse gives movement alone.
+  poprange_web_pointer_locked: function() {
+    return typeof document !== 'undefined' && document.pointerLockElement ? 1 : 0;
+  },
+
+  // How a finger aims, as the page's choice says: 1 as a touchpad, 0 where it touches.
+  poprange_web_touch_aim: function() {
+    return Module['touchAim'] === 'touchpad' ? 1 : 0;
   },
 
   // The page is out of sight (another tab, a phone's screen off).

@@ -204,7 +204,7 @@ TEST(HostileInput, AScriptThatIsNoTextFileIsRefused) {
       {(dir / "folder").string(), "poprange: cannot read the script " + (dir / "folder").string() + "\n"},
       {(dir / "missing.txt").string(), "poprange: cannot read the script " + (dir / "missing.txt").string() + "\n"},
       // Endless: refused once it is past any real script's size.
-      {"/dev/zero", "poprange: the script /dev/zero is larger than 16 MB\n"},
+      {"/dev/zero", "poprange: the script /dev/zero is larger than 128 MB\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

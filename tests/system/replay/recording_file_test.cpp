@@ -76,7 +76,7 @@ TEST(RecordingFile, BadBytesAreRefusedWithTheNameAndTheReason) {
   badCheck.back() = static_cast<char>(badCheck.back() ^ 1);  // the stream's checksum
   longer += "x";
   later[19] = '3';
-  bigger[24] = '\x7f';  // the stated length, past 16 MB
+  bigger[24] = '\x7f';  // the stated length, past 128 MB
   wrongLength[21] = static_cast<char>(wrongLength[21] ^ 1);
   // The cap holds against the stream, not only against what it states.
   std::string bomb = CompressRecording(std::string(kMaxRecordingBytes + 1, '\n'));
@@ -95,8 +95,8 @@ TEST(RecordingFile, BadBytesAreRefusedWithTheNameAndTheReason) {
       {wrongLength, "is damaged: its length is not the one it states"},
       {good.substr(0, 19) + "x\n" + good.substr(21), "is damaged: its first line is not a recording's"},
       {later, "is a recording of a later layout"},
-      {bigger, "is too large: it unpacks to more than 16 MB"},
-      {bomb, "is too large: it unpacks to more than 16 MB"},
+      {bigger, "is too large: it unpacks to more than 128 MB"},
+      {bomb, "is too large: it unpacks to more than 128 MB"},
       {"\x89PNG\r\n\x1a\n", "is not a poprange recording"},
       {"", "is empty, not a recording"},
   };

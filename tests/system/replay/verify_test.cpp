@@ -77,6 +77,25 @@ TEST_F(Verify, ARecordedGamePlaysConsistentlyAndSaysWhatItWas) {
     EXPECT_NE(json.out.find(part), std::string::npos) << part << " in " << json.out;
 }
 
+// The longest game a replay plays: nearly 1,000,000 frames in the 90 seconds,
+// its clock all but held (a reading stands for some forty frames). It is
+// recorded both ways and checked; its text is some 45 MB, far past the room
+// set aside before play, which grows between frames.
+TEST_F(Verify, TheLongestGameIsRecordedAndChecked) {
+  Write(dir_ / "long.txt", "seed 1\nstep 0.00009\nthen key enter\nthen key space\n");
+  const ChildEnd end =
+      RunGame({"--headless", "--script", (dir_ / "long.txt").string(), "--data", dir_.string(), "--record",
+               (dir_ / "long.rec").string(), "--record-text", (dir_ / "long.script").string(), "GOLD"});
+  ASSERT_EQ(end.exitStatus, 0) << end.err;
+  EXPECT_GT(fs::file_size(dir_ / "long.script"), std::uintmax_t{40} << 20);
+  for (const char* file : {"long.rec", "long.script"}) {
+    const ChildEnd check = Check(dir_ / file);
+    EXPECT_EQ(check.exitStatus, 0) << file << ": " << check.out << check.err;
+    EXPECT_NE(check.out.find("plays consistently"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("frames 99"), std::string::npos) << check.out;
+  }
+}
+
 TEST_F(Verify, TheJsonAnswerWritesANameInUtf8AsItIsAndOtherBytesInOneEscape) {
   const struct {
     std::string name;

@@ -1,0 +1,130 @@
+// Every score kept in the page, however the page goes: reloaded, left for
+// another address, its tab closed, or the game ended and the page reloaded,
+// at the time's-up wait and during the name; and a browser that keeps
+// nothing, which the page says, offering the table and the recording. The
+// game's clock runs 30 times as fast here, so that a game takes seconds.
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+import * as b from './browser.mjs';
+
+const tools = await b.needs();
+const table = '/home/web_user/poprange/high/RANGE.dat';
+// Ten rows the game's 0 beats, so that every game takes a place.
+const beaten = Array.from({ length: 10 }, (_, k) => `OLD${k}\r\n-${100 * (k + 1)} \r\n`).join('');
+
+// The page with its clock 30 times as fast and its frames as fast as they go.
+async function fastPage(browser, url) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.evaluateOnNewDocument(() => {
+    const now = performance.now.bind(performance), start = now();
+    performance.now = () => start + (now() - start) * 30;
+    window.requestAnimationFrame = (f) => setTimeout(() => f(performance.now()), 0);
+  });
+  page.on('pageerror', (e) => console.log('page error:', e.message));
+  await page.goto(url);
+  return page;
+}
+
+// The user folder as the next visit finds it, once its game has begun.
+async function nextVisitTable(page) {
+  await b.begin(page);
+  await page.waitForFunction(() => window.poprange.game && window.poprange.game.userFolderMounted && window.poprange.game.framesShown > 2,
+    { timeout: 60000, polling: 50 });
+  return b.gameFile(page, table);
+}
+
+// A first visit that leaves the beaten table in the browser's storage.
+async function seed(page) {
+  await b.waitForPlay(page, 'RANGE');
+  await page.evaluate((bytes) => new Promise((done) => {
+    const m = window.poprange.game;
+    m.FS.mkdirTree('/home/web_user/poprange/high');
+    m.FS.writeFile('/home/web_user/poprange/high/RANGE.dat', bytes);
+    m.FS.syncfs(false, done);
+  }), beaten);
+}
+
+async function toTheWait(page, wait) {
+  await b.waitForPlay(page, 'RANGE');
+  await page.waitForFunction(() => document.title.includes("Time's up"), { timeout: 60000, polling: 50 });
+  if (wait === 'name') {
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => document.title.includes('Type your name'), { timeout: 10000, polling: 50 });
+    await page.keyboard.type('AB');
+    await page.waitForFunction(() => document.getElementById('screen-text').textContent.includes('AB'),
+      { timeout: 10000, polling: 50 });
+  }
+}
+
+test('a score stays however the page goes, at the wait after the game and during the name', { timeout: 600000 }, async () => {
+  const server = await b.serve();
+  const failures = [];
+  try {
+    for (const wait of ['timesUp', 'name']) {
+      for (const leave of ['reload', 'address', 'close', 'end']) {
+        const profile = join(b.scratch(`scores_kept_${wait}_${leave}`), 'profile');
+        const browser = await b.launch(tools, profile);
+        try {
+          const url = `${server.url}?theme=RANGE`;
+          let page = await fastPage(browser, url);
+          await seed(page);
+          await page.reload();
+          await toTheWait(page, wait);
+          if (leave === 'reload') {
+            await page.reload();
+          } else if (leave === 'address') {
+            await page.goto('about:blank');
+            await page.goto(url);
+          } else if (leave === 'close') {
+            await page.close({ runBeforeUnload: true });
+            page = await fastPage(browser, url);
+          } else {
+            await page.evaluate(() => { window.poprange.game.stopAsked = true; });
+            await page.reload();
+          }
+          const saved = await nextVisitTable(page);
+          const name = wait === 'name' ? 'AB' : '';
+          if (!saved.startsWith(`${name}\r\n 0 \r\nOLD0\r\n`)) failures.push(`${wait}, ${leave}: ${JSON.stringify(saved.slice(0, 40))}`);
+        } finally {
+          await browser.close();
+        }
+      }
+    }
+  } finally {
+    server.stop();
+  }
+  assert.deepEqual(failures, [], 'the score, with the name typed so far, is not first in the next visit\'s table');
+});
+
+test('a browser that keeps nothing is said so in the page, with the table and the recording to download', { timeout: 300000 }, async () => {
+  const server = await b.serve();
+  const browser = await b.launch(tools, join(b.scratch('scores_kept_no_storage'), 'profile'));
+  try {
+    const page = await fastPage(browser, `${server.url}?theme=RANGE`);
+    // Every write to the browser's storage and the page's own store refused, as a full quota refuses it.
+    await page.evaluateOnNewDocument(() => {
+      const full = () => { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+      IDBObjectStore.prototype.put = full;
+      Storage.prototype.setItem = full;
+    });
+    await page.reload();
+    await toTheWait(page, 'timesUp');
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => document.title.includes('Click or press a key to end'), { timeout: 20000, polling: 50 });
+    await page.waitForFunction(() => /did not keep the scores/.test(document.getElementById('status').textContent),
+      { timeout: 10000, polling: 50 });
+    assert.equal(await page.$eval('#download-table', (e) => !e.hidden && e.download), 'RANGE.dat');
+    await page.keyboard.press('Space');
+    await b.waitForEnd(page, 20000);
+    assert.match(await page.$eval('#status', (e) => e.textContent), /download the table and the recording/);
+    assert.equal(await page.$eval('#download', (e) => !e.hidden), true, 'the recording is not offered');
+    assert.equal(await page.$eval('#download-table', (e) => !e.hidden), true, 'the table is no longer offered');
+    await page.screenshot({ path: join(b.scratchRoot, 'scores_kept_no_storage', 'said.png') });
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+});
