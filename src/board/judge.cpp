@@ -107,6 +107,7 @@ Judgement JudgeRecording(std::string_view body, const SheetFinder& findSheet) {
   }
   j.judged = Judged::Proved;
   j.earnedPlace = verdict.place.value_or(0) > 0;
+  j.seedToken = script.header.seedToken;
   NewGame& g = j.game;
   g.theme = sheet->theme;
   g.sheet = digest;

@@ -41,9 +41,10 @@ struct Judgement {
   Judged judged = Judged::NotRecording;
   std::optional<uint64_t> frame;
   std::string reason;
-  NewGame game;              // when proved: all but the name the sender may give and the time received
-  bool earnedPlace = false;  // in the player's own table: the name was typed in the game
-  double cpuSeconds = 0;     // the replay's, on this thread
+  NewGame game;                          // when proved: all but the name the sender may give and the time received
+  bool earnedPlace = false;              // in the player's own table: the name was typed in the game
+  std::optional<std::string> seedToken;  // the token the recording's header names, not yet checked
+  double cpuSeconds = 0;                 // the replay's, on this thread
 };
 
 Judgement JudgeRecording(std::string_view body, const SheetFinder& findSheet);

@@ -8,7 +8,6 @@ import { openReplay } from './replays.js';
 
 let board = null;   // the board's address, ending in '/', once found
 let recording = null;
-let seedToken = null;  // the token of the seed the game was played on
 
 async function answerOf(url, options) {
   const answer = await fetch(url, options).catch(() => null);
@@ -36,10 +35,10 @@ export async function askSeed() {
 }
 
 // After a game: its recording, to send when asked (the board itself says
-// so when the game did not run to its end).
-export function offerSending(m, status, boardSeed) {
+// so when the game did not run to its end). A board's seed and its token
+// are in the recording's own header.
+export function offerSending(m, status) {
   recording = null;
-  seedToken = boardSeed ? boardSeed.token : null;
   if (!board || status < 0 || !m.framesShown) return;
   try { recording = m.FS.readFile(GAME + '/recording.rec'); } catch (e) { return; }
   $('send').hidden = false;
@@ -62,8 +61,7 @@ function tell(text, link) {
 async function send() {
   $('send').hidden = true;
   tell('Sending the game to the board…');
-  const seeded = seedToken ? '?seed=' + encodeURIComponent(seedToken) : '';
-  const answer = await fetch(board + 'api/games' + seeded, {
+  const answer = await fetch(board + 'api/games', {
     method: 'POST', body: recording, headers: { 'Content-Type': 'application/octet-stream' },
   }).catch(() => null);
   if (!answer) { tell('The board cannot be reached; the game was not sent.'); $('send').hidden = false; return; }

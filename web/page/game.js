@@ -57,7 +57,7 @@ export async function start(run) {
     say(run.link && status !== 0 && errors.length ? refusedLink(errors) : errors.join('\n'));
     showScreen('over');
     if (!run.replay && status >= 0 && m) offerRecording(m, run);
-    if (!run.replay && m) offerSending(m, status, run.boardSeed);
+    if (!run.replay && m) offerSending(m, status);
     $('again').hidden = false;
     finished({ status, errors });
   }
@@ -86,6 +86,7 @@ export async function start(run) {
       },
       onModule: (module) => {
         m = module;
+        m.touchAim = state.touchAim;
         state.game = m;
         forTools.game = m;
         forTools.theme = run.theme;

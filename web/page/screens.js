@@ -9,6 +9,7 @@
 //   over    the program has ended; its last picture stays
 import { $, touch } from './state.js';
 import { layout } from './layout.js';
+import { playScreen } from './locks.js';
 
 const hints = touch ? {
   before: 'tap the picture to play',
@@ -38,6 +39,7 @@ export function showScreen(name) {
   const room = $('room');
   const before = $('side').offsetHeight;
   room.dataset.screen = name;
+  playScreen(name);
   $('keys').textContent = hints[name];
   const end = $('end');
   end.hidden = name !== 'play' && name !== 'replay';
