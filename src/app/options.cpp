@@ -253,6 +253,11 @@ std::string CheckSeedToken(const Options& o) {
   return {};
 }
 
+std::string CheckSeedsAndRecordings(const Options& o) {
+  std::string problem = CheckRecordingCommand(o);
+  return problem.empty() ? CheckSeedToken(o) : problem;
+}
+
 }  // namespace
 
 bool IsSetting(std::string_view name) { return name == kSensitivity || name == kMouse; }
@@ -327,8 +332,7 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
   if (!o.importFrom.empty() && result.error.empty()) result.error = CheckImportCommand(o);
   if (o.bench && (!o.record.empty() || !o.recordText.empty() || !o.trace.empty()))
     result.error = "--bench takes no --record, --record-text or --trace";
-  if (result.error.empty()) result.error = CheckRecordingCommand(o);
-  if (result.error.empty()) result.error = CheckSeedToken(o);
+  if (result.error.empty()) result.error = CheckSeedsAndRecordings(o);
   return result;
 }
 
