@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/console.hpp"
 #include "files/path_text.hpp"
 #include "platform/local_time.hpp"
 #include "platform/sdl/quiet_stderr.hpp"
@@ -69,9 +70,17 @@ bool SdlPort::Open(std::string& error) {
   setenv("SDL_VIDEO_X11_WMCLASS", "poprange", 0);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", "poprange", 0);
 #endif
+  std::string probed;
   {
     // Probing for a display that is not there makes some libraries talk.
     const QuietStderr quiet;
+    if (options_.presenter == SdlOptions::Presenter::Auto) {
+      std::string name;
+      if (const std::optional<bool> software = ProbeSoftwareRenderer(name)) {
+        options_.presenter = *software ? SdlOptions::Presenter::Surface : SdlOptions::Presenter::Gpu;
+        probed = *software ? "the renderer would draw in software (" + name + ")" : "the renderer is " + name;
+      }
+    }
     session_.started = SDL_Init(SDL_INIT_VIDEO) == 0;
   }
   if (!session_.started) {
@@ -83,6 +92,8 @@ bool SdlPort::Open(std::string& error) {
     return false;
   }
   if (!window_.Open(options_, error)) return false;
+  if (options_.timingLog && !probed.empty())
+    WriteErrorLine("poprange: --renderer auto chose by a renderer opened in a process of its own: " + probed);
   frequency_ = SDL_GetPerformanceFrequency();
 #ifdef _WIN32
   TIMECAPS caps{};
