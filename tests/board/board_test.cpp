@@ -237,14 +237,23 @@ class SeededBoard : public BoardServer {
 
  protected:
   // The golden game busy's inputs played on the seed given.
-  std::string PlayedOn(uint32_t seed, const std::string& golden) {
+  // With a token, it is written in the recording's header.
+  std::string PlayedOn(uint32_t seed, const std::string& golden, const std::string& token = {}) {
+    std::vector<std::string> how = {"--seed", std::to_string(seed)};
+    if (!token.empty()) how.insert(how.end(), {"--seed-token", token});
+    return PlayedWith(how, golden);
+  }
+  std::string PlayedWith(const std::vector<std::string>& how, const std::string& golden) {
     const testing::fs::path dir = poprange::testing::ScratchDir("board_seeded_" + golden);
     testing::fs::create_directories(dir / "gfx");
-    testing::fs::copy_file(testing::fs::path(POPRANGE_SOURCE_DIR) / "gfx" / "RANGE.bmp", dir / "gfx" / "RANGE.bmp");
-    const poprange::testing::ChildEnd end =
-        poprange::testing::RunToEnd({POPRANGE_EXE, "--headless", "--seed", std::to_string(seed), "--data", dir.string(),
-                                     "--script", (poprange::testing::GoldenDir() / (golden + ".txt")).string(),
-                                     "--record", (dir / "game.rec").string(), "RANGE"});
+    testing::fs::copy_file(testing::fs::path(POPRANGE_SOURCE_DIR) / "gfx" / "RANGE.bmp", dir / "gfx" / "RANGE.bmp",
+                           testing::fs::copy_options::overwrite_existing);
+    std::vector<std::string> args = {POPRANGE_EXE, "--headless"};
+    args.insert(args.end(), how.begin(), how.end());
+    args.insert(args.end(),
+                {"--data", dir.string(), "--script", (poprange::testing::GoldenDir() / (golden + ".txt")).string(),
+                 "--record", (dir / "game.rec").string(), "--force", "RANGE"});
+    const poprange::testing::ChildEnd end = poprange::testing::RunToEnd(args);
     EXPECT_EQ(end.exitStatus, 0) << end.err;
     return poprange::testing::ReadText(dir / "game.rec");
   }
@@ -269,16 +278,55 @@ TEST_P(SeededBoard, RanksOnlyTheFirstGameOnASeedItGaveSentNoSoonerThanAGameLasts
   ASSERT_EQ(ranked.status, 201) << ranked.body;
   EXPECT_EQ(Field(ranked.body, "seeded"), "true");
   EXPECT_EQ(Field(ranked.body, "place"), "1");
-  const Reply second = Send(PlayedOn(77, "place"), "?seed=" + earlier.token);
+  // The token in the recording's header, as the page and --board send it.
+  const Reply second = Send(PlayedOn(77, "place", earlier.token));
+  ASSERT_EQ(second.status, 201) << second.body;
   EXPECT_EQ(Field(second.body, "seeded"), "false") << "each seed ranks one game";
   EXPECT_NE(Field(second.body, "seedNote").find("ranked another game"), std::string::npos) << second.body;
 
   EXPECT_EQ(Send(Golden("place").rec, "?seed=" + earlier.token).status, 400) << "played on another seed";
   EXPECT_EQ(Send(Golden("place").rec, "?seed=77.1.00").status, 400) << "a token the board did not give";
+  EXPECT_EQ(Send(PlayedOn(77, "busy", "77.1.00")).status, 400) << "nor in the header";
+  EXPECT_EQ(Send(PlayedOn(77, "busy", earlier.token), "?seed=77.1.00").status, 400) << "two tokens";
   EXPECT_EQ(Send(Golden("missed").rec).status, 201);
   const Reply board = Get("/api/boards/RANGE");
   EXPECT_EQ(Field(board.body, "id"), Field(ranked.body, "id")) << board.body;
   EXPECT_EQ(board.body.find("\"id\":", board.body.find("\"id\":") + 1), std::string::npos) << "only the one";
+}
+
+// --board asks the board for a seed and plays on it, its token in the
+// recording's header; the game sent at once is listed, not yet ranked.
+TEST_P(SeededBoard, TheDesktopPlaysOnASeedTheBoardGivesAndTheRecordingCarriesItsToken) {
+  const std::string board = "http://127.0.0.1:" + std::to_string(port_);
+  const std::string rec = PlayedWith({"--board", board}, "busy");
+  const Reply sent = Send(rec);
+  ASSERT_EQ(sent.status, 201) << sent.body;
+  // Sent with no ?seed=: only the header can have named the seed.
+  EXPECT_EQ(Field(sent.body, "seeded"), "false");
+  EXPECT_NE(Field(sent.body, "seedNote").find("sooner than the game lasts"), std::string::npos) << sent.body;
+  EXPECT_EQ(Send(rec).status, 200) << "the same game twice is one";
+
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string says;
+  } cases[] = {
+      {{"--headless", "--board", "ftp://x", "RANGE"}, 2, "--board takes the board's address"},
+      {{"--headless", "--board", "http://127.0.0.1:1", "RANGE"}, 1, "gave no seed"},
+      {{"--headless", "--board", board + "/api/nothing/", "RANGE"}, 1, "gave no seed: it answered 405"},
+      {{"--headless", "--board", board, "--seed", "3", "RANGE"}, 2, "takes no --seed"},
+      {{"--headless", "--seed-token", "1.2.ab", "RANGE"}, 2, "goes with --seed"},
+      {{"--headless", "--seed", "1", "--seed-token", "1.2.a<b", "RANGE"}, 2, "letters, digits and dots"},
+      {{"--verify", "x.rec", "--seed-token", "1.2.ab"}, 2, "takes no --seed-token"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {POPRANGE_EXE};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.says);
+    const poprange::testing::ChildEnd end = poprange::testing::RunToEnd(args);
+    EXPECT_EQ(end.exitStatus, c.status) << end.out << end.err;
+    EXPECT_NE((end.out + end.err).find(c.says), std::string::npos) << end.out << end.err;
+  }
 }
 
 // Behind a reverse proxy on this machine that the board is told to trust.
@@ -370,6 +418,20 @@ TEST_P(BusyBoard, AFullQueueAnswersBusyWithRetryAfterAndTakesGamesAgainOnceItEmp
   EXPECT_EQ(later.status, 201) << later.body;
 }
 
+// A board whose replays may take no CPU time at all: each is stopped at the
+// first ask, and refused there.
+class CpuBoundBoard : public BoardServer {
+  void Customise(BoardSettings& s, HttpLimits&) override { s.mostCpuSeconds = 0; }
+};
+
+TEST_P(CpuBoundBoard, AReplayOverItsCpuTimeIsStoppedAndRefusedAtItsFrame) {
+  const Reply sent = Send(Golden("place").rec);
+  ASSERT_EQ(sent.status, 422) << sent.body;
+  EXPECT_NE(Field(sent.body, "reason").find("took more than 0 ms of CPU"), std::string::npos) << sent.body;
+  EXPECT_NE(Field(sent.body, "frame"), "null") << sent.body;
+  EXPECT_EQ(Get("/api/boards/RANGE").body.find("\"id\":"), std::string::npos) << "nothing stored";
+}
+
 class LimitedBoard : public BoardServer {
   void Customise(BoardSettings& s, HttpLimits& l) override {
     s.sendsPerMinute = 2;
@@ -457,6 +519,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, SeededBoard, ::testing::Values(Engine::Sqlite,
 INSTANTIATE_TEST_SUITE_P(Engines, ProxiedBoard, ::testing::Values(Engine::Sqlite), testing::EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, PageBoard, ::testing::Values(Engine::Sqlite, Engine::Postgres), testing::EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, BusyBoard, ::testing::Values(Engine::Sqlite), testing::EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, CpuBoundBoard, ::testing::Values(Engine::Sqlite), testing::EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, LimitedBoard, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          testing::EngineName);
 
