@@ -417,11 +417,12 @@ class NginxBoard : public BoardServer {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
     socklen_t size = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                       getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0;
     close(fd);
-    return ntohs(a.sin_port);
+    EXPECT_TRUE(bound) << "no free port for nginx";
+    return bound ? ntohs(a.sin_port) : 0;
   }
 
   static constexpr const char* kNginx = "/usr/sbin/nginx";
