@@ -253,6 +253,11 @@ std::string CheckSeedToken(const Options& o) {
   return {};
 }
 
+std::string CheckSeedsAndRecordings(const Options& o) {
+  std::string problem = CheckRecordingCommand(o);
+  return problem.empty() ? CheckSeedToken(o) : problem;
+}
+
 }  // namespace
 
 bool IsSetting(std::string_view name) { return name == kSensitivity || name == kMouse; }
@@ -305,24 +310,6 @@ std::optional<std::string> NearestWord(std::string_view word, const std::vector<
   return best;
 }
 
-namespace {
-
-// The options as a whole: empty, or what of them does not go together.
-std::string CheckTogether(const Options& o) {
-  std::string error;
-  if (!o.script.empty() && !o.headless) error = "--script needs --headless";
-  if (o.bench && !o.headless) error = "--bench needs --headless";
-  if (o.json && o.verify.empty()) error = "--json goes with --verify, whose answer it prints as JSON";
-  if (!o.importFrom.empty() && error.empty()) error = CheckImportCommand(o);
-  if (o.bench && (!o.record.empty() || !o.recordText.empty() || !o.trace.empty()))
-    error = "--bench takes no --record, --record-text or --trace";
-  if (error.empty()) error = CheckRecordingCommand(o);
-  if (error.empty()) error = CheckSeedToken(o);
-  return error;
-}
-
-}  // namespace
-
 OptionsParse ParseOptions(const std::vector<std::string>& args) {
   OptionsParse result;
   Options& o = result.options;
@@ -339,7 +326,13 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
       o.themeWords += a;
     }
   }
-  result.error = CheckTogether(o);
+  if (!o.script.empty() && !o.headless) result.error = "--script needs --headless";
+  if (o.bench && !o.headless) result.error = "--bench needs --headless";
+  if (o.json && o.verify.empty()) result.error = "--json goes with --verify, whose answer it prints as JSON";
+  if (!o.importFrom.empty() && result.error.empty()) result.error = CheckImportCommand(o);
+  if (o.bench && (!o.record.empty() || !o.recordText.empty() || !o.trace.empty()))
+    result.error = "--bench takes no --record, --record-text or --trace";
+  if (result.error.empty()) result.error = CheckSeedsAndRecordings(o);
   return result;
 }
 

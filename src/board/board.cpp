@@ -153,7 +153,8 @@ Response Board::Receive(const Request& request) {
                             " letters, digits, blanks and signs of plain ASCII, as the game's name entry takes");
   }
   try {
-    Judgement j = JudgeRecording(request.body, [this](const std::string& d) { return FindSheet(d); });
+    Judgement j = JudgeRecording(
+        request.body, [this](const std::string& d) { return FindSheet(d); }, settings_.mostCpuSeconds);
     LogJudgement(request, j);
     switch (j.judged) {
       case Judged::Proved:

@@ -418,6 +418,20 @@ TEST_P(BusyBoard, AFullQueueAnswersBusyWithRetryAfterAndTakesGamesAgainOnceItEmp
   EXPECT_EQ(later.status, 201) << later.body;
 }
 
+// A board whose replays may take no CPU time at all: each is stopped at the
+// first ask, and refused there.
+class CpuBoundBoard : public BoardServer {
+  void Customise(BoardSettings& s, HttpLimits&) override { s.mostCpuSeconds = 0; }
+};
+
+TEST_P(CpuBoundBoard, AReplayOverItsCpuTimeIsStoppedAndRefusedAtItsFrame) {
+  const Reply sent = Send(Golden("place").rec);
+  ASSERT_EQ(sent.status, 422) << sent.body;
+  EXPECT_NE(Field(sent.body, "reason").find("took more than 0 ms of CPU"), std::string::npos) << sent.body;
+  EXPECT_NE(Field(sent.body, "frame"), "null") << sent.body;
+  EXPECT_EQ(Get("/api/boards/RANGE").body.find("\"id\":"), std::string::npos) << "nothing stored";
+}
+
 class LimitedBoard : public BoardServer {
   void Customise(BoardSettings& s, HttpLimits& l) override {
     s.sendsPerMinute = 2;
@@ -505,6 +519,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, SeededBoard, ::testing::Values(Engine::Sqlite,
 INSTANTIATE_TEST_SUITE_P(Engines, ProxiedBoard, ::testing::Values(Engine::Sqlite), testing::EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, PageBoard, ::testing::Values(Engine::Sqlite, Engine::Postgres), testing::EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, BusyBoard, ::testing::Values(Engine::Sqlite), testing::EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, CpuBoundBoard, ::testing::Values(Engine::Sqlite), testing::EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, LimitedBoard, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          testing::EngineName);
 

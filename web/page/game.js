@@ -57,7 +57,7 @@ export async function start(run) {
     say(run.link && status !== 0 && errors.length ? refusedLink(errors) : errors.join('\n'));
     showScreen('over');
     if (!run.replay && status >= 0 && m) offerRecording(m, run);
-    if (!run.replay && m) offerSending(m, status);
+    if (!run.replay && m) offerSending(m, status, Boolean(run.nameTyped));
     $('again').hidden = false;
     finished({ status, errors });
   }
@@ -82,6 +82,7 @@ export async function start(run) {
       // The game's waits say which screen is up.
       onNotice: (text, typing) => {
         showNotice(text, typing);
+        if (typing) run.nameTyped = true;
         if (!run.replay) showScreen(typing ? 'name' : text ? 'wait' : 'play');
       },
       onModule: (module) => {

@@ -45,7 +45,7 @@ export function showScreen(name) {
   end.hidden = name !== 'play' && name !== 'replay';
   end.textContent = name === 'replay' ? 'Stop watching' : 'End the game';
   if (name !== 'over') {
-    for (const id of ['download', 'copy-link', 'again', 'send', 'sent']) $(id).hidden = true;
+    for (const id of ['download', 'copy-link', 'again', 'send', 'send-name-box', 'sent']) $(id).hidden = true;
   }
   // The device's keyboard takes half a phone's screen: the name entry
   // keeps to the picture and the name.
