@@ -3,11 +3,16 @@
 // escaped where shown, and the limits that keep a hostile client small.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <fstream>
 #include <future>
+#include <sstream>
 #include <thread>
 
 #include "board/board_fixture.hpp"
@@ -348,6 +353,97 @@ TEST_P(ProxiedBoard, CountsEachClientTheTrustedProxyNamesOnItsOwn) {
   EXPECT_EQ(from("198.51.100.1, 203.0.113.7"), 429) << "what the client put before the proxy's own is not taken";
 }
 
+// The nginx configuration docs/board.md gives, run as it is in front of the
+// board: only its TLS lines give way to a plain loopback port, and nginx
+// reaches the board from 127.0.0.2, the one proxy the board trusts, so the
+// client's own 127.0.0.1 can only have come from nginx's header.
+class NginxBoard : public BoardServer {
+ public:
+  NginxBoard() { trustProxy_ = "127.0.0.2"; }
+
+ protected:
+  void SetUp() override {
+    BoardServer::SetUp();
+    if (IsSkipped()) return;
+    if (!testing::fs::exists(kNginx)) GTEST_SKIP() << "Debian's nginx is not installed (" << kNginx << ")";
+    dir_ = poprange::testing::ScratchDir("board_nginx");
+    // Its workers, nobody when it starts as root, keep their files here.
+    testing::fs::permissions(dir_, testing::fs::perms::all);
+    nginxPort_ = FreePort();
+    const std::string d = dir_.string();
+    std::ofstream(dir_ / "nginx.conf") << "pid " + d + "/nginx.pid;\nerror_log " + d + "/error.log;\nevents {}\n" +
+                                              "http {\n  access_log off;\n  client_body_temp_path " + d +
+                                              "/body;\n  proxy_temp_path " + d + "/proxy;\n" + DocumentedServer() +
+                                              "}\n";
+    nginx_ = std::make_unique<poprange::testing::ChildProcess>(
+        std::vector<std::string>{kNginx, "-e", (dir_ / "error.log").string(), "-p", dir_.string(), "-c",
+                                 (dir_ / "nginx.conf").string(), "-g", "daemon off;"},
+        poprange::testing::EnvChanges{}, dir_ / "out", dir_ / "err");
+    for (int i = 0; i < 500 && Fetch(nginxPort_, "GET", "/api/board").status == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  void TearDown() override {
+    // nginx ends its workers itself on SIGTERM.
+    if (nginx_) nginx_->Stop(std::chrono::seconds(5));
+    nginx_.reset();
+    BoardServer::TearDown();
+  }
+  void Customise(BoardSettings& s, HttpLimits&) override { s.sendsPerMinute = 1; }
+
+  // The server block as docs/board.md has it, on this test's ports.
+  std::string DocumentedServer() const {
+    const std::string doc = poprange::testing::ReadText(testing::fs::path(POPRANGE_SOURCE_DIR) / "docs" / "board.md");
+    const std::size_t from = doc.find("```nginx\n");
+    EXPECT_NE(from, std::string::npos) << "docs/board.md gives no nginx configuration";
+    if (from == std::string::npos) return {};
+    const std::size_t begin = from + std::string("```nginx\n").size();
+    std::istringstream lines(doc.substr(begin, doc.find("```", begin) - begin));
+    std::string out, line;
+    while (std::getline(lines, line)) {
+      if (line.find("listen 443 ssl") != std::string::npos) {
+        line = "    listen 127.0.0.1:" + std::to_string(nginxPort_) + ";";
+      } else if (line.find("ssl_") != std::string::npos) {
+        continue;
+      } else if (const std::size_t at = line.find("http://127.0.0.1:8080"); at != std::string::npos) {
+        line.replace(at, std::string("http://127.0.0.1:8080").size(), "http://127.0.0.1:" + std::to_string(port_));
+        line += "\n        proxy_bind 127.0.0.2;";
+      }
+      out += line + "\n";
+    }
+    return out;
+  }
+  static uint16_t FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                       getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0;
+    close(fd);
+    EXPECT_TRUE(bound) << "no free port for nginx";
+    return bound ? ntohs(a.sin_port) : 0;
+  }
+
+  static constexpr const char* kNginx = "/usr/sbin/nginx";
+  testing::fs::path dir_;
+  uint16_t nginxPort_ = 0;
+  std::unique_ptr<poprange::testing::ChildProcess> nginx_;
+};
+
+TEST_P(NginxBoard, TheDocumentedProxyCarriesGamesAndBoardsAndNamesTheClientItSaw) {
+  // The address a client claims is not the one nginx passes on.
+  const Reply sent = Fetch(nginxPort_, "POST", "/api/games", Golden("place").rec, "X-Forwarded-For: 203.0.113.7\r\n");
+  ASSERT_EQ(sent.status, 201) << sent.body << poprange::testing::ReadText(dir_ / "error.log");
+  // Straight from 127.0.0.1: the one game a minute was counted against it.
+  EXPECT_EQ(Send(Golden("busy").rec).status, 429);
+  const Reply board = Fetch(nginxPort_, "GET", "/api/boards/RANGE");
+  EXPECT_EQ(board.status, 200);
+  EXPECT_NE(board.body.find("\"id\":" + Field(sent.body, "id")), std::string::npos) << board.body;
+  EXPECT_EQ(Fetch(nginxPort_, "POST", "/api/games", std::string(1024 * 1024 + 1, 'x')).status, 413)
+      << "nginx holds the board's own limit";
+}
+
 class PageBoard : public BoardServer {
   void Customise(BoardSettings& s, HttpLimits&) override {
     const testing::fs::path site = poprange::testing::ScratchDir("board_site");
@@ -517,6 +613,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, Board, ::testing::Values(Engine::Sqlite, Engin
 INSTANTIATE_TEST_SUITE_P(Engines, SeededBoard, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          testing::EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, ProxiedBoard, ::testing::Values(Engine::Sqlite), testing::EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, NginxBoard, ::testing::Values(Engine::Sqlite), testing::EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, PageBoard, ::testing::Values(Engine::Sqlite, Engine::Postgres), testing::EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, BusyBoard, ::testing::Values(Engine::Sqlite), testing::EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, CpuBoundBoard, ::testing::Values(Engine::Sqlite), testing::EngineName);

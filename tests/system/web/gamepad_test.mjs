@@ -1,4 +1,4 @@
-// A whole game in the page with a gamepad alone (navigator.getGamepads
+// A whole game in the page with a gamepad alone, started by its button (navigator.getGamepads
 // supplied by the test): aimed with the stick, fired with the trigger and A,
 // reloaded with X, the name turned in letter by letter, the table's wait
 // ended with A; the recording downloaded verifies on the desktop.
@@ -46,7 +46,13 @@ test('a whole game with a gamepad alone: the name by letters, the recording veri
     await page.goto(`${server.url}?theme=RANGE`);
     const downloads = await browser.target().createCDPSession();
     await downloads.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
-    await b.waitForPlay(page, 'RANGE');
+    // A button of the pad starts the game, and the page says the sound waits for a click or a key.
+    await page.waitForFunction(() => document.getElementById('notice').textContent.includes('Click or tap'),
+      { timeout: 60000, polling: 50 });
+    await press(page, A);
+    await page.waitForFunction(() => window.poprange.game && window.poprange.game.framesShown > 5,
+      { timeout: 60000, polling: 50 });
+    assert.match(await page.$eval('#status', (e) => e.textContent), /No sound yet/);
 
     // 80 of the 90 seconds: sweeps, small corrections, held and single shots, reloads.
     const start = Date.now();
