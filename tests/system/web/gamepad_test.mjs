@@ -53,6 +53,7 @@ test('a whole game with a gamepad alone: the name by letters, the recording veri
     await page.waitForFunction(() => window.poprange.game && window.poprange.game.framesShown > 5,
       { timeout: 60000, polling: 50 });
     assert.match(await page.$eval('#status', (e) => e.textContent), /No sound yet/);
+    assert.match(await page.$eval('#keys', (e) => e.textContent), /stick: aim/, 'the hints do not speak of the pad');
 
     // 80 of the 90 seconds: sweeps, small corrections, held and single shots, reloads.
     const start = Date.now();
