@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "game/loop.hpp"
 #include "machine/host.hpp"
@@ -20,7 +21,9 @@ namespace poprange {
 namespace {
 
 std::vector<uint8_t> SheetBytes() {
-  const std::filesystem::path dir = testing::ScratchDir("verify_room");
+  // A folder of each test's own: ctest runs them side by side.
+  const std::filesystem::path dir = testing::ScratchDir(
+      std::string("verify_room_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
   testing::WriteTestSheet(dir, "GOLD");
   const std::string text = testing::ReadText(dir / "gfx" / "GOLD.bmp");
   return {text.begin(), text.end()};
