@@ -21,7 +21,7 @@ target_link_libraries(poprange PRIVATE poprange_web)
 # ASYNCIFY lets every wait of the game sleep and give the browser its turn.
 # main() is called by the page (web/app.js), which thus learns its status.
 target_link_options(poprange PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IMPORTS=[poprange_web_present] -sMODULARIZE -sEXPORT_NAME=createPoprange -sENVIRONMENT=web
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IMPORTS=[poprange_web_present,poprange_web_take_turn] -sMODULARIZE -sEXPORT_NAME=createPoprange -sENVIRONMENT=web
   -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH -sFORCE_FILESYSTEM -lidbfs.js
   -sEXPORTED_FUNCTIONS=_main,_malloc
   -sEXPORTED_RUNTIME_METHODS=FS,ccall,addRunDependency,removeRunDependency,stringToUTF8,lengthBytesUTF8

@@ -45,6 +45,7 @@ OwedScore* owedByTheRun = nullptr;
 }
 // Each save is kept at once where the browser keeps it however the page
 // goes, then in its storage (web_library.js).
+extern "C" void poprange_web_take_turn();
 extern "C" void poprange_web_saved();
 extern "C" EMSCRIPTEN_KEEPALIVE void poprange_end_now() {
   if (owedByTheRun) owedByTheRun->SaveNow();
@@ -88,7 +89,7 @@ std::unique_ptr<Platform> MakePlatform(const RunPlan& plan, int& status) {
   if (plan.headless) return std::make_unique<HeadlessPlatform>(plan.script, FrameStep(plan));
 #if defined(POPRANGE_WEB)
   (void)status;
-  SetStoreTurn({nullptr, poprange_web_saved});
+  SetStoreTurn({poprange_web_take_turn, poprange_web_saved});
   WebOptions web;
   web.fps = plan.fps;
   return CreateWebPlatform(web);
