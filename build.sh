@@ -48,8 +48,9 @@ web_packages="emscripten nodejs"
 board_packages="libmicrohttpd-dev libsqlite3-dev libpq-dev"
 [ "$what" = board ] && packages="$packages $board_packages"
 if [ "$what" = test ]; then
-  # The board's tests start a PostgreSQL server of their own; wrk measures it.
-  packages="$packages $board_packages postgresql wrk"
+  # The board's tests start a PostgreSQL server of their own and run the
+  # documented nginx in front of it; wrk measures it.
+  packages="$packages $board_packages postgresql nginx wrk"
   packages="$packages libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils imagemagick python3-pil clang libclang-rt-14-dev"
   # The house style and the static checks, run with the tests.
   packages="$packages clang-format clang-tidy"

@@ -10,6 +10,7 @@ import { sheetName, stop } from './page/program.js';
 import { start } from './page/game.js';
 import { showTheme } from './page/themes.js';
 import { wire } from './page/controls.js';
+import { wireLocks } from './page/locks.js';
 import { carriedGame, keepOffline } from './page/offline.js';
 import { firstGesture } from './page/gesture.js';
 import { showScreen } from './page/screens.js';
@@ -21,6 +22,7 @@ async function boot() {
   showScreen('before');
   wire();
   wireBoard();
+  wireLocks();
   const boardFound = findBoard();
   const problem = problemBeforeStart();
   if (problem) {

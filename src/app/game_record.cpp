@@ -29,6 +29,7 @@ RecordingHeader HeaderFor(const RunPlan& plan, const Context& ctx, const HighSco
     header.played = LocalDateTime();
   }
   header.sheet = plan.digest;
+  header.seedToken = plan.seedToken;
   for (std::size_t i = 0; i < kTableRows; ++i) header.table.push_back({table.highScores[i], table.highNames[i]});
   return header;
 }

@@ -173,6 +173,10 @@ int main(int argc, char** argv) {
   // game to a board.
   if (const std::optional<int> kit = RunThemeKit(options)) return *kit;
   if (!options.sendUrl.empty()) return RunSend(options);
+  // A game for a board is played on a seed the board gives, its token
+  // written in the recording.
+  if (!options.boardUrl.empty())
+    if (const std::optional<int> failed = TakeBoardSeed(options)) return *failed;
   if (!options.importFrom.empty()) {
 #ifdef POPRANGE_WEB
     // The page's tables are in the folder it mounted, which its port names.

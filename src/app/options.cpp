@@ -10,6 +10,7 @@
 #include "files/case_folding.hpp"
 #include "files/console.hpp"
 #include "files/path_text.hpp"
+#include "script/script_header.hpp"
 #include "startup/startup.hpp"
 
 namespace poprange {
@@ -47,6 +48,12 @@ constexpr TextOption kTexts[] = {
     {"--import", &Options::importFrom},      {"--make-template", &Options::makeTemplate},
     {"--check-theme", &Options::checkTheme},
 };
+// Options that take a word that names no file.
+struct WordOption {
+  const char* name;
+  std::string Options::*word;
+};
+constexpr WordOption kWords[] = {{"--board", &Options::boardUrl}, {"--seed-token", &Options::seedToken}};
 // The one option that takes one of a few words.
 constexpr const char* kRenderer = "--renderer";
 constexpr struct {
@@ -152,13 +159,19 @@ std::string TakeOption(const std::vector<std::string>& args, std::size_t& i, Opt
   }
   const auto text = FindByName(kTexts, name);
   const auto number = FindByName(kNumbers, name);
-  if (text == std::end(kTexts) && number == std::end(kNumbers) && name != kRenderer && !IsSetting(name))
+  const auto word = FindByName(kWords, name);
+  if (text == std::end(kTexts) && number == std::end(kNumbers) && word == std::end(kWords) && name != kRenderer &&
+      !IsSetting(name))
     return UnknownOption(args[i]);
   if (!attached && i + 1 >= args.size()) return "option " + name + " needs a value";
   const std::string value = attached ? *attached : args[++i];
   if (IsSetting(name)) return TakeSetting(name, value, o);
   if (text != std::end(kTexts)) {
     o.*(text->path) = Utf8Path(value);
+    return {};
+  }
+  if (word != std::end(kWords)) {
+    o.*(word->word) = value;
     return {};
   }
   if (name == kRenderer) {
@@ -218,11 +231,31 @@ std::string CheckRecordingCommand(const Options& o) {
       {!o.recordText.empty(), "--record-text"},
       {!o.trace.empty(), "--trace"},
       {o.seed.has_value(), "--seed"},
+      {!o.seedToken.empty(), "--seed-token"},
+      {!o.boardUrl.empty(), "--board"},
       {!o.verify.empty() && !o.screenshot.empty(), "--screenshot"},
   };
   for (const auto& other : others)
     if (other.given) return command + " plays the recording as it was: it takes no " + other.name;
   return {};
+}
+
+// A board's token goes with the seed it stands for: --board asks for both,
+// and --seed-token is written as the recording's header will read it back.
+std::string CheckSeedToken(const Options& o) {
+  if (!o.boardUrl.empty() && (o.seed || !o.seedToken.empty()))
+    return "--board plays on the seed the board gives: it takes no --seed or --seed-token";
+  if (o.seedToken.empty()) return {};
+  if (!o.seed) return "--seed-token goes with --seed, the seed the token stands for";
+  RecordingHeader header;
+  const HeaderLineResult line = ParseHeaderLine("token " + o.seedToken, header);
+  if (line.kind != HeaderLineResult::Kind::Read) return "--seed-token: " + line.message;
+  return {};
+}
+
+std::string CheckSeedsAndRecordings(const Options& o) {
+  std::string problem = CheckRecordingCommand(o);
+  return problem.empty() ? CheckSeedToken(o) : problem;
 }
 
 }  // namespace
@@ -257,6 +290,7 @@ std::vector<std::string> KnownOptionNames() {
   names.emplace_back(kSensitivity);
   names.emplace_back(kMouse);
   for (const NumberOption& n : kNumbers) names.emplace_back(n.name);
+  for (const WordOption& w : kWords) names.emplace_back(w.name);
   for (const PairOption& p : kPairs) names.emplace_back(p.name);
   return names;
 }
@@ -298,7 +332,7 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
   if (!o.importFrom.empty() && result.error.empty()) result.error = CheckImportCommand(o);
   if (o.bench && (!o.record.empty() || !o.recordText.empty() || !o.trace.empty()))
     result.error = "--bench takes no --record, --record-text or --trace";
-  if (result.error.empty()) result.error = CheckRecordingCommand(o);
+  if (result.error.empty()) result.error = CheckSeedsAndRecordings(o);
   return result;
 }
 

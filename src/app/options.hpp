@@ -49,7 +49,9 @@ struct Options {
   std::filesystem::path convertFrom, convertTo;  // --convert-sheet IN OUT
   std::string sendUrl;                           // --send URL FILE: the board's address
   std::filesystem::path sendFile;
-  bool force = false;  // --make-template and --convert-sheet may replace a file that is there
+  std::string boardUrl;   // --board URL: play on a seed this board gives
+  std::string seedToken;  // --seed-token TOKEN: a board's token for the seed, written in the recording
+  bool force = false;     // --make-template and --convert-sheet may replace a file that is there
   bool help = false;
   bool version = false;
   std::string themeWords;  // joined with single spaces

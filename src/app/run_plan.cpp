@@ -140,6 +140,8 @@ RunPlan PlanWith(const Options& options, Script script) {
         Sha256Of(std::string_view(reinterpret_cast<const char*>(plan.sheet.bytes.data()), plan.sheet.bytes.size()));
   // A recording replays the game it holds, whatever --seed says.
   plan.seed = recording ? script.seed : options.seed ? options.seed : script.seed;
+  plan.seedToken =
+      recording || options.seedToken.empty() ? script.header.seedToken : std::optional<std::string>(options.seedToken);
   plan.fps = plan.kind == RunKind::Replay && !options.fpsGiven ? RecordedPace(script) : options.fps;
   plan.headless = options.headless;
   plan.window = {options.scale,

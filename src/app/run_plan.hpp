@@ -38,16 +38,17 @@ struct WindowSettings {
 
 struct RunPlan {
   RunKind kind = RunKind::Play;
-  DataDirChoice data;                 // where gfx/ and high/ are
-  std::string dataGiven;              // --data as given, for advice; empty when not given
-  ThemeSheet sheet;                   // the theme's name, its sheet and the sheet's bytes
-  std::optional<SheetDigest> digest;  // of the sheet's bytes, once read
-  std::filesystem::path recording;    // the file --replay or --verify reads
-  std::filesystem::path scriptFile;   // the file --script reads
-  Script script;                      // what a headless port plays: the script, the recording, the bench's sweep
-  std::optional<uint32_t> seed;       // none: seeded from the clock
-  int fps = kDefaultFps;              // 0: unpaced
-  bool headless = false;              // the headless port, else the window's
+  DataDirChoice data;                    // where gfx/ and high/ are
+  std::string dataGiven;                 // --data as given, for advice; empty when not given
+  ThemeSheet sheet;                      // the theme's name, its sheet and the sheet's bytes
+  std::optional<SheetDigest> digest;     // of the sheet's bytes, once read
+  std::filesystem::path recording;       // the file --replay or --verify reads
+  std::filesystem::path scriptFile;      // the file --script reads
+  Script script;                         // what a headless port plays: the script, the recording, the bench's sweep
+  std::optional<uint32_t> seed;          // none: seeded from the clock
+  std::optional<std::string> seedToken;  // a board's token for the seed, for the recording's header
+  int fps = kDefaultFps;                 // 0: unpaced
+  bool headless = false;                 // the headless port, else the window's
   WindowSettings window;
   // When the game replayed was played, as its script says, for the
   // recording of the replay to say it again; empty when it does not say.

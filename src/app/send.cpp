@@ -1,11 +1,14 @@
 #include "app/send.hpp"
 
+#include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "files/console.hpp"
 #include "files/path_text.hpp"
+#include "script/script_header.hpp"
 
 #ifdef POPRANGE_HAVE_CURL
 #include <curl/curl.h>
@@ -33,6 +36,20 @@ std::string Field(const std::string& json, const std::string& name) {
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 }  // namespace
+
+bool ReadGivenSeed(const std::string& answer, Options& options) {
+  const std::string seed = Field(answer, "seed"), token = Field(answer, "token");
+  uint32_t n = 0;
+  const auto [end, ec] = std::from_chars(seed.data(), seed.data() + seed.size(), n);
+  if (seed.empty() || ec != std::errc() || end != seed.data() + seed.size() || token.empty() ||
+      token.size() > kMaxSeedToken || !token.starts_with(seed + "."))
+    return false;
+  for (char c : token)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.') return false;
+  options.seed = n;
+  options.seedToken = token;
+  return true;
+}
 
 std::string BoardGamesUrl(std::string_view url) {
   if (!url.starts_with("http://") && !url.starts_with("https://")) return {};
@@ -124,7 +141,50 @@ int RunSend(const Options& options) {
   return status == 200 || status == 201 ? kExitOk : kExitFailed;
 }
 
+std::optional<int> TakeBoardSeed(Options& options) {
+  std::string url = BoardGamesUrl(options.boardUrl);
+  if (url.empty()) {
+    WriteErrorLine("poprange: --board takes the board's address, http://... or https://..., not \"" +
+                   Printable(options.boardUrl) + "\"");
+    return kExitBadInput;
+  }
+  url = url.substr(0, url.size() - std::string_view("games").size()) + "seeds";
+  CURL* curl = curl_easy_init();
+  if (curl == nullptr) {
+    WriteErrorLine("poprange: --board cannot start its HTTP client");
+    return kExitFailed;
+  }
+  std::string answer;
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "");
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, "poprange");
+  const CURLcode asked = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_cleanup(curl);
+  if (asked != CURLE_OK) {
+    WriteErrorLine("poprange: the board at " + Printable(url) + " gave no seed: " + curl_easy_strerror(asked));
+    return kExitFailed;
+  }
+  if (status != 201 || !ReadGivenSeed(answer, options)) {
+    WriteErrorLine("poprange: the board at " + Printable(url) + " gave no seed: it answered " + std::to_string(status) +
+                   ": " + Printable(FirstLine(answer)));
+    return kExitFailed;
+  }
+  return std::nullopt;
+}
+
 #else
+
+std::optional<int> TakeBoardSeed(Options&) {
+  WriteErrorLine("poprange: --board is not in this build (it was built without an HTTP client)");
+  return kExitBadInput;
+}
 
 int RunSend(const Options&) {
   WriteErrorLine("poprange: --send is not in this build (it was built without an HTTP client)");

@@ -3,6 +3,7 @@
 // refused it. Nothing is sent unless the player asks for it so.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,13 @@ std::string BoardAnswerLine(const std::string& file, const std::string& url, lon
 
 // The whole command; 0 when the board took the game.
 int RunSend(const Options& options);
+
+// --board URL: the seed and its token the board gives, put in options as
+// --seed and --seed-token would; the exit status when there is none.
+std::optional<int> TakeBoardSeed(Options& options);
+
+// A board's answer to POST /api/seeds, read into options; false when it is
+// not one.
+bool ReadGivenSeed(const std::string& answer, Options& options);
 
 }  // namespace poprange

@@ -153,7 +153,8 @@ Response Board::Receive(const Request& request) {
                             " letters, digits, blanks and signs of plain ASCII, as the game's name entry takes");
   }
   try {
-    Judgement j = JudgeRecording(request.body, [this](const std::string& d) { return FindSheet(d); });
+    Judgement j = JudgeRecording(
+        request.body, [this](const std::string& d) { return FindSheet(d); }, settings_.mostCpuSeconds);
     LogJudgement(request, j);
     switch (j.judged) {
       case Judged::Proved:
@@ -177,8 +178,16 @@ Response Board::Receive(const Request& request) {
     }
     g.received = UtcNow();
     std::string seedNote;
-    if (const auto token = request.query.find("seed"); token != request.query.end()) {
-      const std::optional<std::string> wrong = TakeSeed(token->second, g, seedNote);
+    // The token travels in the recording's header; ?seed= is how games
+    // recorded before the header said so were sent, and still are.
+    std::optional<std::string> token = j.seedToken;
+    if (const auto asked = request.query.find("seed"); asked != request.query.end()) {
+      if (token && *token != asked->second)
+        return Plain(400, "the recording names one seed's token and the address another");
+      token = asked->second;
+    }
+    if (token) {
+      const std::optional<std::string> wrong = TakeSeed(*token, g, seedNote);
       if (wrong) return Plain(400, *wrong);
     }
     const RankRule rule{settings_.rankSeededOnly};

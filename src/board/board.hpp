@@ -22,14 +22,15 @@ namespace poprange::board {
 
 struct BoardSettings {
   std::string database;
-  std::filesystem::path dataDir;     // its gfx/ holds the shipped sheets
-  std::filesystem::path site;        // the page's files, served at /play/; empty: none
-  unsigned workers = 0;              // 0: one per core
-  std::size_t queue = 0;             // 0: four games per worker
-  int sendsPerMinute = 30;           // games one address may send
-  std::vector<std::string> origins;  // pages elsewhere that may send (CORS)
-  bool rankSeededOnly = false;       // rank only games played on a seed the board gave
-  bool logGames = false;             // a line on standard error for each game replayed
+  std::filesystem::path dataDir;            // its gfx/ holds the shipped sheets
+  std::filesystem::path site;               // the page's files, served at /play/; empty: none
+  unsigned workers = 0;                     // 0: one per core
+  std::size_t queue = 0;                    // 0: four games per worker
+  int sendsPerMinute = 30;                  // games one address may send
+  std::vector<std::string> origins;         // pages elsewhere that may send (CORS)
+  bool rankSeededOnly = false;              // rank only games played on a seed the board gave
+  bool logGames = false;                    // a line on standard error for each game replayed
+  double mostCpuSeconds = kMostCpuSeconds;  // of its thread's CPU time, for each replay
 };
 
 // How long a client told "busy" should wait before it tries again.

@@ -67,7 +67,19 @@ int RecordedPace(const Script& script) {
   return kRankedFps;
 }
 
-Judgement JudgeRecording(std::string_view body, const SheetFinder& findSheet) {
+// The replay's clock: the CPU time of its thread since it began.
+struct CpuBudget {
+  double began = 0;
+  double most = 0;
+  static std::string Stop(void* self) {
+    const auto& budget = *static_cast<const CpuBudget*>(self);
+    if (ThreadCpuSeconds() - budget.began <= budget.most) return {};
+    return "the replay took more than " + std::to_string(std::lround(budget.most * 1000)) +
+           " ms of CPU, which no game played at any pace the game allows takes";
+  }
+};
+
+Judgement JudgeRecording(std::string_view body, const SheetFinder& findSheet, double mostCpuSeconds) {
   if (std::optional<Judgement> big = Oversized(body)) return *big;
   const RecordingText text = DecodeRecording(body, "the recording", kMostTextBytes);
   if (!text.error.empty()) return Answer(Judged::NotRecording, text.error);
@@ -96,7 +108,8 @@ Judgement JudgeRecording(std::string_view body, const SheetFinder& findSheet) {
   replayOn.bytes = std::span(reinterpret_cast<const uint8_t*>(sheet->bytes.data()), sheet->bytes.size());
   replayOn.name = "the board's sheet of " + sheet->theme;
   const double before = ThreadCpuSeconds();
-  const Verdict verdict = VerifyScript(script, replayOn);
+  CpuBudget budget{before, mostCpuSeconds};
+  const Verdict verdict = VerifyScript(script, replayOn, ReplayLimit{256, &CpuBudget::Stop, &budget});
   Judgement j;
   j.cpuSeconds = ThreadCpuSeconds() - before;
   if (!verdict.consistent) {
@@ -107,6 +120,7 @@ Judgement JudgeRecording(std::string_view body, const SheetFinder& findSheet) {
   }
   j.judged = Judged::Proved;
   j.earnedPlace = verdict.place.value_or(0) > 0;
+  j.seedToken = script.header.seedToken;
   NewGame& g = j.game;
   g.theme = sheet->theme;
   g.sheet = digest;

@@ -20,6 +20,9 @@ inline constexpr std::size_t kMostTextBytes = 1024 * 1024;
 // 90 seconds at the fastest pace the game allows, and a little: a bound on
 // the CPU time one game can take before any of it is played.
 inline constexpr uint64_t kMostFramesPlayed = 91'000 + 1'000;
+// The CPU time one replay may take on its thread; a whole game takes about
+// 11 ms, the longest the frame bound lets in well under half a second.
+inline constexpr double kMostCpuSeconds = 2.0;
 
 struct ServedSheet {
   std::string theme;
@@ -41,12 +44,15 @@ struct Judgement {
   Judged judged = Judged::NotRecording;
   std::optional<uint64_t> frame;
   std::string reason;
-  NewGame game;              // when proved: all but the name the sender may give and the time received
-  bool earnedPlace = false;  // in the player's own table: the name was typed in the game
-  double cpuSeconds = 0;     // the replay's, on this thread
+  NewGame game;                          // when proved: all but the name the sender may give and the time received
+  bool earnedPlace = false;              // in the player's own table: the name was typed in the game
+  std::optional<std::string> seedToken;  // the token the recording's header names, not yet checked
+  double cpuSeconds = 0;                 // the replay's, on this thread
 };
 
-Judgement JudgeRecording(std::string_view body, const SheetFinder& findSheet);
+// A replay still playing after mostCpuSeconds of its thread's CPU time is
+// stopped there and refused.
+Judgement JudgeRecording(std::string_view body, const SheetFinder& findSheet, double mostCpuSeconds = kMostCpuSeconds);
 
 // The frames a second the game was played at, from its clock readings.
 int RecordedPace(const Script& script);

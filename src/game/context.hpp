@@ -51,7 +51,6 @@ struct Context {
   ScorePanel scorePanel;
   ScreenImage offScreen;
   ScreenImage backdrop;
-  BackdropMarks backdropMarks;
 
   std::string themeName;
 
@@ -60,6 +59,8 @@ struct Context {
   // Last: its display memory is large, and the pictures the game draws every
   // frame sit best together at the front.
   Machine machine;
+  // After it, so that the pictures keep their places.
+  BackdropMarks backdropMarks;
 };
 
 }  // namespace poprange

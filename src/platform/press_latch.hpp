@@ -23,6 +23,8 @@ class PressLatch {
   void Withdraw(Button b);
   // Presses so far no longer count; a button held stays down.
   void Forget() { pressed_ = {}; }
+  // Where the pointer is now, the buttons aside.
+  MouseReading At() const { return at_; }
   // Down now or pressed since the last reading.
   MouseReading Read();
   // A press has come since the last call (a wait for input ends on it).

@@ -42,6 +42,14 @@ int HexValue(char c) {
   return -1;
 }
 
+// Digits, letters and dots: what a board's token is made of.
+bool IsToken(std::string_view word) {
+  if (word.empty() || word.size() > kMaxSeedToken) return false;
+  for (char c : word)
+    if (!IsDigit(c) && !(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && c != '.') return false;
+  return true;
+}
+
 HeaderLineResult Bad(std::string message) { return {HeaderLineResult::Kind::Bad, std::move(message)}; }
 HeaderLineResult Read() { return {HeaderLineResult::Kind::Read, {}}; }
 
@@ -109,6 +117,12 @@ HeaderLineResult ParseHeaderLine(std::string_view line, RecordingHeader& header)
     header.sheet = digest;
     return Read();
   }
+  if (first == "token") {
+    if (!IsToken(rest))
+      return Bad("\"token\" takes the seed's token as the board gave it, up to " + std::to_string(kMaxSeedToken) +
+                 " letters, digits and dots");
+    return Take(header.seedToken, rest, "seed's token");
+  }
   if (first == "table") return ParseTableRow(rest, header);
   return {};
 }
@@ -119,6 +133,7 @@ std::string FormatHeaderLines(const RecordingHeader& header) {
   if (header.theme) out += "theme " + *header.theme + "\n";
   if (header.played) out += "played " + *header.played + "\n";
   if (header.sheet) out += "sheet " + DigestHex(*header.sheet) + "\n";
+  if (header.seedToken) out += "token " + *header.seedToken + "\n";
   for (const TableRow& row : header.table) out += "table " + std::to_string(row.score) + " \"" + row.name + "\"\n";
   return out;
 }

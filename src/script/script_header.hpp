@@ -5,6 +5,8 @@
 //   theme RANGE                 the theme played
 //   played 2026-12-20T14:05:09  the local date and time the game started
 //   sheet <64 hex>              the SHA-256 of the theme's sheet file
+//   token SEED.GIVEN.MAC        the token of the seed a board gave for the
+//                               game (docs/board.md, Seeds)
 //   table SCORE "NAME"          ten lines: the table as it was before the
 //                               game, best first
 //
@@ -37,12 +39,16 @@ struct RecordingHeader {
   std::optional<std::string> theme;
   std::optional<std::string> played;  // YYYY-MM-DDTHH:MM:SS
   std::optional<SheetDigest> sheet;
+  std::optional<std::string> seedToken;
   std::vector<TableRow> table;  // none, or all ten rows
 };
 
 // The longest name a theme may have: its table, "NAME.dat", and the
 // temporary written beside it must fit the 255 bytes a file name may take.
 inline constexpr std::size_t kMaxThemeName = 200;
+
+// A board's token is two whole numbers and a 64-digit MAC; this leaves room.
+inline constexpr std::size_t kMaxSeedToken = 120;
 
 // Why a name cannot be a theme's (too long, a control character, "." or
 // ".."), or empty when it can. Start-up and recordings hold to the same.

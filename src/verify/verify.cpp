@@ -1,5 +1,6 @@
 #include "verify/verify.hpp"
 
+#include <algorithm>
 #include <memory>
 
 #include "game/loop.hpp"
@@ -65,9 +66,30 @@ struct Replayed {
   uint64_t frames = 0;
   int16_t score = 0;
   uint32_t seed = 0;
+  std::string stopped;  // why the limit stopped it
 };
 
-Replayed Replay(const Script& script, const SheetToReplay& sheet) {
+// The headless port, asking the limit between frames; a limit that says
+// stop ends the game as a closed window would.
+class LimitedPlatform final : public HeadlessPlatform {
+ public:
+  LimitedPlatform(const Script& script, const ReplayLimit& limit) : HeadlessPlatform(script), limit_(limit) {}
+  Flow PollInput(Keyboard& keys) override {
+    const Flow flow = HeadlessPlatform::PollInput(keys);
+    if (limit_.stop == nullptr || ++polls_ % std::max<uint64_t>(limit_.everyFrames, 1) != 0) return flow;
+    stopped_ = limit_.stop(limit_.self);
+    return stopped_.empty() ? flow : Flow::Quit;
+  }
+  // Why the limit stopped the replay; empty when it did not.
+  const std::string& Stopped() const { return stopped_; }
+
+ private:
+  const ReplayLimit& limit_;
+  uint64_t polls_ = 0;
+  std::string stopped_;
+};
+
+Replayed Replay(const Script& script, const SheetToReplay& sheet, const ReplayLimit& limit) {
   Replayed r;
   ThemeSheet theme{.theme = sheet.theme,
                    .dataDir = {},
@@ -75,26 +97,30 @@ Replayed Replay(const Script& script, const SheetToReplay& sheet) {
                    .found = true,
                    .bytes = std::vector<uint8_t>(sheet.bytes.begin(), sheet.bytes.end()),
                    .unread = {}};
-  HeadlessPlatform platform(script);
+  LimitedPlatform platform(script, limit);
   auto ctx = std::make_unique<Context>(platform);
   // Each frame is held against the check the recording has for it.
   const FollowedGame followed(*ctx, script.checks);
   const StartSettings settings{script.seed, theme, {}, {}};
   Machine& machine = ctx->machine;
-  if (RunToEnd(machine, OpenTheme(*ctx, settings)) || RunToEnd(machine, LoadTheme(*ctx))) return r;
+  if (RunToEnd(machine, OpenTheme(*ctx, settings)) || RunToEnd(machine, LoadTheme(*ctx))) {
+    r.stopped = platform.Stopped();
+    return r;
+  }
   r.started = true;
   // Seeded from the clock, the game's seed is what the journal's reading made.
   r.seed = ctx->random.SeedValue();
   r.how = RunToEnd(machine, PlayGame(*ctx, script.end ? FramesToReplay(script) : LastFrameNamed(script) + 1));
   r.fault = followed.Fault();
   r.frames = platform.FramesShown();
+  r.stopped = platform.Stopped();
   r.score = ctx->state.score;
   return r;
 }
 
 }  // namespace
 
-Verdict VerifyScript(const Script& script, const SheetToReplay& sheet) {
+Verdict VerifyScript(const Script& script, const SheetToReplay& sheet, const ReplayLimit& limit) {
   Verdict v;
   v.header = script.header;
   v.seed = script.seed;
@@ -108,7 +134,11 @@ Verdict VerifyScript(const Script& script, const SheetToReplay& sheet) {
     return v;
   }
 
-  const Replayed r = Replay(script, sheet);
+  const Replayed r = Replay(script, sheet, limit);
+  if (!r.stopped.empty()) {
+    Refuse(v, r.frames > 0 ? std::optional<uint64_t>(r.frames - 1) : std::nullopt, r.stopped);
+    return v;
+  }
   if (!r.started) {
     Refuse(v, std::nullopt, "the sheet " + sheet.name + " cannot be played");
     return v;

@@ -35,10 +35,20 @@ struct SheetToReplay {
   std::string absent;
 };
 
+// Asked every `everyFrames` frames of a replay whether it may go on: a
+// reason to stop it there, or none. The board holds each replay to a CPU
+// time this way; the ask is its own and allocates nothing.
+struct ReplayLimit {
+  uint64_t everyFrames = 256;
+  std::string (*stop)(void* self) = nullptr;  // "" to go on
+  void* self = nullptr;
+};
+
 // Replays a parsed recording on the sheet. Bounded as a recording is: it
 // plays no further than its end (or its last frame named), refuses what no
-// real game holds before playing, and allocates its one context.
-Verdict VerifyScript(const Script& script, const SheetToReplay& sheet);
+// real game holds before playing, and allocates its one context. A replay
+// the limit stops is refused at the frame it stopped at, with its reason.
+Verdict VerifyScript(const Script& script, const SheetToReplay& sheet, const ReplayLimit& limit = {});
 
 // The same from the recording's bytes, compressed or plain, up to 128 MB as
 // the file; `name` names it in messages. The theme, when the sheet does not

@@ -72,7 +72,11 @@ TEST(BoardProgram, ServesUntilToldToStopAndLosesNoGameItAnsweredForWhenKilled) {
   EXPECT_EQ(again.Child().Wait(std::chrono::seconds(1)), 0) << "SIGTERM ends it cleanly";
 }
 
-TEST(BoardProgram, KilledUnderLoadLosesNoGameItAnsweredFor) {
+// The same on both databases: with PostgreSQL the game is another
+// process's to keep once it has committed.
+class BoardProgramUnderLoad : public testing::OnBothEngines {};
+
+TEST_P(BoardProgramUnderLoad, KilledUnderLoadLosesNoGameItAnsweredFor) {
   const fs::path dir = poprange::testing::ScratchDir("board_program_load");
   fs::create_directories(dir / "data" / "gfx");
   fs::copy_file(fs::path(POPRANGE_SOURCE_DIR) / "gfx" / "RANGE.bmp", dir / "data" / "gfx" / "RANGE.bmp");
@@ -88,7 +92,7 @@ TEST(BoardProgram, KilledUnderLoadLosesNoGameItAnsweredFor) {
     ASSERT_EQ(played.exitStatus, 0) << played.err;
     games.push_back(poprange::testing::ReadText(file));
   }
-  const std::string database = "sqlite:" + (dir / "board.db").string();
+  const std::string database = url_;
   std::vector<Reply> replies(kGames);
   {
     RunningBoard board(dir, database);
@@ -120,6 +124,9 @@ TEST(BoardProgram, KilledUnderLoadLosesNoGameItAnsweredFor) {
   }
   EXPECT_GE(answered, 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, BoardProgramUnderLoad, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         testing::EngineName);
 
 TEST(BoardProgram, AddsAThemeItsOperatorMadeAndTakesAGameOff) {
   const fs::path dir = poprange::testing::ScratchDir("board_program_theme");

@@ -3,11 +3,16 @@
 // escaped where shown, and the limits that keep a hostile client small.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <fstream>
 #include <future>
+#include <sstream>
 #include <thread>
 
 #include "board/board_fixture.hpp"
@@ -237,14 +242,23 @@ class SeededBoard : public BoardServer {
 
  protected:
   // The golden game busy's inputs played on the seed given.
-  std::string PlayedOn(uint32_t seed, const std::string& golden) {
+  // With a token, it is written in the recording's header.
+  std::string PlayedOn(uint32_t seed, const std::string& golden, const std::string& token = {}) {
+    std::vector<std::string> how = {"--seed", std::to_string(seed)};
+    if (!token.empty()) how.insert(how.end(), {"--seed-token", token});
+    return PlayedWith(how, golden);
+  }
+  std::string PlayedWith(const std::vector<std::string>& how, const std::string& golden) {
     const testing::fs::path dir = poprange::testing::ScratchDir("board_seeded_" + golden);
     testing::fs::create_directories(dir / "gfx");
-    testing::fs::copy_file(testing::fs::path(POPRANGE_SOURCE_DIR) / "gfx" / "RANGE.bmp", dir / "gfx" / "RANGE.bmp");
-    const poprange::testing::ChildEnd end =
-        poprange::testing::RunToEnd({POPRANGE_EXE, "--headless", "--seed", std::to_string(seed), "--data", dir.string(),
-                                     "--script", (poprange::testing::GoldenDir() / (golden + ".txt")).string(),
-                                     "--record", (dir / "game.rec").string(), "RANGE"});
+    testing::fs::copy_file(testing::fs::path(POPRANGE_SOURCE_DIR) / "gfx" / "RANGE.bmp", dir / "gfx" / "RANGE.bmp",
+                           testing::fs::copy_options::overwrite_existing);
+    std::vector<std::string> args = {POPRANGE_EXE, "--headless"};
+    args.insert(args.end(), how.begin(), how.end());
+    args.insert(args.end(),
+                {"--data", dir.string(), "--script", (poprange::testing::GoldenDir() / (golden + ".txt")).string(),
+                 "--record", (dir / "game.rec").string(), "--force", "RANGE"});
+    const poprange::testing::ChildEnd end = poprange::testing::RunToEnd(args);
     EXPECT_EQ(end.exitStatus, 0) << end.err;
     return poprange::testing::ReadText(dir / "game.rec");
   }
@@ -269,16 +283,55 @@ TEST_P(SeededBoard, RanksOnlyTheFirstGameOnASeedItGaveSentNoSoonerThanAGameLasts
   ASSERT_EQ(ranked.status, 201) << ranked.body;
   EXPECT_EQ(Field(ranked.body, "seeded"), "true");
   EXPECT_EQ(Field(ranked.body, "place"), "1");
-  const Reply second = Send(PlayedOn(77, "place"), "?seed=" + earlier.token);
+  // The token in the recording's header, as the page and --board send it.
+  const Reply second = Send(PlayedOn(77, "place", earlier.token));
+  ASSERT_EQ(second.status, 201) << second.body;
   EXPECT_EQ(Field(second.body, "seeded"), "false") << "each seed ranks one game";
   EXPECT_NE(Field(second.body, "seedNote").find("ranked another game"), std::string::npos) << second.body;
 
   EXPECT_EQ(Send(Golden("place").rec, "?seed=" + earlier.token).status, 400) << "played on another seed";
   EXPECT_EQ(Send(Golden("place").rec, "?seed=77.1.00").status, 400) << "a token the board did not give";
+  EXPECT_EQ(Send(PlayedOn(77, "busy", "77.1.00")).status, 400) << "nor in the header";
+  EXPECT_EQ(Send(PlayedOn(77, "busy", earlier.token), "?seed=77.1.00").status, 400) << "two tokens";
   EXPECT_EQ(Send(Golden("missed").rec).status, 201);
   const Reply board = Get("/api/boards/RANGE");
   EXPECT_EQ(Field(board.body, "id"), Field(ranked.body, "id")) << board.body;
   EXPECT_EQ(board.body.find("\"id\":", board.body.find("\"id\":") + 1), std::string::npos) << "only the one";
+}
+
+// --board asks the board for a seed and plays on it, its token in the
+// recording's header; the game sent at once is listed, not yet ranked.
+TEST_P(SeededBoard, TheDesktopPlaysOnASeedTheBoardGivesAndTheRecordingCarriesItsToken) {
+  const std::string board = "http://127.0.0.1:" + std::to_string(port_);
+  const std::string rec = PlayedWith({"--board", board}, "busy");
+  const Reply sent = Send(rec);
+  ASSERT_EQ(sent.status, 201) << sent.body;
+  // Sent with no ?seed=: only the header can have named the seed.
+  EXPECT_EQ(Field(sent.body, "seeded"), "false");
+  EXPECT_NE(Field(sent.body, "seedNote").find("sooner than the game lasts"), std::string::npos) << sent.body;
+  EXPECT_EQ(Send(rec).status, 200) << "the same game twice is one";
+
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string says;
+  } cases[] = {
+      {{"--headless", "--board", "ftp://x", "RANGE"}, 2, "--board takes the board's address"},
+      {{"--headless", "--board", "http://127.0.0.1:1", "RANGE"}, 1, "gave no seed"},
+      {{"--headless", "--board", board + "/api/nothing/", "RANGE"}, 1, "gave no seed: it answered 405"},
+      {{"--headless", "--board", board, "--seed", "3", "RANGE"}, 2, "takes no --seed"},
+      {{"--headless", "--seed-token", "1.2.ab", "RANGE"}, 2, "goes with --seed"},
+      {{"--headless", "--seed", "1", "--seed-token", "1.2.a<b", "RANGE"}, 2, "letters, digits and dots"},
+      {{"--verify", "x.rec", "--seed-token", "1.2.ab"}, 2, "takes no --seed-token"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {POPRANGE_EXE};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.says);
+    const poprange::testing::ChildEnd end = poprange::testing::RunToEnd(args);
+    EXPECT_EQ(end.exitStatus, c.status) << end.out << end.err;
+    EXPECT_NE((end.out + end.err).find(c.says), std::string::npos) << end.out << end.err;
+  }
 }
 
 // Behind a reverse proxy on this machine that the board is told to trust.
@@ -298,6 +351,97 @@ TEST_P(ProxiedBoard, CountsEachClientTheTrustedProxyNamesOnItsOwn) {
   EXPECT_EQ(from("203.0.113.8"), 200) << "another client";
   EXPECT_EQ(from("203.0.113.7"), 429) << "the first again, past its one game a minute";
   EXPECT_EQ(from("198.51.100.1, 203.0.113.7"), 429) << "what the client put before the proxy's own is not taken";
+}
+
+// The nginx configuration docs/board.md gives, run as it is in front of the
+// board: only its TLS lines give way to a plain loopback port, and nginx
+// reaches the board from 127.0.0.2, the one proxy the board trusts, so the
+// client's own 127.0.0.1 can only have come from nginx's header.
+class NginxBoard : public BoardServer {
+ public:
+  NginxBoard() { trustProxy_ = "127.0.0.2"; }
+
+ protected:
+  void SetUp() override {
+    BoardServer::SetUp();
+    if (IsSkipped()) return;
+    if (!testing::fs::exists(kNginx)) GTEST_SKIP() << "Debian's nginx is not installed (" << kNginx << ")";
+    dir_ = poprange::testing::ScratchDir("board_nginx");
+    // Its workers, nobody when it starts as root, keep their files here.
+    testing::fs::permissions(dir_, testing::fs::perms::all);
+    nginxPort_ = FreePort();
+    const std::string d = dir_.string();
+    std::ofstream(dir_ / "nginx.conf") << "pid " + d + "/nginx.pid;\nerror_log " + d + "/error.log;\nevents {}\n" +
+                                              "http {\n  access_log off;\n  client_body_temp_path " + d +
+                                              "/body;\n  proxy_temp_path " + d + "/proxy;\n" + DocumentedServer() +
+                                              "}\n";
+    nginx_ = std::make_unique<poprange::testing::ChildProcess>(
+        std::vector<std::string>{kNginx, "-e", (dir_ / "error.log").string(), "-p", dir_.string(), "-c",
+                                 (dir_ / "nginx.conf").string(), "-g", "daemon off;"},
+        poprange::testing::EnvChanges{}, dir_ / "out", dir_ / "err");
+    for (int i = 0; i < 500 && Fetch(nginxPort_, "GET", "/api/board").status == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  void TearDown() override {
+    // nginx ends its workers itself on SIGTERM.
+    if (nginx_) nginx_->Stop(std::chrono::seconds(5));
+    nginx_.reset();
+    BoardServer::TearDown();
+  }
+  void Customise(BoardSettings& s, HttpLimits&) override { s.sendsPerMinute = 1; }
+
+  // The server block as docs/board.md has it, on this test's ports.
+  std::string DocumentedServer() const {
+    const std::string doc = poprange::testing::ReadText(testing::fs::path(POPRANGE_SOURCE_DIR) / "docs" / "board.md");
+    const std::size_t from = doc.find("```nginx\n");
+    EXPECT_NE(from, std::string::npos) << "docs/board.md gives no nginx configuration";
+    if (from == std::string::npos) return {};
+    const std::size_t begin = from + std::string("```nginx\n").size();
+    std::istringstream lines(doc.substr(begin, doc.find("```", begin) - begin));
+    std::string out, line;
+    while (std::getline(lines, line)) {
+      if (line.find("listen 443 ssl") != std::string::npos) {
+        line = "    listen 127.0.0.1:" + std::to_string(nginxPort_) + ";";
+      } else if (line.find("ssl_") != std::string::npos) {
+        continue;
+      } else if (const std::size_t at = line.find("http://127.0.0.1:8080"); at != std::string::npos) {
+        line.replace(at, std::string("http://127.0.0.1:8080").size(), "http://127.0.0.1:" + std::to_string(port_));
+        line += "\n        proxy_bind 127.0.0.2;";
+      }
+      out += line + "\n";
+    }
+    return out;
+  }
+  static uint16_t FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                       getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0;
+    close(fd);
+    EXPECT_TRUE(bound) << "no free port for nginx";
+    return bound ? ntohs(a.sin_port) : 0;
+  }
+
+  static constexpr const char* kNginx = "/usr/sbin/nginx";
+  testing::fs::path dir_;
+  uint16_t nginxPort_ = 0;
+  std::unique_ptr<poprange::testing::ChildProcess> nginx_;
+};
+
+TEST_P(NginxBoard, TheDocumentedProxyCarriesGamesAndBoardsAndNamesTheClientItSaw) {
+  // The address a client claims is not the one nginx passes on.
+  const Reply sent = Fetch(nginxPort_, "POST", "/api/games", Golden("place").rec, "X-Forwarded-For: 203.0.113.7\r\n");
+  ASSERT_EQ(sent.status, 201) << sent.body << poprange::testing::ReadText(dir_ / "error.log");
+  // Straight from 127.0.0.1: the one game a minute was counted against it.
+  EXPECT_EQ(Send(Golden("busy").rec).status, 429);
+  const Reply board = Fetch(nginxPort_, "GET", "/api/boards/RANGE");
+  EXPECT_EQ(board.status, 200);
+  EXPECT_NE(board.body.find("\"id\":" + Field(sent.body, "id")), std::string::npos) << board.body;
+  EXPECT_EQ(Fetch(nginxPort_, "POST", "/api/games", std::string(1024 * 1024 + 1, 'x')).status, 413)
+      << "nginx holds the board's own limit";
 }
 
 class PageBoard : public BoardServer {
@@ -368,6 +512,20 @@ TEST_P(BusyBoard, AFullQueueAnswersBusyWithRetryAfterAndTakesGamesAgainOnceItEmp
   release.set_value();
   const Reply later = Send(Golden("place").rec);
   EXPECT_EQ(later.status, 201) << later.body;
+}
+
+// A board whose replays may take no CPU time at all: each is stopped at the
+// first ask, and refused there.
+class CpuBoundBoard : public BoardServer {
+  void Customise(BoardSettings& s, HttpLimits&) override { s.mostCpuSeconds = 0; }
+};
+
+TEST_P(CpuBoundBoard, AReplayOverItsCpuTimeIsStoppedAndRefusedAtItsFrame) {
+  const Reply sent = Send(Golden("place").rec);
+  ASSERT_EQ(sent.status, 422) << sent.body;
+  EXPECT_NE(Field(sent.body, "reason").find("took more than 0 ms of CPU"), std::string::npos) << sent.body;
+  EXPECT_NE(Field(sent.body, "frame"), "null") << sent.body;
+  EXPECT_EQ(Get("/api/boards/RANGE").body.find("\"id\":"), std::string::npos) << "nothing stored";
 }
 
 class LimitedBoard : public BoardServer {
@@ -455,8 +613,10 @@ INSTANTIATE_TEST_SUITE_P(Engines, Board, ::testing::Values(Engine::Sqlite, Engin
 INSTANTIATE_TEST_SUITE_P(Engines, SeededBoard, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          testing::EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, ProxiedBoard, ::testing::Values(Engine::Sqlite), testing::EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, NginxBoard, ::testing::Values(Engine::Sqlite), testing::EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, PageBoard, ::testing::Values(Engine::Sqlite, Engine::Postgres), testing::EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, BusyBoard, ::testing::Values(Engine::Sqlite), testing::EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, CpuBoundBoard, ::testing::Values(Engine::Sqlite), testing::EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, LimitedBoard, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          testing::EngineName);
 

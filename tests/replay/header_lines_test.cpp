@@ -19,6 +19,7 @@ RecordingHeader FullHeader() {
   header.theme = "DARK WOOD";
   header.played = "2026-12-20T14:05:09";
   header.sheet = kSheet;
+  header.seedToken = "7.1798000000." + kSheetHex;
   for (int i = 0; i < 10; ++i) header.table.push_back({static_cast<int16_t>(900 - 100 * i), "P" + std::to_string(i)});
   // Names keep their blanks, commas and quotes, as the table file does.
   header.table[3].name = " A, \"B\" ";
@@ -29,8 +30,9 @@ RecordingHeader FullHeader() {
 TEST(RecordingHeader, TheLinesWrittenReadBackAmongTheScript) {
   const RecordingHeader header = FullHeader();
   const std::string lines = FormatHeaderLines(header);
-  EXPECT_EQ(lines.substr(0, lines.find("table")),
-            "version " POPRANGE_VERSION "\ntheme DARK WOOD\nplayed 2026-12-20T14:05:09\nsheet " + kSheetHex + "\n");
+  EXPECT_EQ(lines.substr(0, lines.find("table")), "version " POPRANGE_VERSION
+                                                  "\ntheme DARK WOOD\nplayed 2026-12-20T14:05:09\nsheet " +
+                                                      kSheetHex + "\ntoken 7.1798000000." + kSheetHex + "\n");
   EXPECT_NE(lines.find("\ntable 900 \"P0\"\n"), std::string::npos) << lines;
   EXPECT_NE(lines.find("\ntable -32768 \"\"\n"), std::string::npos) << lines;
   EXPECT_EQ(FormatHeaderLines(RecordingHeader{}), "");
@@ -42,6 +44,7 @@ TEST(RecordingHeader, TheLinesWrittenReadBackAmongTheScript) {
   EXPECT_EQ(back.theme, header.theme);
   EXPECT_EQ(back.played, header.played);
   EXPECT_EQ(back.sheet, header.sheet);
+  EXPECT_EQ(back.seedToken, header.seedToken);
   EXPECT_EQ(back.table, header.table);
   EXPECT_EQ(parse.script.seed, 7u);
   EXPECT_EQ(FormatScript(parse.script).substr(0, lines.size()), lines) << "the header comes first";
@@ -55,7 +58,7 @@ TEST(RecordingHeader, RecordingsWithoutTheLinesStateNothing) {
     const ScriptParse parse = ParseScript(script);
     ASSERT_FALSE(parse.error) << name << ": " << parse.error->message;
     const RecordingHeader& header = parse.script.header;
-    EXPECT_FALSE(header.version || header.theme || header.played || header.sheet) << name;
+    EXPECT_FALSE(header.version || header.theme || header.played || header.sheet || header.seedToken) << name;
     EXPECT_TRUE(header.table.empty()) << name;
     EXPECT_FALSE(parse.script.end) << name;
     EXPECT_TRUE(parse.script.checks.empty()) << name;
@@ -104,6 +107,12 @@ TEST(RecordingHeader, EachLineIsReadOrRefusedOrLeftToTheScript) {
       {"table 32768 \"A\"", Kind::Bad},
       {"table \"A\"", Kind::Bad},
       {"table 5 \"A\tB\"", Kind::Bad},
+      {"token 7.1798000000." + kSheetHex, Kind::Read},
+      {"token " + std::string(120, '9'), Kind::Read},
+      {"token " + std::string(121, '9'), Kind::Bad},
+      {"token", Kind::Bad},
+      {"token 7.1 extra", Kind::Bad},
+      {"token 7.1<script>", Kind::Bad},
       {"seed 5", Kind::Other},
       {"versions 1.0.0", Kind::Other},
       {"at 0 key v", Kind::Other},
@@ -131,6 +140,7 @@ TEST(RecordingHeader, ALineStatedTwiceOrATableNotOfTenIsRefusedWithItsLineNumber
       {"version 1.0.0\n\n# a comment\nversion 1.0.0\n", 4, "the version is stated twice"},
       {"sheet " + kSheetHex + "\nseed 1\nsheet " + kSheetHex + "\n", 3, "the sheet is stated twice"},
       {"theme A\ntheme A\n", 2, "the theme is stated twice"},
+      {"token 1.2.ab\ntoken 1.2.ab\n", 2, "the seed's token is stated twice"},
       {"played 2026-12-20T14:05:09\nplayed 2026-12-20T14:05:09\n", 2, "the time played is stated twice"},
       {"table 1 \"A\"\ntable 1 \"B\"\nseed 3\n", 2, "the table has 2 rows; a table has ten"},
       {std::string("seed 1\n") +

@@ -101,5 +101,37 @@ TEST(VerifyBytes, AGameRecordedPlaysConsistentlyAndOneChangedIsRefusedWhereItDif
   }
 }
 
+// The limit is asked between frames, and one that says stop ends the
+// replay there, refused with its reason; one that never does changes nothing.
+TEST(VerifyBytes, ALimitAskedBetweenFramesStopsTheReplayWhereItSaysSo) {
+  const std::vector<uint8_t> sheet = SheetBytes();
+  std::string problem;
+  const std::optional<Script> script = ParseRecording(RecordedGame(sheet), "game.rec", problem);
+  ASSERT_TRUE(script) << problem;
+  SheetToReplay gold = OnSheet(sheet);
+  gold.theme = "GOLD";
+  struct Asks {
+    int count = 0;
+    int stopAt = 0;  // 0: never
+    static std::string Stop(void* self) {
+      auto& asks = *static_cast<Asks*>(self);
+      return ++asks.count == asks.stopAt ? "out of time" : "";
+    }
+  };
+  Asks never;
+  const Verdict free = VerifyScript(*script, gold, ReplayLimit{10, &Asks::Stop, &never});
+  EXPECT_TRUE(free.consistent) << free.reason;
+  ASSERT_TRUE(free.frames);
+  EXPECT_GE(never.count, static_cast<int>(*free.frames / 10)) << "asked every ten frames";
+
+  Asks third{.count = 0, .stopAt = 3};
+  const Verdict stopped = VerifyScript(*script, gold, ReplayLimit{10, &Asks::Stop, &third});
+  EXPECT_FALSE(stopped.consistent);
+  EXPECT_EQ(stopped.reason, "out of time");
+  ASSERT_TRUE(stopped.frame);
+  EXPECT_LT(*stopped.frame, 30u);
+  EXPECT_FALSE(stopped.score) << "a game stopped halfway has no score";
+}
+
 }  // namespace
 }  // namespace poprange

@@ -8,7 +8,7 @@ import { openReplay } from './replays.js';
 
 let board = null;   // the board's address, ending in '/', once found
 let recording = null;
-let seedToken = null;  // the token of the seed the game was played on
+let nameOffered = false;  // the game holds no typed name: the sender may give one
 
 async function answerOf(url, options) {
   const answer = await fetch(url, options).catch(() => null);
@@ -36,16 +36,26 @@ export async function askSeed() {
 }
 
 // After a game: its recording, to send when asked (the board itself says
-// so when the game did not run to its end).
-export function offerSending(m, status, boardSeed) {
+// so when the game did not run to its end). A board's seed and its token
+// are in the recording's own header. A game that asked for no name holds
+// none: the sender is told so before it goes, and may give one.
+export function offerSending(m, status, nameTyped) {
   recording = null;
-  seedToken = boardSeed ? boardSeed.token : null;
+  nameOffered = !nameTyped;
   if (!board || status < 0 || !m.framesShown) return;
   try { recording = m.FS.readFile(GAME + '/recording.rec'); } catch (e) { return; }
   $('send').hidden = false;
+  $('send-name-box').hidden = !nameOffered;
+  if (nameOffered) {
+    tell('This game earned no place in your table, so no name was typed in it: it goes to the board under ' +
+         'the name you give here, or without a name.');
+  }
 }
 
-export function hideSending() { $('send').hidden = true; }
+export function hideSending() {
+  $('send').hidden = true;
+  $('send-name-box').hidden = true;
+}
 
 function tell(text, link) {
   const said = $('sent');
@@ -60,13 +70,19 @@ function tell(text, link) {
 }
 
 async function send() {
-  $('send').hidden = true;
+  const given = nameOffered ? $('send-name').value.trim() : '';
+  hideSending();
   tell('Sending the game to the board…');
-  const seeded = seedToken ? '?seed=' + encodeURIComponent(seedToken) : '';
-  const answer = await fetch(board + 'api/games' + seeded, {
+  const named = given ? '?name=' + encodeURIComponent(given) : '';
+  const answer = await fetch(board + 'api/games' + named, {
     method: 'POST', body: recording, headers: { 'Content-Type': 'application/octet-stream' },
   }).catch(() => null);
-  if (!answer) { tell('The board cannot be reached; the game was not sent.'); $('send').hidden = false; return; }
+  if (!answer) {
+    tell('The board cannot be reached; the game was not sent.');
+    $('send').hidden = false;
+    $('send-name-box').hidden = !nameOffered;
+    return;
+  }
   const text = await answer.text();
   let json = null;
   try { json = JSON.parse(text); } catch (e) { /* a plain answer */ }
@@ -82,7 +98,14 @@ async function send() {
   }
 }
 
-export function wireBoard() { $('send').addEventListener('click', (e) => { e.target.blur(); send(); }); }
+export function wireBoard() {
+  $('send').addEventListener('click', (e) => { e.target.blur(); send(); });
+  // The name's keys are the field's, not the game's; Enter sends.
+  $('send-name').addEventListener('keydown', (e) => {
+    e.stopPropagation();
+    if (e.key === 'Enter') { e.preventDefault(); send(); }
+  });
+}
 
 // The board's "Watch": /play/?replay=/api/games/ID.rec, a game of the board
 // that serves this page, watched as a recording opened here.

@@ -1,5 +1,5 @@
 // The page's controls beside the picture, and what is dropped on the page.
-import { $, keepInAddress, say, state } from './state.js';
+import { $, keepInAddress, say, state, touch } from './state.js';
 import { layout } from './layout.js';
 import { again } from './game.js';
 import { chooseTheme } from './themes.js';
@@ -31,6 +31,14 @@ export function wire() {
     state.aspect = e.target.checked;
     keepInAddress('aspect', state.aspect ? '1' : '0');
     layout();
+  });
+  // The choice is for a screen that has fingers.
+  $('touch-aim-choice').hidden = !(touch || navigator.maxTouchPoints > 0);
+  $('touchpad').checked = state.touchAim === 'touchpad';
+  $('touchpad').addEventListener('change', (e) => {
+    state.touchAim = e.target.checked ? 'touchpad' : 'direct';
+    try { localStorage.setItem('poprange-touch-aim', state.touchAim); } catch { /* kept for this visit */ }
+    if (state.game) state.game.touchAim = state.touchAim;
   });
   $('fullscreen').addEventListener('click', (e) => {
     e.target.blur();

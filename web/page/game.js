@@ -10,6 +10,7 @@ import { hideRecording, hideTable, offerRecording, offerTable } from './recordin
 import { askSeed, hideSending, offerSending } from './board.js';
 import { reloadInto } from './offline.js';
 import { refusedLink } from './link.js';
+import { SILENT_START } from './gesture.js';
 
 // Closed or reloaded with a game at its end: its score is saved first, with
 // the name typed so far, and the save kept at once in the page's own
@@ -38,7 +39,9 @@ export async function start(run) {
   hideSending();
   $('again').hidden = true;
   $('findings').hidden = true;
-  say('');
+  // A game a gamepad started has no sound until a click or a key.
+  say(state.silentStart ? SILENT_START : '');
+  state.silentStart = false;
   if (!run.sheet) {
     loading('Loading the theme ' + run.theme + '…');
     const answer = await fetch('gfx/' + encodeURIComponent(run.theme) + '.bmp').catch(() => null);
@@ -57,7 +60,7 @@ export async function start(run) {
     say(run.link && status !== 0 && errors.length ? refusedLink(errors) : errors.join('\n'));
     showScreen('over');
     if (!run.replay && status >= 0 && m) offerRecording(m, run);
-    if (!run.replay && m) offerSending(m, status, run.boardSeed);
+    if (!run.replay && m) offerSending(m, status, Boolean(run.nameTyped));
     $('again').hidden = false;
     finished({ status, errors });
   }
@@ -82,10 +85,12 @@ export async function start(run) {
       // The game's waits say which screen is up.
       onNotice: (text, typing) => {
         showNotice(text, typing);
+        if (typing) run.nameTyped = true;
         if (!run.replay) showScreen(typing ? 'name' : text ? 'wait' : 'play');
       },
       onModule: (module) => {
         m = module;
+        m.touchAim = state.touchAim;
         state.game = m;
         forTools.game = m;
         forTools.theme = run.theme;

@@ -101,6 +101,8 @@ function argumentsFor(run) {
   // A board's seed, when the game is played for one; else one the address names.
   const seed = run.boardSeed ? String(run.boardSeed.seed) : params.get('seed');
   if (seed) args.push('--seed', seed);
+  // Its token goes in the recording's header, so the game carries its seed's proof.
+  if (run.boardSeed) args.push('--seed-token', run.boardSeed.token);
   args.push(run.theme);
   return args;
 }

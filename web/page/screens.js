@@ -9,6 +9,7 @@
 //   over    the program has ended; its last picture stays
 import { $, touch } from './state.js';
 import { layout } from './layout.js';
+import { playScreen } from './locks.js';
 
 const hints = touch ? {
   before: 'tap the picture to play',
@@ -38,12 +39,13 @@ export function showScreen(name) {
   const room = $('room');
   const before = $('side').offsetHeight;
   room.dataset.screen = name;
+  playScreen(name);
   $('keys').textContent = hints[name];
   const end = $('end');
   end.hidden = name !== 'play' && name !== 'replay';
   end.textContent = name === 'replay' ? 'Stop watching' : 'End the game';
   if (name !== 'over') {
-    for (const id of ['download', 'copy-link', 'again', 'send', 'sent']) $(id).hidden = true;
+    for (const id of ['download', 'copy-link', 'again', 'send', 'send-name-box', 'sent']) $(id).hidden = true;
   }
   // The device's keyboard takes half a phone's screen: the name entry
   // keeps to the picture and the name.

@@ -8,6 +8,11 @@ export const $ = (id) => document.getElementById(id);
 export const params = new URLSearchParams(location.search);
 export const touch = window.matchMedia('(pointer: coarse)').matches;
 
+// A setting kept in the browser, or null where storage is refused.
+function stored(name) {
+  try { return localStorage.getItem(name); } catch { return null; }
+}
+
 export const state = {
   game: null, exited: null, themes: [], aspect: params.get('aspect') === '1', audio: null,
   wasm: null,          // the game's WebAssembly, fetched once for every run
@@ -15,6 +20,9 @@ export const state = {
   updated: false,      // a new version of the site has taken over: reload before the next game
   begun: false,        // a game has been asked for
   run: null,           // what the game in play (or the last one) was started with
+  // How a finger aims: as a touchpad (the finger never covers the target), the
+  // phones' default, or where it touches.
+  touchAim: params.get('touch') || stored('poprange-touch-aim') || (touch ? 'touchpad' : 'direct'),
 };
 
 // For tools and tests: the running game's module, its theme, its end.

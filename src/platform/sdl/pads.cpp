@@ -1,6 +1,7 @@
 #include "platform/sdl/pads.hpp"
 
 #include <string>
+#include <utility>
 
 #include "files/path_text.hpp"
 
@@ -16,66 +17,36 @@ void AddMappings(const std::filesystem::path& file) {
   SDL_GameControllerAddMappingsFromFile(PathText(file).c_str());
 }
 
-bool ButtonOf(uint8_t sdl, PadButton& button) {
-  switch (sdl) {
-    case SDL_CONTROLLER_BUTTON_A:
-      button = PadButton::A;
-      return true;
-    case SDL_CONTROLLER_BUTTON_B:
-      button = PadButton::B;
-      return true;
-    case SDL_CONTROLLER_BUTTON_X:
-      button = PadButton::X;
-      return true;
-    case SDL_CONTROLLER_BUTTON_Y:
-      button = PadButton::Y;
-      return true;
-    case SDL_CONTROLLER_BUTTON_BACK:
-      button = PadButton::Back;
-      return true;
-    case SDL_CONTROLLER_BUTTON_START:
-      button = PadButton::Start;
-      return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP:
-      button = PadButton::Up;
-      return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-      button = PadButton::Down;
-      return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-      button = PadButton::Left;
-      return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-      button = PadButton::Right;
-      return true;
-    default:
-      return false;
-  }
-}
+// SDL's names for the controller's buttons and axes, in the pad's.
+constexpr std::pair<int, PadButton> kButtons[] = {
+    {SDL_CONTROLLER_BUTTON_A, PadButton::A},
+    {SDL_CONTROLLER_BUTTON_B, PadButton::B},
+    {SDL_CONTROLLER_BUTTON_X, PadButton::X},
+    {SDL_CONTROLLER_BUTTON_Y, PadButton::Y},
+    {SDL_CONTROLLER_BUTTON_BACK, PadButton::Back},
+    {SDL_CONTROLLER_BUTTON_START, PadButton::Start},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, PadButton::Up},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadButton::Down},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadButton::Left},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadButton::Right},
+};
+constexpr std::pair<int, PadAxis> kAxes[] = {
+    {SDL_CONTROLLER_AXIS_LEFTX, PadAxis::LeftX},
+    {SDL_CONTROLLER_AXIS_LEFTY, PadAxis::LeftY},
+    {SDL_CONTROLLER_AXIS_RIGHTX, PadAxis::RightX},
+    {SDL_CONTROLLER_AXIS_RIGHTY, PadAxis::RightY},
+    {SDL_CONTROLLER_AXIS_TRIGGERLEFT, PadAxis::LeftTrigger},
+    {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, PadAxis::RightTrigger},
+};
 
-bool AxisOf(uint8_t sdl, PadAxis& axis) {
-  switch (sdl) {
-    case SDL_CONTROLLER_AXIS_LEFTX:
-      axis = PadAxis::LeftX;
-      return true;
-    case SDL_CONTROLLER_AXIS_LEFTY:
-      axis = PadAxis::LeftY;
-      return true;
-    case SDL_CONTROLLER_AXIS_RIGHTX:
-      axis = PadAxis::RightX;
-      return true;
-    case SDL_CONTROLLER_AXIS_RIGHTY:
-      axis = PadAxis::RightY;
-      return true;
-    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
-      axis = PadAxis::LeftTrigger;
-      return true;
-    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
-      axis = PadAxis::RightTrigger;
-      return true;
-    default:
-      return false;
+template <typename Table, typename Value>
+bool Find(const Table& table, int sdl, Value& value) {
+  for (const auto& [code, v] : table) {
+    if (code != sdl) continue;
+    value = v;
+    return true;
   }
+  return false;
 }
 
 }  // namespace
@@ -125,13 +96,13 @@ bool Pads::Handle(const SDL_Event& event, PadInput& pad, Keyboard& keys, PressLa
       return true;
     case SDL_CONTROLLERAXISMOTION: {
       PadAxis axis{};
-      if (AxisOf(event.caxis.axis, axis)) pad.Axis(axis, event.caxis.value / kAxisRange, latch);
+      if (Find(kAxes, event.caxis.axis, axis)) pad.Axis(axis, event.caxis.value / kAxisRange, latch);
       return true;
     }
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
       PadButton button{};
-      if (ButtonOf(event.cbutton.button, button))
+      if (Find(kButtons, event.cbutton.button, button))
         pad.Button(button, event.type == SDL_CONTROLLERBUTTONDOWN, keys, latch);
       return true;
     }

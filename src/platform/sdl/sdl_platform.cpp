@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/console.hpp"
 #include "files/path_text.hpp"
 #include "platform/sdl/quiet_stderr.hpp"
 #include "platform/sdl/sdl_port.hpp"
@@ -53,9 +54,17 @@ bool SdlPort::Open(std::string& error) {
   setenv("SDL_VIDEO_X11_WMCLASS", "poprange", 0);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", "poprange", 0);
 #endif
+  std::string probed;
   {
     // Probing for a display that is not there makes some libraries talk.
     const QuietStderr quiet;
+    if (options_.presenter == SdlOptions::Presenter::Auto) {
+      std::string name;
+      if (const std::optional<bool> software = ProbeSoftwareRenderer(name)) {
+        options_.presenter = *software ? SdlOptions::Presenter::Surface : SdlOptions::Presenter::Gpu;
+        probed = *software ? "the renderer would draw in software (" + name + ")" : "the renderer is " + name;
+      }
+    }
     session_.started = SDL_Init(SDL_INIT_VIDEO) == 0;
   }
   if (!session_.started) {
@@ -67,6 +76,8 @@ bool SdlPort::Open(std::string& error) {
     return false;
   }
   if (!window_.Open(options_, error)) return false;
+  if (options_.timingLog && !probed.empty())
+    WriteErrorLine("poprange: --renderer auto chose by a renderer opened in a process of its own: " + probed);
   clock_.emplace(options_.fps, options_.timingLog);
   pads_.Start(UserFolder());
   pad_.SetSensitivity(options_.sensitivity);

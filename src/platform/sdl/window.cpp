@@ -1,9 +1,15 @@
 #include "platform/sdl/window.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "files/console.hpp"
 #include "platform/font.hpp"
@@ -125,12 +131,82 @@ bool Window::OpenRenderer() {
   return true;
 }
 
+bool Window::SoftwareRasteriser(std::string& name) { return DrawsInSoftware(renderer_, name); }
+
+#ifndef _WIN32
+namespace {
+
+// The probe's child: "1" or "0" (whether the renderer draws in software)
+// and the renderer's name, or "?" when there is none, written to fd.
+[[noreturn]] void AnswerProbe(int fd) {
+  std::string answer = "?";
+  if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+    SDL_Window* window = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+    SDL_Renderer* renderer =
+        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE) : nullptr;
+    if (renderer == nullptr && window != nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer != nullptr) {
+      std::string probed;
+      answer = DrawsInSoftware(renderer, probed) ? "1" : "0";
+      answer += probed;
+    }
+  }
+  const ssize_t written = write(fd, answer.data(), answer.size());
+  (void)written;
+  _exit(0);  // no exit handlers, nothing of the parent's flushed twice
+}
+
+std::string ReadToEnd(int fd) {
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+}  // namespace
+#endif
+
+std::optional<bool> ProbeSoftwareRenderer(std::string& name) {
+#ifdef _WIN32
+  (void)name;
+  return std::nullopt;
+#else
+  int ends[2];
+  if (pipe(ends) != 0) return std::nullopt;
+  const pid_t child = fork();
+  if (child < 0) {
+    close(ends[0]);
+    close(ends[1]);
+    return std::nullopt;
+  }
+  if (child == 0) {
+    close(ends[0]);
+    AnswerProbe(ends[1]);
+  }
+  close(ends[1]);
+  const std::string answer = ReadToEnd(ends[0]);
+  close(ends[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (answer.empty() || (answer[0] != '0' && answer[0] != '1')) return std::nullopt;
+  name = answer.substr(1);
+  return answer[0] == '1';
+#endif
+}
+
 // Whether the renderer's drawing is done on the processor after all: SDL's
 // own software renderer, or OpenGL whose driver is Mesa's llvmpipe, softpipe
 // or swrast. Says the renderer (and its GL driver) in name.
-bool Window::SoftwareRasteriser(std::string& name) {
+bool DrawsInSoftware(SDL_Renderer* renderer, std::string& name) {
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer_, &info) != 0 || info.name == nullptr) return false;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
   name = info.name;
   if (name == "software") return true;
   if (name.rfind("opengl", 0) != 0) return false;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,17 @@ namespace poprange::sdl {
 
 // The message for a window that cannot be had, with SDL's reason.
 std::string NoWindow(const char* why);
+
+// Whether a renderer draws on the processor after all; its name (and its GL
+// driver's) in name.
+bool DrawsInSoftware(SDL_Renderer* renderer, std::string& name);
+
+// Before SDL starts: whether the renderer --renderer auto would get draws in
+// software, asked of a child process that opens a hidden window and its
+// renderer and ends, so that this process never loads the GL driver it would
+// drop (llvmpipe's libraries and threads). Nothing when it cannot tell (or on
+// Windows).
+std::optional<bool> ProbeSoftwareRenderer(std::string& name);
 
 class Window {
  public:

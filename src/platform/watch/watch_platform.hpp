@@ -26,6 +26,9 @@ class WatchPlatform final : public Platform {
   Flow WaitInput(Keyboard& keys) override;
   MouseReading ReadPointer() override { return recording_.ReadPointer(); }
   float Clock() override { return recording_.Clock(); }
+  // The loading screen's waits read the clock millions of times: taken a
+  // reading at a time, a replay spent seconds there (the page's most).
+  uint64_t TakeRepeatedReadings(uint64_t most) override { return recording_.TakeRepeatedReadings(most); }
   void Beep() override { window_.Beep(); }
   std::filesystem::path UserFolder() override { return window_.UserFolder(); }
   // The notice is the replay's own: its speed, and at its end a key to press.

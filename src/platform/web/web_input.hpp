@@ -33,15 +33,28 @@ MouseReading PointerOnPicture(double x, double y, double shownWidth, double show
 // button; a second finger withdraws that press (two fingers seldom land in
 // the same event) and presses the right one, so a two-finger tap reloads and
 // fires nothing. Lifting every finger releases both.
+//
+// As a touchpad instead, the finger never covers what it aims at: a drag
+// moves the crosshair by the drag's length from wherever it is, a tap
+// (lifted before it went further than kTapReach) fires where the crosshair
+// is, not where the finger was; two fingers still reload.
 class TouchPad {
  public:
+  enum class Aim : uint8_t { Direct, Touchpad };
+  // Across and down in the driver's units; beyond it a touch is a drag.
+  static constexpr int kTapReach = 8;
+
   // After each touch event: how many fingers are down, and where the first is.
-  void Change(PressLatch& latch, int fingers, const MouseReading& first);
+  void Change(PressLatch& latch, int fingers, const MouseReading& first, Aim aim = Aim::Direct);
   // A finger is on the glass.
   bool Touched() const { return fingers_ > 0; }
 
  private:
+  void Drag(PressLatch& latch, const MouseReading& finger);
+
   int fingers_ = 0;
+  MouseReading from_{}, aimFrom_{};  // where the drag began, and the crosshair then
+  bool dragged_ = false;
 };
 
 }  // namespace poprange::web

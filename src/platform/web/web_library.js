@@ -303,6 +303,16 @@ mergeInto(LibraryManager.library, {
     if (Module['onText']) Module['onText'](UTF8ToString(text, length));
   },
 
+  // The pointer is held to the picture (Pointer Lock): the mouse gives movement alone.
+  poprange_web_pointer_locked: function() {
+    return typeof document !== 'undefined' && document.pointerLockElement ? 1 : 0;
+  },
+
+  // How a finger aims, as the page's choice says: 1 as a touchpad, 0 where it touches.
+  poprange_web_touch_aim: function() {
+    return Module['touchAim'] === 'touchpad' ? 1 : 0;
+  },
+
   // The page is out of sight (another tab, a phone's screen off).
   poprange_web_hidden: function() {
     return typeof document !== 'undefined' && document.hidden ? 1 : 0;

@@ -14,6 +14,7 @@
 #include "platform/beep_tone.hpp"
 #include "platform/frame_pace.hpp"
 #include "platform/kept_notice.hpp"
+#include "platform/pad_input.hpp"
 #include "platform/palette_table.hpp"
 #include "platform/press_latch.hpp"
 #include "platform/web/web_input.hpp"
@@ -28,6 +29,8 @@ void poprange_web_sync();
 int poprange_web_stop_asked();
 void poprange_web_notice(const char* text, int typing);
 int poprange_web_hidden();
+int poprange_web_touch_aim();
+int poprange_web_pointer_locked();
 void poprange_web_text(const char* text, int length);
 void poprange_web_present(const uint32_t* rgba, int width, int height, double dueMs);
 int poprange_web_user_folder(char* out, int size);
@@ -104,6 +107,16 @@ class WebPlatform final : public Platform {
   MidnightClock clock_;
   PressLatch pointer_;
   web::TouchPad touch_;
+  // A locked pointer's movement, in CSS pixels, as far over the picture.
+  void MoveBy(long dx, long dy);
+  double lockedRestX_ = 0, lockedRestY_ = 0;
+  // The browser's first gamepad, sampled as the game asks for input.
+  void PollPad(Keyboard& keys);
+  PadInput pad_;
+  std::array<double, static_cast<std::size_t>(PadAxis::Count)> padAxes_{};
+  std::array<bool, static_cast<std::size_t>(PadButton::Count)> padButtons_{};
+  bool padThere_ = false;
+  uint64_t padTicks_ = 0;
   KeptNotice notice_;  // the game's, in each device's words
   Device device_ = Device::MouseAndKeys;
   void UseDevice(Device device) {
@@ -171,8 +184,12 @@ MouseReading WebPlatform::PointerAt(long clientX, long clientY) {
 EM_BOOL WebPlatform::OnMouse(int type, const EmscriptenMouseEvent* e, void* self) {
   auto& port = *static_cast<WebPlatform*>(self);
   const Button button = e->button == 2 ? Button::Right : Button::Left;
-  const MouseReading at = PointerAt(e->clientX, e->clientY);
-  port.pointer_.Move(at.x, at.y);
+  if (poprange_web_pointer_locked() != 0) {
+    port.MoveBy(e->movementX, e->movementY);
+  } else {
+    const MouseReading at = PointerAt(e->clientX, e->clientY);
+    port.pointer_.Move(at.x, at.y);
+  }
   if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && (e->button == 0 || e->button == 2)) {
     // At a wait a left click is a key without a character.
     if (port.waiting_ && e->button == 0) port.PushKey(kKeyOther);
@@ -182,6 +199,20 @@ EM_BOOL WebPlatform::OnMouse(int type, const EmscriptenMouseEvent* e, void* self
   }
   if (type == EMSCRIPTEN_EVENT_MOUSEUP && (e->button == 0 || e->button == 2)) port.pointer_.Release(button);
   return false;
+}
+
+void WebPlatform::MoveBy(long dx, long dy) {
+  double rect[4];
+  poprange_web_screen_rect(rect);
+  if (rect[2] <= 0 || rect[3] <= 0) return;
+  lockedRestX_ += static_cast<double>(dx) * (kMouseMaxX + 1.0) / rect[2];
+  lockedRestY_ += static_cast<double>(dy) * (kMouseMaxY + 1.0) / rect[3];
+  const double wholeX = std::trunc(lockedRestX_), wholeY = std::trunc(lockedRestY_);
+  lockedRestX_ -= wholeX;
+  lockedRestY_ -= wholeY;
+  const MouseReading at = pointer_.At();
+  pointer_.Move(static_cast<int16_t>(std::clamp(at.x + wholeX, 0.0, double{kMouseMaxX})),
+                static_cast<int16_t>(std::clamp(at.y + wholeY, 0.0, double{kMouseMaxY})));
 }
 
 EM_BOOL WebPlatform::OnTouch(int type, const EmscriptenTouchEvent* e, void* self) {
@@ -199,7 +230,8 @@ EM_BOOL WebPlatform::OnTouch(int type, const EmscriptenTouchEvent* e, void* self
   // At a wait a tap is a key without a character, as a click is.
   if (port.waiting_ && type == EMSCRIPTEN_EVENT_TOUCHSTART && fingers == 1 && !port.touch_.Touched())
     port.PushKey(kKeyOther);
-  port.touch_.Change(port.pointer_, fingers, at);
+  port.touch_.Change(port.pointer_, fingers, at,
+                     poprange_web_touch_aim() != 0 ? web::TouchPad::Aim::Touchpad : web::TouchPad::Aim::Direct);
   port.UseDevice(Device::Touch);
   return true;  // no scrolling, no mouse events made up from the touch
 }
@@ -297,11 +329,68 @@ void WebPlatform::MoveKeys(Keyboard& keys) {
   keyCount_ = 0;
 }
 
+namespace {
+
+// The standard mapping's buttons for each of the pad's, and its axes.
+constexpr struct {
+  int index;
+  PadButton button;
+} kPadButtons[] = {{0, PadButton::A},     {1, PadButton::B},     {2, PadButton::X},   {3, PadButton::Y},
+                   {8, PadButton::Back},  {9, PadButton::Start}, {12, PadButton::Up}, {13, PadButton::Down},
+                   {14, PadButton::Left}, {15, PadButton::Right}};
+constexpr int kLeftTrigger = 6, kRightTrigger = 7;
+
+}  // namespace
+
+void WebPlatform::PollPad(Keyboard& keys) {
+  EmscriptenGamepadEvent state{};
+  const bool there = emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS &&
+                     emscripten_get_num_gamepads() > 0 &&
+                     emscripten_get_gamepad_status(0, &state) == EMSCRIPTEN_RESULT_SUCCESS && state.connected;
+  if (!there) {
+    if (padThere_) pad_.Unplugged(pointer_);
+    padThere_ = false;
+    padAxes_ = {};
+    padButtons_ = {};
+    return;
+  }
+  padThere_ = true;
+  pad_.SetWait(waiting_, notice_.Typing());
+  const auto axis = [&](PadAxis a, double value) {
+    auto& was = padAxes_[static_cast<std::size_t>(a)];
+    if (value == was) return;
+    was = value;
+    pad_.Axis(a, value, pointer_);
+    if (pad_.Aiming()) UseDevice(Device::Pad);
+  };
+  for (int i = 0; i < 4 && i < state.numAxes; ++i) axis(static_cast<PadAxis>(i), state.axis[i]);
+  if (state.numButtons > kRightTrigger) {
+    axis(PadAxis::LeftTrigger, state.analogButton[kLeftTrigger]);
+    axis(PadAxis::RightTrigger, state.analogButton[kRightTrigger]);
+  }
+  for (const auto& b : kPadButtons) {
+    if (b.index >= state.numButtons) continue;
+    const bool down = state.digitalButton[b.index] != 0;
+    auto& was = padButtons_[static_cast<std::size_t>(b.button)];
+    if (down == was) continue;
+    was = down;
+    pad_.Button(b.button, down, keys, pointer_);
+    if (down) UseDevice(Device::Pad);
+  }
+  const uint64_t now = Ticks();
+  const double seconds = padTicks_ == 0 ? 0 : static_cast<double>(now - padTicks_) / kTicksPerSecond;
+  padTicks_ = now;
+  MouseReading at = pointer_.At();
+  pad_.Advance(seconds, at.x, at.y, keys);
+  pointer_.Move(at.x, at.y);
+}
+
 Flow WebPlatform::PollInput(Keyboard& keys) {
   if (emscripten_get_now() - lastYield_ >= kYieldEveryMs) YieldNow();
   HoldWhileHidden();
   if (poprange_web_stop_asked()) return Flow::Quit;
   MoveKeys(keys);
+  PollPad(keys);
   return Flow::Go;
 }
 
@@ -310,10 +399,12 @@ Flow WebPlatform::WaitInput(Keyboard& keys) {
   // The table may just have been saved: keep it in the browser's storage.
   poprange_web_sync();
   waiting_ = true;
+  const uint64_t before = keys.Presses();
   for (int slice = 0; slice < kWaitSlices; ++slice) {
     Sleep(kWaitSliceMs);
     if (poprange_web_stop_asked()) break;
-    if (keyCount_ > 0 || pointer_.TakeNews()) break;
+    PollPad(keys);
+    if (keyCount_ > 0 || pointer_.TakeNews() || keys.Presses() != before) break;
   }
   waiting_ = false;
   if (poprange_web_stop_asked()) return Flow::Quit;

@@ -10,6 +10,7 @@
 #include "machine/machine.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/watch/fake_window.hpp"
+#include "script/script.hpp"
 
 namespace poprange {
 namespace {
@@ -143,6 +144,17 @@ TEST(WatchPlatform, AWaitAfterTheGameHoldsAMomentThenTakesTheRecordedKey) {
     EXPECT_GT(window.waits, waits);
     EXPECT_EQ(window.notices.back(), "Replay over: click or press a key");
   }
+}
+
+TEST(WatchPlatform, TakesTheRecordingsRunOfOneReadingAtOnce) {
+  const ScriptParse parse = ParseScript("clock 1.5*5 2\n");
+  ASSERT_FALSE(parse.error);
+  HeadlessPlatform recording(parse.script);
+  FakeWindow window;
+  WatchPlatform watch(window, recording);
+  EXPECT_EQ(watch.Clock(), 1.5f);
+  EXPECT_EQ(watch.TakeRepeatedReadings(99), 4u);
+  EXPECT_EQ(watch.Clock(), 2.0f);
 }
 
 }  // namespace

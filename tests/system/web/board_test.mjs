@@ -61,6 +61,10 @@ test('a game played in the page the board serves is sent, listed and watched', {
     const ended = await keysToTheEnd(page, 30000);
     assert.ok(ended.status >= 0, JSON.stringify(ended));
     await page.waitForSelector('#send:not([hidden])', { timeout: 10000 });
+    // No name was typed in it: the sender is told before it goes, and gives one.
+    assert.match(await page.$eval('#sent', (e) => e.textContent), /no name was typed in it.*or without a name/);
+    await page.waitForSelector('#send-name-box:not([hidden])', { timeout: 1000 });
+    await page.type('#send-name', 'Anne & <Bo>');
     await page.click('#send');
     await page.waitForFunction(() => /On the board|refused|answered/.test(document.getElementById('sent').textContent),
       { timeout: 30000, polling: 100 });
@@ -72,7 +76,9 @@ test('a game played in the page the board serves is sent, listed and watched', {
     assert.equal(listed.games.length, 1);
     assert.equal(listed.games[0].place, 1);
     assert.equal(listed.games[0].seeded, true, 'played on a seed the board gave, sent after it was played');
+    assert.equal(listed.games[0].name, 'Anne & <Bo>', 'the name the sender gave');
     const front = await (await fetch(`${board.url}/`)).text();
+    assert.ok(front.includes('Anne &amp; &lt;Bo&gt;'), 'the name escaped on the board');
     const boardPage = await b.open(browser, `${board.url}/`);
     await boardPage.screenshot({ path: join(dir, 'board.png') });
     await boardPage.close();

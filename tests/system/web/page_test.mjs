@@ -22,8 +22,8 @@ async function sheetOf(theme) {
   return sheets[theme];
 }
 
-async function playing(theme, options) {
-  const page = await b.open(browser, `${server.url}?theme=${theme}`, options);
+async function playing(theme, options, query = '') {
+  const page = await b.open(browser, `${server.url}?theme=${theme}${query}`, options);
   await b.waitForPlay(page, theme);
   return page;
 }
@@ -118,9 +118,71 @@ test('the crosshair stands under the pointer, a click leaves the shot mark, the 
   await page.close();
 });
 
+test('as a touchpad a drag moves the crosshair by its length and a tap fires at the crosshair', async () => {
+  const sheet = await sheetOf('RANGE');
+  const page = await playing('RANGE', { touch: true }, '&touch=touchpad');
+  assert.ok(await page.$eval('#touchpad', (e) => e.checked && e.getClientRects().length > 0), 'the page does not show the choice');
+  const cdp = await page.target().createCDPSession();
+  const drag = async (x0, y0, x1, y1) => {
+    const [from, to] = [await b.pagePoint(page, x0, y0), await b.pagePoint(page, x1, y1)];
+    const at = (f) => [{ x: from.x + (to.x - from.x) * f, y: from.y + (to.y - from.y) * f, id: 1 }];
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(0) });
+    for (let i = 1; i <= 10; ++i) await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(i / 10) });
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  };
+  // Up and left past the corner, wherever the crosshair was: it stops there;
+  // then it goes as far as the drag, 100 across and 80 down.
+  await drag(319, 199, 0, 0);
+  await drag(50, 100, 150, 180);
+  await b.waitFrames(page, 3);
+  assert.equal(await loaded(page, sheet), 11, 'a drag fires nothing');
+  await shoot(page, 250, 40, 'tap');
+  assert.equal(await loaded(page, sheet), 10, 'a tap fires');
+  await drag(100, 100, 160, 150);  // the crosshair off the mark it stands on
+  const mark = await until(page, (frame) => b.match(frame, sheet.shotMark, 98, 78) === 1, 8000);
+  assert.ok(mark.ok, 'no shot mark at the crosshair');
+  assert.notEqual(b.match(mark.frame, sheet.shotMark, 248, 38), 1, 'the shot went where the finger was');
+  await page.close();
+});
+
+test('the screen is kept awake in play and let go after; the pointer lock is asked on a click in play, and refused, play goes on', async () => {
+  const sheet = await sheetOf('RANGE');
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.awake = 0;
+    window.locksAsked = [];
+    Object.defineProperty(navigator, 'wakeLock', { configurable: true, value: { request: async () => {
+      ++window.awake;
+      return { release: async () => { --window.awake; }, addEventListener() {} };
+    } } });
+    Element.prototype.requestPointerLock = function (options) {
+      window.locksAsked.push(options || null);
+      return Promise.reject(new DOMException('not here', 'SecurityError'));
+    };
+  });
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.goto(`${server.url}?theme=RANGE`);
+  await b.waitForPlay(page, 'RANGE');
+  await page.waitForFunction(() => window.awake === 1, { timeout: 5000 });
+  assert.deepEqual(await page.evaluate(() => window.locksAsked), [], 'the click that started the game asked a lock');
+  await shoot(page, 160, 100);
+  assert.deepEqual(await page.evaluate(() => window.locksAsked), [{ unadjustedMovement: true }]);
+  assert.equal(await loaded(page, sheet), 10, 'the click that asked the lock is a shot too');
+  const away = await b.pagePoint(page, 60, 70);
+  await page.mouse.move(away.x, away.y);
+  const mark = await until(page, (frame) => b.match(frame, sheet.shotMark, 158, 98) === 1, 8000);
+  assert.ok(mark.ok, 'refused, the game plays unlocked: a click fires where it is');
+  await shoot(page, 200, 120);
+  assert.equal(await loaded(page, sheet), 9);
+  await page.click('#end');
+  await b.waitForEnd(page, 10000);
+  assert.equal(await page.evaluate(() => window.awake), 0, 'the screen is still held awake after the game');
+  await page.close();
+});
+
 test('a tap fires where it lands and a two-finger tap reloads', async () => {
   const sheet = await sheetOf('RANGE');
-  const page = await playing('RANGE', { touch: true });
+  const page = await playing('RANGE', { touch: true }, '&touch=direct');
   await shoot(page, 100, 80, 'tap');
   assert.equal(await loaded(page, sheet), 10, 'a tap fires');
   await shoot(page, 220, 110, 'tap');

@@ -31,7 +31,7 @@ test('a whole game on a phone: a notice and a tap at each wait, the name typed i
     await page.emulate({ viewport: b.phoneViewport(sideways), userAgent: await browser.userAgent() });
     await b.fakeKeyboard(page);
     page.on('pageerror', (e) => console.log('page error:', e.message));
-    await page.goto(`${server.url}?theme=RANGE`);
+    await page.goto(`${server.url}?theme=RANGE&touch=direct`);  // targets tapped where they are
     await b.waitForPlay(page, 'RANGE');
     const sheet = b.readSheet(readFileSync(join(b.site, 'gfx', 'RANGE.bmp')));
     const aim = b.aimPoint(sheet);

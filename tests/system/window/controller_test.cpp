@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -245,6 +246,29 @@ TEST_F(ControllerGame, APadPulledOutInPlayLetsGoAndOnePluggedInAtAWaitEndsIt) {
   // button is up in every frame of it.
   const std::string lines = testing::ReadText(text);
   EXPECT_NE(lines.find(" buttons left"), std::string::npos);
+}
+
+TEST_F(ControllerGame, WithTheMouseReadAsMovementTheCrosshairGoesByTheMovementTimesTheSensitivity) {
+  const std::filesystem::path text = scratch_ / "game.txt";
+  ASSERT_TRUE(Start({"--mouse", "relative", "--sensitivity", "2", "--record-text", text.string()}))
+      << testing::ReadText(scratch_ / "game.err");
+  Xdotool({"windowfocus", "--sync", window_});
+  std::this_thread::sleep_for(500ms);
+  // Five moves of 10 window pixels at scale 1: 100 pixels of the game at sensitivity 2.
+  for (int i = 0; i < 5; ++i) {
+    Xdotool({"mousemove_relative", "--", "10", "0"});
+    std::this_thread::sleep_for(100ms);
+  }
+  std::this_thread::sleep_for(300ms);
+  Xdotool({"key", "Escape"});
+  const std::optional<int> status = game_->Wait(10s);
+  ASSERT_TRUE(status) << "Escape does not end the game";
+  EXPECT_EQ(*status, 0) << testing::ReadText(scratch_ / "game.err");
+  const std::string lines = testing::ReadText(text);
+  int lastX = -1;
+  for (std::size_t at = lines.find(" mouse "); at != std::string::npos; at = lines.find(" mouse ", at + 1))
+    lastX = std::atoi(lines.c_str() + at + 7);
+  EXPECT_GE(lastX, 319 + 180) << "the crosshair did not go by the movement:\n" << lines.substr(0, 2000);
 }
 
 }  // namespace
