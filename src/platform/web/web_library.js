@@ -2,8 +2,7 @@
 // (web/app.js) gives Module.canvas, the element #screen that takes the
 // pointer, and Module.audio once a gesture has allowed sound.
 mergeInto(LibraryManager.library, {
-  $poprangeWeb: {image: null, context: null, refresh: 1000 / 60, lastTick: -1,
-                 chain: null, outQueued: null, pending: '', release: null, turnHeld: false},
+  $poprangeWeb: {image: null, context: null, chain: null, outQueued: null, pending: ''},
 
   // The browser's storage and the user folder in memory, one exchange at a
   // time: in (populate) brings the stored files in, out writes the folder
@@ -64,7 +63,7 @@ mergeInto(LibraryManager.library, {
           });
         };
         var locked = function(after) {
-          if (w.turnHeld || typeof navigator === 'undefined' || !navigator.locks || Module['leaving'])
+          if (typeof navigator === 'undefined' || !navigator.locks || Module['leaving'])
             return sync(after);
           navigator.locks.request('poprange-tables', function() {
             return new Promise(function(release) { sync(function(error) { release(); after(error); }); });
@@ -122,33 +121,11 @@ mergeInto(LibraryManager.library, {
     return w.pending;
   },
 
-  // A table's lock is taken: first the page's other tabs have had their turn
-  // at the storage (the Web Locks API), and what they stored is brought in,
-  // so that the game reads the table as they left it. Not while the page goes
-  // or its game is asked to end: then nothing may wait.
-  poprange_web_take_turn__deps: ['$poprangeWeb', '$poprangeMergeIn'],
-  poprange_web_take_turn: function() {
-    var w = poprangeWeb;
-    if (!Module['userFolderMounted'] || Module['leaving'] || Module['stopAsked'] || typeof navigator === 'undefined' ||
-        !navigator.locks)
-      return;
-    Asyncify.handleSleep(function(wakeUp) {
-      navigator.locks.request('poprange-tables', function() {
-        return new Promise(function(release) {
-          w.release = release;
-          w.turnHeld = true;
-          poprangeMergeIn().then(function() { wakeUp(); });
-        });
-      }).catch(function() { wakeUp(); });
-    });
-  },
-
   // A table's lock is let go: what the game saved is kept at once in the
   // page's synchronous store, then written to the browser's storage.
-  poprange_web_saved__deps: ['$poprangeWeb', '$poprangeStore', '$poprangeKeep', '$poprangeMergeIn'],
+  poprange_web_saved__deps: ['$poprangeWeb', '$poprangeStore', '$poprangeKeep'],
   poprange_web_saved: function() {
     if (!Module['userFolderMounted']) return;
-    var w = poprangeWeb;
     var kept = poprangeKeep();
     var stored = function(error) {
       try {
@@ -156,23 +133,7 @@ mergeInto(LibraryManager.library, {
         if (!error && kept && pending && pending.at === kept) localStorage.removeItem('poprange-pending');
       } catch (e) {}
     };
-    var release = w.release;
-    w.release = null;
-    if (!release) return poprangeStore(false).then(stored);
-    // In the turn, at once: a write-back queued meanwhile waits for the turn.
-    poprangeMergeIn().then(function(error) {
-      var after = function(error) {
-        if (error) {
-          console.error('poprange: cannot keep the scores in this browser:', error);
-          if (Module['onStorageError']) Module['onStorageError'](String(error && error.message || error));
-        }
-        stored(error);
-        w.turnHeld = false;
-        release();
-      };
-      if (error) return after(error);
-      FS.syncfs(false, after);
-    });
+    poprangeStore(false).then(stored);
   },
 
   // The picture, RGBA, into the canvas; the canvas takes the picture's size.
@@ -200,39 +161,6 @@ mergeInto(LibraryManager.library, {
     if (Module['onPictureShown']) Module['onPictureShown']();
   },
 
-  // A game frame, put on the canvas in the first animation frame at or after
-  // dueMs (performance.now()) less half a display refresh: on a 60 Hz display
-  // a 30 fps game then keeps every frame up for two refreshes. A hidden page
-  // has no animation frames; there it goes at once.
-  poprange_web_present__deps: ['$poprangeWeb', 'poprange_web_show'],
-  poprange_web_present: function(rgba, width, height, dueMs) {
-    Asyncify.handleSleep(function(wakeUp) {
-      var w = poprangeWeb;
-      var chained = false, done = false, late = 0;
-      function put() {
-        if (done) return;
-        done = true;
-        clearTimeout(late);
-        _poprange_web_show(rgba, width, height, 1);
-        wakeUp();
-      }
-      // A page the browser gives no animation frames without calling it
-      // hidden still goes on, at the timers' pace.
-      late = setTimeout(put, Math.max(dueMs - performance.now(), 0) + 100);
-      function tick(now) {
-        if (done) return;
-        // Two animation frames in a row give the display's refresh.
-        if (chained && now > w.lastTick) w.refresh = Math.min(Math.max(now - w.lastTick, 4), 50);
-        w.lastTick = now;
-        chained = true;
-        if (now >= dueMs - w.refresh / 2 || document.hidden) put();
-        else requestAnimationFrame(tick);
-      }
-      if (typeof document === 'undefined' || document.hidden) put();
-      else requestAnimationFrame(tick);
-    });
-  },
-
   // Seconds since local midnight, to the millisecond.
   poprange_web_local_seconds: function() {
     var now = new Date();
@@ -248,12 +176,6 @@ mergeInto(LibraryManager.library, {
     HEAPF64[(out >> 3) + 1] = r.top;
     HEAPF64[(out >> 3) + 2] = r.width;
     HEAPF64[(out >> 3) + 3] = r.height;
-  },
-
-  // The rate of the page's sound, or 0 while it has none a beep could use.
-  poprange_web_sound_rate: function() {
-    var audio = Module['audio'];
-    return audio && audio.state === 'running' ? audio.sampleRate : 0;
   },
 
   // Plays count mono samples made by the game at rate.
@@ -291,8 +213,8 @@ mergeInto(LibraryManager.library, {
 
   // What the game waits for: the page shows it (web/app.js), and opens its
   // text field when the wait is for typing.
-  poprange_web_notice: function(text, typing) {
-    var words = UTF8ToString(text);
+  poprange_web_notice: function(text, length, typing) {
+    var words = UTF8ToString(text, length);
     if (Module['onNotice']) Module['onNotice'](words, typing !== 0);
     else document.title = words ? 'poprange \u2014 ' + words : 'poprange';
   },
@@ -316,5 +238,11 @@ mergeInto(LibraryManager.library, {
   // The page is out of sight (another tab, a phone's screen off).
   poprange_web_hidden: function() {
     return typeof document !== 'undefined' && document.hidden ? 1 : 0;
+  },
+
+  // The run is over (it went on in the page's animation frames after main
+  // returned): its status, for the page.
+  poprange_web_ended: function(status) {
+    if (Module['onEnded']) Module['onEnded'](status);
   },
 });

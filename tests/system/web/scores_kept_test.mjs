@@ -1,8 +1,7 @@
 // Every score kept in the page, however the page goes: reloaded, left for
 // another address, its tab closed, or the game ended and the page reloaded,
-// at the time's-up wait and during the name; two tabs whose games end
-// together; and a browser that keeps nothing, which the page says, offering
-// the table and the recording. The game's clock runs 30 times as fast
+// at the time's-up wait and during the name; and a browser that keeps
+// nothing, which the page says, offering the table and the recording. The game's clock runs 30 times as fast
 // here, so that a game takes seconds.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
@@ -98,54 +97,6 @@ test('a score stays however the page goes, at the wait after the game and during
     server.stop();
   }
   assert.deepEqual(failures, [], 'the score, with the name typed so far, is not first in the next visit\'s table');
-});
-
-test('two tabs whose games end together keep both scores', { timeout: 300000 }, async () => {
-  const server = await b.serve();
-  // Neither tab's timers slowed as a tab in the background's are.
-  const browser = await tools.puppeteer.launch({
-    executablePath: tools.chromium, headless: true,
-    args: ['--disable-gpu', '--no-first-run', '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
-      '--disable-backgrounding-occluded-windows', `--user-data-dir=${join(b.scratch('scores_kept_two_tabs'), 'profile')}`,
-      ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
-  });
-  try {
-    const url = `${server.url}?theme=RANGE`;
-    const first = await fastPage(browser, url);
-    await seed(first);
-    await first.reload();
-    // A window of its own, shown as the first is: a hidden page holds its game.
-    const session = await browser.target().createCDPSession();
-    const { targetId } = await session.send('Target.createTarget', { url: 'about:blank', newWindow: true });
-    const target = await browser.waitForTarget((t) => t._targetId === targetId || t.targetId?.() === targetId);
-    const second = await target.page();
-    await second.setViewport({ width: 1280, height: 800 });
-    await second.evaluateOnNewDocument(() => {
-      const now = performance.now.bind(performance), start = now();
-      performance.now = () => start + (now() - start) * 30;
-      window.requestAnimationFrame = (f) => setTimeout(() => f(performance.now()), 0);
-    });
-    await second.goto(url);
-    const tabs = [[first, 'AAA'], [second, 'BBB']];
-    await Promise.all(tabs.map(([page]) => toTheWait(page, 'timesUp')));
-    for (const [page, name] of tabs) {
-      await page.bringToFront();
-      await page.keyboard.press('Space');
-      await page.waitForFunction(() => document.title.includes('Type your name'), { timeout: 10000, polling: 50 });
-      await page.keyboard.type(name);
-    }
-    // Both names ended at once: each save reads the table as the other left it.
-    await Promise.all(tabs.map(([page]) => page.keyboard.press('Enter')));
-    await Promise.all(tabs.map(([page]) => page.waitForFunction(() => document.title.includes('Click or press a key to end'),
-      { timeout: 20000, polling: 50 })));
-    await b.sleep(1000);
-    for (const [page] of tabs) await page.close();
-    const saved = await nextVisitTable(await fastPage(browser, url));
-    assert.match(saved, /^(AAA\r\n 0 \r\nBBB|BBB\r\n 0 \r\nAAA)\r\n 0 \r\nOLD0\r\n/, `both are not in the table:\n${saved}`);
-  } finally {
-    await browser.close();
-    server.stop();
-  }
 });
 
 test('a browser that keeps nothing is said so in the page, with the table and the recording to download', { timeout: 300000 }, async () => {
