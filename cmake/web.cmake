@@ -18,10 +18,12 @@ poprange_room(web FOLDER platform/web ROOMS platform)
 
 target_compile_definitions(poprange PRIVATE POPRANGE_WEB=1)
 target_link_libraries(poprange PRIVATE poprange_web)
-# ASYNCIFY lets every wait of the game sleep and give the browser its turn.
-# main() is called by the page (web/app.js), which thus learns its status.
+# No ASYNCIFY: the game never waits inside a call, the page's host takes its
+# turns in the browser's animation frames (app/main.cpp). main() is called
+# by the page (web/app.js); a run that goes on after it returns tells the
+# page its status when it ends (poprange_web_ended).
 target_link_options(poprange PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IMPORTS=[poprange_web_present] -sMODULARIZE -sEXPORT_NAME=createPoprange -sENVIRONMENT=web
+  -sMODULARIZE -sEXPORT_NAME=createPoprange -sENVIRONMENT=web
   -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH -sFORCE_FILESYSTEM -lidbfs.js
   -sEXPORTED_FUNCTIONS=_main,_malloc
   -sEXPORTED_RUNTIME_METHODS=FS,ccall,addRunDependency,removeRunDependency,stringToUTF8,lengthBytesUTF8

@@ -29,25 +29,47 @@
 #endif
 #ifdef POPRANGE_WEB
 #include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
 
 #include "files/file_lock.hpp"
 #include "platform/web/web_platform.hpp"
-#include "scores/high_scores.hpp"
 #endif
+#include "scores/high_scores.hpp"
 
 using namespace poprange;
 
-#ifdef POPRANGE_WEB
-// The page calls this as it goes away (closed, or reloaded): a game that
-// ran to its end keeps its score, though the program never returns.
 namespace {
-OwedScore* owedByTheRun = nullptr;
-}
+
+// Everything one run keeps alive until its end: its port, the game (or the
+// replay) on it, the score it owes, and the run itself as a task.
+struct Program {
+  RunPlan plan;
+  std::unique_ptr<Platform> port;
+  std::unique_ptr<HeadlessPlatform> headless;
+  std::unique_ptr<Context> ctx;
+  std::unique_ptr<Replay> replay;
+  OwedScore owed;
+  std::optional<Task<RunEnd>> run;
+
+  Machine& TheMachine() { return replay ? replay->Game().machine : ctx->machine; }
+};
+
+}  // namespace
+
+#ifdef POPRANGE_WEB
+extern "C" void poprange_web_ended(int status);
 // Each save is kept at once where the browser keeps it however the page
 // goes, then in its storage (web_library.js).
 extern "C" void poprange_web_saved();
+
+namespace {
+Program* thePagesProgram = nullptr;
+}
+
+// The page calls this as it goes away (closed, or reloaded): a game that
+// ran to its end keeps its score, though the run never ends.
 extern "C" EMSCRIPTEN_KEEPALIVE void poprange_end_now() {
-  if (owedByTheRun) owedByTheRun->SaveNow();
+  if (thePagesProgram) thePagesProgram->owed.SaveNow();
 }
 #endif
 
@@ -85,13 +107,11 @@ SdlOptions::Presenter SdlPresenter(Presenter presenter) {
 #endif
 
 std::unique_ptr<Platform> MakePlatform(const RunPlan& plan, int& status) {
-  if (plan.headless) return std::make_unique<HeadlessPlatform>(plan.script, FrameStep(plan));
 #if defined(POPRANGE_WEB)
+  (void)plan;
   (void)status;
   SetStoreTurn({nullptr, poprange_web_saved});
-  WebOptions web;
-  web.fps = plan.fps;
-  return CreateWebPlatform(web);
+  return CreateWebPlatform();
 #elif defined(POPRANGE_WINDOW_PROGRAM)
   // The window program is this one with SDL: the same command line, in this
   // process, so it answers for the run as this would have.
@@ -109,7 +129,6 @@ std::unique_ptr<Platform> MakePlatform(const RunPlan& plan, int& status) {
   sdl.aspect = plan.window.aspect;
   sdl.presenter = SdlPresenter(plan.window.presenter);
   sdl.timingLog = plan.window.timingLog;
-  sdl.fps = plan.fps;
   sdl.sensitivity = plan.window.sensitivity;
   sdl.relativeMouse = plan.window.relativeMouse;
   std::string error;
@@ -134,15 +153,89 @@ bool OutputsCanBeWritten(const RunPlan& plan) {
   return why.empty();
 }
 
+// The run over, its status.
+int Finish(Program& program, const RunEnd& end) {
+  return WithScreenshot(ExitStatus(end), program.TheMachine().display, program.plan.outputs.screenshot);
+}
+
+#ifdef POPRANGE_WEB
+// The page's host: the run's turns in the browser's animation frames, never
+// one that blocks, so the page needs no stack unwinding; the status goes to
+// the page when the run is over.
+constexpr double kTurnMs = 6;  // of each animation frame at most, in a busy wait
+
+void PageTurn(void* arg) {
+  Program& program = *static_cast<Program*>(arg);
+  Machine& machine = program.TheMachine();
+  // A frame is shown in the animation frame nearest its time, so each stays
+  // up for the same refreshes: half a refresh early rather than most of one late.
+  static double last = 0, refresh = 1000.0 / 60;
+  const double began = emscripten_get_now();
+  if (last > 0 && began - last < 50) refresh = std::max(began - last, 4.0);
+  last = began;
+  const auto early = static_cast<uint64_t>(refresh * 500);
+  // Turns while the run has something to do now (a busy wait's), within
+  // the share of the animation frame a busy wait may take.
+  while (!program.run->Done() && emscripten_get_now() - began < kTurnMs) {
+    const uint64_t next = machine.Step(early);
+    if (next > static_cast<uint64_t>(emscripten_get_now() * 1000)) break;
+  }
+  if (!program.run->Done()) return;
+  if (program.replay && !program.replay->EndSeen()) return;
+  const int status = Finish(program, program.run->Result());
+  emscripten_cancel_main_loop();
+  thePagesProgram = nullptr;
+  delete &program;  // the port, and the browser's copy of the user folder with it
+  poprange_web_ended(status);
+}
+
+// While the page is out of sight it has no animation frames: a turn as it
+// hides and as it shows again holds the game's clock in between.
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent*, void* arg) {
+  Program& program = *static_cast<Program*>(arg);
+  if (!program.run->Done()) program.TheMachine().Step();
+  return false;
+}
+
+// What main hands the page while the run goes on in its animation frames.
+constexpr int kStillRunning = -100;
+#endif
+
+// The run to its end: the plain host's loop, or the page's animation frames.
+int Drive(std::unique_ptr<Program> program) {
+  Machine& machine = program->TheMachine();
+  machine.SetPace(program->plan.fps);
+  machine.SetPadSensitivity(program->plan.window.sensitivity);
+  if (program->plan.window.timingLog) machine.LogTiming();
+#ifdef POPRANGE_WEB
+  if (!program->headless) {
+    machine.Begin(program->run->Start());
+    thePagesProgram = program.get();
+    emscripten_set_visibilitychange_callback(program.get(), false, OnVisibility);
+    emscripten_set_main_loop_arg(PageTurn, program.release(), 0, 0);
+    return kStillRunning;
+  }
+#endif
+  const RunEnd end = RunToEnd(machine, std::move(*program->run));
+  if (program->replay) {
+    Platform& window = *program->port;
+    while (!program->replay->EndSeen()) window.Sleep(window.Ticks() + Replay::kEndLook);
+  }
+  return Finish(*program, end);
+}
+
 // --replay: the recording and its sheet are checked before the window opens.
 int WatchRecording(const RunPlan& plan) {
   if (const int status = CheckReplay(plan); status != kExitOk) return status;
   if (!OutputsCanBeWritten(plan)) return kExitBadInput;
   int status = kExitOk;
-  std::unique_ptr<Platform> window = MakePlatform(plan, status);
-  if (!window) return status;
-  Replay replay(*window, plan);
-  return WithScreenshot(replay.Run(), replay.Game().machine.display, plan.outputs.screenshot);
+  auto program = std::make_unique<Program>();
+  program->plan = plan;
+  program->port = MakePlatform(program->plan, status);
+  if (!program->port) return status;
+  program->replay = std::make_unique<Replay>(*program->port, program->plan);
+  program->run.emplace(program->replay->Play());
+  return Drive(std::move(program));
 }
 
 }  // namespace
@@ -179,7 +272,7 @@ int main(int argc, char** argv) {
   if (!options.importFrom.empty()) {
 #ifdef POPRANGE_WEB
     // The page's tables are in the folder it mounted, which its port names.
-    return RunImport(options, CreateWebPlatform({})->UserFolder());
+    return RunImport(options, CreateWebPlatform()->UserFolder());
 #else
     return RunImport(options, PerUserFolder());
 #endif
@@ -205,22 +298,23 @@ int main(int argc, char** argv) {
 
   if (!OutputsCanBeWritten(plan)) return kExitBadInput;
   int status = kExitOk;
-  std::unique_ptr<Platform> platform = MakePlatform(plan, status);
-  if (!platform) return status;
-  plan.userFolder = platform->UserFolder();
-  if (!OutputsCanBeWritten(plan)) return kExitBadInput;
-  auto ctx = std::make_unique<Context>(*platform);
-  if (plan.kind == RunKind::Bench) {
-    status = RunBench(plan, *ctx);
+  auto program = std::make_unique<Program>();
+  program->plan = std::move(plan);
+  if (program->plan.headless) {
+    program->headless = std::make_unique<HeadlessPlatform>(program->plan.script, FrameStep(program->plan));
+    program->ctx = std::make_unique<Context>(*program->headless);
+    program->plan.userFolder = program->headless->UserFolder();
   } else {
-    OwedScore owed;
-#ifdef POPRANGE_WEB
-    owedByTheRun = &owed;
-#endif
-    status = ExitStatus(RunToEnd(ctx->machine, RunProgram(plan, *ctx, &owed)));
-#ifdef POPRANGE_WEB
-    owedByTheRun = nullptr;
-#endif
+    program->port = MakePlatform(program->plan, status);
+    if (!program->port) return status;
+    program->ctx = std::make_unique<Context>(*program->port);
+    program->plan.userFolder = program->port->UserFolder();
   }
-  return WithScreenshot(status, ctx->machine.display, plan.outputs.screenshot);
+  if (!OutputsCanBeWritten(program->plan)) return kExitBadInput;
+  if (program->plan.kind == RunKind::Bench) {
+    status = RunBench(program->plan, *program->ctx);
+    return WithScreenshot(status, program->ctx->machine.display, program->plan.outputs.screenshot);
+  }
+  program->run.emplace(RunProgram(program->plan, *program->ctx, &program->owed));
+  return Drive(std::move(program));
 }

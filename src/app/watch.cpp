@@ -64,14 +64,19 @@ class ReplayParts final : public RunParts {
 }  // namespace
 
 Replay::Replay(Platform& window, const RunPlan& plan)
-    : plan_(plan), recording_(plan.script), watch_(window, recording_) {
+    : plan_(plan), window_(window), recording_(plan.script), watch_(window, recording_) {
   ctx_ = std::make_unique<Context>(watch_);
+  ctx_->machine.SetPace(plan.fps);
+}
+
+Task<RunEnd> Replay::Play() {
+  ReplayParts parts(plan_);
+  co_return co_await RunPlanned(plan_, *ctx_, parts);
 }
 
 int Replay::Run() {
-  ReplayParts parts(plan_);
-  const RunEnd end = RunToEnd(ctx_->machine, RunPlanned(plan_, *ctx_, parts));
-  watch_.HoldTheEnd();
+  const RunEnd end = RunToEnd(ctx_->machine, Play());
+  while (!watch_.EndSeen()) window_.Sleep(window_.Ticks() + kEndLook);
   return ExitStatus(end);
 }
 

@@ -24,11 +24,20 @@ class Replay {
   Replay(Platform& window, const RunPlan& plan);
   // Start-up, the game and the table, then the last picture held.
   int Run();
+  // The same for a host of its own: the replay, then EndSeen at each turn
+  // until it says the viewer is done.
+  Task<RunEnd> Play();
+  bool EndSeen() { return watch_.EndSeen(); }
+  Context& Game() { return *ctx_; }
   const Context& Game() const { return *ctx_; }
   const WatchPlatform& Watch() const { return watch_; }
 
+  // At the end the window looks for the viewer's key this often.
+  static constexpr uint64_t kEndLook = 50000;
+
  private:
   const RunPlan& plan_;
+  Platform& window_;
   HeadlessPlatform recording_;
   WatchPlatform watch_;
   std::unique_ptr<Context> ctx_;

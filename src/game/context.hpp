@@ -33,7 +33,9 @@ struct BackdropMarks {
 };
 
 struct Context {
-  explicit Context(Platform& port) : machine(port) {}
+  // Over a port's devices, or (a port that plays one back) a recording.
+  template <typename Port>
+  explicit Context(Port& port) : machine(port) {}
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 

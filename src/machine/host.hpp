@@ -1,6 +1,6 @@
-// The plain host: runs a task to its end on the machine's port, serving
-// each wait as the run asks. Headless runs, --verify and the tests drive the
-// run this way; a page drives the same steps from its animation frames.
+// The plain host: runs a task to its end, taking turns with the machine and
+// sleeping between them (a window's loop, headless runs, --verify, --bench,
+// the tests). A page takes the same turns from its animation frames.
 #pragma once
 
 #include <utility>
@@ -13,11 +13,7 @@ namespace poprange {
 template <typename T>
 T RunToEnd(Machine& machine, Task<T> task) {
   machine.Begin(task.Start());
-  machine.Resume();
-  while (!task.Done()) {
-    machine.ServeWait();
-    machine.Resume();
-  }
+  while (!task.Done()) machine.SleepUntil(machine.Step());
   return std::move(task.Result());
 }
 

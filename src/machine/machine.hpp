@@ -3,18 +3,26 @@
 // driver and a clock that never goes back. The game talks to this; only the
 // few calls that must reach the machine go through to the port. Every
 // reading it hands the game passes its one input path (input_path.hpp).
+// Its readings come from the port's devices, or from a recording played
+// back (RecordedInput); either way the host drives it through Step.
 #pragma once
 
+#include <array>
+#include <concepts>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "machine/devices.hpp"
 #include "machine/display.hpp"
+#include "machine/frame_log.hpp"
 #include "machine/input_path.hpp"
 #include "machine/mouse_driver.hpp"
 #include "machine/text_screen.hpp"
+#include "platform/frame_pace.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/platform.hpp"
 #include "platform/task.hpp"
@@ -28,9 +36,15 @@ enum class Wait : uint8_t {
   Input,  // input: a key, a click, or a moment passed
 };
 
-class Machine {
+class Machine final : EventSink {
  public:
-  explicit Machine(Platform& port) : text(display), port_(port), mouse_(port) { keys.SetObserver(&input_); }
+  // Over a port's own devices, or a recording played back on it.
+  explicit Machine(Platform& port) : Machine(port, nullptr) {}
+  Machine(Platform& port, RecordedInput& recorded) : Machine(port, &recorded) {}
+  // A port that plays a recording back itself (the headless one).
+  template <typename Port>
+  requires std::derived_from<Port, Platform> && std::derived_from<Port, RecordedInput>
+  explicit Machine(Port& port) : Machine(port, static_cast<RecordedInput*>(&port)) {}
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
@@ -52,7 +66,7 @@ class Machine {
 
   // --- input --------------------------------------------------------------
   // The mouse driver's reset, once at start-up.
-  MouseReset ResetMouse() { return mouse_.Reset(); }
+  MouseReset ResetMouse() { return MouseDriver{}.Reset(); }
   // The driver's reading: the buttons and the position in its units.
   MouseReading ReadMouse();
   // One key, without waiting; asks the port only when the buffer is empty.
@@ -78,6 +92,13 @@ class Machine {
   Flow Status() const { return flow_; }
 
   // --- clock --------------------------------------------------------------
+  // Frames a second the host keeps to; 0 for as fast as it can.
+  void SetPace(int fps) { pace_ = FramePace(kTicksPerSecond, fps); }
+  // How well the frames keep time, every few hundred on standard error.
+  void LogTiming() { log_.emplace(kTicksPerSecond); }
+  // A pad's sticks and the relative mouse: 1 is their usual speed.
+  void SetPadSensitivity(double sensitivity) { devices_.SetPadSensitivity(sensitivity); }
+
   // Seconds since midnight of the day the run began: never going back, so
   // waits and games last their length across midnight.
   double ReadClock();
@@ -104,33 +125,59 @@ class Machine {
   void SetInputHook(InputHook* hook) { input_.SetHook(hook); }
 
   // --- the host -------------------------------------------------------------
-  // Where the run stopped, and what for; the host serves the wait, then
-  // resumes it.
-  void Suspend(Wait what, co::coroutine_handle<> run) {
-    waiting_ = what;
-    resumeAt_ = run;
-  }
+  // Where the run stopped, and what for; the host resumes it through Step.
+  void Suspend(Wait what, co::coroutine_handle<> run);
   Wait Waiting() const { return waiting_; }
   void Begin(co::coroutine_handle<> run) { Suspend(Wait::Turn, run); }
-  void Resume() { TaskSteps::Run(std::exchange(resumeAt_, {})); }
-  // The wait the run asked for, on the port.
-  void ServeWait();
+  // The host's turn: takes what the devices did, and goes on with the run
+  // when what it waits for has come (a frame's wait may end early ticks
+  // before it is due, for a host that shows it on a display's refresh).
+  // The tick until which nothing needs the host again.
+  uint64_t Step(uint64_t early = 0);
+  // For a host that sleeps between its turns.
+  void SleepUntil(uint64_t tick) {
+    if (tick > port_.Ticks()) port_.Sleep(tick);
+  }
 
   // --- the rest of the machine ------------------------------------------------
-  void Beep() { port_.Beep(); }
-  void ShowNotice(const Notice& notice) { port_.ShowNotice(notice); }
+  void Beep() { port_.Play(beep_); }
+  // Shown over the screen from now until the next.
+  void ShowNotice(const Notice& notice);
   // A folder the user may write (tables, screenshots); empty if none.
   std::filesystem::path UserFolder() { return port_.UserFolder(); }
 
+  static constexpr uint64_t kTicksPerSecond = 1000000;
+
  private:
+  Machine(Platform& port, RecordedInput* recorded);
   Flow Note(Flow f);
+  void Take(const PortEvent& event) override;
+  void TakeEvents();
+  void Resume() { TaskSteps::Run(std::exchange(resumeAt_, {})); }
+  void Show(const Picture& picture, bool frame);
+  void ShowPendingText(bool now);
 
   Platform& port_;
-  MouseDriver mouse_;
+  RecordedInput* recorded_;
   InputPath input_;
+  Devices devices_;
+  MidnightClock clock_;
+  FramePace pace_{kTicksPerSecond, 30};
+  std::vector<float> beepSamples_;
+  Sound beep_;
 
   Wait waiting_ = Wait::Turn;
   co::coroutine_handle<> resumeAt_;
+  uint64_t frameShownAt_ = 0, frameDue_ = 0, frameWoke_ = 0;
+  std::optional<FrameLog> log_;
+  uint64_t waitPresses_ = 0;
+  // Keys pressed while the run waits for its next frame are that frame's.
+  std::array<int, Keyboard::kCapacity> heldKeys_{};
+  std::size_t heldCount_ = 0;
+
+  Screen screen_;  // as last shown, for a new notice over it
+  bool textPending_ = false;
+  uint64_t textShownAt_ = 0;
   TextScreen::Characters words_{};  // the text screen's, for the port
   uint64_t framesShown_ = 0;
   Flow flow_ = Flow::Go;

@@ -74,11 +74,11 @@ struct Replayed {
 class LimitedPlatform final : public HeadlessPlatform {
  public:
   LimitedPlatform(const Script& script, const ReplayLimit& limit) : HeadlessPlatform(script), limit_(limit) {}
-  Flow PollInput(Keyboard& keys) override {
-    const Flow flow = HeadlessPlatform::PollInput(keys);
-    if (limit_.stop == nullptr || ++polls_ % std::max<uint64_t>(limit_.everyFrames, 1) != 0) return flow;
+  void TakeEvents(EventSink& sink) override {
+    if (!stopped_.empty()) return;
+    if (limit_.stop == nullptr || ++polls_ % std::max<uint64_t>(limit_.everyFrames, 1) != 0) return;
     stopped_ = limit_.stop(limit_.self);
-    return stopped_.empty() ? flow : Flow::Quit;
+    if (!stopped_.empty()) sink.Take(PortEvent{.kind = PortEvent::Kind::Quit});
   }
   // Why the limit stopped the replay; empty when it did not.
   const std::string& Stopped() const { return stopped_; }

@@ -180,7 +180,7 @@ TEST(Program, AnUnusableSheetEndsStartUpWithItsReasonAndAdvice) {
 class ClosedAtTheWait final : public HeadlessPlatform {
  public:
   using HeadlessPlatform::HeadlessPlatform;
-  Flow WaitInput(Keyboard&) override { return Flow::Quit; }
+  Flow WaitKeys(Keyboard&) override { return Flow::Quit; }
 };
 
 TEST(Program, AWindowClosedAtAWaitEndsWithTheStatusAKeyWouldGive) {

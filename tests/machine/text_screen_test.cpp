@@ -80,7 +80,9 @@ TEST(TextScreen, LineInputEchoesEditsAndEndsOnEnter) {
 
 // The port is handed the characters with each text screen it shows.
 struct TextSeen final : HeadlessPlatform {
-  void ShowText(const Picture& screen) override { seen = std::string(screen.text); }
+  void Show(const Screen& screen) override {
+    if (!screen.frame) seen = std::string(screen.picture.text);
+  }
   std::string seen = "-";
 };
 

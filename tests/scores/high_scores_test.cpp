@@ -432,8 +432,8 @@ TEST_F(HighScores, UnwritableFileKeepsItsOldTable) {
 class ClosedAtWait : public HeadlessPlatform {
  public:
   ClosedAtWait(int wait, OwedScore& owed) : wait_(wait), owed_(owed) {}
-  Flow WaitInput(Keyboard& keys) override {
-    if (waits_++ < wait_) return HeadlessPlatform::WaitInput(keys);
+  Flow WaitKeys(Keyboard& keys) override {
+    if (waits_++ < wait_) return HeadlessPlatform::WaitKeys(keys);
     owed_.SaveNow();
     return Flow::Quit;  // had the page come back, the game would end here
   }

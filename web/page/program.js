@@ -107,8 +107,11 @@ function argumentsFor(run) {
   return args;
 }
 
-// Main's own end: called like this, an ASYNCIFY program hands back its
-// status when it finally returns, many turns of the browser later.
+// What main returns when the run goes on in the page's animation frames;
+// its status comes to Module.onEnded when the run is over.
+const STILL_RUNNING = -100;
+
+// Main's own end, or the run's when main left it going.
 function runMain(m, args) {
   const all = ['poprange', ...args];
   const argv = m._malloc(4 * (all.length + 1));
@@ -119,7 +122,11 @@ function runMain(m, args) {
     m.HEAP32[(argv >> 2) + i] = at;
   });
   m.HEAP32[(argv >> 2) + all.length] = 0;
-  return m.ccall('main', 'number', ['number', 'number'], [all.length, argv], { async: true });
+  return new Promise((resolve) => {
+    m.onEnded = resolve;
+    const status = m.ccall('main', 'number', ['number', 'number'], [all.length, argv]);
+    if (status !== STILL_RUNNING) resolve(status);
+  });
 }
 
 export async function runProgram(run, hooks = {}) {

@@ -7,7 +7,7 @@
 //   name    the name entry
 //   replay  a recording watched
 //   over    the program has ended; its last picture stays
-import { $, touch } from './state.js';
+import { $, state, touch } from './state.js';
 import { layout } from './layout.js';
 import { playScreen } from './locks.js';
 
@@ -29,7 +29,31 @@ const hints = touch ? {
   over: '',
 };
 
+// With a finger as a touchpad, and with a gamepad in hand.
+const touchpadPlay = 'drag: aim · tap: fire · two-finger tap: reload an empty magazine · End the game: stop early';
+const padHints = {
+  before: 'press a button of the pad to play (its sound starts on a click or a key)',
+  watch: 'press a button of the pad to watch the game',
+  play: 'stick: aim · right trigger or A: fire · left trigger or X: reload an empty magazine · Back held: end the game',
+  wait: 'press A to go on',
+  name: 'up and down: turn the letter · right: the next · left: back · A: done',
+};
+
+function padInHand() {
+  return [...(navigator.getGamepads ? navigator.getGamepads() : [])].some((pad) => pad && pad.connected);
+}
+
+function hintFor(name) {
+  if (padInHand() && padHints[name]) return padHints[name];
+  if (touch && name === 'play' && state.touchAim === 'touchpad') return touchpadPlay;
+  return hints[name];
+}
+
 let shown = null;
+
+// A pad plugged in or pulled out changes the words of the screen now up.
+for (const type of ['gamepadconnected', 'gamepaddisconnected'])
+  window.addEventListener(type, () => { if (shown) $('keys').textContent = hintFor(shown); });
 
 export function currentScreen() { return shown; }
 
@@ -40,7 +64,7 @@ export function showScreen(name) {
   const before = $('side').offsetHeight;
   room.dataset.screen = name;
   playScreen(name);
-  $('keys').textContent = hints[name];
+  $('keys').textContent = hintFor(name);
   const end = $('end');
   end.hidden = name !== 'play' && name !== 'replay';
   end.textContent = name === 'replay' ? 'Stop watching' : 'End the game';

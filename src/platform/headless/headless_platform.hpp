@@ -1,38 +1,43 @@
 // A port with nothing but memory: input read from a journal (a recording
-// or a script, script/journal.hpp), a virtual clock, and frames counted
-// rather than shown.
+// or a script, script/journal.hpp) and played back (RecordedInput), a
+// virtual clock, and frames counted rather than shown. Its ticks move only
+// when the host sleeps.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "files/user_folder.hpp"
 #include "platform/platform.hpp"
 #include "script/journal.hpp"
 #include "script/script.hpp"
 
 namespace poprange {
 
-class HeadlessPlatform : public Platform {
+class HeadlessPlatform : public Platform, public RecordedInput {
  public:
   HeadlessPlatform();
   explicit HeadlessPlatform(Script script, double defaultStep = 1.0 / 30.0);
 
-  void PresentFrame(const Picture& frame) override;
-  void ShowText(const Picture&) override {}
-  Flow PollInput(Keyboard& keys) override;
-  Flow WaitInput(Keyboard& keys) override;
-  MouseReading ReadPointer() override { return journal_.Mouse(); }
-  float Clock() override { return journal_.Clock(); }
-  uint64_t TakeRepeatedReadings(uint64_t most) override { return pending_.empty() ? journal_.TakeRepeats(most) : 0; }
-  void Beep() override { ++beeps_; }
-  std::filesystem::path UserFolder() override { return PerUserFolder(); }
-  void ShowNotice(const Notice& notice) override {
-    notices_.push_back((notice.typing ? "typing: " : "") + std::string(notice.text));
+  // The machine.
+  uint64_t Ticks() override { return ticks_; }
+  void Sleep(uint64_t tick) override {
+    if (tick > ticks_) ticks_ = tick;
   }
-  void BeginPlay() override { journal_.Play(); }
-  void BeginFrame() override { journal_.FrameBegin(); }
+  double LocalSeconds() override { return journal_.Now(); }
+  void TakeEvents(EventSink&) override {}
+  void Show(const Screen& screen) override;
+  void Play(const Sound&) override { ++beeps_; }
+  std::filesystem::path UserFolder() override;
+
+  // The journal's readings.
+  MouseReading Mouse() override { return journal_.Mouse(); }
+  float Clock() override { return journal_.Clock(); }
+  void PlayBegins() override { journal_.Play(); }
+  void FrameBegins() override { journal_.FrameBegin(); }
+  void FrameShown(Keyboard& keys) override;
+  Flow WaitKeys(Keyboard& keys) override;
+  uint64_t TakeRepeatedReadings(uint64_t most) override { return journal_.TakeRepeats(most); }
 
   // Direct control, for tests.
   void SetMouse(MouseReading m) { journal_.SetMouse(m); }
@@ -53,8 +58,11 @@ class HeadlessPlatform : public Platform {
 
  private:
   JournalReader journal_;
-  std::vector<int> pending_;  // keys of the frame just shown, for the next poll
+  uint64_t ticks_ = 0;
+  std::vector<int> pending_;  // keys of the frame just shown
   std::vector<std::string> notices_;
+  std::string notice_;  // the last one noted
+  bool typing_ = false;
   int beeps_ = 0;
   bool ranOut_ = false;
 };

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include "platform/beep_tone.hpp"
 #include "platform/sdl/quiet_stderr.hpp"
 
 namespace poprange::sdl {
@@ -12,34 +11,32 @@ BeepDevice::~BeepDevice() {
   if (tried_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void BeepDevice::Open() {
-  // Opened at the first beep: a game that never beeps never holds a device.
-  // A machine without a sound card simply plays no beep.
+void BeepDevice::Open(int rate) {
+  // Opened at the first sound: a game that never beeps never holds a device.
+  // A machine without a sound card simply plays no sound. SDL turns the
+  // sound's rate into the device's.
   const QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec want{};
-  want.freq = 48000;
+  want.freq = rate;
   want.format = AUDIO_F32SYS;
   want.channels = 1;
   want.samples = 1024;
   SDL_AudioSpec have{};
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (device_ == 0) return;
-  samples_.resize(BeepSamples(have.freq));
-  MakeBeep(have.freq, samples_.data(), samples_.size());
-  SDL_PauseAudioDevice(device_, 0);
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
 }
 
-void BeepDevice::Beep() {
+void BeepDevice::Play(const Sound& sound) {
   if (!tried_) {
     tried_ = true;
-    Open();
+    Open(sound.rate);
   }
-  if (device_ == 0 || samples_.empty()) return;
-  const auto bytes = static_cast<Uint32>(samples_.size() * sizeof(float));
-  // Beeps in quick succession join up; a pile of them would only drone on.
+  if (device_ == 0 || sound.count == 0) return;
+  const auto bytes = static_cast<Uint32>(sound.count * sizeof(float));
+  // Sounds in quick succession join up; a pile of them would only drone on.
   if (SDL_GetQueuedAudioSize(device_) > bytes) return;
-  SDL_QueueAudio(device_, samples_.data(), bytes);
+  SDL_QueueAudio(device_, sound.samples, bytes);
 }
 
 }  // namespace poprange::sdl

@@ -1,8 +1,9 @@
-// The speaker: one sound device, opened at the first beep and kept.
+// The speaker: one sound device, opened at the first sound and kept.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "platform/platform.hpp"
 
 namespace poprange::sdl {
 
@@ -13,15 +14,14 @@ class BeepDevice {
   BeepDevice(const BeepDevice&) = delete;
   BeepDevice& operator=(const BeepDevice&) = delete;
 
-  // Queues one beep; without a sound device, does nothing.
-  void Beep();
+  // Queues one sound; without a sound device, does nothing.
+  void Play(const Sound& sound);
 
  private:
-  void Open();
+  void Open(int rate);
 
   bool tried_ = false;
   uint32_t device_ = 0;  // an SDL_AudioDeviceID; 0 when there is none
-  std::vector<float> samples_;
 };
 
 }  // namespace poprange::sdl

@@ -68,7 +68,10 @@ constexpr KeyPress MapKey(int32_t sym, uint16_t modifiers) {
 class KeyTranslator {
  public:
   // One key press (repeats too); says what the port must do itself.
-  KeyMeaning KeyDown(int32_t sym, uint16_t modifiers, Keyboard& keys) {
+  // Keys is anything that takes a code with Push: the keyboard buffer, or
+  // the port's events.
+  template <typename Keys>
+  KeyMeaning KeyDown(int32_t sym, uint16_t modifiers, Keys& keys) {
     Settle(keys);
     const KeyPress press = MapKey(sym, modifiers);
     if (press.meaning == KeyMeaning::Code) keys.Push(press.code);
@@ -79,7 +82,8 @@ class KeyTranslator {
   // Typed text, UTF-8: each character as its key (KeyOfCharacter): printable
   // ASCII as itself, the PC's other characters as its byte, any other as a
   // character the PC has not, which line input says it leaves out.
-  void Text(const char* utf8, Keyboard& keys) {
+  template <typename Keys>
+  void Text(const char* utf8, Keys& keys) {
     untyped_ = false;
     for (std::string_view text(utf8); !text.empty();) {
       const std::size_t length = Utf8SequenceLength(text);
@@ -95,7 +99,8 @@ class KeyTranslator {
   }
 
   // The events at hand are all handled: a key still without text typed none.
-  void Settle(Keyboard& keys) {
+  template <typename Keys>
+  void Settle(Keys& keys) {
     if (untyped_) keys.Push(kKeyOther);
     untyped_ = false;
   }

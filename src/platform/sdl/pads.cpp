@@ -8,8 +8,6 @@
 namespace poprange::sdl {
 namespace {
 
-constexpr double kAxisRange = 32767.0;
-
 void AddMappings(const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return;
@@ -68,7 +66,7 @@ void Pads::Start(const std::filesystem::path& userFolder) {
   // The controllers already there come as SDL_CONTROLLERDEVICEADDED, like any plugged in later.
 }
 
-bool Pads::Handle(const SDL_Event& event, PadInput& pad, Keyboard& keys, PressLatch& latch) {
+bool Pads::Handle(const SDL_Event& event, EventSink& sink) {
   switch (event.type) {
     case SDL_CONTROLLERDEVICEADDED: {
       SDL_GameController* opened = SDL_GameControllerOpen(event.cdevice.which);
@@ -92,18 +90,23 @@ bool Pads::Handle(const SDL_Event& event, PadInput& pad, Keyboard& keys, PressLa
           --open_;
         }
       }
-      pad.Unplugged(latch);
+      sink.Take(PortEvent{.kind = PortEvent::Kind::PadGone});
       return true;
     case SDL_CONTROLLERAXISMOTION: {
       PadAxis axis{};
-      if (Find(kAxes, event.caxis.axis, axis)) pad.Axis(axis, event.caxis.value / kAxisRange, latch);
+      if (Find(kAxes, event.caxis.axis, axis))
+        sink.Take(PortEvent{.kind = PortEvent::Kind::PadAxis,
+                            .button = static_cast<uint8_t>(axis),
+                            .value = static_cast<int>(event.caxis.value)});
       return true;
     }
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
       PadButton button{};
       if (Find(kButtons, event.cbutton.button, button))
-        pad.Button(button, event.type == SDL_CONTROLLERBUTTONDOWN, keys, latch);
+        sink.Take(PortEvent{.kind = PortEvent::Kind::PadButton,
+                            .button = static_cast<uint8_t>(button),
+                            .value = event.type == SDL_CONTROLLERBUTTONDOWN ? 1 : 0});
       return true;
     }
     default:

@@ -1,5 +1,5 @@
-// SDL's game controllers as the shared pad's buttons and axes
-// (platform/pad_input.hpp): any controller SDL knows, and those a
+// SDL's game controllers as the contract's pad events, the machine making
+// the mouse and keys of them (platform/pad_input.hpp): any controller SDL knows, and those a
 // gamecontrollerdb.txt beside the program or in the user's folder names,
 // opened as they are plugged in and forgotten as they are pulled out.
 #pragma once
@@ -9,9 +9,8 @@
 #include <array>
 #include <filesystem>
 
-#include "platform/keyboard.hpp"
 #include "platform/pad_input.hpp"
-#include "platform/press_latch.hpp"
+#include "platform/platform.hpp"
 
 namespace poprange::sdl {
 
@@ -24,8 +23,8 @@ class Pads {
 
   // After the video; a machine without controllers plays on without them.
   void Start(const std::filesystem::path& userFolder);
-  // True if the event was a controller's: it has gone into the pad.
-  bool Handle(const SDL_Event& event, PadInput& pad, Keyboard& keys, PressLatch& latch);
+  // True if the event was a controller's: it has gone to the sink.
+  bool Handle(const SDL_Event& event, EventSink& sink);
   bool Any() const { return open_ > 0; }
 
  private:

@@ -1,13 +1,23 @@
 #include "platform/sdl/sdl_platform.hpp"
 
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it needs.
+#include <mmsystem.h>
+#elif defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 
 #include "files/console.hpp"
 #include "files/path_text.hpp"
+#include "platform/local_time.hpp"
 #include "platform/sdl/quiet_stderr.hpp"
 #include "platform/sdl/sdl_port.hpp"
 
@@ -15,9 +25,15 @@ namespace poprange {
 namespace sdl {
 namespace {
 
-// Text is shown as it is written, but no more often than this: a countdown
-// written in a tight loop must not wait for the display at every line.
-constexpr uint64_t kTextPresentsPerSecond = 120;
+// A sleep ends this many microseconds before its tick and spins the rest.
+// Linux wakes a sleep with a 1 ns timer slack within about 0.1 ms, so it need
+// not spin at all; Windows wakes on its timer period, made as fine as the
+// system allows while the window is open, and spins that last period.
+#ifdef _WIN32
+constexpr uint64_t kSleepSlackMicroseconds = 200;
+#else
+constexpr uint64_t kSleepSlackMicroseconds = 0;
+#endif
 // How long the window says where F12 put its picture.
 constexpr uint64_t kFlashSeconds = 4;
 
@@ -78,26 +94,71 @@ bool SdlPort::Open(std::string& error) {
   if (!window_.Open(options_, error)) return false;
   if (options_.timingLog && !probed.empty())
     WriteErrorLine("poprange: --renderer auto chose by a renderer opened in a process of its own: " + probed);
-  clock_.emplace(options_.fps, options_.timingLog);
+  frequency_ = SDL_GetPerformanceFrequency();
+#ifdef _WIN32
+  TIMECAPS caps{};
+  if (timeGetDevCaps(&caps, sizeof caps) == MMSYSERR_NOERROR && timeBeginPeriod(caps.wPeriodMin) == TIMERR_NOERROR)
+    timerPeriod_ = caps.wPeriodMin;
+  spinMicroseconds_ = (timerPeriod_ != 0 ? timerPeriod_ * 1000ULL : 15600ULL) + kSleepSlackMicroseconds;
+#else
+#if defined(__linux__)
+  // The default 50 us slack lets the kernel wake the sleep that late.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
+  spinMicroseconds_ = kSleepSlackMicroseconds;
+#endif
   pads_.Start(UserFolder());
-  pad_.SetSensitivity(options_.sensitivity);
   // Held inside the window, the pointer is read as movement alone.
   if (options_.relativeMouse && SDL_SetRelativeMouseMode(SDL_TRUE) != 0) options_.relativeMouse = false;
   ShowNow();
   return true;
 }
 
+SdlPort::~SdlPort() {
+#ifdef _WIN32
+  if (timerPeriod_ != 0) timeEndPeriod(timerPeriod_);
+#endif
+}
+
+uint64_t SdlPort::Ticks() {
+  const uint64_t counter = SDL_GetPerformanceCounter();
+  return counter / frequency_ * 1000000 + counter % frequency_ * 1000000 / frequency_;
+}
+
+void SdlPort::Sleep(uint64_t tick) {
+  // Asleep in SDL's wait, so an event wakes it; the last moment spun, to the tick.
+  for (uint64_t now = Ticks(); now < tick; now = Ticks()) {
+    const uint64_t left = tick - now;
+    if (left < spinMicroseconds_ + 1000) continue;
+    if (SDL_WaitEventTimeout(nullptr, static_cast<int>((left - spinMicroseconds_) / 1000)) != 0) return;
+  }
+}
+
+double SdlPort::LocalSeconds() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  const std::tm local = LocalTime(t);
+  const double fraction = std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(t)).count();
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+}
+
 void SdlPort::ShowNow() {
   window_.Draw();
   window_.Present();
-  lastPresent_ = clock_->Now();
-  textPending_ = false;
   redraw_ = false;
 }
 
-void SdlPort::ShowNotice(const Notice& notice) {
-  notice_.Keep(notice);
-  SayNotice();
+void SdlPort::Show(const Screen& screen) {
+  const Notice& notice = screen.notice;
+  if (notice.text != notice_.For(Device::MouseAndKeys) || notice.For(Device::Pad) != notice_.For(Device::Pad) ||
+      notice.typing != notice_.Typing()) {
+    notice_.Keep(notice);
+    SayNotice();
+  }
+  if (flashUntil_ != 0 && Ticks() >= flashUntil_) PutNotice();
+  // The picture goes on screen the moment it is given.
+  window_.Keep(screen.picture);
+  ShowNow();
 }
 
 void SdlPort::UseDevice(Device device) {
@@ -123,7 +184,7 @@ void SdlPort::SayNotice() {
 }
 
 void SdlPort::PutNotice() {
-  if (flashUntil_ != 0 && clock_->Now() >= flashUntil_) flashUntil_ = 0;
+  if (flashUntil_ != 0 && Ticks() >= flashUntil_) flashUntil_ = 0;
   window_.SetNotice(flashUntil_ != 0 ? std::string_view(flash_) : notice_.For(device_));
   redraw_ = true;
 }
@@ -131,31 +192,8 @@ void SdlPort::PutNotice() {
 void SdlPort::Flash(const std::string& said) {
   if (said.empty()) return;
   flash_ = said;
-  flashUntil_ = clock_->Now() + kFlashSeconds * clock_->TicksPerSecond();
+  flashUntil_ = Ticks() + kFlashSeconds * 1000000;
   PutNotice();
-}
-
-bool SdlPort::TextDue() const {
-  return clock_->Now() - lastPresent_ >= clock_->TicksPerSecond() / kTextPresentsPerSecond;
-}
-
-void SdlPort::PresentFrame(const Picture& frame) {
-  if (flashUntil_ != 0 && clock_->Now() >= flashUntil_) PutNotice();
-  // The frame goes on screen the moment it is drawn, and the wait for the
-  // pace comes after it, between frames: the next frame reads the mouse as
-  // its wait ends, so the crosshair shows where the pointer was a moment
-  // ago, not a frame ago.
-  window_.Keep(frame);
-  ShowNow();
-}
-
-void SdlPort::ShowText(const Picture& screen) {
-  window_.Keep(screen);
-  if (TextDue()) {
-    ShowNow();
-  } else {
-    textPending_ = true;
-  }
 }
 
 namespace {

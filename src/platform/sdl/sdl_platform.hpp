@@ -2,8 +2,8 @@
 //
 // Keys: F11 or Alt+Enter switch full screen, F12 saves a screenshot into
 // <UserFolder()>/screenshots. With timingLog (POPRANGE_SDL_TIMING in the
-// environment) the port prints the frame intervals every 300 frames on
-// standard error, and which way the picture takes to the screen.
+// environment) the port says which way the picture takes to the screen (the
+// machine reports the frames' timing).
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,6 @@ struct SdlOptions {
   int scale = 0;            // 0: the largest integer scale that fits the desktop
   bool fullscreen = false;  // desktop full screen from the start
   bool aspect = false;      // show 320 x 200 at 4:3
-  int fps = 30;             // 0: unpaced
   // How the picture reaches the window: through the GPU, straight into the
   // window's pixels, or whichever suits the machine (surface where its GL
   // is a software rasteriser).

@@ -1,5 +1,5 @@
 // The desktop port: the contract of platform.hpp over one SDL window.
-// sdl_platform.cpp opens, shows and keeps time; sdl_input.cpp takes the input.
+// sdl_platform.cpp opens, shows and keeps time; sdl_input.cpp takes the events.
 #pragma once
 
 #include <SDL.h>
@@ -7,15 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "platform/kept_notice.hpp"
-#include "platform/pad_input.hpp"
 #include "platform/platform.hpp"
-#include "platform/press_latch.hpp"
 #include "platform/sdl/beep_device.hpp"
-#include "platform/sdl/frame_clock.hpp"
 #include "platform/sdl/key_map.hpp"
 #include "platform/sdl/pads.hpp"
 #include "platform/sdl/sdl_platform.hpp"
@@ -37,70 +33,59 @@ struct SdlSession {
 class SdlPort final : public Platform {
  public:
   explicit SdlPort(const SdlOptions& options) : options_(options) {}
+  ~SdlPort() override;
+  SdlPort(const SdlPort&) = delete;
+  SdlPort& operator=(const SdlPort&) = delete;
 
   bool Open(std::string& error);
 
-  void PresentFrame(const Picture& frame) override;
-  void WaitFrame() override { clock_->PaceFrame(lastPresent_); }
-  void ShowText(const Picture& screen) override;
-  Flow PollInput(Keyboard& keys) override;
-  Flow WaitInput(Keyboard& keys) override;
-  MouseReading ReadPointer() override;
-  float Clock() override { return clock_->SecondsSinceMidnight(); }
-  void Beep() override { speaker_.Beep(); }
+  uint64_t Ticks() override;
+  void Sleep(uint64_t tick) override;
+  double LocalSeconds() override;
+  void TakeEvents(EventSink& sink) override;
+  void Show(const Screen& screen) override;
+  void Play(const Sound& sound) override { speaker_.Play(sound); }
   std::filesystem::path UserFolder() override;
-  void ShowNotice(const Notice& notice) override;
-  void BeginPlay() override { pointer_.Forget(); }
 
  private:
   // The kept picture on screen now.
   void ShowNow();
-  bool TextDue() const;
-  Flow Status() const { return quit_ ? Flow::Quit : Flow::Go; }
-  void HandleQueued(Keyboard& keys);
-  void HandleEvent(const SDL_Event& event, Keyboard& keys);
-  void HandleWindowEvent(const SDL_WindowEvent& event);
-  void HandleKey(const SDL_KeyboardEvent& key, Keyboard& keys);
-  void HandleButton(const SDL_MouseButtonEvent& button);
+  void HandleEvent(const SDL_Event& event, EventSink& sink);
+  void HandleWindowEvent(const SDL_WindowEvent& event, EventSink& sink);
+  void HandleKey(const SDL_KeyboardEvent& key, EventSink& sink);
   // The game's notice, or for a moment the port's own (where F12 put the picture).
   void PutNotice();
   // The title and the line in the words of the device used last.
   void SayNotice();
   void UseDevice(Device device);
+  // The relative mouse moved by this much of the window: the aim moves.
+  void Nudge(int windowDx, int windowDy, EventSink& sink);
   void Flash(const std::string& said);
-  // While the window is minimised, the game and its clock stand still.
-  void HoldWhileMinimised(Keyboard& keys);
-  // The time since the last call passes for the pad: its sticks move the aim.
-  void AdvancePad(Keyboard& keys);
-  // The relative mouse moved by this much of the window.
-  void Nudge(int windowDx, int windowDy);
+
+  // The keyboard's codes, as events.
+  struct Keys {
+    EventSink& sink;
+    void Push(int code) { sink.Take(PortEvent{.kind = PortEvent::Kind::Key, .value = code}); }
+  };
 
   SdlSession session_;  // first, so it goes last
   SdlOptions options_;
   Window window_;
-  std::optional<FrameClock> clock_;  // started once the window is open
   KeyTranslator typing_;
   BeepDevice speaker_;
+  uint64_t frequency_ = 1;
 
-  uint64_t lastPresent_ = 0;
-  uint64_t lastPump_ = 0;
-  bool textPending_ = false;
   bool redraw_ = false;
-  bool quit_ = false;     // a closed window: every call from now on says Quit
-  bool waiting_ = false;  // in WaitInput, where a left click is a key
-  bool minimised_ = false;
+  bool quit_ = false;  // a closed window: said once
   KeptNotice notice_;  // the game's, in each device's words
   Device device_ = Device::MouseAndKeys;
+  Pads pads_;
+  int16_t aimX_ = kMouseMaxX / 2, aimY_ = kMouseMaxY / 2;  // the relative mouse's
+  double restX_ = 0, restY_ = 0;                           // and its part of a driver unit
+  uint64_t spinMicroseconds_ = 0;
+  unsigned timerPeriod_ = 0;  // ms asked of the system's timer, 0 for none
   std::string flash_;
   uint64_t flashUntil_ = 0;
-  PressLatch pointer_;
-  Pads pads_;
-  PadInput pad_;
-  int16_t aimX_ = kMouseMaxX / 2, aimY_ = kMouseMaxY / 2;
-  bool padAims_ = false;  // the pad moved the aim last, not the mouse
-  int mouseX_ = -1, mouseY_ = -1;
-  uint64_t lastAdvance_ = 0;
-  double restX_ = 0, restY_ = 0;  // the relative mouse's part of a driver unit
 
   bool userFolderAsked_ = false;
   std::filesystem::path userFolder_;

@@ -133,6 +133,45 @@ bool Window::OpenRenderer() {
 
 bool Window::SoftwareRasteriser(std::string& name) { return DrawsInSoftware(renderer_, name); }
 
+#ifndef _WIN32
+namespace {
+
+// The probe's child: "1" or "0" (whether the renderer draws in software)
+// and the renderer's name, or "?" when there is none, written to fd.
+[[noreturn]] void AnswerProbe(int fd) {
+  std::string answer = "?";
+  if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+    SDL_Window* window = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+    SDL_Renderer* renderer =
+        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE) : nullptr;
+    if (renderer == nullptr && window != nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer != nullptr) {
+      std::string probed;
+      answer = DrawsInSoftware(renderer, probed) ? "1" : "0";
+      answer += probed;
+    }
+  }
+  const ssize_t written = write(fd, answer.data(), answer.size());
+  (void)written;
+  _exit(0);  // no exit handlers, nothing of the parent's flushed twice
+}
+
+std::string ReadToEnd(int fd) {
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+}  // namespace
+#endif
+
 std::optional<bool> ProbeSoftwareRenderer(std::string& name) {
 #ifdef _WIN32
   (void)name;
@@ -148,32 +187,10 @@ std::optional<bool> ProbeSoftwareRenderer(std::string& name) {
   }
   if (child == 0) {
     close(ends[0]);
-    std::string answer = "?";
-    if (SDL_Init(SDL_INIT_VIDEO) == 0) {
-      SDL_Window* window = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
-      SDL_Renderer* renderer =
-          window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE) : nullptr;
-      if (renderer == nullptr && window != nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
-      if (renderer != nullptr) {
-        std::string probed;
-        answer = DrawsInSoftware(renderer, probed) ? "1" : "0";
-        answer += probed;
-      }
-    }
-    const ssize_t written = write(ends[1], answer.data(), answer.size());
-    (void)written;
-    _exit(0);  // no exit handlers, nothing of the parent's flushed twice
+    AnswerProbe(ends[1]);
   }
   close(ends[1]);
-  std::string answer;
-  char buffer[256];
-  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) != 0;) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    answer.append(buffer, static_cast<std::size_t>(n));
-  }
+  const std::string answer = ReadToEnd(ends[0]);
   close(ends[0]);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {

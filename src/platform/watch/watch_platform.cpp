@@ -9,6 +9,8 @@ namespace {
 
 constexpr const char* kReplay = "Replay";
 constexpr const char* kReplayOver = "Replay over: click or press a key";
+// Paused, the window looks for the viewer's keys this often.
+constexpr uint64_t kPausedLook = 50000;
 
 }  // namespace
 
@@ -21,128 +23,138 @@ std::string WatchNotice(int speed, bool paused) {
   return notice;
 }
 
-WatchPlatform::WatchPlatform(Platform& window, Platform& recording) : window_(window), recording_(recording) {
+WatchPlatform::WatchPlatform(Platform& window, RecordedInput& recording)
+    : window_(window), recording_(recording), windowTicks_(window.Ticks()) {
+  notice_.reserve(64);
   ShowSpeed();
 }
 
-void WatchPlatform::ShowSpeed() {
-  notice_ = WatchNotice(speed_, paused_);
-  window_.ShowNotice({notice_});
-}
-
-void WatchPlatform::BeginPlay() {
-  recording_.BeginPlay();
-  window_.BeginPlay();
-}
-
-void WatchPlatform::PresentFrame(const Picture& frame) {
-  recording_.PresentFrame(frame);
-  paces_ = 0;
+void WatchPlatform::Advance() {
+  const uint64_t now = window_.Ticks();
+  const uint64_t passed = now - windowTicks_;
+  windowTicks_ = now;
+  if (paused_) return;
   if (speed_ >= 0) {
-    if (++skipped_ < (1 << speed_)) {
-      unshown_ = frame;
-      Live();
-      return;
-    }
-    skipped_ = 0;
+    ticks_ += passed << speed_;
+    return;
   }
-  Show(frame);
-  paces_ = speed_ >= 0 ? 1 : 1 << -speed_;
+  // Slower than 1x the window's ticks are shared out, none lost.
+  slow_ += passed;
+  ticks_ += slow_ >> -speed_;
+  slow_ &= (uint64_t{1} << -speed_) - 1;
 }
 
-void WatchPlatform::WaitFrame() {
-  // Slower than 1x a frame stays up for several of the window's; the
-  // viewer may change the speed meanwhile.
-  for (int paced = 0; paced < paces_ && flow_ == Flow::Go; ++paced) {
-    if (paced > 0) Show(shown_);
-    window_.WaitFrame();
+uint64_t WatchPlatform::Ticks() {
+  Advance();
+  return ticks_;
+}
+
+void WatchPlatform::Sleep(uint64_t tick) {
+  Advance();
+  uint64_t wait = kPausedLook;
+  // Rounded up, so that the replay's time reaches the tick.
+  if (!paused_ && tick > ticks_)
+    wait = speed_ >= 0 ? (tick - ticks_ + (uint64_t{1} << speed_) - 1) >> speed_ : (tick - ticks_) << -speed_;
+  window_.Sleep(window_.Ticks() + wait);
+}
+
+void WatchPlatform::TakeEvents(EventSink& sink) {
+  viewer_.machine = &sink;
+  window_.TakeEvents(viewer_);
+  viewer_.machine = nullptr;
+}
+
+void WatchPlatform::Viewer::Take(const PortEvent& event) {
+  switch (event.kind) {
+    case PortEvent::Kind::Key:
+      watch_.ViewerKey(event.value);
+      break;
+    case PortEvent::Kind::Press:
+      if (watch_.atEnd_) watch_.ended_ = true;
+      break;
+    case PortEvent::Kind::Quit:
+      watch_.stopped_ = true;
+      watch_.ended_ = true;
+      [[fallthrough]];
+    case PortEvent::Kind::Hidden:
+    case PortEvent::Kind::Shown:
+      if (machine) machine->Take(event);
+      break;
+    default:
+      break;
   }
-  paces_ = 0;
+  if (watch_.stopped_ && machine) machine->Take(PortEvent{.kind = PortEvent::Kind::Quit});
 }
 
-void WatchPlatform::Show(const Picture& frame) {
-  shown_ = frame;
-  window_.PresentFrame(frame);
-  unshown_.reset();
-  Live();
-}
-
-void WatchPlatform::ShowUnshown() {
-  if (unshown_) window_.PresentFrame(*unshown_);
-  unshown_.reset();
-}
-
-void WatchPlatform::ShowText(const Picture& screen) {
-  unshown_.reset();
-  window_.ShowText(screen);
-}
-
-Flow WatchPlatform::PollInput(Keyboard& keys) {
-  const Flow game = recording_.PollInput(keys);
-  Live();
-  return flow_ != Flow::Go ? flow_ : game;
-}
-
-Flow WatchPlatform::WaitInput(Keyboard& keys) {
-  ShowUnshown();
-  // The waits after the game took the player a moment; the replay gives
-  // each one a moment too, so that the table can be read as it fills.
-  Hold(kWaitSeconds);
-  if (flow_ != Flow::Go) return flow_;
-  const Flow game = recording_.WaitInput(keys);
-  // A recording that ends in a wait ends the replay there.
-  if (game == Flow::InputEnded) flow_ = Flow::Quit;
-  return flow_ != Flow::Go ? flow_ : game;
-}
-
-void WatchPlatform::Hold(float seconds) {
-  float last = window_.Clock(), held = 0;
-  // At 2x a wait is half as long, at 1/2x twice as long.
-  while (flow_ == Flow::Go && held < std::ldexp(seconds, -speed_)) {
-    if (window_.WaitInput(live_) != Flow::Go) return Stop();
-    TakeKeys();
-    const float now = window_.Clock();
-    const float passed = now >= last ? now - last : now + 86400.0f - last;  // across midnight
-    last = now;
-    if (!paused_) held += passed;
+void WatchPlatform::ViewerKey(int key) {
+  if (atEnd_) {
+    ended_ = true;
+    return;
   }
-}
-
-void WatchPlatform::Live() {
-  if (flow_ != Flow::Go) return;
-  if (window_.PollInput(live_) != Flow::Go) return Stop();
-  TakeKeys();
-  while (paused_ && flow_ == Flow::Go) {
-    if (window_.WaitInput(live_) != Flow::Go) return Stop();
-    TakeKeys();
-  }
-}
-
-void WatchPlatform::TakeKeys() {
+  Advance();
   const int speed = speed_;
   const bool paused = paused_;
-  while (const std::optional<int> key = live_.Take()) {
-    if (*key == kKeyEscape) return Stop();
-    if (*key == ' ') paused_ = !paused_;
-    if (*key == kKeyRight) speed_ = std::min(speed_ + 1, kFastest);
-    if (*key == kKeyLeft) speed_ = std::max(speed_ - 1, kSlowest);
-  }
+  if (key == kKeyEscape) stopped_ = true;
+  if (key == ' ') paused_ = !paused_;
+  if (key == kKeyRight) speed_ = std::min(speed_ + 1, kFastest);
+  if (key == kKeyLeft) speed_ = std::max(speed_ - 1, kSlowest);
   // A pause shows where the game is, even in a frame the speed skipped.
   if (paused_ && !paused) ShowUnshown();
   if (speed_ != speed || paused_ != paused) ShowSpeed();
 }
 
-void WatchPlatform::Stop() {
-  stopped_ = true;
-  flow_ = Flow::Quit;
+void WatchPlatform::ShowSpeed() {
+  notice_ = WatchNotice(speed_, paused_);
+  shown_.notice = {notice_};
+  if (shown_.picture.pixels != nullptr) window_.Show(shown_);
 }
 
-void WatchPlatform::HoldTheEnd() {
-  if (stopped_) return;
+void WatchPlatform::Show(const Screen& screen) {
+  // The game's notice changed over the same picture: the replay's own stays.
+  const bool noticeOnly = screen.notice.text != gameNotice_ && screen.picture.pixels == shown_.picture.pixels;
+  gameNotice_ = screen.notice.text;
+  if (noticeOnly) return;
+  if (screen.frame && speed_ > 0 && ++skipped_ < (1 << speed_)) {
+    unshown_ = screen.picture;
+    return;
+  }
+  skipped_ = 0;
+  unshown_.reset();
+  shown_.picture = screen.picture;
+  shown_.frame = screen.frame;
+  window_.Show(shown_);
+}
+
+void WatchPlatform::ShowUnshown() {
+  if (!unshown_) return;
+  shown_.picture = *unshown_;
+  shown_.frame = true;
+  unshown_.reset();
+  window_.Show(shown_);
+}
+
+Flow WatchPlatform::WaitKeys(Keyboard& keys) {
   ShowUnshown();
-  window_.ShowNotice({kReplayOver});
-  while (window_.WaitInput(live_) == Flow::Go)
-    if (live_.Take()) return;
+  // The waits after the game took the player a moment; the replay gives
+  // each one a moment too, so that the table can be read as it fills.
+  const uint64_t now = Ticks();
+  if (!holdUntil_) holdUntil_ = now + static_cast<uint64_t>(kWaitSeconds * 1e6);
+  if (now < *holdUntil_) return Flow::Go;
+  holdUntil_.reset();
+  return recording_.WaitKeys(keys) == Flow::InputEnded ? Flow::Quit : Flow::Go;
+}
+
+bool WatchPlatform::EndSeen() {
+  if (stopped_) return true;
+  if (!atEnd_) {
+    atEnd_ = true;
+    ShowUnshown();
+    notice_ = kReplayOver;
+    shown_.notice = {notice_};
+    if (shown_.picture.pixels != nullptr) window_.Show(shown_);
+  }
+  window_.TakeEvents(viewer_);
+  return ended_ || stopped_;
 }
 
 }  // namespace poprange

@@ -1,13 +1,16 @@
-// Watching a recording: a port made of two ports, through the contract
-// alone. The game's input and clock come from the recording (a headless
-// port over its script); the picture, the sound and the viewer's keys come
-// from the window. The viewer's keys never reach the game: Space pauses,
-// the right arrow doubles the speed (up to 8x), the left arrow halves it
-// (down to 1/8x), Escape stops. Faster than 1x the window skips frames
-// (every frame still plays); slower, it shows each one longer. The window's
-// notice says the speed, and at the end that a key or click closes it.
+// Watching a recording: a port made of two through the contract alone. The
+// game's readings come from the recording (played back, RecordedInput); the
+// picture, the sound and the viewer's keys come from the window. The
+// viewer's keys never reach the game: Space pauses, the right arrow doubles
+// the speed (up to 8x), the left arrow halves it (down to 1/8x), Escape
+// stops. The speed is the replay's time running faster or slower than the
+// window's: the host paces frames by it, so faster than 1x the window skips
+// pictures (every frame still plays) and slower it shows each one longer;
+// paused, no time passes. The window's notice says the speed, and at the
+// end that a key or click closes it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -15,31 +18,36 @@
 
 namespace poprange {
 
-class WatchPlatform final : public Platform {
+class WatchPlatform final : public Platform, public RecordedInput {
  public:
-  WatchPlatform(Platform& window, Platform& recording);
+  WatchPlatform(Platform& window, RecordedInput& recording);
 
-  void PresentFrame(const Picture& frame) override;
-  void WaitFrame() override;
-  void ShowText(const Picture& screen) override;
-  Flow PollInput(Keyboard& keys) override;
-  Flow WaitInput(Keyboard& keys) override;
-  MouseReading ReadPointer() override { return recording_.ReadPointer(); }
-  float Clock() override { return recording_.Clock(); }
-  // The loading screen's waits read the clock millions of times: taken a
-  // reading at a time, a replay spent seconds there (the page's most).
-  uint64_t TakeRepeatedReadings(uint64_t most) override { return recording_.TakeRepeatedReadings(most); }
-  void Beep() override { window_.Beep(); }
+  // The machine: the window's, on the replay's time.
+  uint64_t Ticks() override;
+  void Sleep(uint64_t tick) override;
+  double LocalSeconds() override { return window_.LocalSeconds(); }
+  void TakeEvents(EventSink& sink) override;
+  // The game's notice is not shown: the replay's own is.
+  void Show(const Screen& screen) override;
+  void Play(const Sound& sound) override { window_.Play(sound); }
   std::filesystem::path UserFolder() override { return window_.UserFolder(); }
-  // The notice is the replay's own: its speed, and at its end a key to press.
-  void ShowNotice(const Notice&) override {}
-  void BeginPlay() override;
-  // The frame's readings are the recording's.
-  void BeginFrame() override { recording_.BeginFrame(); }
 
-  // After the run: the last picture stays until the viewer presses a key or
-  // closes the window; at once if the viewer stopped the replay.
-  void HoldTheEnd();
+  // The recording's readings.
+  MouseReading Mouse() override { return recording_.Mouse(); }
+  float Clock() override { return recording_.Clock(); }
+  void PlayBegins() override { recording_.PlayBegins(); }
+  void FrameBegins() override { recording_.FrameBegins(); }
+  void FrameShown(Keyboard& keys) override { recording_.FrameShown(keys); }
+  // Each wait after the game holds the picture a moment, as the player
+  // took one, then takes the recorded keys. A recording with no key left
+  // ends the replay there.
+  Flow WaitKeys(Keyboard& keys) override;
+  uint64_t TakeRepeatedReadings(uint64_t most) override { return recording_.TakeRepeatedReadings(most); }
+
+  // After the game the last picture stays until the viewer presses a key,
+  // clicks or closes the window (at once if the viewer stopped the replay):
+  // the host asks this at each of its turns, and sleeps between them.
+  bool EndSeen();
 
   // The speed as a power of two, kSlowest to kFastest.
   int Speed() const { return speed_; }
@@ -48,30 +56,40 @@ class WatchPlatform final : public Platform {
 
   static constexpr int kSlowest = -3, kFastest = 3;
   // What a wait after the game holds the picture for at 1x, in seconds.
-  static constexpr float kWaitSeconds = 0.4f;
+  static constexpr double kWaitSeconds = 0.4;
 
  private:
-  void Show(const Picture& frame);
+  // The viewer's events, between the window and the machine.
+  class Viewer final : public EventSink {
+   public:
+    explicit Viewer(WatchPlatform& watch) : watch_(watch) {}
+    void Take(const PortEvent& event) override;
+    EventSink* machine = nullptr;
+
+   private:
+    WatchPlatform& watch_;
+  };
+
+  void ViewerKey(int key);
   void ShowUnshown();
-  // The viewer's keys, and while paused the wait for the next.
-  void Live();
-  void TakeKeys();
-  void Hold(float seconds);
-  void Stop();
   void ShowSpeed();
+  // The replay's time catches up with the window's.
+  void Advance();
 
   Platform& window_;
-  Platform& recording_;
-  Keyboard live_;  // the viewer's keys
-  Flow flow_ = Flow::Go;
+  RecordedInput& recording_;
+  Viewer viewer_{*this};
   int speed_ = 0;
   bool paused_ = false;
   bool stopped_ = false;
+  bool atEnd_ = false, ended_ = false;
+  uint64_t ticks_ = 0, windowTicks_ = 0, slow_ = 0;
+  std::optional<uint64_t> holdUntil_;
   int skipped_ = 0;
+  Screen shown_;                    // the last screen the window was given
   std::optional<Picture> unshown_;  // the game's latest frame, when skipped
-  Picture shown_;                   // the game's frame on the window
-  int paces_ = 0;                   // how many of the window's frames it stays up
   std::string notice_;
+  std::string_view gameNotice_;  // the game's, one of its constant words
 };
 
 // "Replay", "Replay 2x", "Replay 1/2x", "Replay paused: Space goes on".

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "platform/keyboard.hpp"
 #include "platform/pc_text.hpp"
@@ -54,52 +53,6 @@ MouseReading PointerOnPicture(double x, double y, double shownWidth, double show
   r.x = static_cast<int16_t>(dx);
   r.y = static_cast<int16_t>(dy);
   return r;
-}
-
-void TouchPad::Drag(PressLatch& latch, const MouseReading& finger) {
-  const int dx = finger.x - from_.x, dy = finger.y - from_.y;
-  if (std::abs(dx) > kTapReach || std::abs(dy) > kTapReach / 2) dragged_ = true;
-  latch.Move(static_cast<int16_t>(std::clamp(aimFrom_.x + dx, 0, int{kMouseMaxX})),
-             static_cast<int16_t>(std::clamp(aimFrom_.y + dy, 0, int{kMouseMaxY})));
-}
-
-void TouchPad::Change(PressLatch& latch, int fingers, const MouseReading& first, Aim aim) {
-  if (aim == Aim::Touchpad) {
-    if (fingers == 1 && fingers_ == 0) {
-      from_ = first;
-      aimFrom_ = latch.At();
-      dragged_ = false;
-    } else if (fingers == 1 && fingers_ == 1) {
-      Drag(latch, first);
-    } else if (fingers >= 2 && fingers_ < 2) {
-      dragged_ = true;  // a reload, not a tap
-      latch.Press(Button::Right);
-    } else if (fingers == 1) {
-      latch.Release(Button::Right);
-    } else if (fingers <= 0 && fingers_ > 0) {
-      if (!dragged_) {
-        latch.Press(Button::Left);  // kept until the next reading, as a click shorter than a frame
-        latch.Release(Button::Left);
-      }
-      latch.ReleaseAll();
-    }
-    fingers_ = std::max(fingers, 0);
-    return;
-  }
-  if (fingers <= 0) {
-    latch.ReleaseAll();
-  } else if (fingers == 1 && fingers_ == 0) {
-    latch.Move(first.x, first.y);
-    latch.Press(Button::Left);
-  } else if (fingers == 1 && fingers_ == 1) {
-    latch.Move(first.x, first.y);
-  } else if (fingers >= 2 && fingers_ < 2) {
-    latch.Withdraw(Button::Left);
-    latch.Press(Button::Right);
-  } else if (fingers == 1) {
-    latch.Release(Button::Right);
-  }
-  fingers_ = std::max(fingers, 0);
 }
 
 }  // namespace poprange::web

@@ -2,8 +2,7 @@
 // (web/app.js) gives Module.canvas, the element #screen that takes the
 // pointer, and Module.audio once a gesture has allowed sound.
 mergeInto(LibraryManager.library, {
-  $poprangeWeb: {image: null, context: null, refresh: 1000 / 60, lastTick: -1,
-                 chain: null, outQueued: null, pending: ''},
+  $poprangeWeb: {image: null, context: null, chain: null, outQueued: null, pending: ''},
 
   // The browser's storage and the user folder in memory, one exchange at a
   // time: in (populate) brings the stored files in, out writes the folder
@@ -107,39 +106,6 @@ mergeInto(LibraryManager.library, {
     if (Module['onPictureShown']) Module['onPictureShown']();
   },
 
-  // A game frame, put on the canvas in the first animation frame at or after
-  // dueMs (performance.now()) less half a display refresh: on a 60 Hz display
-  // a 30 fps game then keeps every frame up for two refreshes. A hidden page
-  // has no animation frames; there it goes at once.
-  poprange_web_present__deps: ['$poprangeWeb', 'poprange_web_show'],
-  poprange_web_present: function(rgba, width, height, dueMs) {
-    Asyncify.handleSleep(function(wakeUp) {
-      var w = poprangeWeb;
-      var chained = false, done = false, late = 0;
-      function put() {
-        if (done) return;
-        done = true;
-        clearTimeout(late);
-        _poprange_web_show(rgba, width, height, 1);
-        wakeUp();
-      }
-      // A page the browser gives no animation frames without calling it
-      // hidden still goes on, at the timers' pace.
-      late = setTimeout(put, Math.max(dueMs - performance.now(), 0) + 100);
-      function tick(now) {
-        if (done) return;
-        // Two animation frames in a row give the display's refresh.
-        if (chained && now > w.lastTick) w.refresh = Math.min(Math.max(now - w.lastTick, 4), 50);
-        w.lastTick = now;
-        chained = true;
-        if (now >= dueMs - w.refresh / 2 || document.hidden) put();
-        else requestAnimationFrame(tick);
-      }
-      if (typeof document === 'undefined' || document.hidden) put();
-      else requestAnimationFrame(tick);
-    });
-  },
-
   // Seconds since local midnight, to the millisecond.
   poprange_web_local_seconds: function() {
     var now = new Date();
@@ -155,12 +121,6 @@ mergeInto(LibraryManager.library, {
     HEAPF64[(out >> 3) + 1] = r.top;
     HEAPF64[(out >> 3) + 2] = r.width;
     HEAPF64[(out >> 3) + 3] = r.height;
-  },
-
-  // The rate of the page's sound, or 0 while it has none a beep could use.
-  poprange_web_sound_rate: function() {
-    var audio = Module['audio'];
-    return audio && audio.state === 'running' ? audio.sampleRate : 0;
   },
 
   // Plays count mono samples made by the game at rate.
@@ -198,8 +158,8 @@ mergeInto(LibraryManager.library, {
 
   // What the game waits for: the page shows it (web/app.js), and opens its
   // text field when the wait is for typing.
-  poprange_web_notice: function(text, typing) {
-    var words = UTF8ToString(text);
+  poprange_web_notice: function(text, length, typing) {
+    var words = UTF8ToString(text, length);
     if (Module['onNotice']) Module['onNotice'](words, typing !== 0);
     else document.title = words ? 'poprange \u2014 ' + words : 'poprange';
   },
@@ -223,5 +183,11 @@ mergeInto(LibraryManager.library, {
   // The page is out of sight (another tab, a phone's screen off).
   poprange_web_hidden: function() {
     return typeof document !== 'undefined' && document.hidden ? 1 : 0;
+  },
+
+  // The run is over (it went on in the page's animation frames after main
+  // returned): its status, for the page.
+  poprange_web_ended: function(status) {
+    if (Module['onEnded']) Module['onEnded'](status);
   },
 });

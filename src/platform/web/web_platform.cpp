@@ -9,30 +9,23 @@
 #include <cstdint>
 #include <string>
 
-#include <vector>
-
-#include "platform/beep_tone.hpp"
-#include "platform/frame_pace.hpp"
 #include "platform/kept_notice.hpp"
 #include "platform/pad_input.hpp"
 #include "platform/palette_table.hpp"
-#include "platform/press_latch.hpp"
 #include "platform/web/web_input.hpp"
 
 extern "C" {
 void poprange_web_show(const uint32_t* rgba, int width, int height, int isFrame);
 double poprange_web_local_seconds();
 void poprange_web_screen_rect(double* out);
-int poprange_web_sound_rate();
 void poprange_web_play(const float* samples, int count, int rate);
 void poprange_web_sync();
 int poprange_web_stop_asked();
-void poprange_web_notice(const char* text, int typing);
+void poprange_web_notice(const char* text, int length, int typing);
 int poprange_web_hidden();
 int poprange_web_touch_aim();
 int poprange_web_pointer_locked();
 void poprange_web_text(const char* text, int length);
-void poprange_web_present(const uint32_t* rgba, int width, int height, double dueMs);
 int poprange_web_user_folder(char* out, int size);
 }
 
@@ -41,120 +34,70 @@ namespace poprange {
 namespace {
 
 constexpr const char* kScreen = "#screen";
-// A busy wait (the typing pauses spin on the clock) gives the browser a turn
-// this often, so the page stays alive and shows the text.
-constexpr double kYieldEveryMs = 10;
-// Text is shown at most this often; the rest waits for the next turn.
-constexpr double kTextEveryMs = 15;
-// A wait for input sleeps in slices of this, and returns after a few.
-constexpr int kWaitSliceMs = 10;
-constexpr int kWaitSlices = 10;
-// A hidden page looks again this often whether it is shown.
-constexpr int kHiddenSliceMs = 100;
-// A paced frame's wait ends this long before its picture is due: time to read
-// the input and make the frame, then it waits for the display's refresh.
-constexpr double kMakeAheadMs = 8;
-// The port's ticks: microseconds of the page's steady clock.
-constexpr uint64_t kTicksPerSecond = 1000000;
 
-uint64_t Ticks() { return static_cast<uint64_t>(emscripten_get_now() * 1000.0); }
+// What came from the page's callbacks, until the machine takes it.
+class EventQueue {
+ public:
+  void Put(const PortEvent& e) {
+    if (count_ < events_.size()) events_[count_++] = e;  // a full queue drops the newest
+  }
+  void Hand(EventSink& sink) {
+    for (std::size_t i = 0; i < count_; ++i) sink.Take(events_[i]);
+    count_ = 0;
+  }
+
+ private:
+  std::array<PortEvent, 256> events_{};
+  std::size_t count_ = 0;
+};
 
 class WebPlatform final : public Platform {
  public:
-  explicit WebPlatform(const WebOptions& options);
+  WebPlatform();
   ~WebPlatform() override;
   WebPlatform(const WebPlatform&) = delete;
   WebPlatform& operator=(const WebPlatform&) = delete;
 
-  void PresentFrame(const Picture& frame) override;
-  void WaitFrame() override;
-  void ShowText(const Picture& screen) override;
-  Flow PollInput(Keyboard& keys) override;
-  Flow WaitInput(Keyboard& keys) override;
-  MouseReading ReadPointer() override;
-  float Clock() override;
-  void Beep() override;
+  uint64_t Ticks() override { return static_cast<uint64_t>(emscripten_get_now() * 1000.0); }
+  void Sleep(uint64_t) override {}  // the page's host is called back, never asleep
+  double LocalSeconds() override { return poprange_web_local_seconds(); }
+  void TakeEvents(EventSink& sink) override;
+  void Show(const Screen& screen) override;
+  void Play(const Sound& sound) override {
+    poprange_web_play(sound.samples, static_cast<int>(sound.count), sound.rate);
+  }
   std::filesystem::path UserFolder() override;
-  void ShowNotice(const Notice& notice) override;
-  void BeginPlay() override;
 
  private:
   static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* self);
   static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* self);
   static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
-  void Listen();
-  void PushKey(int code) {
-    // Held keys repeat on the desktop too; a full buffer drops the newest.
-    if (keyCount_ < keys_.size()) keys_[keyCount_++] = code;
-  }
-  // While the page is hidden, the game and its clock stand still.
-  void HoldWhileHidden();
   // A point of the page's client area over the picture, in driver units.
   static MouseReading PointerAt(long clientX, long clientY);
-
-  void Show(const Picture& picture, bool isFrame);
-  // A paced frame waits for its animation frame; anything else shows it first.
-  void ShowPendingFrame();
-  void ShowPendingText();
-  void Sleep(int ms);
-  void SleepUntil(uint64_t tick);
-  void YieldNow() { Sleep(0); }
-  // Keys that came from the page since the last call, into the buffer.
-  void MoveKeys(Keyboard& keys);
-
-  WebOptions options_;
-  FramePace pace_;
-  MidnightClock clock_;
-  PressLatch pointer_;
-  web::TouchPad touch_;
+  // The notice in the words of the device used last.
+  void UseDevice(Device device);
+  void SayNotice();
   // A locked pointer's movement, in CSS pixels, as far over the picture.
   void MoveBy(long dx, long dy);
-  double lockedRestX_ = 0, lockedRestY_ = 0;
-  // The browser's first gamepad, sampled as the game asks for input.
-  void PollPad(Keyboard& keys);
-  PadInput pad_;
-  std::array<double, static_cast<std::size_t>(PadAxis::Count)> padAxes_{};
-  std::array<bool, static_cast<std::size_t>(PadButton::Count)> padButtons_{};
-  bool padThere_ = false;
-  uint64_t padTicks_ = 0;
-  KeptNotice notice_;  // the game's, in each device's words
-  Device device_ = Device::MouseAndKeys;
-  void UseDevice(Device device) {
-    if (device == device_) return;
-    device_ = device;
-    SayNotice();
-  }
-  void SayNotice();
-  std::array<int, Keyboard::kCapacity> keys_{};
-  std::size_t keyCount_ = 0;
-  bool waiting_ = false;  // in a wait for a key, where every key is the game's
+  // The browser's first gamepad, its changes as the pad's events.
+  void PollPad(EventSink& sink);
 
+  EventQueue queue_;
+  bool waiting_ = false;  // a notice is up: every key is the game's
+  bool hidden_ = false, stopped_ = false;
   std::array<uint32_t, kVgaWidth * kVgaHeight> rgba_{};
   PaletteTable colours_{PixelWords::Rgba};
-  std::vector<float> beep_;
-  int beepRate_ = 0;
-  Picture pendingText_{};
-  std::string words_;  // the characters last handed to the page
-  double lastText_ = -1e9, lastYield_ = 0;
-  uint64_t due_ = 0;  // when the next paced frame is to be shown; 0 at once
-  Picture pendingFrame_{};
+  double lockedRestX_ = 0, lockedRestY_ = 0;
+  std::array<int, static_cast<std::size_t>(PadAxis::Count)> padAxes_{};
+  std::array<bool, static_cast<std::size_t>(PadButton::Count)> padButtons_{};
+  bool padThere_ = false;
+  std::string words_;  // as last handed to the page
+  KeptNotice notice_;  // the game's, in each device's words
+  Device device_ = Device::MouseAndKeys;
 };
 
-WebPlatform::WebPlatform(const WebOptions& options)
-    : options_(options),
-      pace_(kTicksPerSecond, options_.fps),
-      clock_(poprange_web_local_seconds(), Ticks(), kTicksPerSecond) {
-  lastYield_ = emscripten_get_now();
+WebPlatform::WebPlatform() {
   words_.reserve(kVgaWidth / 8 * kVgaHeight / 16 + kVgaHeight / 16);
-  Listen();
-}
-
-WebPlatform::~WebPlatform() {
-  emscripten_html5_remove_all_event_listeners();
-  poprange_web_sync();
-}
-
-void WebPlatform::Listen() {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, OnKey);
   emscripten_set_mousedown_callback(kScreen, this, false, OnMouse);
   emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, OnMouse);
@@ -165,11 +108,16 @@ void WebPlatform::Listen() {
   emscripten_set_touchcancel_callback(kScreen, this, false, OnTouch);
 }
 
+WebPlatform::~WebPlatform() {
+  emscripten_html5_remove_all_event_listeners();
+  poprange_web_sync();
+}
+
 EM_BOOL WebPlatform::OnKey(int, const EmscriptenKeyboardEvent* e, void* self) {
   auto& port = *static_cast<WebPlatform*>(self);
   const std::optional<int> code = web::KeyCode(e->key, e->ctrlKey || e->metaKey, e->altKey);
   if (!code) return false;
-  port.PushKey(*code);
+  port.queue_.Put(PortEvent{.kind = PortEvent::Kind::Key, .value = *code});
   port.UseDevice(Device::MouseAndKeys);
   return web::TakenFromBrowser(*code, port.waiting_);
 }
@@ -183,36 +131,21 @@ MouseReading WebPlatform::PointerAt(long clientX, long clientY) {
 
 EM_BOOL WebPlatform::OnMouse(int type, const EmscriptenMouseEvent* e, void* self) {
   auto& port = *static_cast<WebPlatform*>(self);
-  const Button button = e->button == 2 ? Button::Right : Button::Left;
   if (poprange_web_pointer_locked() != 0) {
     port.MoveBy(e->movementX, e->movementY);
   } else {
     const MouseReading at = PointerAt(e->clientX, e->clientY);
-    port.pointer_.Move(at.x, at.y);
+    port.queue_.Put(PortEvent{.kind = PortEvent::Kind::Point, .x = at.x, .y = at.y});
   }
-  if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && (e->button == 0 || e->button == 2)) {
-    // At a wait a left click is a key without a character.
-    if (port.waiting_ && e->button == 0) port.PushKey(kKeyOther);
-    port.pointer_.Press(button);
+  if (e->button != 0 && e->button != 2) return false;
+  const auto button = static_cast<uint8_t>(e->button == 2 ? 1 : 0);
+  if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+    port.queue_.Put(PortEvent{.kind = PortEvent::Kind::Press, .button = button});
     port.UseDevice(Device::MouseAndKeys);
     return true;
   }
-  if (type == EMSCRIPTEN_EVENT_MOUSEUP && (e->button == 0 || e->button == 2)) port.pointer_.Release(button);
+  if (type == EMSCRIPTEN_EVENT_MOUSEUP) port.queue_.Put(PortEvent{.kind = PortEvent::Kind::Release, .button = button});
   return false;
-}
-
-void WebPlatform::MoveBy(long dx, long dy) {
-  double rect[4];
-  poprange_web_screen_rect(rect);
-  if (rect[2] <= 0 || rect[3] <= 0) return;
-  lockedRestX_ += static_cast<double>(dx) * (kMouseMaxX + 1.0) / rect[2];
-  lockedRestY_ += static_cast<double>(dy) * (kMouseMaxY + 1.0) / rect[3];
-  const double wholeX = std::trunc(lockedRestX_), wholeY = std::trunc(lockedRestY_);
-  lockedRestX_ -= wholeX;
-  lockedRestY_ -= wholeY;
-  const MouseReading at = pointer_.At();
-  pointer_.Move(static_cast<int16_t>(std::clamp(at.x + wholeX, 0.0, double{kMouseMaxX})),
-                static_cast<int16_t>(std::clamp(at.y + wholeY, 0.0, double{kMouseMaxY})));
 }
 
 EM_BOOL WebPlatform::OnTouch(int type, const EmscriptenTouchEvent* e, void* self) {
@@ -227,106 +160,26 @@ EM_BOOL WebPlatform::OnTouch(int type, const EmscriptenTouchEvent* e, void* self
     ++fingers;
   }
   const MouseReading at = first != nullptr ? PointerAt(first->clientX, first->clientY) : MouseReading{};
-  // At a wait a tap is a key without a character, as a click is.
-  if (port.waiting_ && type == EMSCRIPTEN_EVENT_TOUCHSTART && fingers == 1 && !port.touch_.Touched())
-    port.PushKey(kKeyOther);
-  port.touch_.Change(port.pointer_, fingers, at,
-                     poprange_web_touch_aim() != 0 ? web::TouchPad::Aim::Touchpad : web::TouchPad::Aim::Direct);
+  port.queue_.Put(PortEvent{.kind = PortEvent::Kind::Fingers,
+                            .x = at.x,
+                            .y = at.y,
+                            .button = static_cast<uint8_t>(poprange_web_touch_aim() != 0 ? 1 : 0),
+                            .value = fingers});
   port.UseDevice(Device::Touch);
   return true;  // no scrolling, no mouse events made up from the touch
 }
 
-void WebPlatform::Sleep(int ms) {
-  ShowPendingText();
-  emscripten_sleep(static_cast<unsigned>(std::max(ms, 0)));
-  lastYield_ = emscripten_get_now();
-}
-
-// Every wait gives the browser a turn, even one already over.
-void WebPlatform::SleepUntil(uint64_t tick) {
-  const uint64_t now = Ticks();
-  const uint64_t left = tick > now ? tick - now : 0;
-  Sleep(static_cast<int>((left + 999) / 1000));
-}
-
-void WebPlatform::Show(const Picture& picture, bool isFrame) {
-  if (picture.pixels == nullptr || picture.palette == nullptr) return;
-  const std::size_t n = static_cast<std::size_t>(picture.width) * picture.height;
-  if (n > rgba_.size()) return;
-  colours_.Convert(picture, rgba_.data(), static_cast<std::size_t>(picture.width));
-  poprange_web_show(rgba_.data(), picture.width, picture.height, isFrame ? 1 : 0);
-  // The page says the text screen's words too, only when they change.
-  if (picture.text != words_) {
-    words_.assign(picture.text);
-    poprange_web_text(words_.data(), static_cast<int>(words_.size()));
-  }
-}
-
-void WebPlatform::HoldWhileHidden() {
-  if (!poprange_web_hidden()) return;
-  clock_.Hold(Ticks());
-  while (poprange_web_hidden() && !poprange_web_stop_asked()) Sleep(kHiddenSliceMs);
-  clock_.Resume(Ticks());
-}
-
-void WebPlatform::PresentFrame(const Picture& frame) {
-  pendingText_ = {};
-  if (!pace_.Paced()) {
-    Show(frame, true);
-    return;
-  }
-  pendingFrame_ = frame;
-}
-
-void WebPlatform::ShowPendingFrame() {
-  if (pendingFrame_.pixels == nullptr) return;
-  Show(pendingFrame_, true);
-  pendingFrame_ = {};
-}
-
-void WebPlatform::WaitFrame() {
-  if (!pace_.Paced()) {
-    HoldWhileHidden();
-    // Every frame gives the browser a turn, to paint it and to hand over input.
-    SleepUntil(pace_.Due(Ticks()));
-    return;
-  }
-  // Paced, the picture goes out on the display's refresh nearest its time
-  // on the game's grid, so each frame stays up for the same refreshes.
-  const Picture frame = pendingFrame_;
-  pendingFrame_ = {};
-  if (frame.pixels == nullptr || frame.palette == nullptr) return;
-  if (static_cast<std::size_t>(frame.width) * frame.height > rgba_.size()) return;
-  colours_.Convert(frame, rgba_.data(), static_cast<std::size_t>(frame.width));
-  ShowPendingText();
-  poprange_web_present(rgba_.data(), frame.width, frame.height, static_cast<double>(due_) / 1000.0);
-  lastYield_ = emscripten_get_now();
-  if (!words_.empty()) {
-    words_.clear();
-    poprange_web_text(words_.data(), 0);
-  }
-  HoldWhileHidden();
-  due_ = pace_.Due(Ticks());
-  const uint64_t ahead = static_cast<uint64_t>(kMakeAheadMs * 1000);
-  SleepUntil(due_ > ahead ? due_ - ahead : 0);
-}
-
-void WebPlatform::ShowText(const Picture& screen) {
-  ShowPendingFrame();
-  pendingText_ = screen;
-  if (emscripten_get_now() - lastText_ >= kTextEveryMs) ShowPendingText();
-}
-
-void WebPlatform::ShowPendingText() {
-  if (pendingText_.pixels == nullptr) return;
-  Show(pendingText_, false);
-  pendingText_ = {};
-  lastText_ = emscripten_get_now();
-}
-
-void WebPlatform::MoveKeys(Keyboard& keys) {
-  for (std::size_t i = 0; i < keyCount_; ++i) keys.Push(keys_[i]);
-  keyCount_ = 0;
+void WebPlatform::MoveBy(long dx, long dy) {
+  double rect[4];
+  poprange_web_screen_rect(rect);
+  if (rect[2] <= 0 || rect[3] <= 0) return;
+  lockedRestX_ += static_cast<double>(dx) * (kMouseMaxX + 1.0) / rect[2];
+  lockedRestY_ += static_cast<double>(dy) * (kMouseMaxY + 1.0) / rect[3];
+  const double wholeX = std::trunc(lockedRestX_), wholeY = std::trunc(lockedRestY_);
+  lockedRestX_ -= wholeX;
+  lockedRestY_ -= wholeY;
+  queue_.Put(
+      PortEvent{.kind = PortEvent::Kind::Move, .x = static_cast<int16_t>(wholeX), .y = static_cast<int16_t>(wholeY)});
 }
 
 namespace {
@@ -342,26 +195,26 @@ constexpr int kLeftTrigger = 6, kRightTrigger = 7;
 
 }  // namespace
 
-void WebPlatform::PollPad(Keyboard& keys) {
+void WebPlatform::PollPad(EventSink& sink) {
   EmscriptenGamepadEvent state{};
   const bool there = emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS &&
                      emscripten_get_num_gamepads() > 0 &&
                      emscripten_get_gamepad_status(0, &state) == EMSCRIPTEN_RESULT_SUCCESS && state.connected;
   if (!there) {
-    if (padThere_) pad_.Unplugged(pointer_);
+    if (padThere_) sink.Take(PortEvent{.kind = PortEvent::Kind::PadGone});
     padThere_ = false;
     padAxes_ = {};
     padButtons_ = {};
     return;
   }
   padThere_ = true;
-  pad_.SetWait(waiting_, notice_.Typing());
   const auto axis = [&](PadAxis a, double value) {
+    const int v = static_cast<int>(std::lround(std::clamp(value, -1.0, 1.0) * 32767));
     auto& was = padAxes_[static_cast<std::size_t>(a)];
-    if (value == was) return;
-    was = value;
-    pad_.Axis(a, value, pointer_);
-    if (pad_.Aiming()) UseDevice(Device::Pad);
+    if (v == was) return;
+    was = v;
+    sink.Take(PortEvent{.kind = PortEvent::Kind::PadAxis, .button = static_cast<uint8_t>(a), .value = v});
+    if (std::abs(value) > kStickDeadZone) UseDevice(Device::Pad);
   };
   for (int i = 0; i < 4 && i < state.numAxes; ++i) axis(static_cast<PadAxis>(i), state.axis[i]);
   if (state.numButtons > kRightTrigger) {
@@ -374,58 +227,55 @@ void WebPlatform::PollPad(Keyboard& keys) {
     auto& was = padButtons_[static_cast<std::size_t>(b.button)];
     if (down == was) continue;
     was = down;
-    pad_.Button(b.button, down, keys, pointer_);
+    sink.Take(PortEvent{.kind = PortEvent::Kind::PadButton, .button = static_cast<uint8_t>(b.button), .value = down});
     if (down) UseDevice(Device::Pad);
   }
-  const uint64_t now = Ticks();
-  const double seconds = padTicks_ == 0 ? 0 : static_cast<double>(now - padTicks_) / kTicksPerSecond;
-  padTicks_ = now;
-  MouseReading at = pointer_.At();
-  pad_.Advance(seconds, at.x, at.y, keys);
-  pointer_.Move(at.x, at.y);
 }
 
-Flow WebPlatform::PollInput(Keyboard& keys) {
-  if (emscripten_get_now() - lastYield_ >= kYieldEveryMs) YieldNow();
-  HoldWhileHidden();
-  if (poprange_web_stop_asked()) return Flow::Quit;
-  MoveKeys(keys);
-  PollPad(keys);
-  return Flow::Go;
-}
-
-Flow WebPlatform::WaitInput(Keyboard& keys) {
-  ShowPendingFrame();
-  // The table may just have been saved: keep it in the browser's storage.
-  poprange_web_sync();
-  waiting_ = true;
-  const uint64_t before = keys.Presses();
-  for (int slice = 0; slice < kWaitSlices; ++slice) {
-    Sleep(kWaitSliceMs);
-    if (poprange_web_stop_asked()) break;
-    PollPad(keys);
-    if (keyCount_ > 0 || pointer_.TakeNews() || keys.Presses() != before) break;
+void WebPlatform::TakeEvents(EventSink& sink) {
+  queue_.Hand(sink);
+  PollPad(sink);
+  if (const bool hidden = poprange_web_hidden() != 0; hidden != hidden_) {
+    hidden_ = hidden;
+    sink.Take(PortEvent{.kind = hidden ? PortEvent::Kind::Hidden : PortEvent::Kind::Shown});
   }
-  waiting_ = false;
-  if (poprange_web_stop_asked()) return Flow::Quit;
-  MoveKeys(keys);
-  return Flow::Go;
+  if (!stopped_ && poprange_web_stop_asked()) {
+    stopped_ = true;
+    sink.Take(PortEvent{.kind = PortEvent::Kind::Quit});
+  }
 }
 
-MouseReading WebPlatform::ReadPointer() { return pointer_.Read(); }
-
-float WebPlatform::Clock() { return clock_.Read(Ticks()); }
-
-void WebPlatform::Beep() {
-  // The page has sound only once a gesture allowed it; its rate is the device's.
-  const int rate = poprange_web_sound_rate();
-  if (rate <= 0) return;
-  if (rate != beepRate_) {
-    beep_.resize(BeepSamples(rate));
-    MakeBeep(rate, beep_.data(), beep_.size());
-    beepRate_ = rate;
+void WebPlatform::Show(const Screen& screen) {
+  const Picture& picture = screen.picture;
+  const Notice& notice = screen.notice;
+  if (notice.text != notice_.For(Device::MouseAndKeys) || notice.For(Device::Touch) != notice_.For(Device::Touch) ||
+      notice.typing != notice_.Typing()) {
+    notice_.Keep(notice);
+    waiting_ = !notice.text.empty();
+    // The table may just have been saved: keep it in the browser's storage.
+    if (waiting_) poprange_web_sync();
+    SayNotice();
   }
-  poprange_web_play(beep_.data(), static_cast<int>(beep_.size()), rate);
+  if (picture.pixels == nullptr || picture.palette == nullptr) return;
+  if (static_cast<std::size_t>(picture.width) * picture.height > rgba_.size()) return;
+  colours_.Convert(picture, rgba_.data(), static_cast<std::size_t>(picture.width));
+  poprange_web_show(rgba_.data(), picture.width, picture.height, screen.frame ? 1 : 0);
+  // The page says the text screen's words too, only when they change.
+  if (picture.text != words_) {
+    words_.assign(picture.text);
+    poprange_web_text(words_.data(), static_cast<int>(words_.size()));
+  }
+}
+
+void WebPlatform::UseDevice(Device device) {
+  if (device == device_) return;
+  device_ = device;
+  SayNotice();
+}
+
+void WebPlatform::SayNotice() {
+  const std::string_view said = notice_.For(device_);
+  poprange_web_notice(said.data(), static_cast<int>(said.size()), notice_.Typing() ? 1 : 0);
 }
 
 std::filesystem::path WebPlatform::UserFolder() {
@@ -433,25 +283,8 @@ std::filesystem::path WebPlatform::UserFolder() {
   return poprange_web_user_folder(folder, sizeof folder) ? std::filesystem::path(folder) : std::filesystem::path();
 }
 
-void WebPlatform::ShowNotice(const Notice& notice) {
-  ShowPendingFrame();
-  notice_.Keep(notice);
-  SayNotice();
-}
-
-void WebPlatform::SayNotice() {
-  const std::string_view said = notice_.For(device_);
-  std::array<char, 256> text{};
-  std::copy_n(said.data(), std::min(said.size(), text.size() - 1), text.data());
-  poprange_web_notice(text.data(), notice_.Typing() ? 1 : 0);
-}
-
-void WebPlatform::BeginPlay() { pointer_.Forget(); }
-
 }  // namespace
 
-std::unique_ptr<Platform> CreateWebPlatform(const WebOptions& options) {
-  return std::make_unique<WebPlatform>(options);
-}
+std::unique_ptr<Platform> CreateWebPlatform() { return std::make_unique<WebPlatform>(); }
 
 }  // namespace poprange

@@ -1,8 +1,8 @@
 // The browser port: frames on the page's canvas, input from its events
 // (html5.h), the clock from the browser's local time, the beep through
 // WebAudio and the user folder in the browser's storage (IDBFS, mounted by
-// the page). Built with ASYNCIFY, so every wait sleeps and gives the browser
-// its turn; nothing of the game changes for it. docs/web.md tells the rest.
+// the page). It never waits: the page's host takes the run's turns in the
+// browser's animation frames (app/main.cpp). docs/web.md tells the rest.
 #pragma once
 
 #include <memory>
@@ -11,10 +11,6 @@
 
 namespace poprange {
 
-struct WebOptions {
-  int fps = 30;  // 0: no pace, one turn for the browser a frame
-};
-
-std::unique_ptr<Platform> CreateWebPlatform(const WebOptions& options);
+std::unique_ptr<Platform> CreateWebPlatform();
 
 }  // namespace poprange

@@ -1,8 +1,9 @@
 // A window for watching replays in tests: it counts what it is shown, keeps
-// its notices, and presses the viewer's keys when told, on a clock of its own
-// that a frame moves by 1/30 s and a wait by 50 ms.
+// its notices, and presses the viewer's keys when told, on a clock of its
+// own that moves only when the host sleeps.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -14,53 +15,55 @@ namespace poprange::testing {
 
 class FakeWindow final : public Platform {
  public:
-  void PresentFrame(const Picture& frame) override {
-    ++presents;
-    lastFrame = frame.pixels;
-    now += 1.0 / 30.0;
+  uint64_t Ticks() override { return static_cast<uint64_t>(std::llround(now * 1e6)); }
+  void Sleep(uint64_t tick) override {
+    ++sleeps;
+    if (static_cast<double>(tick) / 1e6 > now) now = static_cast<double>(tick) / 1e6;
   }
-  void ShowText(const Picture&) override { ++texts; }
-  Flow PollInput(Keyboard& keys) override { return Press(keys, false); }
-  Flow WaitInput(Keyboard& keys) override {
-    ++waits;
-    now += 0.05;
+  double LocalSeconds() override { return now; }
+  void TakeEvents(EventSink& sink) override {
+    // A test that waits for a key it never gets ends rather than hangs.
+    if (presents >= closeAt || sleeps > 1000000) {
+      sink.Take(PortEvent{.kind = PortEvent::Kind::Quit});
+      return;
+    }
     // The viewer answers a notice that asks for a key.
-    if (answerTheEnd && !notices.empty() && notices.back().ends_with("press a key")) keys.Push(' ');
-    return Press(keys, true);
+    if (answerTheEnd && !notices.empty() && notices.back().ends_with("press a key")) Key(sink, ' ');
+    while (!pending.empty() && pending.front().presents <= presents && pending.front().sleeps <= sleeps) {
+      Key(sink, pending.front().key);
+      pending.pop_front();
+    }
   }
-  MouseReading ReadPointer() override { return {}; }
-  float Clock() override { return static_cast<float>(now); }
-  void Beep() override { ++beeps; }
+  void Show(const Screen& screen) override {
+    if (notices.empty() || notices.back() != screen.notice.text) notices.emplace_back(screen.notice.text);
+    if (!screen.frame) {
+      ++texts;
+      return;
+    }
+    ++presents;
+    lastFrame = screen.picture.pixels[0];
+  }
+  void Play(const Sound&) override { ++beeps; }
   std::filesystem::path UserFolder() override { return {}; }
-  void ShowNotice(const Notice& notice) override { notices.emplace_back(notice.text); }
 
-  // The viewer presses key once the window has shown that many frames, or
-  // (inWait) at the next wait after that; a closed window quits.
-  void PressAt(uint64_t present, int key, bool inWait = false) { pending.push_back({present, key, inWait}); }
+  // The viewer presses key once the window has shown that many frames and
+  // slept that many times; a closed window quits.
+  void PressAt(uint64_t present, int key, uint64_t sleep = 0) { pending.push_back({present, sleep, key}); }
   void CloseAt(uint64_t present) { closeAt = present; }
 
-  uint64_t presents = 0, texts = 0, waits = 0;
+  uint64_t presents = 0, texts = 0, sleeps = 0;
   int beeps = 0;
   bool answerTheEnd = true;
-  const uint8_t* lastFrame = nullptr;
+  int lastFrame = -1;  // the first pixel of the last frame shown, as it was then
   std::vector<std::string> notices;
   double now = 50000.0;
 
  private:
+  static void Key(EventSink& sink, int key) { sink.Take(PortEvent{.kind = PortEvent::Kind::Key, .value = key}); }
   struct Pending {
-    uint64_t present;
+    uint64_t presents, sleeps;
     int key;
-    bool inWait;
   };
-  Flow Press(Keyboard& keys, bool waiting) {
-    // A test that waits for a key it never gets ends rather than hangs.
-    if (presents >= closeAt || waits > 100000) return Flow::Quit;
-    while (!pending.empty() && pending.front().present <= presents && (waiting || !pending.front().inWait)) {
-      keys.Push(pending.front().key);
-      pending.pop_front();
-    }
-    return Flow::Go;
-  }
   std::deque<Pending> pending;
   uint64_t closeAt = UINT64_MAX;
 };

@@ -17,20 +17,25 @@ namespace {
 
 using testing::FakeWindow;
 
-// Frames numbered by their first pixel, so the window's last one can be told.
-struct Frames {
-  std::array<std::array<uint8_t, 4>, 64> pixels{};
-  Frames() {
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i][0] = static_cast<uint8_t>(i);
-  }
-  Picture operator[](std::size_t i) const { return Picture{pixels[i].data(), 2, 2, nullptr}; }
-};
-
 Script KeysAt(uint64_t frame, std::vector<int> keys, std::vector<std::vector<int>> then = {}) {
   Script s;
   s.frameKeys.push_back({frame, std::move(keys)});
   s.thenKeys = std::move(then);
   return s;
+}
+
+// Frames as the game plays them, numbered by their first pixel, the host
+// waiting out the pace between them; the keys the game's polls took.
+Task<Flow> PlayFrames(Machine& machine, int frames, std::vector<int>& taken, int first = 0) {
+  for (int i = first; i < first + frames && machine.Status() == Flow::Go; ++i) {
+    if (i > 0) co_await machine.NextFrame();
+    machine.BeginFrame();
+    machine.display.frame[0] = static_cast<uint8_t>(i);
+    machine.PresentFrame();
+    while (const std::optional<int> key = machine.PollKey()) taken.push_back(*key);
+    machine.EndFrame();
+  }
+  co_return machine.Status();
 }
 
 TEST(WatchPlatform, TheArrowsSetTheSpeedAndTheWindowShowsFramesToMatch) {
@@ -43,8 +48,8 @@ TEST(WatchPlatform, TheArrowsSetTheSpeedAndTheWindowShowsFramesToMatch) {
       {{}, 0, 16, "Replay"},
       {{kKeyRight}, 1, 8, "Replay 2x"},
       {{kKeyRight, kKeyRight, kKeyRight, kKeyRight}, 3, 2, "Replay 8x"},
-      {{kKeyLeft}, -1, 32, "Replay 1/2x"},
-      {{kKeyLeft, kKeyLeft, kKeyLeft, kKeyLeft, kKeyRight}, -2, 64, "Replay 1/4x"},
+      {{kKeyLeft}, -1, 16, "Replay 1/2x"},
+      {{kKeyLeft, kKeyLeft, kKeyLeft, kKeyLeft, kKeyRight}, -2, 16, "Replay 1/4x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.notice);
@@ -52,19 +57,19 @@ TEST(WatchPlatform, TheArrowsSetTheSpeedAndTheWindowShowsFramesToMatch) {
     for (int key : c.keys) window.PressAt(0, key);
     HeadlessPlatform recording;
     WatchPlatform watch(window, recording);
-    Keyboard game;
-    EXPECT_EQ(watch.PollInput(game), Flow::Go);
+    Machine machine(watch);
+    machine.SetPace(30);
+    const double start = window.now;
+    std::vector<int> taken;
+    EXPECT_EQ(RunToEnd(machine, PlayFrames(machine, 16, taken)), Flow::Go);
     EXPECT_EQ(watch.Speed(), c.speed);
     EXPECT_EQ(window.notices.back(), c.notice);
-    Frames frames;
-    for (std::size_t i = 0; i < 16; ++i) {
-      watch.PresentFrame(frames[i]);
-      watch.WaitFrame();
-    }
     EXPECT_EQ(window.presents, c.presentsFor16);
+    // The window's time for the frames: 15 paces at 30 a second, at the speed.
+    EXPECT_NEAR(window.now - start, std::ldexp(15.0 / 30, -c.speed), 0.02);
     EXPECT_EQ(recording.FramesShown(), 16u) << "every frame plays, whatever the window shows";
-    EXPECT_EQ(window.lastFrame[0], 15) << "the window is never behind by more than the frames it skips";
-    EXPECT_TRUE(game.Empty()) << "the viewer's keys are not the game's";
+    EXPECT_EQ(window.lastFrame, 15) << "the window is never behind by more than the frames it skips";
+    EXPECT_TRUE(taken.empty()) << "the viewer's keys are not the game's";
   }
 }
 
@@ -72,28 +77,27 @@ TEST(WatchPlatform, SpaceHoldsTheGameOnTheFrameItReached) {
   FakeWindow window;
   window.PressAt(0, kKeyRight);
   window.PressAt(0, kKeyRight);
-  HeadlessPlatform recording(KeysAt(2, {'q'}));
+  HeadlessPlatform recording(KeysAt(3, {'q'}));
   WatchPlatform watch(window, recording);
-  Keyboard game;
-  EXPECT_EQ(watch.PollInput(game), Flow::Go);
-  EXPECT_EQ(watch.Speed(), 2);
-  Frames frames;
-  watch.PresentFrame(frames[0]);
-  watch.PresentFrame(frames[1]);
-  EXPECT_EQ(window.presents, 0u) << "4x: the first three frames are not shown";
-  window.PressAt(0, ' ');
-  window.PressAt(0, ' ', true);  // the first wait of the pause ends it
-  watch.PresentFrame(frames[2]);
-  EXPECT_EQ(window.presents, 1u) << "the pause shows the frame the game is at";
-  EXPECT_EQ(window.lastFrame[0], 2);
-  EXPECT_EQ(window.waits, 1u);
-  EXPECT_EQ(recording.FramesShown(), 3u) << "no frame played during the pause";
+  Machine machine(watch);
+  std::vector<int> taken;
+  // At 4x the first three frames are not shown; a pause in the second's
+  // wait shows it, and the window's sleeps while paused pass no time of the
+  // game, until Space again.
+  window.PressAt(0, ' ', 2);
+  window.PressAt(0, ' ', 40);
+  EXPECT_EQ(RunToEnd(machine, PlayFrames(machine, 3, taken)), Flow::Go);
+  EXPECT_EQ(window.lastFrame, 1) << "the pause shows the frame the game is at";
+  EXPECT_TRUE(watch.Paused());
+  EXPECT_EQ(window.notices.back(), "Replay paused: Space goes on");
+  const double before = window.now;
+  EXPECT_EQ(RunToEnd(machine, PlayFrames(machine, 2, taken, 3)), Flow::Go);
+  EXPECT_GE(window.now - before, 1.0) << "no frame played during the pause";
   EXPECT_FALSE(watch.Paused());
-  EXPECT_EQ(window.notices[window.notices.size() - 2], "Replay paused: Space goes on");
   EXPECT_EQ(window.notices.back(), "Replay 4x");
-  EXPECT_EQ(watch.PollInput(game), Flow::Go);
-  EXPECT_EQ(game.Take(), 'q') << "the recording's key, in its frame";
-  EXPECT_TRUE(game.Empty());
+  EXPECT_EQ(window.lastFrame, 3) << "the fourth frame is shown, the fifth not";
+  EXPECT_EQ(recording.FramesShown(), 5u);
+  EXPECT_EQ(taken, std::vector<int>{'q'}) << "the recording's key, in its frame";
 }
 
 TEST(WatchPlatform, EscapeOrAClosedWindowStopsTheReplay) {
@@ -107,14 +111,13 @@ TEST(WatchPlatform, EscapeOrAClosedWindowStopsTheReplay) {
     }
     HeadlessPlatform recording;
     WatchPlatform watch(window, recording);
-    Frames frames;
-    Keyboard game;
-    for (std::size_t i = 0; i < 3; ++i) watch.PresentFrame(frames[i]);
-    EXPECT_EQ(watch.PollInput(game), Flow::Quit);
+    Machine machine(watch);
+    std::vector<int> taken;
+    EXPECT_EQ(RunToEnd(machine, PlayFrames(machine, 10, taken)), Flow::Quit);
     EXPECT_TRUE(watch.Stopped());
-    EXPECT_EQ(watch.WaitInput(game), Flow::Quit);
-    EXPECT_TRUE(game.Empty()) << "Escape ended the replay, not the game";
-    watch.HoldTheEnd();  // returns at once: the viewer is done
+    EXPECT_EQ(recording.FramesShown(), 3u);
+    EXPECT_TRUE(taken.empty()) << "Escape ended the replay, not the game";
+    EXPECT_TRUE(watch.EndSeen()) << "at once: the viewer is done";
   }
 }
 
@@ -122,11 +125,12 @@ TEST(WatchPlatform, AWaitAfterTheGameHoldsAMomentThenTakesTheRecordedKey) {
   for (const int speed : {0, 3, -1}) {
     SCOPED_TRACE(speed);
     FakeWindow window;
+    window.answerTheEnd = false;
     for (int i = 0; i < std::abs(speed); ++i) window.PressAt(0, speed > 0 ? kKeyRight : kKeyLeft);
     HeadlessPlatform recording(KeysAt(0, {}, {{'J'}}));
     WatchPlatform watch(window, recording);
     Machine machine(watch);
-    EXPECT_EQ(watch.PollInput(machine.keys), Flow::Go);
+    machine.ClearScreen();  // the table, say
     const double before = window.now;
     EXPECT_EQ(RunToEnd(machine, machine.WaitForKey("")), Flow::Go);
     const double held = window.now - before;
@@ -138,11 +142,11 @@ TEST(WatchPlatform, AWaitAfterTheGameHoldsAMomentThenTakesTheRecordedKey) {
     // its last picture stays until the viewer presses a key.
     EXPECT_EQ(RunToEnd(machine, machine.WaitForKey("")), Flow::Quit);
     EXPECT_FALSE(watch.Stopped());
-    window.PressAt(window.presents, 'x', true);
-    const uint64_t waits = window.waits;
-    watch.HoldTheEnd();
-    EXPECT_GT(window.waits, waits);
+    EXPECT_FALSE(watch.EndSeen());
+    ASSERT_FALSE(window.notices.empty());
     EXPECT_EQ(window.notices.back(), "Replay over: click or press a key");
+    window.PressAt(0, 'x');
+    EXPECT_TRUE(watch.EndSeen());
   }
 }
 

@@ -71,55 +71,5 @@ TEST(WebPointer, APointOverThePictureInDriverUnitsClamped) {
   }
 }
 
-TEST(WebTouch, ATapFiresWhereItLandsATwoFingerTapReloadsAndFiresNothing) {
-  PressLatch latch;
-  TouchPad pad;
-  pad.Change(latch, 1, MouseReading{200, 80});
-  pad.Change(latch, 0, {});
-  EXPECT_EQ(latch.Read(), (MouseReading{200, 80, true, false})) << "a quick tap still fires";
-
-  pad.Change(latch, 1, MouseReading{300, 120});  // the first finger of two
-  pad.Change(latch, 2, MouseReading{300, 120});
-  pad.Change(latch, 1, MouseReading{300, 120});
-  pad.Change(latch, 0, {});
-  const MouseReading r = latch.Read();
-  EXPECT_FALSE(r.left) << "the first finger's press is withdrawn";
-  EXPECT_TRUE(r.right);
-
-  pad.Change(latch, 1, MouseReading{10, 20});  // a finger held and dragged aims and keeps firing
-  pad.Change(latch, 1, MouseReading{30, 40});
-  EXPECT_EQ(latch.Read(), (MouseReading{30, 40, true, false}));
-  EXPECT_TRUE(latch.Read().left);
-}
-
-TEST(WebTouch, AsATouchpadADragMovesTheCrosshairByItsLengthAndATapFiresWhereTheCrosshairIs) {
-  using Aim = TouchPad::Aim;
-  PressLatch latch;
-  latch.Move(320, 100);
-  TouchPad pad;
-  pad.Change(latch, 1, MouseReading{50, 150}, Aim::Touchpad);
-  EXPECT_EQ(latch.Read(), (MouseReading{320, 100, false, false})) << "a finger landing neither aims nor fires";
-  pad.Change(latch, 1, MouseReading{90, 140}, Aim::Touchpad);
-  pad.Change(latch, 0, {}, Aim::Touchpad);
-  EXPECT_EQ(latch.Read(), (MouseReading{360, 90, false, false})) << "dragged by its length, and a drag fires nothing";
-
-  pad.Change(latch, 1, MouseReading{600, 10}, Aim::Touchpad);
-  pad.Change(latch, 1, MouseReading{603, 11}, Aim::Touchpad);  // a finger's tremble
-  pad.Change(latch, 0, {}, Aim::Touchpad);
-  EXPECT_EQ(latch.Read(), (MouseReading{363, 91, true, false})) << "a tap fires at the crosshair, not at the finger";
-  EXPECT_FALSE(latch.Read().left);
-
-  pad.Change(latch, 1, MouseReading{100, 100}, Aim::Touchpad);
-  pad.Change(latch, 2, MouseReading{100, 100}, Aim::Touchpad);
-  pad.Change(latch, 0, {}, Aim::Touchpad);
-  const MouseReading r = latch.Read();
-  EXPECT_TRUE(r.right) << "two fingers reload";
-  EXPECT_FALSE(r.left);
-
-  pad.Change(latch, 1, MouseReading{0, 0}, Aim::Touchpad);
-  pad.Change(latch, 1, MouseReading{639, 199}, Aim::Touchpad);
-  EXPECT_EQ(latch.Read(), (MouseReading{639, 199, false, false})) << "held to the picture";
-}
-
 }  // namespace
 }  // namespace poprange::web

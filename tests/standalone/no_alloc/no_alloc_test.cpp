@@ -145,6 +145,25 @@ TEST(NoAllocation, ABusyGamePlaysThousandsOfFramesWithoutAllocating) {
   EXPECT_GE(game.mostSparks, 20);
 }
 
+// The host's loop around the frames, its waits and turns, allocates nothing
+// either, nor does starting the game's task: its frame is in the block
+// made for tasks.
+TEST(NoAllocation, TheHostsLoopAroundTheFramesAllocatesNothing) {
+  const auto dir = testing::ScratchDir("no_alloc_host");
+  testing::WriteTestSheet(dir, "BUSY");
+  HeadlessPlatform platform(BusyScript());
+  auto ctx = std::make_unique<Context>(platform);
+  ASSERT_FALSE(
+      RunToEnd(ctx->machine, StartProgram(*ctx, StartSettings{7, FindThemeSheet(dir, "BUSY"), {}, {}})).has_value());
+  ctx->machine.SetPace(50);
+  AllocationCount count;
+  const FrameEnd end = RunToEnd(ctx->machine, PlayGame(*ctx));
+  const long allocated = count.Stop();
+  EXPECT_EQ(end, FrameEnd::TimeUp);
+  EXPECT_EQ(allocated, 0) << "allocations during " << platform.FramesShown() << " frames";
+  EXPECT_GE(platform.FramesShown(), 4000u);
+}
+
 // Every game is recorded in memory, with its checks, for keeping it.
 TEST(NoAllocation, RecordingTheGameInMemoryAllocatesNothingDuringPlay) {
   const auto dir = testing::ScratchDir("no_alloc_recorded");

@@ -172,18 +172,19 @@ TEST(Replay, TheHeadlessClockGivesEachFrameItsOwnReadings) {
   // The loading screen: time passes with every reading, untouched by frame 0's list.
   EXPECT_FLOAT_EQ(p.Clock(), 100.0f);
   EXPECT_NEAR(p.Clock(), 100.055, 1e-4);
-  p.BeginPlay();
+  Keyboard keys;
+  p.PlayBegins();
   EXPECT_EQ(p.Clock(), 200.5f);  // the game's start
   EXPECT_EQ(p.Clock(), 200.5f);  // and no more loading ticks
-  p.BeginFrame();                // frame 0 begins
+  p.FrameBegins();               // frame 0 begins
   EXPECT_EQ(p.Clock(), 201.0f);  // its drawing
-  p.PresentFrame(Picture{});
+  p.FrameShown(keys);
   EXPECT_EQ(p.Clock(), 202.0f);  // its time test, after it is shown
-  p.BeginFrame();                // frame 1
+  p.FrameBegins();               // frame 1
   EXPECT_EQ(p.Clock(), 203.25f);
   EXPECT_EQ(p.Clock(), 203.25f) << "past the list the clock carries on from its last reading";
-  p.PresentFrame(Picture{});
-  p.BeginFrame();  // frame 2 has no list: one step on
+  p.FrameShown(keys);
+  p.FrameBegins();  // frame 2 has no list: one step on
   EXPECT_EQ(p.Clock(), 203.75f);
 }
 
@@ -191,13 +192,12 @@ TEST(Replay, TheHeadlessClockGivesEachFrameItsOwnReadings) {
 class ClosingPlatform : public HeadlessPlatform {
  public:
   ClosingPlatform(Script s, uint64_t frame) : HeadlessPlatform(std::move(s)), frame_(frame) {}
-  Flow PollInput(Keyboard& keys) override {
-    if (FramesShown() == frame_ + 1 && began_ > frame_) return Flow::Quit;
-    return HeadlessPlatform::PollInput(keys);
+  void TakeEvents(EventSink& sink) override {
+    if (FramesShown() == frame_ + 1 && began_ > frame_) sink.Take(PortEvent{.kind = PortEvent::Kind::Quit});
   }
-  void BeginFrame() override {
+  void FrameBegins() override {
     ++began_;
-    HeadlessPlatform::BeginFrame();
+    HeadlessPlatform::FrameBegins();
   }
 
  private:

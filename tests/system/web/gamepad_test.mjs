@@ -53,6 +53,7 @@ test('a whole game with a gamepad alone: the name by letters, the recording veri
     await page.waitForFunction(() => window.poprange.game && window.poprange.game.framesShown > 5,
       { timeout: 60000, polling: 50 });
     assert.match(await page.$eval('#status', (e) => e.textContent), /No sound yet/);
+    assert.match(await page.$eval('#keys', (e) => e.textContent), /stick: aim/, 'the hints do not speak of the pad');
 
     // 80 of the 90 seconds: sweeps, small corrections, held and single shots, reloads.
     const start = Date.now();
@@ -69,6 +70,8 @@ test('a whole game with a gamepad alone: the name by letters, the recording veri
     assert.match(await page.title(), /press A/, 'the notice does not speak of the pad');
     // A score that beat the table's last (a hit or more) is asked a name.
     const place = (await page.title()).includes('a place is yours');
+    // A counts at a wait once the wait is half a second old, as a click does.
+    await b.sleep(600);
     await press(page, A);
     if (place) {
       await page.waitForFunction(() => document.title.includes('Your name'), { timeout: 5000 });
@@ -81,6 +84,7 @@ test('a whole game with a gamepad alone: the name by letters, the recording veri
       await press(page, START);
     }
     await page.waitForFunction(() => document.title.includes('Press A to end'), { timeout: 5000 });
+    await b.sleep(600);
     await press(page, A);
     const end = await b.waitForEnd(page, 20000);
     assert.equal(end.status, 0, JSON.stringify(end));

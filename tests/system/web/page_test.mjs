@@ -122,6 +122,7 @@ test('as a touchpad a drag moves the crosshair by its length and a tap fires at 
   const sheet = await sheetOf('RANGE');
   const page = await playing('RANGE', { touch: true }, '&touch=touchpad');
   assert.ok(await page.$eval('#touchpad', (e) => e.checked && e.getClientRects().length > 0), 'the page does not show the choice');
+  assert.match(await page.$eval('#keys', (e) => e.textContent), /drag: aim · tap: fire/);
   const cdp = await page.target().createCDPSession();
   const drag = async (x0, y0, x1, y1) => {
     const [from, to] = [await b.pagePoint(page, x0, y0), await b.pagePoint(page, x1, y1)];

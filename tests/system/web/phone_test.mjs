@@ -54,6 +54,8 @@ test('a whole game on a phone: a notice and a tap at each wait, the name typed i
     assert.ok(await page.$eval('#end', (e) => e.hidden), 'End the game at a wait');
     await page.screenshot({ path: join(dir, 'time_up.png') });
 
+    // A tap counts at a wait once the wait is half a second old.
+    await b.sleep(600);
     await tap(page, 160, 100);
     await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'typing', { timeout: 10000 });
     assert.equal(await notice(page), 'Type your name, then Enter');
@@ -81,6 +83,7 @@ test('a whole game on a phone: a notice and a tap at each wait, the name typed i
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.getElementById('typing-box').hidden &&
       document.getElementById('notice').textContent === 'Click or press a key to end', { timeout: 10000 });
+    await b.sleep(600);
     await tap(page, 160, 100);
     const end = await b.waitForEnd(page, 20000);
     assert.equal(end.status, 0, JSON.stringify(end));

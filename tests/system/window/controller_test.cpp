@@ -167,6 +167,9 @@ class ControllerGame : public ::testing::Test {
   bool gone_ = false;
 };
 
+// A press at a wait counts once the wait is this old (half a second, and a margin).
+constexpr auto kGrace = 700ms;
+
 TEST_F(ControllerGame, AWholeGameWithTheControllerAloneTheNameByLettersAndItsRecordingVerifies) {
   const std::filesystem::path recording = scratch_ / "game.rec", text = scratch_ / "game.txt";
   ASSERT_TRUE(Start({"--record", recording.string(), "--record-text", text.string()}))
@@ -174,6 +177,8 @@ TEST_F(ControllerGame, AWholeGameWithTheControllerAloneTheNameByLettersAndItsRec
   Pad("attach");
   PlayUntilTimeUp();
   ASSERT_EQ(Title(), kTitleTimeUp) << testing::ReadText(scratch_ / "game.err");
+  // A counts at a wait once the wait is half a second old, as a click does.
+  std::this_thread::sleep_for(kGrace);
   Press(kA);
   ASSERT_TRUE(AwaitTitle(kTitleName, 5s)) << "A does not end the wait: \"" << Title() << "\"";
   // P (sixteen turns up), the next place, A, the next, 9 (down twice from an empty place).
@@ -189,6 +194,7 @@ TEST_F(ControllerGame, AWholeGameWithTheControllerAloneTheNameByLettersAndItsRec
   Xdotool({"windowfocus", "--sync", window_});
   Xdotool({"key", "shift"});
   EXPECT_TRUE(AwaitTitle("poprange" + kDash + std::string(kNoticeEnd), 5s)) << Title();
+  std::this_thread::sleep_for(kGrace);
   Press(kA);
   const std::optional<int> status = game_->Wait(10s);
   ASSERT_TRUE(status) << "A does not end the table's wait";
@@ -237,7 +243,7 @@ TEST_F(ControllerGame, APadPulledOutInPlayLetsGoAndOnePluggedInAtAWaitEndsIt) {
   ASSERT_TRUE(AwaitTitle(kTitleEnd, 5s));
   Pad("detach");
   Pad("attach");
-  std::this_thread::sleep_for(300ms);
+  std::this_thread::sleep_for(kGrace);
   Press(kStart);
   const std::optional<int> status = game_->Wait(10s);
   ASSERT_TRUE(status);

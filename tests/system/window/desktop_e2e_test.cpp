@@ -496,7 +496,10 @@ TEST_F(DesktopGame, WhenTheTimeIsUpTheWindowSaysSoUntilAClick) {
   ASSERT_TRUE(shown);
   EXPECT_GT(InkPixels(*shown), 0) << "no notice over the picture; see " << (scratch_ / "time_up.ppm");
 
+  // A click counts at a wait once it is half a second old: shots still
+  // fired as the time ran out end nothing.
   Xdotool({"mousemove", "--window", window, "160", "100"});
+  std::this_thread::sleep_for(600ms);
   Xdotool({"click", "1"});
   EXPECT_TRUE(awaitTitle("poprange \xE2\x80\x94 Click or press a key to end", 5s) ||
               title() == "poprange \xE2\x80\x94 Type your name, then Enter")

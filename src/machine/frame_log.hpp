@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace poprange::sdl {
+namespace poprange {
 
 class FrameLog {
  public:
@@ -28,4 +28,4 @@ class FrameLog {
   uint64_t lastWoke_ = 0, lastPresented_ = 0;
 };
 
-}  // namespace poprange::sdl
+}  // namespace poprange

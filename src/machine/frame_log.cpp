@@ -1,10 +1,10 @@
-#include "platform/sdl/frame_log.hpp"
+#include "machine/frame_log.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-namespace poprange::sdl {
+namespace poprange {
 
 void FrameLog::Note(uint64_t due, uint64_t woke, uint64_t presented, bool restarted) {
   if (restarted) ++restarts_;
@@ -44,4 +44,4 @@ void FrameLog::Report() const {
   line("present interval", presentGaps_);
 }
 
-}  // namespace poprange::sdl
+}  // namespace poprange
