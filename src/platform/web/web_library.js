@@ -8,14 +8,68 @@ mergeInto(LibraryManager.library, {
   // time: in (populate) brings the stored files in, out writes the folder
   // back. An out asked for while one waits to start is that one. Each
   // resolves with the storage's error, or null.
-  $poprangeStore__deps: ['$poprangeWeb'],
+  // The stored files newer than the folder's, or missing from it, brought
+  // in; nothing of the folder is removed (a file this tab has not stored yet
+  // stays).
+  $poprangeMergeIn__deps: ['$IDBFS'],
+  $poprangeMergeIn: function() {
+    return new Promise(function(done) {
+      var mount = FS.lookupPath(Module['userFolder']).node.mount;
+      IDBFS.getRemoteSet(mount, function(error, remote) {
+        if (error) return done(error);
+        IDBFS.getLocalSet(mount, function(error, local) {
+          if (error) return done(error);
+          var newer = Object.keys(remote.entries).filter(function(path) {
+            var mine = local.entries[path];
+            return !mine || remote.entries[path].timestamp > mine.timestamp;
+          }).sort();
+          if (!newer.length) return done(null);
+          IDBFS.getDB(mount.mountpoint, function(error, db) {
+            if (error) return done(error);
+            var store = db.transaction([IDBFS.DB_STORE_NAME], 'readonly').objectStore(IDBFS.DB_STORE_NAME);
+            var entries = {}, left = newer.length, failed = null;
+            newer.forEach(function(path) {
+              IDBFS.loadRemoteEntry(store, path, function(error, entry) {
+                if (error) failed = error;
+                else entries[path] = entry;
+                if (--left) return;
+                // Folders before the files in them.
+                newer.forEach(function(at) {
+                  if (entries[at] && !failed) IDBFS.storeLocalEntry(at, entries[at], function(e) { if (e) failed = e; });
+                });
+                done(failed);
+              });
+            });
+          });
+        });
+      });
+    });
+  },
+
+  $poprangeStore__deps: ['$poprangeWeb', '$poprangeMergeIn'],
   $poprangeStore: function(populate) {
     var w = poprangeWeb;
     if (!populate && w.outQueued) return w.outQueued;
     var run = function() {
       if (!populate) w.outQueued = null;
       return new Promise(function(done) {
-        FS.syncfs(populate, function(error) {
+        // The page's tabs share the storage: each writes back only in its
+        // turn, and only after taking in what the others stored.
+        var sync = function(after) {
+          if (populate) return FS.syncfs(true, after);
+          poprangeMergeIn().then(function(error) {
+            if (error) return after(error);
+            FS.syncfs(false, after);
+          });
+        };
+        var locked = function(after) {
+          if (typeof navigator === 'undefined' || !navigator.locks || Module['leaving'])
+            return sync(after);
+          navigator.locks.request('poprange-tables', function() {
+            return new Promise(function(release) { sync(function(error) { release(); after(error); }); });
+          }).catch(function(error) { after(error); });
+        };
+        locked(function(error) {
           if (error) {
             console.error('poprange: cannot keep the scores in this browser:', error);
             if (Module['onStorageError']) Module['onStorageError'](String(error && error.message || error));
@@ -73,12 +127,13 @@ mergeInto(LibraryManager.library, {
   poprange_web_saved: function() {
     if (!Module['userFolderMounted']) return;
     var kept = poprangeKeep();
-    poprangeStore(false).then(function(error) {
+    var stored = function(error) {
       try {
         var pending = JSON.parse(localStorage.getItem('poprange-pending') || 'null');
         if (!error && kept && pending && pending.at === kept) localStorage.removeItem('poprange-pending');
       } catch (e) {}
-    });
+    };
+    poprangeStore(false).then(stored);
   },
 
   // The picture, RGBA, into the canvas; the canvas takes the picture's size.

@@ -1,8 +1,8 @@
 // Every score kept in the page, however the page goes: reloaded, left for
 // another address, its tab closed, or the game ended and the page reloaded,
 // at the time's-up wait and during the name; and a browser that keeps
-// nothing, which the page says, offering the table and the recording. The
-// game's clock runs 30 times as fast here, so that a game takes seconds.
+// nothing, which the page says, offering the table and the recording. The game's clock runs 30 times as fast
+// here, so that a game takes seconds.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { test } from 'node:test';
