@@ -26,21 +26,6 @@ RunKind KindOf(const Options& options) {
 
 bool IsRecording(RunKind kind) { return kind == RunKind::Replay || kind == RunKind::Verify; }
 
-// The frames a second the recording was played at, from its clock readings.
-int RecordedPace(const Script& script) {
-  const auto& clocks = script.clocks;
-  if (clocks.size() >= 2 && clocks.back().frame > clocks.front().frame) {
-    double seconds = clocks.back().readings.front() - clocks.front().readings.front();
-    if (seconds < 0) seconds += 86400.0;  // across midnight
-    if (seconds > 0) {
-      const double fps = static_cast<double>(clocks.back().frame - clocks.front().frame) / seconds;
-      return static_cast<int>(std::clamp(std::lround(fps), 1L, 1000L));
-    }
-  }
-  if (script.step) return static_cast<int>(std::clamp(std::lround(1.0 / *script.step), 1L, 1000L));
-  return kDefaultFps;
-}
-
 namespace fs = std::filesystem;
 
 // A recording the current folder does not hold is looked for where the
@@ -142,7 +127,8 @@ RunPlan PlanWith(const Options& options, Script script) {
   plan.seed = recording ? script.seed : options.seed ? options.seed : script.seed;
   plan.seedToken =
       recording || options.seedToken.empty() ? script.header.seedToken : std::optional<std::string>(options.seedToken);
-  plan.fps = plan.kind == RunKind::Replay && !options.fpsGiven ? RecordedPace(script) : options.fps;
+  plan.fps =
+      plan.kind == RunKind::Replay && !options.fpsGiven ? RecordedPace(script).value_or(kDefaultFps) : options.fps;
   plan.headless = options.headless;
   plan.window = {options.scale,
                  options.fullscreen,

@@ -53,20 +53,6 @@ std::optional<Judgement> Oversized(std::string_view body) {
 
 }  // namespace
 
-int RecordedPace(const Script& script) {
-  const auto& clocks = script.clocks;
-  if (clocks.size() >= 2 && clocks.back().frame > clocks.front().frame) {
-    double seconds = clocks.back().readings.front() - clocks.front().readings.front();
-    if (seconds < 0) seconds += 86400.0;  // across midnight
-    if (seconds > 0) {
-      const double fps = static_cast<double>(clocks.back().frame - clocks.front().frame) / seconds;
-      return static_cast<int>(std::clamp(std::lround(fps), 1L, 1000L));
-    }
-  }
-  if (script.step) return static_cast<int>(std::clamp(std::lround(1.0 / *script.step), 1L, 1000L));
-  return kRankedFps;
-}
-
 // The replay's clock: the CPU time of its thread since it began.
 struct CpuBudget {
   double began = 0;
@@ -127,7 +113,7 @@ Judgement JudgeRecording(std::string_view body, const SheetFinder& findSheet, do
   g.seed = verdict.seed.value_or(0);
   g.score = verdict.score.value_or(0);
   g.frames = static_cast<int64_t>(verdict.frames.value_or(0));
-  g.fps = RecordedPace(script);
+  g.fps = RecordedPace(script).value_or(kRankedFps);
   g.played = script.header.played;
   // Of the script as it reads, so that the same game sent as text and
   // compressed, or with other comments, is still one game.

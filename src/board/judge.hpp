@@ -54,7 +54,4 @@ struct Judgement {
 // stopped there and refused.
 Judgement JudgeRecording(std::string_view body, const SheetFinder& findSheet, double mostCpuSeconds = kMostCpuSeconds);
 
-// The frames a second the game was played at, from its clock readings.
-int RecordedPace(const Script& script);
-
 }  // namespace poprange::board

@@ -427,4 +427,18 @@ std::string FormatScript(const Script& s) {
   return out;
 }
 
+std::optional<int> RecordedPace(const Script& script) {
+  const auto& clocks = script.clocks;
+  if (clocks.size() >= 2 && clocks.back().frame > clocks.front().frame) {
+    double seconds = clocks.back().readings.front() - clocks.front().readings.front();
+    if (seconds < 0) seconds += 86400.0;  // across midnight
+    if (seconds > 0) {
+      const double fps = static_cast<double>(clocks.back().frame - clocks.front().frame) / seconds;
+      return static_cast<int>(std::clamp(std::lround(fps), 1L, 1000L));
+    }
+  }
+  if (script.step) return static_cast<int>(std::clamp(std::lround(1.0 / *script.step), 1L, 1000L));
+  return std::nullopt;
+}
+
 }  // namespace poprange

@@ -84,6 +84,9 @@ ScriptParse ParseScript(std::string_view text);
 
 // Writes a script that ParseScript reads back as the same script.
 std::string FormatScript(const Script& script);
+// The frames a second a recording was played at, from its clock readings (or
+// its step); none when it says nothing of its pace.
+std::optional<int> RecordedPace(const Script& script);
 
 // "esc", "enter", "backspace", "space", "left", "right", "other" (any key
 // without a character) or one printable character; one of the PC's other
