@@ -238,20 +238,10 @@ int WatchRecording(const RunPlan& plan) {
   return Drive(std::move(program));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-#ifdef POPRANGE_WINDOW_PROGRAM
-  programArgv = argv;
-#endif
-  AttachToConsole();
-  const std::vector<std::string> args = ProgramArguments(argc, argv);
-  const OptionsParse parsed = ParseOptions(args);
-  if (!parsed.error.empty()) {
-    WriteErrorLine("poprange: " + parsed.error);
-    return kExitBadInput;
-  }
-  Options options = parsed.options;
+// What the command line asks that needs no game (help, the version, the
+// theme kit, a send, an import), and what changes the options before the
+// plan (a board's seed, the player's settings): a status to end with, or none.
+std::optional<int> BeforeThePlan(Options& options) {
   if (options.help) {
     const DataDirChoice data = ChooseDataDir(options.dataDir);
     std::fputs(UsageText(data.dir, data.why, ThemesIn(data.dir)).c_str(), stdout);
@@ -287,6 +277,24 @@ int main(int argc, char** argv) {
       }
     }
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef POPRANGE_WINDOW_PROGRAM
+  programArgv = argv;
+#endif
+  AttachToConsole();
+  const std::vector<std::string> args = ProgramArguments(argc, argv);
+  const OptionsParse parsed = ParseOptions(args);
+  if (!parsed.error.empty()) {
+    WriteErrorLine("poprange: " + parsed.error);
+    return kExitBadInput;
+  }
+  Options options = parsed.options;
+  if (const std::optional<int> done = BeforeThePlan(options)) return *done;
   PlannedRun planned = PlanRun(options);
   if (planned.plan.kind == RunKind::Verify) return RunVerify(options, planned);
   if (!planned.problem.empty()) {
