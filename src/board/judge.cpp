@@ -120,7 +120,7 @@ Judgement JudgeRecording(std::string_view body, const SheetFinder& findSheet, do
   g.digest = DigestHex(Sha256Of(FormatScript(script)));
   g.recording = std::string(body);
   if (j.earnedPlace) {
-    g.name = TypedName(script);
+    g.name = TypedName(script, verdict.keysWaiting);
     g.nameFrom = g.name ? "game" : "none";
   }
   return j;

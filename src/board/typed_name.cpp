@@ -8,9 +8,11 @@
 
 namespace poprange::board {
 
-std::optional<std::string> TypedName(const Script& script) {
+std::optional<std::string> TypedName(const Script& script, const std::vector<int>& keysWaiting) {
   std::string line;
-  for (const std::vector<int>& keys : script.thenKeys) {
+  std::vector<std::vector<int>> typed{keysWaiting};
+  typed.insert(typed.end(), script.thenKeys.begin(), script.thenKeys.end());
+  for (const std::vector<int>& keys : typed) {
     for (const int key : keys) {
       if (key == kKeyEnter) {
         if (std::optional<std::string> item = LineItem(line)) return item;

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "script/script.hpp"
 
@@ -13,11 +14,12 @@ namespace poprange::board {
 // The most the name entry takes, as the game's table screen asks.
 inline constexpr std::size_t kMostNameLength = 25;
 
-// The name the keys after play type: the key that ended the wait after the
-// game stays waiting and is the name's first, then each line as the line
-// input edits it, until one holds a single item. Nothing when no line was
-// ended with Enter (the recording stops mid-name).
-std::optional<std::string> TypedName(const Script& script);
+// The name the keys type after play: those typed in play that still wait
+// in the keyboard, then the key that ended the wait after the game (it stays
+// waiting too), then each line as the line input edits it, until one holds a
+// single item. Nothing when no line was ended with Enter (the recording
+// stops mid-name).
+std::optional<std::string> TypedName(const Script& script, const std::vector<int>& keysWaiting = {});
 
 // A name a sender gives, when it is one the name entry could have typed
 // (printable ASCII, at most kMostNameLength, blanks around it removed);

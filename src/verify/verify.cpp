@@ -67,6 +67,7 @@ struct Replayed {
   int16_t score = 0;
   uint32_t seed = 0;
   std::string stopped;  // why the limit stopped it
+  std::vector<int> keysWaiting;
 };
 
 // The headless port, asking the limit between frames; a limit that says
@@ -115,6 +116,8 @@ Replayed Replay(const Script& script, const SheetToReplay& sheet, const ReplayLi
   r.frames = platform.FramesShown();
   r.stopped = platform.Stopped();
   r.score = ctx->state.score;
+  if (r.how == FrameEnd::TimeUp)
+    while (const std::optional<int> key = machine.keys.Take()) r.keysWaiting.push_back(*key);
   return r;
 }
 
@@ -153,6 +156,7 @@ Verdict VerifyScript(const Script& script, const SheetToReplay& sheet, const Rep
   if (!v.consistent) return v;
   v.frames = r.frames;
   v.score = r.score;
+  v.keysWaiting = r.keysWaiting;
   if (script.header.table.size() == kTableRows) {
     std::array<int16_t, kTableRows> scores{};
     for (std::size_t i = 0; i < kTableRows; ++i) scores[i] = script.header.table[i].score;

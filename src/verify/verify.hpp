@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "script/script.hpp"
 
@@ -24,6 +25,9 @@ struct Verdict {
   std::optional<uint64_t> frames;  // frames played, once replayed
   std::optional<int16_t> score;
   std::optional<int> place;  // 1 to 10, 0 for none; unknown without the table
+  // Keys typed in play that the game had not taken when its time was up:
+  // they wait for the name entry, which starts with them.
+  std::vector<int> keysWaiting;
 };
 
 // The sheet a recording is replayed on.

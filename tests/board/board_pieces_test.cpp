@@ -68,6 +68,9 @@ TEST(TypedName, IsWhatTheNameEntryMadeOfTheKeysAfterPlay) {
       {"one the PC has not is left out", {{'T', KeyOfCharacter(U'\u20ac'), 's', enter}}, "Ts"},
   };
   for (const auto& c : cases) EXPECT_EQ(TypedName(AfterPlay(c.keys)), c.name) << c.what;
+  // A key typed in play's last frames, not yet taken, waits through the wait
+  // and starts the name before the key that ended it.
+  EXPECT_EQ(TypedName(AfterPlay({{'J'}, {'O', 'X'}, {back}, {'E'}, {enter}}), {'B'}), "BJOE");
 }
 
 TEST(GivenName, TakesWhatTheNameEntryCouldHaveTyped) {

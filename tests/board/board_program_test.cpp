@@ -67,7 +67,7 @@ TEST(BoardProgram, ServesUntilToldToStopAndLosesNoGameItAnsweredForWhenKilled) {
   RunningBoard again(dir, database);
   ASSERT_NE(again.Port(), 0) << again.Err();
   const Reply listed = testing::Fetch(again.Port(), "GET", "/api/boards/RANGE");
-  EXPECT_NE(listed.body.find("\"name\":\"JOE\""), std::string::npos) << listed.body;
+  EXPECT_NE(listed.body.find("\"name\":\"BJOE\""), std::string::npos) << listed.body;
   again.Child().Stop(std::chrono::seconds(10));
   EXPECT_EQ(again.Child().Wait(std::chrono::seconds(1)), 0) << "SIGTERM ends it cleanly";
 }

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <ctime>
 #include <fstream>
 #include <future>
@@ -54,7 +55,7 @@ TEST_P(Board, TakesARealGameListsItAtItsPlaceAndKeepsItsRecording) {
   const std::string id = Field(sent.body, "id");
   EXPECT_EQ(Field(sent.body, "place"), "1");
   EXPECT_EQ(Field(sent.body, "score"), "210");
-  EXPECT_EQ(Field(sent.body, "name"), "\"JOE\"") << "the name typed in the recorded game";
+  EXPECT_EQ(Field(sent.body, "name"), "\"BJOE\"") << "the name typed in the recorded game";
   EXPECT_EQ(Field(sent.body, "nameFrom"), "\"game\"");
 
   // The busier game goes above it; the one that missed everything below.
@@ -79,7 +80,7 @@ TEST_P(Board, TakesARealGameListsItAtItsPlaceAndKeepsItsRecording) {
   ASSERT_EQ(page.status, 200);
   EXPECT_EQ(page.headers.at("content-type"), "text/html; charset=utf-8");
   EXPECT_NE(page.headers.at("content-security-policy").find("default-src 'self'"), std::string::npos);
-  EXPECT_NE(page.body.find("<td>2</td><td>JOE</td><td>210</td>"), std::string::npos) << page.body;
+  EXPECT_NE(page.body.find("<td>2</td><td>BJOE</td><td>210</td>"), std::string::npos) << page.body;
   EXPECT_NE(page.body.find("/api/games/" + id + ".rec\" download>Download</a>"), std::string::npos);
 
   const Reply game = Get("/api/games/" + id);
@@ -150,7 +151,7 @@ TEST_P(Board, EscapesNamesWhereverTheyAreShownAndTakesOnlyNamesTheGameCouldType)
   }
   // A name typed in the game is proved with it: the sender's is not taken.
   const Reply typed = Send(Golden("place").rec, "?name=Someone");
-  EXPECT_EQ(Field(typed.body, "name"), "\"JOE\"");
+  EXPECT_EQ(Field(typed.body, "name"), "\"BJOE\"");
 }
 
 TEST_P(Board, AnswersWhatItDoesNotServeAndTakesNothingFromARequestAsAFileOrSql) {
@@ -510,6 +511,9 @@ TEST_P(BusyBoard, AFullQueueAnswersBusyWithRetryAfterAndTakesGamesAgainOnceItEmp
   EXPECT_EQ(busy.status, 503) << busy.body;
   EXPECT_EQ(busy.headers.count("retry-after"), 1u);
   release.set_value();
+  // The worker takes the waiting job off the queue in its own time.
+  for (int tries = 0; tries < 500 && board_->Queue().Waiting() > 0; ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const Reply later = Send(Golden("place").rec);
   EXPECT_EQ(later.status, 201) << later.body;
 }
