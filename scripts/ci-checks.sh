@@ -113,10 +113,7 @@ printf '%s\n' '// Keeps libraries loaded so that leak reports can name them.' \
 "$cxx" -shared -fPIC -O2 "$san/keep_loaded.cpp" -o "$keep"
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:verify_asan_link_order=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# The system's libraries keep no frame pointers: unwound the fast way, a
-# leak of theirs (the joystick code's, say) shows as an unknown module, which
-# no suppression can name.
-export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0:fast_unwind_on_malloc=0"
+export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
 say "running the sanitized test suite"
 # The web build's tests are WebAssembly in Node and Chromium, no sanitizer's
 # business; the ordinary suite runs them.

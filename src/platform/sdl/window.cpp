@@ -143,8 +143,8 @@ namespace {
   std::string answer = "?";
   // The probe's hidden window is not the game's: a desktop, or a tool that
   // looks for the game's window by its class, passes it by.
-  setenv("SDL_VIDEO_X11_WMCLASS", "poprange-probe", 1);
-  setenv("SDL_VIDEO_WAYLAND_WMCLASS", "poprange-probe", 1);
+  setenv("SDL_VIDEO_X11_WMCLASS", "renderer-probe", 1);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", "renderer-probe", 1);
   if (SDL_Init(SDL_INIT_VIDEO) == 0) {
     SDL_Window* window = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
     SDL_Renderer* renderer =

@@ -76,10 +76,15 @@ class ControllerGame : public ::testing::Test {
   }
 
   EnvChanges GameEnv() const {
+    // The run's own preloads stay: the sanitized suite's keeps libraries
+    // loaded, so that a leak inside one is named and suppressed.
+    std::string preload = POPRANGE_VIRTUAL_PAD;
+    if (const char* kept = std::getenv("LD_PRELOAD"); kept != nullptr && *kept != '\0')
+      preload = std::string(kept) + ":" + preload;
     return {{"DISPLAY", display_->Display()},
             {"SDL_AUDIODRIVER", "dummy"},
             {"XDG_DATA_HOME", (scratch_ / "user").string()},
-            {"LD_PRELOAD", POPRANGE_VIRTUAL_PAD},
+            {"LD_PRELOAD", preload},
             {"POPRANGE_VIRTUAL_PAD", fifo_.string()}};
   }
 
