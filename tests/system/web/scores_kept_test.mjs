@@ -138,9 +138,7 @@ test('two tabs whose games end at the same moment both keep their scores, round 
 });
 
 test('a browser that keeps nothing is said so in the page, with the table and the recording to download', { timeout: 300000 }, async () => {
-  const server = await b.serve();
-  const browser = await b.launch(tools, join(b.scratch('scores_kept_no_storage'), 'profile'));
-  try {
+  await b.browserForTest(tools, join(b.scratch('scores_kept_no_storage'), 'profile'), async (browser, server) => {
     const page = await fastPage(browser, `${server.url}?theme=RANGE`);
     // Every write to the browser's storage and the page's own store refused, as a full quota refuses it.
     await page.evaluateOnNewDocument(() => {
@@ -161,8 +159,5 @@ test('a browser that keeps nothing is said so in the page, with the table and th
     assert.equal(await page.$eval('#download', (e) => !e.hidden), true, 'the recording is not offered');
     assert.equal(await page.$eval('#download-table', (e) => !e.hidden), true, 'the table is no longer offered');
     await page.screenshot({ path: join(b.scratchRoot, 'scores_kept_no_storage', 'said.png') });
-  } finally {
-    await browser.close();
-    server.stop();
-  }
+  });
 });
