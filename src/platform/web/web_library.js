@@ -219,6 +219,23 @@ mergeInto(LibraryManager.library, {
     else document.title = words ? 'poprange \u2014 ' + words : 'poprange';
   },
 
+  // The device the player used last (0 mouse and keys, 1 touch, 2 pad):
+  // the page's hints name it as the notices do.
+  poprange_web_device: function(device) {
+    if (Module['onDevice']) Module['onDevice'](['keys', 'touch', 'pad'][device] || 'keys');
+  },
+
+  // The page's own text field is open (the name on a touch screen): its
+  // keys are typed on the glass.
+  poprange_web_field_open: function() {
+    return Module['fieldOpen'] && Module['fieldOpen']() ? 1 : 0;
+  },
+
+  // The game was started by a finger on the picture.
+  poprange_web_started_by_touch: function() {
+    return Module['startedBy'] === 'touch' ? 1 : 0;
+  },
+
   // The text screen's characters, rows on lines, for the page's readers; empty
   // while the game shows frames.
   poprange_web_text: function(text, length) {
