@@ -82,7 +82,7 @@ target_link_options(poprange_make_web_icon PRIVATE -sNODERAWFS -sENVIRONMENT=nod
 set_target_properties(poprange_make_web_icon PROPERTIES SUFFIX .js CXX_LINKER_LAUNCHER "${_web_env}")
 add_custom_command(OUTPUT ${_web_icons}
   COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:poprange_make_web_icon> ${POPRANGE_SITE}/icons ${_web_icon_sizes}
-  DEPENDS poprange_make_web_icon ${CMAKE_SOURCE_DIR}/src/platform/sdl/icon_art.hpp
+  DEPENDS poprange_make_web_icon ${CMAKE_SOURCE_DIR}/src/platform/icon_art.hpp
   COMMENT "Drawing the web app's icons"
   VERBATIM)
 
