@@ -40,7 +40,7 @@ class LastDevice {
         Use(Device::Touch);
         break;
       case PortEvent::Kind::PadButton:
-        if (e.value != 0) Use(Device::Pad);
+        Use(Device::Pad);
         break;
       case PortEvent::Kind::PadAxis:
         // A stick at rest drifts a little; only one held over is in hand.

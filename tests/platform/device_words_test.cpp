@@ -35,7 +35,7 @@ TEST(LastDevice, IsTheOneThatDidSomethingLastAndAPadPulledOutLeavesTheOneBefore)
       {{kFinger, kKey}, K::MouseAndKeys, "a key typed on a keyboard"},
       {{kFinger, kGlassKey}, K::Touch, "a key of the touch screen's own keyboard"},
       {{kPadA}, K::Pad, "a pad's button"},
-      {{kPadAUp}, K::MouseAndKeys, "a button let go says nothing (it may have been held from before)"},
+      {{kPadAUp}, K::Pad, "a button let go (the one that started a page's game)"},
       {{kStickHeld}, K::Pad, "a stick held over"},
       {{kStickDrift}, K::MouseAndKeys, "a stick drifting inside its dead zone"},
       {{kPadA, kMoved}, K::Pad, "a pointer moved (a desk knocked) changes nothing"},

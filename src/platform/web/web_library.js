@@ -231,9 +231,9 @@ mergeInto(LibraryManager.library, {
     return Module['fieldOpen'] && Module['fieldOpen']() ? 1 : 0;
   },
 
-  // The game was started by a finger on the picture.
-  poprange_web_started_by_touch: function() {
-    return Module['startedBy'] === 'touch' ? 1 : 0;
+  // What started the game: 0 a click or a key, 1 a finger, 2 a pad's button.
+  poprange_web_started_by: function() {
+    return { touch: 1, pad: 2 }[Module['startedBy']] || 0;
   },
 
   // The text screen's characters, rows on lines, for the page's readers; empty

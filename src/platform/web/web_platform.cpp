@@ -23,7 +23,7 @@ int poprange_web_stop_asked();
 void poprange_web_notice(const char* text, int length, int typing);
 void poprange_web_device(int device);
 int poprange_web_field_open();
-int poprange_web_started_by_touch();
+int poprange_web_started_by();
 int poprange_web_hidden();
 int poprange_web_touch_aim();
 int poprange_web_pointer_locked();
@@ -93,14 +93,17 @@ class WebPlatform final : public Platform {
   std::string words_;   // as last handed to the page
   std::string notice_;  // likewise
   bool typing_ = false;
-  Device device_ = Device::MouseAndKeys;
+  int device_ = -1;  // none said yet
 };
 
 WebPlatform::WebPlatform() {
   words_.reserve(kVgaWidth / 8 * kVgaHeight / 16 + kVgaHeight / 16);
   notice_.reserve(160);
-  // The tap that started the game says a finger is in hand, before any other.
-  if (poprange_web_started_by_touch() != 0) queue_.Put(PortEvent{.kind = PortEvent::Kind::Fingers, .value = 0});
+  // What started the game is in hand before anything else is used: the
+  // finger lifted, the pad's button let go.
+  const int by = poprange_web_started_by();
+  if (by == 1) queue_.Put(PortEvent{.kind = PortEvent::Kind::Fingers, .value = 0});
+  if (by == 2) queue_.Put(PortEvent{.kind = PortEvent::Kind::PadButton, .button = 0, .value = 0});
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, OnKey);
   emscripten_set_mousedown_callback(kScreen, this, false, OnMouse);
   emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, OnMouse);
@@ -249,9 +252,9 @@ void WebPlatform::Show(const Screen& screen) {
   const Picture& picture = screen.picture;
   const Notice& notice = screen.notice;
   // The page's hints name the device too, before the notice that may follow.
-  if (screen.device != device_) {
-    device_ = screen.device;
-    poprange_web_device(static_cast<int>(device_));
+  if (const int device = static_cast<int>(screen.device); device != device_) {
+    device_ = device;
+    poprange_web_device(device);
   }
   if (notice.text != notice_ || notice.typing != typing_) {
     const bool began = notice_.empty() && !notice.text.empty();
