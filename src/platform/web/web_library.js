@@ -121,11 +121,53 @@ mergeInto(LibraryManager.library, {
     return w.pending;
   },
 
+  // The store's turn (Web Locks): in it a tab first takes in what the
+  // others stored, so that its save reads the table as they left it, and it
+  // writes back before the next tab's turn. Asked without waiting (the run
+  // waits in its host's turns); a turn that does not come within 10 s is
+  // not waited for.
+  poprange_web_ask_turn__deps: ['$poprangeWeb', '$poprangeMergeIn'],
+  poprange_web_ask_turn: function() {
+    var w = poprangeWeb;
+    if (!Module['userFolderMounted'] || Module['leaving'] || typeof navigator === 'undefined' || !navigator.locks)
+      return 0;
+    var turn = w.turn = {held: false, release: null};
+    var late = setTimeout(function() { turn.held = true; }, 10000);
+    navigator.locks.request('poprange-tables', function() {
+      clearTimeout(late);
+      if (w.turn !== turn || turn.held) return;  // no longer wanted
+      return new Promise(function(release) {
+        turn.release = release;
+        poprangeMergeIn().then(function() { turn.held = true; });
+      });
+    }).catch(function() { turn.held = true; });
+    return 1;
+  },
+
+  poprange_web_turn_held__deps: ['$poprangeWeb'],
+  poprange_web_turn_held: function() {
+    var turn = poprangeWeb.turn;
+    return !turn || turn.held ? 1 : 0;
+  },
+
+  poprange_web_let_go__deps: ['$poprangeWeb'],
+  poprange_web_let_go: function() {
+    var w = poprangeWeb, turn = w.turn;
+    w.turn = null;
+    if (turn && turn.release) turn.release();
+  },
+
   // A table's lock is let go: what the game saved is kept at once in the
-  // page's synchronous store, then written to the browser's storage.
+  // page's synchronous store, then written to the browser's storage, in the
+  // turn when it holds one.
   poprange_web_saved__deps: ['$poprangeWeb', '$poprangeStore', '$poprangeKeep'],
   poprange_web_saved: function() {
-    if (!Module['userFolderMounted']) return;
+    var w = poprangeWeb, turn = w.turn;
+    w.turn = null;
+    if (!Module['userFolderMounted']) {
+      if (turn && turn.release) turn.release();
+      return;
+    }
     var kept = poprangeKeep();
     var stored = function(error) {
       try {
@@ -133,7 +175,16 @@ mergeInto(LibraryManager.library, {
         if (!error && kept && pending && pending.at === kept) localStorage.removeItem('poprange-pending');
       } catch (e) {}
     };
-    poprangeStore(false).then(stored);
+    if (!turn || !turn.release) return poprangeStore(false).then(stored);
+    FS.syncfs(false, function(error) {
+      if (error) {
+        console.error('poprange: cannot keep the scores in this browser:', error);
+        if (Module['onStorageError']) Module['onStorageError'](String(error && error.message || error));
+      }
+      stored(error);
+      turn.release();
+      if (Module['onSynced']) Module['onSynced'](error);
+    });
   },
 
   // The picture, RGBA, into the canvas; the canvas takes the picture's size.
