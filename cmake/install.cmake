@@ -12,7 +12,7 @@ target_link_libraries(poprange_make_icon PRIVATE poprange_files)
 add_custom_command(
   OUTPUT ${_icon_files} ${_icon_dir}/poprange.ico
   COMMAND poprange_make_icon ${_icon_dir} ${POPRANGE_ICON_SIZES}
-  DEPENDS poprange_make_icon ${CMAKE_SOURCE_DIR}/src/platform/sdl/icon_art.hpp
+  DEPENDS poprange_make_icon ${CMAKE_SOURCE_DIR}/src/platform/icon_art.hpp
   COMMENT "Drawing the poprange icons"
   VERBATIM)
 add_custom_target(poprange_icons ALL DEPENDS ${_icon_files})

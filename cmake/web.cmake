@@ -17,6 +17,14 @@ set(POPRANGE_SITE ${CMAKE_BINARY_DIR}/site)
 poprange_room(web FOLDER platform/web ROOMS platform)
 
 target_compile_definitions(poprange PRIVATE POPRANGE_WEB=1)
+# The page's download is most of its start: the rooms a frame of play runs
+# through (the rules, the drawing, the machine and the ports) are built for
+# speed, everything that runs once a game or less (start-up, options, files,
+# tables, recordings, the checker) for size.
+foreach(room facts files script text scores startup replay themekit verify headless watch app)
+  target_compile_options(poprange_${room} PRIVATE -Oz)
+endforeach()
+target_compile_options(poprange PRIVATE -Oz)
 target_link_libraries(poprange PRIVATE poprange_web)
 # No ASYNCIFY: the game never waits inside a call, the page's host takes its
 # turns in the browser's animation frames (app/main.cpp). main() is called
@@ -82,7 +90,7 @@ target_link_options(poprange_make_web_icon PRIVATE -sNODERAWFS -sENVIRONMENT=nod
 set_target_properties(poprange_make_web_icon PROPERTIES SUFFIX .js CXX_LINKER_LAUNCHER "${_web_env}")
 add_custom_command(OUTPUT ${_web_icons}
   COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:poprange_make_web_icon> ${POPRANGE_SITE}/icons ${_web_icon_sizes}
-  DEPENDS poprange_make_web_icon ${CMAKE_SOURCE_DIR}/src/platform/sdl/icon_art.hpp
+  DEPENDS poprange_make_web_icon ${CMAKE_SOURCE_DIR}/src/platform/icon_art.hpp
   COMMENT "Drawing the web app's icons"
   VERBATIM)
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "files/png.hpp"
-#include "platform/sdl/icon_art.hpp"
+#include "platform/icon_art.hpp"
 
 namespace {
 
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     const int size = std::stoi(argv[i]);
     const std::filesystem::path out = dir / (std::to_string(size) + ".png");
-    const auto rgb = poprange::sdl::IconRgb(size);
+    const auto rgb = poprange::IconRgb(size);
     if (!poprange::WritePng(out, static_cast<std::size_t>(size), static_cast<std::size_t>(size), rgb.data())) {
       std::fprintf(stderr, "make_icon: cannot write %s\n", out.string().c_str());
       return 1;

@@ -368,6 +368,10 @@ std::string UsageText(const std::filesystem::path& dataDir, const std::string& w
       "\n"
       "Options, before or after the theme (-- ends them):\n";
   for (const OptionDoc& doc : DocumentedOptions()) {
+#ifndef POPRANGE_BOARD_CLIENT
+    // Built without an HTTP client (Windows, the web): no board to play for.
+    if (std::string_view(doc.name) == "--send" || std::string_view(doc.name) == "--board") continue;
+#endif
     std::string head = "  " + OptionHead(doc);
     head.resize(std::max<std::size_t>(head.size() + 1, 23), ' ');
     text += head + doc.summary + "\n";

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "platform/sdl/quiet_stderr.hpp"
+#include "files/quiet_stderr.hpp"
 
 namespace poprange::sdl {
 

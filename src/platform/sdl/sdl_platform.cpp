@@ -17,8 +17,8 @@
 
 #include "files/console.hpp"
 #include "files/path_text.hpp"
+#include "files/quiet_stderr.hpp"
 #include "platform/local_time.hpp"
-#include "platform/sdl/quiet_stderr.hpp"
 #include "platform/sdl/sdl_port.hpp"
 
 namespace poprange {

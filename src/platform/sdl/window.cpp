@@ -14,9 +14,9 @@
 
 #include "files/console.hpp"
 #include "platform/font.hpp"
+#include "platform/icon_art.hpp"
 #include "platform/pc_text.hpp"
-#include "platform/sdl/icon_art.hpp"
-#include "platform/sdl/surface_scale.hpp"
+#include "platform/surface_scale.hpp"
 
 namespace poprange::sdl {
 namespace {

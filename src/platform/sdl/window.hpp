@@ -15,9 +15,9 @@
 
 #include "platform/palette_table.hpp"
 #include "platform/picture.hpp"
-#include "platform/sdl/layout.hpp"
+#include "platform/screen_layout.hpp"
 #include "platform/sdl/sdl_platform.hpp"
-#include "platform/sdl/surface_scale.hpp"
+#include "platform/surface_scale.hpp"
 
 namespace poprange::sdl {
 

@@ -15,7 +15,7 @@
 
 #include "platform/font.hpp"
 #include "platform/pc_text.hpp"
-#include "platform/sdl/layout.hpp"
+#include "platform/screen_layout.hpp"
 
 namespace poprange::sdl {
 namespace {

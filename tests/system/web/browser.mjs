@@ -6,6 +6,7 @@
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { join, resolve, dirname } from 'node:path';
+import { after } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { inflateSync } from 'node:zlib';
 
@@ -75,6 +76,38 @@ export async function launch({ chromium, puppeteer }, profile) {
   ];
   if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium will not start as root without it
   return puppeteer.launch({ executablePath: chromium, headless: true, args });
+}
+
+// One page server and one Chromium (a fresh profile) for every test of a
+// file, both ended after its last test.
+export async function browserForFile() {
+  const tools = await needs();
+  const server = await serve();
+  const browser = await launch(tools).catch((e) => {
+    server.stop();
+    throw e;
+  });
+  after(async () => {
+    await browser.close();
+    server.stop();
+  });
+  return { tools, server, browser };
+}
+
+// A page server and a Chromium with its profile in `profile` for one test:
+// run(browser, server), then both ended however it ended.
+export async function browserForTest(tools, profile, run) {
+  const server = await serve();
+  try {
+    const browser = await launch(tools, profile);
+    try {
+      return await run(browser, server);
+    } finally {
+      await browser.close();
+    }
+  } finally {
+    server.stop();
+  }
 }
 
 export async function open(browser, url, { touch = false } = {}) {

@@ -8,13 +8,11 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import * as b from './browser.mjs';
 
-const tools = await b.needs();
-const server = await b.serve();
-let browser;
+const { server, browser } = await b.browserForFile();
 const sheets = {};
 
 async function sheetOf(theme) {
@@ -65,14 +63,6 @@ async function shoot(page, x, y, how = 'left') {
 
 // Away from the panels' corners, so nothing covers what is looked for.
 const middle = [[40, 60], [160, 100], [290, 75], [200, 130], [120, 55], [250, 120]];
-
-before(async () => {
-  browser = await b.launch(tools);
-});
-after(async () => {
-  await browser?.close();
-  server.stop();
-});
 
 test('every shipped theme loads from the chooser and shows its own pictures', async () => {
   const themes = JSON.parse(readFileSync(join(b.site, 'themes.json'), 'utf8'));

@@ -23,9 +23,7 @@ const notice = (page) => page.$eval('#notice', (e) => (e.hidden ? '' : e.textCon
 
 test('a whole game on a phone: a notice and a tap at each wait, the name typed in the page\'s field', { timeout: 300000 }, async () => {
   const dir = b.scratch('phone');
-  const server = await b.serve();
-  const browser = await b.launch(tools, join(dir, 'profile'));
-  try {
+  await b.browserForTest(tools, join(dir, 'profile'), async (browser, server) => {
     const page = await browser.newPage();
     const sideways = b.phones.find((p) => p.name === 'iPhone 13 sideways');
     await page.emulate({ viewport: b.phoneViewport(sideways), userAgent: await browser.userAgent() });
@@ -92,8 +90,5 @@ test('a whole game on a phone: a notice and a tap at each wait, the name typed i
 
     const kept = await b.afterReload(page, table);
     assert.equal(kept, saved);
-  } finally {
-    await browser.close();
-    server.stop();
-  }
+  });
 });

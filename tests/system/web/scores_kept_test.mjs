@@ -100,9 +100,7 @@ test('a score stays however the page goes, at the wait after the game and during
 });
 
 test('a browser that keeps nothing is said so in the page, with the table and the recording to download', { timeout: 300000 }, async () => {
-  const server = await b.serve();
-  const browser = await b.launch(tools, join(b.scratch('scores_kept_no_storage'), 'profile'));
-  try {
+  await b.browserForTest(tools, join(b.scratch('scores_kept_no_storage'), 'profile'), async (browser, server) => {
     const page = await fastPage(browser, `${server.url}?theme=RANGE`);
     // Every write to the browser's storage and the page's own store refused, as a full quota refuses it.
     await page.evaluateOnNewDocument(() => {
@@ -123,8 +121,5 @@ test('a browser that keeps nothing is said so in the page, with the table and th
     assert.equal(await page.$eval('#download', (e) => !e.hidden), true, 'the recording is not offered');
     assert.equal(await page.$eval('#download-table', (e) => !e.hidden), true, 'the table is no longer offered');
     await page.screenshot({ path: join(b.scratchRoot, 'scores_kept_no_storage', 'said.png') });
-  } finally {
-    await browser.close();
-    server.stop();
-  }
+  });
 });

@@ -1,10 +1,10 @@
-#include "platform/sdl/surface_scale.hpp"
+#include "platform/surface_scale.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-namespace poprange::sdl {
+namespace poprange {
 namespace {
 
 constexpr uint32_t kBlack = 0xFF000000u;
@@ -104,4 +104,4 @@ void ClearAround(const PixelTarget& target, const PictureRect& rect) {
   }
 }
 
-}  // namespace poprange::sdl
+}  // namespace poprange

@@ -10,7 +10,7 @@
 
 #include "platform/mouse_reading.hpp"
 
-namespace poprange::sdl {
+namespace poprange {
 
 // A rectangle in drawable (physical) pixels.
 struct PictureRect {
@@ -146,4 +146,4 @@ constexpr NoticePlace PlaceNotice(std::string_view text, const PictureRect& pict
   return p;
 }
 
-}  // namespace poprange::sdl
+}  // namespace poprange

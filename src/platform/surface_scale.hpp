@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "platform/picture.hpp"
-#include "platform/sdl/layout.hpp"
+#include "platform/screen_layout.hpp"
 
-namespace poprange::sdl {
+namespace poprange {
 
 // 32-bit pixels, `pitch` words a row.
 struct PixelTarget {
@@ -28,4 +28,4 @@ void DrawScaled(const Picture& picture, const uint32_t* lut, const PixelTarget& 
 // Fills the target outside rect with black (all of it when rect is empty).
 void ClearAround(const PixelTarget& target, const PictureRect& rect);
 
-}  // namespace poprange::sdl
+}  // namespace poprange

@@ -1,14 +1,14 @@
 // The picture written straight into a window's pixels: whole multiples as
 // blocks, the 4:3 view's rows mixed only where two source rows meet, the
 // borders black and the picture's own pixels left alone.
-#include "platform/sdl/surface_scale.hpp"
+#include "platform/surface_scale.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <vector>
 
-namespace poprange::sdl {
+namespace poprange {
 namespace {
 
 constexpr uint32_t kBlack = 0xFF000000u;
@@ -78,4 +78,4 @@ TEST(SurfaceScale, ThePicturesBordersAreBlackAndItsOwnPixelsUntouched) {
 }
 
 }  // namespace
-}  // namespace poprange::sdl
+}  // namespace poprange

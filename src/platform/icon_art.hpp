@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace poprange::sdl {
+namespace poprange {
 
 inline constexpr int kIconArtSize = 32;
 
@@ -117,4 +117,4 @@ inline std::vector<uint8_t> IconRgb(int size) {
   return rgb;
 }
 
-}  // namespace poprange::sdl
+}  // namespace poprange

@@ -8,7 +8,7 @@
 #include <unistd.h>
 #endif
 
-namespace poprange::sdl {
+namespace poprange {
 
 class QuietStderr {
  public:
@@ -33,4 +33,4 @@ class QuietStderr {
 #endif
 };
 
-}  // namespace poprange::sdl
+}  // namespace poprange

@@ -1,11 +1,11 @@
 // Window sizing, letterboxing and the pointer's way to the mouse driver.
-#include "platform/sdl/layout.hpp"
+#include "platform/screen_layout.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace poprange::sdl {
+namespace poprange {
 namespace {
 
 TEST(WindowScale, LargestThatFitsOrSmallerIfAskedFor) {
@@ -169,4 +169,4 @@ TEST(PlaceNotice, AtThePicturesScaleInLinesBelowItWhenThereIsRoomAndCutOnlyWhenN
 }
 
 }  // namespace
-}  // namespace poprange::sdl
+}  // namespace poprange
