@@ -18,6 +18,7 @@ namespace {
 constexpr std::chrono::milliseconds kRetry{20};
 
 StoreTurn storeTurn;
+bool turnAsked = false;
 
 std::string HeldTooLong(const fs::path& lock, std::chrono::milliseconds patience) {
   return "its lock " + PathText(lock.filename()) + " has been held by another game for more than " +
@@ -27,6 +28,18 @@ std::string HeldTooLong(const fs::path& lock, std::chrono::milliseconds patience
 }  // namespace
 
 void SetStoreTurn(StoreTurn turn) { storeTurn = turn; }
+
+bool AskStoreTurn() {
+  turnAsked = storeTurn.ask && storeTurn.ask();
+  return turnAsked;
+}
+
+bool StoreTurnHeld() { return !turnAsked || !storeTurn.held || storeTurn.held(); }
+
+void LetGoOfStoreTurn() {
+  if (turnAsked && storeTurn.letGo) storeTurn.letGo();
+  turnAsked = false;
+}
 
 fs::path LockFileOf(const fs::path& file) {
   fs::path lock = LinkTarget(file);
@@ -72,7 +85,6 @@ bool TryLock(int fd) {
 }  // namespace
 
 FileLock::FileLock(const fs::path& file, std::chrono::milliseconds patience) {
-  if (storeTurn.take) storeTurn.take();
   turn_ = storeTurn.give != nullptr;
   const fs::path target = LinkTarget(file), lock = LockFileOf(file);
   int error = 0;
@@ -111,7 +123,10 @@ FileLock::FileLock(const fs::path& file, std::chrono::milliseconds patience) {
 
 FileLock::~FileLock() {
   if (held_) Close(static_cast<int>(handle_));  // closing lets go of the lock
-  if (turn_ && storeTurn.give) storeTurn.give();
+  if (turn_ && storeTurn.give) {
+    turnAsked = false;
+    storeTurn.give();
+  }
 }
 
 #else
