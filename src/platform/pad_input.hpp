@@ -100,9 +100,8 @@ struct PadReading {
 
 class PadChanges {
  public:
-  // No reading: no pad there (pulled out, if one was). True when the pad is
-  // in hand: a button went down, or a stick or trigger moved past the dead zone.
-  bool Read(const PadReading* reading, EventSink& sink);
+  // No reading: no pad there (pulled out, if one was).
+  void Read(const PadReading* reading, EventSink& sink);
 
  private:
   std::array<int, static_cast<std::size_t>(PadAxis::Count)> axes_{};
