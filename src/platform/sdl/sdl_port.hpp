@@ -61,6 +61,8 @@ class SdlPort final : public Platform {
   // The relative mouse moved by this much of the window: the aim moves.
   void Nudge(int windowDx, int windowDy, EventSink& sink);
   void Flash(const std::string& said);
+  // F12: the picture shown, saved; the words that say where.
+  std::string Screenshot();
 
   // The keyboard's codes, as events.
   struct Keys {
