@@ -32,7 +32,7 @@ struct SdlSession {
 
 class SdlPort final : public Platform {
  public:
-  explicit SdlPort(const SdlOptions& options) : options_(options) {}
+  explicit SdlPort(const WindowSettings& options) : options_(options) {}
   ~SdlPort() override;
   SdlPort(const SdlPort&) = delete;
   SdlPort& operator=(const SdlPort&) = delete;
@@ -71,7 +71,7 @@ class SdlPort final : public Platform {
   };
 
   SdlSession session_;  // first, so it goes last
-  SdlOptions options_;
+  WindowSettings options_;
   Window window_;
   KeyTranslator typing_;
   BeepDevice speaker_;
