@@ -58,9 +58,13 @@ struct Program {
 
 #ifdef POPRANGE_WEB
 extern "C" void poprange_web_ended(int status);
-// Each save is kept at once where the browser keeps it however the page
-// goes, then in its storage (web_library.js).
+// The page's tabs take turns at the browser's storage; each save is kept at
+// once where the browser keeps it however the page goes, then in its storage
+// (web_library.js).
+extern "C" int poprange_web_ask_turn();
+extern "C" int poprange_web_turn_held();
 extern "C" void poprange_web_saved();
+extern "C" void poprange_web_let_go();
 
 namespace {
 Program* thePagesProgram = nullptr;
@@ -77,6 +81,15 @@ namespace {
 
 #ifdef POPRANGE_WINDOW_PROGRAM
 char** programArgv = nullptr;
+
+// Runs the window program, this one with SDL and the board's HTTP client, in
+// this process with the same command line, so it answers for the run as
+// this would have; returns only when it cannot start, having said so.
+void BecomeTheWindowProgram(const std::string& otherwise) {
+  const std::filesystem::path window = ExecutablePath().parent_path() / POPRANGE_WINDOW_PROGRAM;
+  const std::string why = ReplaceProgram(window, programArgv);
+  WriteErrorLine("poprange: cannot start the window program " + PathText(window) + " (" + why + ")" + otherwise);
+}
 #endif
 
 // The run's status with the screenshot written: a picture asked for and not
@@ -96,16 +109,12 @@ std::unique_ptr<Platform> MakePlatform(const RunPlan& plan, int& status) {
 #if defined(POPRANGE_WEB)
   (void)plan;
   (void)status;
-  SetStoreTurn({nullptr, poprange_web_saved});
+  SetStoreTurn({[] { return poprange_web_ask_turn() != 0; }, [] { return poprange_web_turn_held() != 0; },
+                poprange_web_saved, poprange_web_let_go});
   return CreateWebPlatform();
 #elif defined(POPRANGE_WINDOW_PROGRAM)
-  // The window program is this one with SDL: the same command line, in this
-  // process, so it answers for the run as this would have.
   (void)plan;
-  const std::filesystem::path window = ExecutablePath().parent_path() / POPRANGE_WINDOW_PROGRAM;
-  const std::string why = ReplaceProgram(window, programArgv);
-  WriteErrorLine("poprange: cannot start the window program " + PathText(window) + " (" + why +
-                 "); run with --headless");
+  BecomeTheWindowProgram("; run with --headless");
   status = kExitFailed;
   return nullptr;
 #elif defined(POPRANGE_HAVE_SDL)
@@ -216,6 +225,26 @@ int WatchRecording(const RunPlan& plan) {
   return Drive(std::move(program));
 }
 
+// --send, and --board's seed: a game for a board is played on a seed the
+// board gives, its token written in the recording. Only the program that
+// links the HTTP client asks; a status to end with, or none.
+std::optional<int> AskTheBoard(Options& options) {
+  if (options.sendUrl.empty() && options.boardUrl.empty()) return std::nullopt;
+#if defined(POPRANGE_HAVE_CURL)
+  if (!options.sendUrl.empty()) return RunSend(options, PostOverHttp);
+  return TakeBoardSeed(options, PostOverHttp);
+#else
+#if defined(POPRANGE_WINDOW_PROGRAM) && defined(POPRANGE_BOARD_CLIENT)
+  BecomeTheWindowProgram("");
+  return kExitFailed;
+#else
+  WriteErrorLine(std::string("poprange: ") + (options.sendUrl.empty() ? "--board" : "--send") +
+                 " is not in this build (it was built without an HTTP client)");
+  return kExitBadInput;
+#endif
+#endif
+}
+
 // What the command line asks that needs no game (help, the version, the
 // theme kit, a send, an import), and what changes the options before the
 // plan (a board's seed, the player's settings): a status to end with, or none.
@@ -232,11 +261,7 @@ std::optional<int> BeforeThePlan(Options& options) {
   // The theme kit needs no window and starts no game; nor does sending a
   // game to a board.
   if (const std::optional<int> kit = RunThemeKit(options)) return *kit;
-  if (!options.sendUrl.empty()) return RunSend(options);
-  // A game for a board is played on a seed the board gives, its token
-  // written in the recording.
-  if (!options.boardUrl.empty())
-    if (const std::optional<int> failed = TakeBoardSeed(options)) return *failed;
+  if (const std::optional<int> status = AskTheBoard(options)) return *status;
   if (!options.importFrom.empty()) {
 #ifdef POPRANGE_WEB
     // The page's tables are in the folder it mounted, which its port names.

@@ -10,10 +10,6 @@
 #include "files/path_text.hpp"
 #include "script/script_header.hpp"
 
-#ifdef POPRANGE_HAVE_CURL
-#include <curl/curl.h>
-#endif
-
 namespace poprange {
 
 namespace {
@@ -78,23 +74,14 @@ std::string BoardAnswerLine(const std::string& file, const std::string& url, lon
   return Printable(line) + "\n";
 }
 
-#ifdef POPRANGE_HAVE_CURL
-
 namespace {
 
-// A recording is at most 1 MB as text; a board's answer a few hundred bytes.
-constexpr std::size_t kMostRecording = 1024 * 1024, kMostAnswer = 64 * 1024;
-
-size_t Collect(char* bytes, size_t size, size_t count, void* into) {
-  auto& answer = *static_cast<std::string*>(into);
-  if (answer.size() + size * count > kMostAnswer) return 0;  // no answer a board gives is this long
-  answer.append(bytes, size * count);
-  return size * count;
-}
+// A recording is at most 1 MB as text.
+constexpr std::size_t kMostRecording = 1024 * 1024;
 
 }  // namespace
 
-int RunSend(const Options& options) {
+int RunSend(const Options& options, BoardPost post) {
   const std::string file = PathText(options.sendFile);
   const std::string url = BoardGamesUrl(options.sendUrl);
   if (url.empty()) {
@@ -111,37 +98,16 @@ int RunSend(const Options& options) {
                    (recording.size() > kMostRecording ? " is over 1 MB: no recording is" : " cannot be read"));
     return kExitBadInput;
   }
-  CURL* curl = curl_easy_init();
-  if (curl == nullptr) {
-    WriteErrorLine("poprange: --send cannot start its HTTP client");
+  const BoardReply reply = post(url, recording, 60);
+  if (!reply.answered) {
+    WriteErrorLine("poprange: " + file + " was not sent to " + Printable(url) + ": " + reply.why);
     return kExitFailed;
   }
-  std::string answer;
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/octet-stream");
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, recording.data());
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(recording.size()));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, "poprange");
-  const CURLcode sent = curl_easy_perform(curl);
-  long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
-  if (sent != CURLE_OK) {
-    WriteErrorLine("poprange: " + file + " was not sent to " + Printable(url) + ": " + curl_easy_strerror(sent));
-    return kExitFailed;
-  }
-  std::fputs(BoardAnswerLine(file, url, status, answer).c_str(), stdout);
-  return status == 200 || status == 201 ? kExitOk : kExitFailed;
+  std::fputs(BoardAnswerLine(file, url, reply.status, reply.body).c_str(), stdout);
+  return reply.status == 200 || reply.status == 201 ? kExitOk : kExitFailed;
 }
 
-std::optional<int> TakeBoardSeed(Options& options) {
+std::optional<int> TakeBoardSeed(Options& options, BoardPost post) {
   std::string url = BoardGamesUrl(options.boardUrl);
   if (url.empty()) {
     WriteErrorLine("poprange: --board takes the board's address, http://... or https://..., not \"" +
@@ -149,48 +115,17 @@ std::optional<int> TakeBoardSeed(Options& options) {
     return kExitBadInput;
   }
   url = url.substr(0, url.size() - std::string_view("games").size()) + "seeds";
-  CURL* curl = curl_easy_init();
-  if (curl == nullptr) {
-    WriteErrorLine("poprange: --board cannot start its HTTP client");
+  const BoardReply reply = post(url, {}, 30);
+  if (!reply.answered) {
+    WriteErrorLine("poprange: the board at " + Printable(url) + " gave no seed: " + reply.why);
     return kExitFailed;
   }
-  std::string answer;
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "");
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, "poprange");
-  const CURLcode asked = curl_easy_perform(curl);
-  long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_cleanup(curl);
-  if (asked != CURLE_OK) {
-    WriteErrorLine("poprange: the board at " + Printable(url) + " gave no seed: " + curl_easy_strerror(asked));
-    return kExitFailed;
-  }
-  if (status != 201 || !ReadGivenSeed(answer, options)) {
-    WriteErrorLine("poprange: the board at " + Printable(url) + " gave no seed: it answered " + std::to_string(status) +
-                   ": " + Printable(FirstLine(answer)));
+  if (reply.status != 201 || !ReadGivenSeed(reply.body, options)) {
+    WriteErrorLine("poprange: the board at " + Printable(url) + " gave no seed: it answered " +
+                   std::to_string(reply.status) + ": " + Printable(FirstLine(reply.body)));
     return kExitFailed;
   }
   return std::nullopt;
 }
-
-#else
-
-std::optional<int> TakeBoardSeed(Options&) {
-  WriteErrorLine("poprange: --board is not in this build (it was built without an HTTP client)");
-  return kExitBadInput;
-}
-
-int RunSend(const Options&) {
-  WriteErrorLine("poprange: --send is not in this build (it was built without an HTTP client)");
-  return kExitBadInput;
-}
-
-#endif
 
 }  // namespace poprange

@@ -18,11 +18,20 @@ constexpr int16_t kLiftGone = -30;     // a lifting target above this line is go
 template <typename Record, typename IsDead>
 void Compact(std::array<Record, kTableSize>& table, int16_t& count, IsDead isDead) {
   const int c = count;
-  for (int j = 1; j < c; ++j)
-    if (!isDead(table[j]) && isDead(table[j - 1])) std::swap(table[j], table[j - 1]);
-  int dead = 0;
-  for (int j = 0; j < c; ++j)
-    if (isDead(table[j])) ++dead;
+  int first = 0;
+  while (first < c && !isDead(table[first])) ++first;
+  int dead = first < c ? 1 : 0;
+  for (int j = first + 1; j < c; ++j) dead += isDead(table[j]) ? 1 : 0;
+  if (dead == 1) {
+    // As always in play, one dead record: the pass moves every record after
+    // it down one place and leaves it last, which one move of them all does.
+    const Record gone = table[first];
+    std::copy(table.begin() + first + 1, table.begin() + c, table.begin() + first);
+    table[c - 1] = gone;
+  } else {
+    for (int j = first + 1; j < c; ++j)
+      if (!isDead(table[j]) && isDead(table[j - 1])) std::swap(table[j], table[j - 1]);
+  }
   count = static_cast<int16_t>(c - dead);
 }
 

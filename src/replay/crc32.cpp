@@ -139,25 +139,31 @@ constexpr uint32_t kPolynomial = 0xEDB88320u;
 constexpr uint32_t MultiplyModP(uint32_t a, uint32_t b) {
   uint32_t product = 0;
   for (uint32_t bit = 0x80000000u; bit != 0; bit >>= 1) {
-    if ((a & bit) != 0) product ^= b;
-    b = (b & 1u) != 0 ? (b >> 1) ^ kPolynomial : b >> 1;  // b times x
+    product ^= b & (0u - static_cast<uint32_t>((a & bit) != 0));
+    b = (b >> 1) ^ (kPolynomial & (0u - (b & 1u)));  // b times x
   }
   return product;
 }
 
-// x^(8 * 2^k) modulo the polynomial.
-constexpr std::array<uint32_t, 64> kByteShiftPowers = [] {
-  std::array<uint32_t, 64> powers{};
-  powers[0] = 0x80000000u >> 8;
-  for (std::size_t k = 1; k < powers.size(); ++k) powers[k] = MultiplyModP(powers[k - 1], powers[k - 1]);
-  return powers;
+// x^(8 d 256^k) modulo the polynomial for each byte d of a count of zeros,
+// k its place: a shift across a screen (under 2^16 bytes) is two multiplies.
+using ShiftTable = std::array<std::array<uint32_t, 256>, 8>;
+constexpr ShiftTable kShiftByByte = [] {
+  ShiftTable table{};
+  uint32_t step = 0x80000000u >> 8;  // x^8
+  for (auto& place : table) {
+    place[0] = 0x80000000u;  // 1
+    for (std::size_t d = 1; d < place.size(); ++d) place[d] = MultiplyModP(place[d - 1], step);
+    step = MultiplyModP(place[255], step);  // x^(8 * 256^(k + 1))
+  }
+  return table;
 }();
 
 }  // namespace
 
 uint32_t Crc32Extend(uint32_t reg, uint64_t zeros) {
-  for (std::size_t k = 0; zeros != 0; ++k, zeros >>= 1)
-    if ((zeros & 1u) != 0) reg = MultiplyModP(reg, kByteShiftPowers[k]);
+  for (std::size_t k = 0; zeros != 0; ++k, zeros >>= 8)
+    if ((zeros & 0xFFu) != 0) reg = MultiplyModP(reg, kShiftByByte[k][zeros & 0xFFu]);
   return reg;
 }
 

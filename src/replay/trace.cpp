@@ -23,15 +23,14 @@ uint32_t PictureCrc(const ScreenImage& picture) {
 
 namespace {
 
-// A line under way in a formatter's buffer. The formatter keeps the state, so
-// each part of a frame line can be written by a function of its own.
+// The header under way in a formatter's buffer, room tested at every byte:
+// it holds the theme's name, as long as anybody typed it.
 struct Line {
   std::span<char> buffer;
   std::size_t& used;
   bool& first;
 
   void Put(std::string_view text) {
-    // Never past the end; the buffer is sized so that this cannot cut a line.
     const std::size_t room = buffer.size() - 1 - used;
     const std::size_t n = text.size() < room ? text.size() : room;
     text.copy(buffer.data() + used, n);
@@ -43,14 +42,6 @@ struct Line {
   }
 
   void Int(long long value) {
-    // Straight into the line when there is room for the widest number, as
-    // there nearly always is: a busy frame's line holds some 800 of them.
-    if (buffer.size() - 1 - used >= 24) {
-      const auto [end, ec] = std::to_chars(buffer.data() + used, buffer.data() + used + 24, value);
-      (void)ec;
-      used = static_cast<std::size_t>(end - buffer.data());
-      return;
-    }
     char digits[24];
     const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
     (void)ec;
@@ -74,85 +65,148 @@ struct Line {
     Put(name);
     Put("\":");
   }
-
-  void List(std::initializer_list<long long> values) {
-    Put('[');
-    bool firstValue = true;
-    for (long long v : values) {
-      if (!firstValue) Put(',');
-      firstValue = false;
-      Int(v);
-    }
-    Put(']');
-  }
 };
+
+// A frame's line written with no test of room at each byte: the buffer
+// holds the longest line a frame can make (kLongestFrameLine), and a busy
+// frame's line holds some 800 numbers, nearly all of them small.
+class FrameText {
+ public:
+  explicit FrameText(char* at) : at_(at) {}
+  char* End() const { return at_; }
+
+  template <std::size_t N>
+  void Text(const char (&text)[N]) {
+    std::memcpy(at_, text, N - 1);
+    at_ += N - 1;
+  }
+  void Char(char c) { *at_++ = c; }
+
+  void Int(long long value) {
+    if (value > -100'000 && value < 100'000) return Small(static_cast<int>(value));
+    at_ = std::to_chars(at_, at_ + kWidestInt, value).ptr;
+  }
+
+  void Real(double value) {
+    // The shortest text that reads back as the same double.
+    if (!std::isfinite(value)) return Text("null");
+    char digits[32];
+    const std::string_view text = RealText(value, digits);
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
+  }
+
+  // [a,b,...]
+  template <typename... Values>
+  void List(Values... values) {
+    Char('[');
+    bool first = true;
+    ((first ? void(first = false) : Char(','), Int(values)), ...);
+    Char(']');
+  }
+
+ private:
+  static constexpr int kWidestInt = 20;  // a 64-bit number with its sign
+
+  // Below 100,000 either way: the digits two at a time.
+  void Small(int value) {
+    auto u = static_cast<unsigned>(value);
+    if (value < 0) {
+      Char('-');
+      u = 0u - u;
+    }
+    if (u < 10) return Char(static_cast<char>('0' + u));
+    if (u < 100) return Pair(u);
+    if (u < 1000) {
+      Char(static_cast<char>('0' + u / 100));
+      return Pair(u % 100);
+    }
+    if (u >= 10'000) {
+      Char(static_cast<char>('0' + u / 10'000));
+      u %= 10'000;
+    }
+    Pair(u / 100);
+    Pair(u % 100);
+  }
+
+  void Pair(unsigned n) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    std::memcpy(at_, kPairs + 2 * n, 2);
+    at_ += 2;
+  }
+
+  char* at_;
+};
+
+// The longest frame line: full tables with every number at its widest
+// (keys and brackets over-counted), the frame number, a key code and two
+// readings at theirs.
+constexpr std::size_t kLongestFrameLine = 2 * kTableSize * (6 * 7 + 3) + 64 * 8 + 3 * 21 + 2 * 32 + 40 * 7 + 400;
 
 // What the frame read: the mouse, a key, the clock (the drawing's reading,
 // then the time test's); and the seconds left it drew.
-void PutInputs(Line& line, const FrameInputs& in, int16_t secondsLeft) {
-  line.Key("mouse");
-  line.List({in.mouse.x, in.mouse.y, in.mouse.left ? 1 : 0, in.mouse.right ? 1 : 0});
-  line.Key("key");
+void PutInputs(FrameText& line, const FrameInputs& in, int16_t secondsLeft) {
+  line.Text(",\"mouse\":");
+  line.List(in.mouse.x, in.mouse.y, in.mouse.left ? 1 : 0, in.mouse.right ? 1 : 0);
+  line.Text(",\"key\":");
   if (in.key) {
     line.Int(*in.key);
   } else {
-    line.Put("null");
+    line.Text("null");
   }
-  line.Key("clockDraw");
+  line.Text(",\"clockDraw\":");
   line.Real(in.clocks > 0 ? in.clock[0] : 0);
-  line.Key("clockTest");
+  line.Text(",\"clockTest\":");
   line.Real(in.clocks > 1 ? in.clock[1] : 0);
-  line.Key("secondsLeft");
+  line.Text(",\"secondsLeft\":");
   line.Int(secondsLeft);
 }
 
 // The player's side of the game: score, shells, the gun and the panels.
-void PutPlayer(Line& line, const GameState& s, const std::array<int16_t, kAmmoSlots>& ammoSlots) {
-  line.Key("score");
+void PutPlayer(FrameText& line, const GameState& s, const std::array<int16_t, kAmmoSlots>& ammoSlots) {
+  line.Text(",\"score\":");
   line.Int(s.score);
-  line.Key("multiplier");
+  line.Text(",\"multiplier\":");
   line.Int(s.multiplier);
-  line.Key("ammo");
+  line.Text(",\"ammo\":");
   line.Int(s.ammo);
-  line.Key("ammoSlots");
-  line.Put('[');
+  line.Text(",\"ammoSlots\":[");
   for (std::size_t i = 0; i < ammoSlots.size(); ++i) {
-    if (i > 0) line.Put(',');
+    if (i > 0) line.Char(',');
     line.Int(ammoSlots[i]);
   }
-  line.Put(']');
-  line.Key("recoil");
-  line.List({s.recoilFrame, s.recoilReturning ? 1 : 0, s.shotInProgress ? 1 : 0});
-  line.Key("ammoPanel");
-  line.List({s.ammoPanelX, s.ammoPanelY, s.ammoPanelTargetX, s.ammoPanelTargetY});
-  line.Key("scorePanel");
-  line.List({s.scorePanelX, s.scorePanelY, s.scorePanelTargetX, s.scorePanelTargetY});
-  line.Key("frameToggle");
+  line.Text("],\"recoil\":");
+  line.List(s.recoilFrame, s.recoilReturning ? 1 : 0, s.shotInProgress ? 1 : 0);
+  line.Text(",\"ammoPanel\":");
+  line.List(s.ammoPanelX, s.ammoPanelY, s.ammoPanelTargetX, s.ammoPanelTargetY);
+  line.Text(",\"scorePanel\":");
+  line.List(s.scorePanelX, s.scorePanelY, s.scorePanelTargetX, s.scorePanelTargetY);
+  line.Text(",\"frameToggle\":");
   line.Int(s.frameToggle);
 }
 
 // A count outside its table (a damaged state) still gives a line that parses.
 int Rows(int16_t count) { return count < 0 ? 0 : std::min<int>(count, static_cast<int>(kTableSize)); }
 
-void PutTables(Line& line, const Context& ctx) {
-  line.Key("targets");
-  line.Put('[');
+void PutTables(FrameText& line, const Context& ctx) {
+  line.Text(",\"targets\":[");
   const int targets = Rows(ctx.state.targetCount);
   for (int i = 0; i < targets; ++i) {
     const TargetRecord& t = ctx.targets[static_cast<std::size_t>(i)];
-    if (i > 0) line.Put(',');
-    line.List({t.x, t.y, t.frame, static_cast<int16_t>(t.state), t.liftSpeed, t.frameStep});
+    if (i > 0) line.Char(',');
+    line.List(t.x, t.y, t.frame, static_cast<int16_t>(t.state), t.liftSpeed, t.frameStep);
   }
-  line.Put(']');
-  line.Key("sparks");
-  line.Put('[');
+  line.Text("],\"sparks\":[");
   const int sparks = Rows(ctx.state.sparkCount);
   for (int i = 0; i < sparks; ++i) {
     const SparkRecord& k = ctx.sparks[static_cast<std::size_t>(i)];
-    if (i > 0) line.Put(',');
-    line.List({k.x, k.y, k.dx, k.dy, k.image, static_cast<int16_t>(k.life)});
+    if (i > 0) line.Char(',');
+    line.List(k.x, k.y, k.dx, k.dy, k.image, static_cast<int16_t>(k.life));
   }
-  line.Put(']');
+  line.Char(']');
 }
 
 }  // namespace
@@ -219,20 +273,20 @@ uint32_t TraceFormatter::BackdropCrc(const Context& ctx) {
 }
 
 std::string_view TraceFormatter::Frame(const Context& ctx, uint64_t frame) {
-  used_ = 0;
-  first_ = true;
-  Line line{buffer_, used_, first_};
-  line.Put('{');
-  line.Key("frame");
+  static_assert(std::tuple_size_v<decltype(buffer_)> >= kLongestFrameLine);
+  FrameText line(buffer_.data());
+  line.Text("{\"frame\":");
   line.Int(static_cast<long long>(frame));
   PutInputs(line, ctx.machine.FrameRead(), ctx.state.secondsLeft);
   PutPlayer(line, ctx.state, ctx.ammoSlots);
   PutTables(line, ctx);
-  line.Key("screenCrc");
+  line.Text(",\"screenCrc\":");
   line.Int(PictureCrc(ctx.offScreen));
-  line.Key("backdropCrc");
+  line.Text(",\"backdropCrc\":");
   line.Int(BackdropCrc(ctx));
-  return Finish();
+  line.Text("}\n");
+  used_ = static_cast<std::size_t>(line.End() - buffer_.data());
+  return std::string_view(buffer_.data(), used_);
 }
 
 bool TraceWriter::Open(const std::filesystem::path& path, std::string& error) {

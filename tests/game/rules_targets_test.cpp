@@ -227,6 +227,47 @@ TEST_F(TargetsAndSparks, CompactTargetsKeepsOrder) {
   EXPECT_EQ(ctx->targets[3].x, 2);
 }
 
+// The pass of adjacent swaps, record for record, wherever the free ones are:
+// one at either end or inside a full table, none, and two (which play never
+// leaves, and which the one pass does not pack).
+TEST_F(TargetsAndSparks, CompactTargetsIsOnePassOfAdjacentSwaps) {
+  const struct Case {
+    std::string table;  // one letter a record: F free, U up
+    std::string after;  // the records' letters and places (x) after the pass
+    int16_t count;
+  } cases[] = {
+      {"FUUU", "U1 U2 U3 F0", 3},
+      {"UUUF", "U0 U1 U2 F3", 3},
+      {"UUUU", "U0 U1 U2 U3", 4},
+      {"F", "F0", 0},
+      {"FFUU", "F0 U2 U3 F1", 2},
+      {"UFUFU", "U0 U2 F1 U4 F3", 3},
+      {std::string(kTableSize - 1, 'U') + "F", "", static_cast<int16_t>(kTableSize - 1)},
+      {"F" + std::string(kTableSize - 1, 'U'), "", static_cast<int16_t>(kTableSize - 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table.substr(0, 8));
+    ctx->state.targetCount = 0;
+    for (std::size_t i = 0; i < c.table.size(); ++i)
+      PutTarget(static_cast<int16_t>(i), 0, 0, c.table[i] == 'F' ? TargetState::Free : TargetState::Up);
+    CompactTargets(*ctx);
+    EXPECT_EQ(ctx->state.targetCount, c.count);
+    if (!c.after.empty()) {
+      std::string after;
+      for (std::size_t i = 0; i < c.table.size(); ++i)
+        after += (i > 0 ? " " : "") + std::string(ctx->targets[i].state == TargetState::Free ? "F" : "U") +
+                 std::to_string(ctx->targets[i].x);
+      EXPECT_EQ(after, c.after);
+    } else {
+      // A full table: the free one last, the others in their order.
+      const std::size_t free = c.table.find('F');
+      for (std::size_t i = 0; i + 1 < c.table.size(); ++i)
+        ASSERT_EQ(ctx->targets[i].x, static_cast<int16_t>(i < free ? i : i + 1)) << i;
+      EXPECT_EQ(ctx->targets[c.table.size() - 1].x, static_cast<int16_t>(free));
+    }
+  }
+}
+
 TEST_F(TargetsAndSparks, UnhitTargetPopsUpAndSinks) {
   struct Case {
     int16_t toggleBefore;

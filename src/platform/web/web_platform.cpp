@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/kept_notice.hpp"
 #include "platform/pad_input.hpp"
 #include "platform/palette_table.hpp"
 #include "platform/web/web_input.hpp"
@@ -22,6 +21,9 @@ void poprange_web_play(const float* samples, int count, int rate);
 void poprange_web_sync();
 int poprange_web_stop_asked();
 void poprange_web_notice(const char* text, int length, int typing);
+void poprange_web_device(int device);
+int poprange_web_field_open();
+int poprange_web_started_by();
 int poprange_web_hidden();
 int poprange_web_touch_aim();
 int poprange_web_pointer_locked();
@@ -74,9 +76,6 @@ class WebPlatform final : public Platform {
   static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
   // A point of the page's client area over the picture, in driver units.
   static MouseReading PointerAt(long clientX, long clientY);
-  // The notice in the words of the device used last.
-  void UseDevice(Device device);
-  void SayNotice();
   // A locked pointer's movement, in CSS pixels, as far over the picture.
   void MoveBy(long dx, long dy);
   // The browser's first gamepad, its changes as the pad's events.
@@ -91,13 +90,20 @@ class WebPlatform final : public Platform {
   std::array<int, static_cast<std::size_t>(PadAxis::Count)> padAxes_{};
   std::array<bool, static_cast<std::size_t>(PadButton::Count)> padButtons_{};
   bool padThere_ = false;
-  std::string words_;  // as last handed to the page
-  KeptNotice notice_;  // the game's, in each device's words
-  Device device_ = Device::MouseAndKeys;
+  std::string words_;   // as last handed to the page
+  std::string notice_;  // likewise
+  bool typing_ = false;
+  int device_ = -1;  // none said yet
 };
 
 WebPlatform::WebPlatform() {
   words_.reserve(kVgaWidth / 8 * kVgaHeight / 16 + kVgaHeight / 16);
+  notice_.reserve(160);
+  // What started the game is in hand before anything else is used: the
+  // finger lifted, the pad's button let go.
+  const int by = poprange_web_started_by();
+  if (by == 1) queue_.Put(PortEvent{.kind = PortEvent::Kind::Fingers, .value = 0});
+  if (by == 2) queue_.Put(PortEvent{.kind = PortEvent::Kind::PadButton, .button = 0, .value = 0});
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, OnKey);
   emscripten_set_mousedown_callback(kScreen, this, false, OnMouse);
   emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, OnMouse);
@@ -117,8 +123,9 @@ EM_BOOL WebPlatform::OnKey(int, const EmscriptenKeyboardEvent* e, void* self) {
   auto& port = *static_cast<WebPlatform*>(self);
   const std::optional<int> code = web::KeyCode(e->key, e->ctrlKey || e->metaKey, e->altKey);
   if (!code) return false;
-  port.queue_.Put(PortEvent{.kind = PortEvent::Kind::Key, .value = *code});
-  port.UseDevice(Device::MouseAndKeys);
+  // The page's field at the name entry is where a touch screen's keyboard types.
+  const auto glass = static_cast<uint8_t>(poprange_web_field_open() != 0 ? kTypedOnGlass : 0);
+  port.queue_.Put(PortEvent{.kind = PortEvent::Kind::Key, .button = glass, .value = *code});
   return web::TakenFromBrowser(*code, port.waiting_);
 }
 
@@ -141,7 +148,6 @@ EM_BOOL WebPlatform::OnMouse(int type, const EmscriptenMouseEvent* e, void* self
   const auto button = static_cast<uint8_t>(e->button == 2 ? 1 : 0);
   if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
     port.queue_.Put(PortEvent{.kind = PortEvent::Kind::Press, .button = button});
-    port.UseDevice(Device::MouseAndKeys);
     return true;
   }
   if (type == EMSCRIPTEN_EVENT_MOUSEUP) port.queue_.Put(PortEvent{.kind = PortEvent::Kind::Release, .button = button});
@@ -165,7 +171,6 @@ EM_BOOL WebPlatform::OnTouch(int type, const EmscriptenTouchEvent* e, void* self
                             .y = at.y,
                             .button = static_cast<uint8_t>(poprange_web_touch_aim() != 0 ? 1 : 0),
                             .value = fingers});
-  port.UseDevice(Device::Touch);
   return true;  // no scrolling, no mouse events made up from the touch
 }
 
@@ -214,7 +219,6 @@ void WebPlatform::PollPad(EventSink& sink) {
     if (v == was) return;
     was = v;
     sink.Take(PortEvent{.kind = PortEvent::Kind::PadAxis, .button = static_cast<uint8_t>(a), .value = v});
-    if (std::abs(value) > kStickDeadZone) UseDevice(Device::Pad);
   };
   for (int i = 0; i < 4 && i < state.numAxes; ++i) axis(static_cast<PadAxis>(i), state.axis[i]);
   if (state.numButtons > kRightTrigger) {
@@ -228,7 +232,6 @@ void WebPlatform::PollPad(EventSink& sink) {
     if (down == was) continue;
     was = down;
     sink.Take(PortEvent{.kind = PortEvent::Kind::PadButton, .button = static_cast<uint8_t>(b.button), .value = down});
-    if (down) UseDevice(Device::Pad);
   }
 }
 
@@ -248,13 +251,19 @@ void WebPlatform::TakeEvents(EventSink& sink) {
 void WebPlatform::Show(const Screen& screen) {
   const Picture& picture = screen.picture;
   const Notice& notice = screen.notice;
-  if (notice.text != notice_.For(Device::MouseAndKeys) || notice.For(Device::Touch) != notice_.For(Device::Touch) ||
-      notice.typing != notice_.Typing()) {
-    notice_.Keep(notice);
-    waiting_ = !notice.text.empty();
+  // The page's hints name the device too, before the notice that may follow.
+  if (const int device = static_cast<int>(screen.device); device != device_) {
+    device_ = device;
+    poprange_web_device(device);
+  }
+  if (notice.text != notice_ || notice.typing != typing_) {
+    const bool began = notice_.empty() && !notice.text.empty();
+    notice_.assign(notice.text);
+    typing_ = notice.typing;
+    waiting_ = !notice_.empty();
     // The table may just have been saved: keep it in the browser's storage.
-    if (waiting_) poprange_web_sync();
-    SayNotice();
+    if (began) poprange_web_sync();
+    poprange_web_notice(notice_.data(), static_cast<int>(notice_.size()), typing_ ? 1 : 0);
   }
   if (picture.pixels == nullptr || picture.palette == nullptr) return;
   if (static_cast<std::size_t>(picture.width) * picture.height > rgba_.size()) return;
@@ -265,17 +274,6 @@ void WebPlatform::Show(const Screen& screen) {
     words_.assign(picture.text);
     poprange_web_text(words_.data(), static_cast<int>(words_.size()));
   }
-}
-
-void WebPlatform::UseDevice(Device device) {
-  if (device == device_) return;
-  device_ = device;
-  SayNotice();
-}
-
-void WebPlatform::SayNotice() {
-  const std::string_view said = notice_.For(device_);
-  poprange_web_notice(said.data(), static_cast<int>(said.size()), notice_.Typing() ? 1 : 0);
 }
 
 std::filesystem::path WebPlatform::UserFolder() {

@@ -73,8 +73,9 @@ TEST(CommandLine, TheBuiltGameFindsItsThemesFromAnyFolder) {
 }
 
 // Where the window is a program of its own, a run without a window loads no
-// display or sound library: the dynamic linker's own account of the files it
-// opened, for a headless game, a check of a recording and the version.
+// display or sound library, nor the board's HTTP client: the dynamic
+// linker's own account of the files it opened, for a headless game, a check
+// of a recording and the version.
 TEST(CommandLine, ARunWithoutAWindowLoadsNoWindowLibrary) {
   if (!std::filesystem::exists(std::filesystem::path(POPRANGE_EXE).parent_path() / "poprange-window"))
     GTEST_SKIP() << "this build keeps its window in the program itself";
@@ -89,7 +90,7 @@ TEST(CommandLine, ARunWithoutAWindowLoadsNoWindowLibrary) {
         testing::RunToEnd(argv, {.env = {{"LD_DEBUG", "files"}}, .dir = dir.string(), .timeout = 60s});
     // The game was cut short with Escape: --verify answers so, and says why.
     EXPECT_EQ(run.exitStatus, argv[1] == "--verify" ? 1 : 0) << argv[1] << ": " << run.out;
-    for (const char* library : {"libSDL2", "libX11", "libpulse", "libwayland", "libasound"})
+    for (const char* library : {"libSDL2", "libX11", "libpulse", "libwayland", "libasound", "libcurl"})
       EXPECT_EQ(run.err.find(std::string("file=") + library), std::string::npos) << argv[1] << " loads " << library;
     EXPECT_NE(run.err.find("file=libc.so"), std::string::npos) << "the linker's account is missing";
   }

@@ -7,21 +7,11 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import * as b from './browser.mjs';
 
-const tools = await b.needs();
-const server = await b.serve();
-let browser;
-
-before(async () => {
-  browser = await b.launch(tools);
-});
-after(async () => {
-  await browser?.close();
-  server.stop();
-});
+const { server, browser } = await b.browserForFile();
 
 function pngSize(path) {
   const bytes = readFileSync(path);
