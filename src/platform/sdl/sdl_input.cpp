@@ -36,13 +36,9 @@ void SdlPort::TakeEvents(EventSink& sink) {
 void SdlPort::Nudge(int windowDx, int windowDy, EventSink& sink) {
   // As far as the pointer would go over the picture, times the sensitivity.
   const double perPixel = options_.sensitivity / window_.Scale();
-  restX_ += windowDx * perPixel * 2;
-  restY_ += windowDy * perPixel;
-  const double wholeX = std::trunc(restX_), wholeY = std::trunc(restY_);
-  restX_ -= wholeX;
-  restY_ -= wholeY;
-  aimX_ = static_cast<int16_t>(std::clamp(aimX_ + wholeX, 0.0, double{kMouseMaxX}));
-  aimY_ = static_cast<int16_t>(std::clamp(aimY_ + wholeY, 0.0, double{kMouseMaxY}));
+  const DriverPoint by = motion_.Add(windowDx * perPixel * 2, windowDy * perPixel);
+  aimX_ = static_cast<int16_t>(std::clamp(aimX_ + by.x, 0, int{kMouseMaxX}));
+  aimY_ = static_cast<int16_t>(std::clamp(aimY_ + by.y, 0, int{kMouseMaxY}));
   sink.Take(PortEvent{.kind = PortEvent::Kind::Point, .x = aimX_, .y = aimY_});
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/platform.hpp"
+#include "platform/screen_layout.hpp"
 #include "platform/sdl/beep_device.hpp"
 #include "platform/sdl/key_map.hpp"
 #include "platform/sdl/pads.hpp"
@@ -81,7 +82,7 @@ class SdlPort final : public Platform {
   std::string notice_;  // the game's, kept: its words may be gone by the next call
   Pads pads_;
   int16_t aimX_ = kMouseMaxX / 2, aimY_ = kMouseMaxY / 2;  // the relative mouse's
-  double restX_ = 0, restY_ = 0;                           // and its part of a driver unit
+  DriverMotion motion_;                                    // and its part of a driver unit
   uint64_t spinMicroseconds_ = 0;
   unsigned timerPeriod_ = 0;  // ms asked of the system's timer, 0 for none
   std::string flash_;
