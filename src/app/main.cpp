@@ -58,9 +58,13 @@ struct Program {
 
 #ifdef POPRANGE_WEB
 extern "C" void poprange_web_ended(int status);
-// Each save is kept at once where the browser keeps it however the page
-// goes, then in its storage (web_library.js).
+// The page's tabs take turns at the browser's storage; each save is kept at
+// once where the browser keeps it however the page goes, then in its storage
+// (web_library.js).
+extern "C" int poprange_web_ask_turn();
+extern "C" int poprange_web_turn_held();
 extern "C" void poprange_web_saved();
+extern "C" void poprange_web_let_go();
 
 namespace {
 Program* thePagesProgram = nullptr;
@@ -119,7 +123,8 @@ std::unique_ptr<Platform> MakePlatform(const RunPlan& plan, int& status) {
 #if defined(POPRANGE_WEB)
   (void)plan;
   (void)status;
-  SetStoreTurn({nullptr, poprange_web_saved});
+  SetStoreTurn({[] { return poprange_web_ask_turn() != 0; }, [] { return poprange_web_turn_held() != 0; },
+                poprange_web_saved, poprange_web_let_go});
   return CreateWebPlatform();
 #elif defined(POPRANGE_WINDOW_PROGRAM)
   (void)plan;

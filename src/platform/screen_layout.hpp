@@ -66,13 +66,37 @@ struct DriverPoint {
   int16_t x = 0, y = 0;
 };
 
-inline DriverPoint PointerToDriver(double px, double py, const PictureRect& picture) {
-  if (picture.w <= 0 || picture.h <= 0) return {};
-  const double x = std::floor((px - picture.x) * (kMouseMaxX + 1.0) / picture.w);
-  const double y = std::floor((py - picture.y) * (kMouseMaxY + 1.0) / picture.h);
-  return {static_cast<int16_t>(std::clamp(x, 0.0, double{kMouseMaxX})),
-          static_cast<int16_t>(std::clamp(y, 0.0, double{kMouseMaxY}))};
+// A point from the top-left corner of a picture shown width x height, in
+// the screen's own units (a page's CSS pixels need not be whole).
+inline DriverPoint PointOnPicture(double x, double y, double width, double height) {
+  if (width <= 0 || height <= 0) return {};
+  const double dx = std::floor(x * (kMouseMaxX + 1.0) / width);
+  const double dy = std::floor(y * (kMouseMaxY + 1.0) / height);
+  return {static_cast<int16_t>(std::clamp(dx, 0.0, double{kMouseMaxX})),
+          static_cast<int16_t>(std::clamp(dy, 0.0, double{kMouseMaxY}))};
 }
+
+inline DriverPoint PointerToDriver(double px, double py, const PictureRect& picture) {
+  return PointOnPicture(px - picture.x, py - picture.y, picture.w, picture.h);
+}
+
+// A pointer the system holds still moves the crosshair by its motion: what
+// a motion comes to in driver units, whole, with the part of a unit not yet
+// moved kept for the next one, so a slow hand still moves it.
+class DriverMotion {
+ public:
+  DriverPoint Add(double unitsX, double unitsY) {
+    restX_ += unitsX;
+    restY_ += unitsY;
+    const double wholeX = std::trunc(restX_), wholeY = std::trunc(restY_);
+    restX_ -= wholeX;
+    restY_ -= wholeY;
+    return {static_cast<int16_t>(wholeX), static_cast<int16_t>(wholeY)};
+  }
+
+ private:
+  double restX_ = 0, restY_ = 0;
+};
 
 inline bool Inside(double px, double py, const PictureRect& r) {
   return px >= r.x && py >= r.y && px < r.x + r.w && py < r.y + r.h;

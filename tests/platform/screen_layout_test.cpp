@@ -89,6 +89,38 @@ TEST(PointerToDriver, TwoUnitsAPixelClampedToThePicture) {
   }
 }
 
+TEST(PointOnPicture, APagesPointInDriverUnitsClamped) {
+  struct Case {
+    double x, y, w, h;
+    int16_t dx, dy;
+  };
+  const Case cases[] = {
+      {0, 0, 960, 600, 0, 0},         {959.9, 599.9, 960, 600, 639, 199},
+      {480, 300, 960, 600, 320, 100}, {1.5, 3, 960, 600, 1, 1},  // a driver unit is 1.5 CSS pixels across
+      {-20, -5, 960, 600, 0, 0},      {2000, 900, 960, 600, 639, 199},
+      {320, 240, 640, 480, 320, 100},  // the 4:3 view: stretched rows, the same units
+      {10, 10, 0, 0, 0, 0},            // no picture shown yet
+  };
+  for (const Case& c : cases) {
+    const DriverPoint p = PointOnPicture(c.x, c.y, c.w, c.h);
+    EXPECT_EQ(p.x, c.dx) << c.x << "," << c.y;
+    EXPECT_EQ(p.y, c.dy) << c.x << "," << c.y;
+  }
+}
+
+TEST(DriverMotion, KeepsThePartOfAUnitForTheNextMotion) {
+  DriverMotion motion;
+  // A third of a unit at a time: nothing, nothing, then one whole unit.
+  EXPECT_EQ(motion.Add(1.0 / 3, -1.0 / 3).x, 0);
+  EXPECT_EQ(motion.Add(1.0 / 3, -1.0 / 3).x, 0);
+  const DriverPoint third = motion.Add(0.4, -0.4);
+  EXPECT_EQ(third.x, 1);
+  EXPECT_EQ(third.y, -1);
+  // Back the other way, the rest (about 0.07) is given up before a whole unit goes.
+  EXPECT_EQ(motion.Add(-1.0, 0).x, 0);
+  EXPECT_EQ(motion.Add(-1.0, 0).x, -1);
+}
+
 TEST(PointerToDriver, HiDpiWindowPointsBecomePixels) {
   // A 480 x 300 point window drawn at 960 x 600 pixels: point 240 is the middle.
   const PictureRect picture = PlacePicture(960, 600, 320, 200);

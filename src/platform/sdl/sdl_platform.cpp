@@ -149,22 +149,14 @@ void SdlPort::ShowNow() {
 }
 
 void SdlPort::Show(const Screen& screen) {
-  const Notice& notice = screen.notice;
-  if (notice.text != notice_.For(Device::MouseAndKeys) || notice.For(Device::Pad) != notice_.For(Device::Pad) ||
-      notice.typing != notice_.Typing()) {
-    notice_.Keep(notice);
+  if (screen.notice.text != notice_) {
+    notice_.assign(screen.notice.text);
     SayNotice();
   }
   if (flashUntil_ != 0 && Ticks() >= flashUntil_) PutNotice();
   // The picture goes on screen the moment it is given.
   window_.Keep(screen.picture);
   ShowNow();
-}
-
-void SdlPort::UseDevice(Device device) {
-  if (device == device_) return;
-  device_ = device;
-  SayNotice();
 }
 
 void SdlPort::SayNotice() {
@@ -177,15 +169,15 @@ void SdlPort::SayNotice() {
     n += k;
   };
   put(options_.title);
-  if (!notice_.For(device_).empty()) put(" \xE2\x80\x94 ");
-  put(notice_.For(device_));
+  if (!notice_.empty()) put(" \xE2\x80\x94 ");
+  put(notice_);
   window_.SetTitle(std::string_view(title.data(), n));
   PutNotice();
 }
 
 void SdlPort::PutNotice() {
   if (flashUntil_ != 0 && Ticks() >= flashUntil_) flashUntil_ = 0;
-  window_.SetNotice(flashUntil_ != 0 ? std::string_view(flash_) : notice_.For(device_));
+  window_.SetNotice(flashUntil_ != 0 ? std::string_view(flash_) : std::string_view(notice_));
   redraw_ = true;
 }
 

@@ -39,11 +39,18 @@ const std::vector<std::string> kNotices = {
     "Type your name, then Enter",
     "Type your name, then Enter (that character is not the PC's: left out)",
     "Click or press a key to end",
+    // A touch screen's and a controller's words, the longest of each.
+    "Time's up, and a place is yours: tap to go on",
+    "Type your name, then Done",
+    "Time's up, and a place is yours: press A, then turn the letters",
+    "Your name: up and down turn the letter, right takes the next, A ends",
     "Replay",
     "Replay 8x",
     "Replay 1/8x",
     "Replay paused: Space goes on",
     "Replay over: click or press a key",
+    "Replay paused: tap to go on",
+    "Replay over: tap to close",
     std::string("Screenshot saved to /home/player/.local/share/poprange/screenshots/") +
         "poprange-20270104-120000.png, and 3x as large beside it",
 };

@@ -136,39 +136,91 @@ test('as a touchpad a drag moves the crosshair by its length and a tap fires at 
   await page.close();
 });
 
-test('the screen is kept awake in play and let go after; the pointer lock is asked on a click in play, and refused, play goes on', async () => {
-  const sheet = await sheetOf('RANGE');
-  const page = await browser.newPage();
-  await page.evaluateOnNewDocument(() => {
-    window.awake = 0;
-    window.locksAsked = [];
-    Object.defineProperty(navigator, 'wakeLock', { configurable: true, value: { request: async () => {
-      ++window.awake;
-      return { release: async () => { --window.awake; }, addEventListener() {} };
-    } } });
-    Element.prototype.requestPointerLock = function (options) {
-      window.locksAsked.push(options || null);
-      return Promise.reject(new DOMException('not here', 'SecurityError'));
+// The browser's side stubbed: a wake lock it lets go of while the page is
+// hidden, as browsers do, and a pointer lock it grants or refuses.
+function stubLocks(grant) {
+  window.awake = 0;
+  window.wakeAsked = 0;
+  window.wakeLocks = [];
+  window.locksAsked = [];
+  Object.defineProperty(navigator, 'wakeLock', { configurable: true, value: { request: async () => {
+    ++window.awake;
+    ++window.wakeAsked;
+    const released = [];
+    const lock = {
+      released: false,
+      release: async () => {
+        if (lock.released) return;
+        lock.released = true;
+        --window.awake;
+        released.forEach((f) => f());
+      },
+      addEventListener(type, f) { if (type === 'release') released.push(f); },
     };
-  });
-  await page.setViewport({ width: 1280, height: 800 });
-  await page.goto(`${server.url}?theme=RANGE`);
-  await b.waitForPlay(page, 'RANGE');
-  await page.waitForFunction(() => window.awake === 1, { timeout: 5000 });
-  assert.deepEqual(await page.evaluate(() => window.locksAsked), [], 'the click that started the game asked a lock');
-  await shoot(page, 160, 100);
-  assert.deepEqual(await page.evaluate(() => window.locksAsked), [{ unadjustedMovement: true }]);
-  assert.equal(await loaded(page, sheet), 10, 'the click that asked the lock is a shot too');
-  const away = await b.pagePoint(page, 60, 70);
-  await page.mouse.move(away.x, away.y);
-  const mark = await until(page, (frame) => b.match(frame, sheet.shotMark, 158, 98) === 1, 8000);
-  assert.ok(mark.ok, 'refused, the game plays unlocked: a click fires where it is');
-  await shoot(page, 200, 120);
-  assert.equal(await loaded(page, sheet), 9);
-  await page.click('#end');
-  await b.waitForEnd(page, 10000);
-  assert.equal(await page.evaluate(() => window.awake), 0, 'the screen is still held awake after the game');
-  await page.close();
+    window.wakeLocks.push(lock);
+    return lock;
+  } } });
+  const lockTo = (element) => {
+    Object.defineProperty(Document.prototype, 'pointerLockElement', { configurable: true, get: () => element });
+    document.dispatchEvent(new Event('pointerlockchange'));
+  };
+  Element.prototype.requestPointerLock = function (options) {
+    window.locksAsked.push(options || null);
+    if (!grant) return Promise.reject(new DOMException('not here', 'SecurityError'));
+    lockTo(this);
+    return Promise.resolve();
+  };
+  Document.prototype.exitPointerLock = () => lockTo(null);
+}
+
+test('the screen is kept awake in play, asked again when the page is seen again, and let go after; the pointer lock is asked on a click in play, and granted, the mouse moves the crosshair by its movement, refused, play goes on', async () => {
+  const sheet = await sheetOf('RANGE');
+  for (const grant of [false, true]) {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(stubLocks, grant);
+    await page.setViewport({ width: 1280, height: 800 });
+    await page.goto(`${server.url}?theme=RANGE`);
+    await b.waitForPlay(page, 'RANGE');
+    await page.waitForFunction(() => window.awake === 1, { timeout: 5000 });
+    assert.deepEqual(await page.evaluate(() => window.locksAsked), [], 'the click that started the game asked a lock');
+    await shoot(page, 160, 100);
+    assert.deepEqual(await page.evaluate(() => window.locksAsked), [{ unadjustedMovement: true }]);
+    assert.equal(await loaded(page, sheet), 10, 'the click that asked the lock is a shot too');
+    if (grant) {
+      // Held, the pointer gives movement alone: 20 across and 10 down from
+      // where the crosshair is, wherever the pointer itself would be.
+      const box = await page.$eval('#screen', (e) => { const r = e.getBoundingClientRect(); return [r.width, r.height]; });
+      await page.evaluate((dx, dy) => window.dispatchEvent(new MouseEvent('mousemove',
+        { clientX: 1, clientY: 1, movementX: dx, movementY: dy, bubbles: true })), box[0] / 320 * 20, box[1] / 200 * 10);
+      const moved = await until(page, (frame) => b.match(frame, sheet.crosshair, 180 - 16, 110 - 16) === 1, 3000);
+      assert.ok(moved.ok, `the crosshair did not go by the movement: ${b.match(moved.frame, sheet.crosshair, 164, 94)}`);
+    } else {
+      const away = await b.pagePoint(page, 60, 70);
+      await page.mouse.move(away.x, away.y);
+      const mark = await until(page, (frame) => b.match(frame, sheet.shotMark, 158, 98) === 1, 8000);
+      assert.ok(mark.ok, 'refused, the game plays unlocked: a click fires where it is');
+      await shoot(page, 200, 120);
+      assert.equal(await loaded(page, sheet), 9);
+    }
+    // Hidden, the browser lets the screen's lock go; seen again, it is asked again.
+    const hide = (hidden) => page.evaluate((h) => {
+      for (const [name, value] of [['hidden', true], ['visibilityState', 'hidden']]) {
+        if (h) Object.defineProperty(document, name, { configurable: true, get: () => value });
+        else delete document[name];
+      }
+      if (h) window.wakeLocks.forEach((lock) => lock.release());
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await hide(true);
+    assert.equal(await page.evaluate(() => window.awake), 0);
+    await hide(false);
+    await page.waitForFunction(() => window.awake === 1 && window.wakeAsked === 2, { timeout: 5000 });
+    await page.click('#end');
+    await b.waitForEnd(page, 10000);
+    assert.equal(await page.evaluate(() => window.awake), 0, 'the screen is still held awake after the game');
+    assert.equal(await page.evaluate(() => document.pointerLockElement), null, 'the pointer is still held after the game');
+    await page.close();
+  }
 });
 
 test('a tap fires where it lands and a two-finger tap reloads', async () => {
@@ -217,6 +269,44 @@ test('a sheet that is not there gets the desktop\'s missing-sheet screen', async
   for (const want of [/^image: The game's picture$/m, /doesn't exist/, /^status: \nStaticText: Click or press a key/m]) assert.match(said, want, said);
   await page.screenshot({ path: join(b.scratchRoot, 'missing.png') });
   await page.close();
+});
+
+test('a wait says the words of the device that started the game, and another\'s the moment it is used', async () => {
+  const notice = (page) => page.$eval('#notice', (e) => e.textContent);
+  const hint = (page) => page.$eval('#keys', (e) => e.textContent);
+  const cases = [
+    { by: 'tap', words: 'Tap to end', hint: /^tap the picture to go on$/ },
+    { by: 'click', words: 'Click or press a key to end', hint: /^click the picture or press a key/ },
+    { by: 'pad', words: 'Press A to end', hint: /^press A to go on$/ },
+  ];
+  for (const c of cases) {
+    const page = await browser.newPage();
+    if (c.by === 'pad') {
+      // A pad whose A is down as the page opens starts the game.
+      await page.evaluateOnNewDocument(() => {
+        const buttons = Array.from({ length: 17 }, (_, i) => ({ pressed: i === 0, touched: i === 0, value: i === 0 ? 1 : 0 }));
+        const pad = { id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0, axes: [0, 0, 0, 0], buttons };
+        Object.defineProperty(navigator, 'getGamepads', { configurable: true, value: () => [pad] });
+      });
+    }
+    await page.setViewport({ width: 1280, height: 800, hasTouch: c.by === 'tap' });
+    await page.goto(`${server.url}?theme=NOSUCH`);
+    await page.waitForFunction(() => window.poprange.begun ||
+      document.getElementById('notice').textContent === 'Click or tap to play', { timeout: 30000, polling: 50 });
+    const p = await b.pagePoint(page, 160, 100);
+    if (c.by === 'tap') await page.touchscreen.tap(p.x, p.y);
+    if (c.by === 'click') await page.mouse.click(p.x, p.y);
+    // The missing sheet's screen waits for a key, a click, a tap or A.
+    await page.waitForFunction((w) => document.getElementById('notice').textContent === w, { timeout: 30000, polling: 50 }, c.words)
+      .catch(async () => assert.fail(`${c.by}: "${await notice(page)}"`));
+    assert.match(await hint(page), c.hint, c.by);
+    // The mouse's right button ends no wait: the words are the mouse's now.
+    await page.mouse.click(p.x, p.y, { button: 'right' });
+    await page.waitForFunction(() => document.getElementById('notice').textContent === 'Click or press a key to end',
+      { timeout: 5000, polling: 50 }).catch(async () => assert.fail(`${c.by}, then the mouse: "${await notice(page)}"`));
+    assert.match(await hint(page), /^click the picture or press a key/, c.by);
+    await page.close();
+  }
 });
 
 test('a sheet of one\'s own, picked or dropped, plays at once by its own name', async () => {

@@ -195,9 +195,9 @@ TEST_F(ControllerGame, AWholeGameWithTheControllerAloneTheNameByLettersAndItsRec
   Press(kUp + 1);
   Press(kStart);
   ASSERT_TRUE(AwaitTitle(kTitleEnd, 5s)) << "Start does not end the name: \"" << Title() << "\"";
-  // A key on the keyboard (Shift, which ends no wait): the words are the keyboard's again.
+  // The mouse's right button (which ends no wait): the words are the mouse and keyboard's again.
   Xdotool({"windowfocus", "--sync", window_});
-  Xdotool({"key", "shift"});
+  Xdotool({"mousemove", "--window", window_, "100", "100", "click", "3"});
   EXPECT_TRUE(AwaitTitle("poprange" + kDash + std::string(kNoticeEnd), 5s)) << Title();
   std::this_thread::sleep_for(kGrace);
   Press(kA);
@@ -239,7 +239,8 @@ TEST_F(ControllerGame, APadPulledOutInPlayLetsGoAndOnePluggedInAtAWaitEndsIt) {
   ASSERT_EQ(Title(), kTitleTimeUp) << testing::ReadText(scratch_ / "game.err");
   Pad("detach");
   std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(Title(), kTitleTimeUp) << "pulling the pad out is no key";
+  // No key, and no "press A" with no pad to press it on.
+  EXPECT_EQ(Title(), "poprange" + kDash + std::string(kNoticeTimeUpPlace)) << "pulling the pad out is a key";
   Pad("attach");
   std::this_thread::sleep_for(300ms);
   Press(kA);
