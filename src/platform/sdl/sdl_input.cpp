@@ -1,8 +1,12 @@
 // The port's events: SDL's, as the contract's, and the window's own keys.
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <vector>
 
-#include "platform/sdl/screenshot.hpp"
+#include "files/console.hpp"
+#include "files/screenshot.hpp"
+#include "platform/local_time.hpp"
 #include "platform/sdl/sdl_port.hpp"
 
 namespace poprange::sdl {
@@ -32,13 +36,9 @@ void SdlPort::TakeEvents(EventSink& sink) {
 void SdlPort::Nudge(int windowDx, int windowDy, EventSink& sink) {
   // As far as the pointer would go over the picture, times the sensitivity.
   const double perPixel = options_.sensitivity / window_.Scale();
-  restX_ += windowDx * perPixel * 2;
-  restY_ += windowDy * perPixel;
-  const double wholeX = std::trunc(restX_), wholeY = std::trunc(restY_);
-  restX_ -= wholeX;
-  restY_ -= wholeY;
-  aimX_ = static_cast<int16_t>(std::clamp(aimX_ + wholeX, 0.0, double{kMouseMaxX}));
-  aimY_ = static_cast<int16_t>(std::clamp(aimY_ + wholeY, 0.0, double{kMouseMaxY}));
+  const DriverPoint by = motion_.Add(windowDx * perPixel * 2, windowDy * perPixel);
+  aimX_ = static_cast<int16_t>(std::clamp(aimX_ + by.x, 0, int{kMouseMaxX}));
+  aimY_ = static_cast<int16_t>(std::clamp(aimY_ + by.y, 0, int{kMouseMaxY}));
   sink.Take(PortEvent{.kind = PortEvent::Kind::Point, .x = aimX_, .y = aimY_});
 }
 
@@ -137,7 +137,21 @@ void SdlPort::HandleKey(const SDL_KeyboardEvent& key, EventSink& sink) {
   const KeyMeaning meaning = typing_.KeyDown(key.keysym.sym, key.keysym.mod, keys);
   if (key.repeat != 0) return;
   if (meaning == KeyMeaning::ToggleFullscreen && window_.ToggleFullscreen()) redraw_ = true;
-  if (meaning == KeyMeaning::Screenshot) Flash(SaveScreenshot(UserFolder(), window_.Shown(), window_.Scale()));
+  if (meaning == KeyMeaning::Screenshot) Flash(Screenshot());
+}
+
+std::string SdlPort::Screenshot() {
+  const Picture& shown = window_.Shown();
+  if (shown.pixels == nullptr) return {};  // nothing shown yet
+  const std::filesystem::path folder = UserFolder();
+  if (folder.empty()) {
+    WriteErrorLine(std::string("poprange: no folder for screenshots (SDL: ") + SDL_GetError() + ")");
+    return "No folder for screenshots";
+  }
+  const auto w = static_cast<std::size_t>(shown.width), h = static_cast<std::size_t>(shown.height);
+  std::vector<uint8_t> rgb(w * h * 3);
+  PictureRgb(shown, rgb.data());
+  return SaveScreenshot(folder, LocalTime(std::time(nullptr)), w, h, rgb.data(), window_.Scale());
 }
 
 }  // namespace poprange::sdl

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/platform.hpp"
+#include "platform/screen_layout.hpp"
 #include "platform/sdl/beep_device.hpp"
 #include "platform/sdl/key_map.hpp"
 #include "platform/sdl/pads.hpp"
@@ -31,7 +32,7 @@ struct SdlSession {
 
 class SdlPort final : public Platform {
  public:
-  explicit SdlPort(const SdlOptions& options) : options_(options) { notice_.reserve(160); }
+  explicit SdlPort(const WindowSettings& options) : options_(options) { notice_.reserve(160); }
   ~SdlPort() override;
   SdlPort(const SdlPort&) = delete;
   SdlPort& operator=(const SdlPort&) = delete;
@@ -60,6 +61,8 @@ class SdlPort final : public Platform {
   // The relative mouse moved by this much of the window: the aim moves.
   void Nudge(int windowDx, int windowDy, EventSink& sink);
   void Flash(const std::string& said);
+  // F12: the picture shown, saved; the words that say where.
+  std::string Screenshot();
 
   // The keyboard's codes, as events.
   struct Keys {
@@ -68,7 +71,7 @@ class SdlPort final : public Platform {
   };
 
   SdlSession session_;  // first, so it goes last
-  SdlOptions options_;
+  WindowSettings options_;
   Window window_;
   KeyTranslator typing_;
   BeepDevice speaker_;
@@ -79,7 +82,7 @@ class SdlPort final : public Platform {
   std::string notice_;  // the game's, kept: its words may be gone by the next call
   Pads pads_;
   int16_t aimX_ = kMouseMaxX / 2, aimY_ = kMouseMaxY / 2;  // the relative mouse's
-  double restX_ = 0, restY_ = 0;                           // and its part of a driver unit
+  DriverMotion motion_;                                    // and its part of a driver unit
   uint64_t spinMicroseconds_ = 0;
   unsigned timerPeriod_ = 0;  // ms asked of the system's timer, 0 for none
   std::string flash_;

@@ -3,14 +3,13 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "platform/pad_input.hpp"
 #include "platform/palette_table.hpp"
+#include "platform/screen_layout.hpp"
 #include "platform/web/web_input.hpp"
 
 extern "C" {
@@ -27,6 +26,7 @@ int poprange_web_started_by();
 int poprange_web_hidden();
 int poprange_web_touch_aim();
 int poprange_web_pointer_locked();
+int poprange_web_pad(double* axes, bool* buttons);
 void poprange_web_text(const char* text, int length);
 int poprange_web_user_folder(char* out, int size);
 }
@@ -75,21 +75,17 @@ class WebPlatform final : public Platform {
   static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* self);
   static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
   // A point of the page's client area over the picture, in driver units.
-  static MouseReading PointerAt(long clientX, long clientY);
+  static DriverPoint PointerAt(long clientX, long clientY);
   // A locked pointer's movement, in CSS pixels, as far over the picture.
   void MoveBy(long dx, long dy);
-  // The browser's first gamepad, its changes as the pad's events.
-  void PollPad(EventSink& sink);
 
   EventQueue queue_;
   bool waiting_ = false;  // a notice is up: every key is the game's
   bool hidden_ = false, stopped_ = false;
   std::array<uint32_t, kVgaWidth * kVgaHeight> rgba_{};
   PaletteTable colours_{PixelWords::Rgba};
-  double lockedRestX_ = 0, lockedRestY_ = 0;
-  std::array<int, static_cast<std::size_t>(PadAxis::Count)> padAxes_{};
-  std::array<bool, static_cast<std::size_t>(PadButton::Count)> padButtons_{};
-  bool padThere_ = false;
+  DriverMotion locked_;
+  PadChanges pad_;      // the browser's first gamepad, read at each turn
   std::string words_;   // as last handed to the page
   std::string notice_;  // likewise
   bool typing_ = false;
@@ -129,11 +125,11 @@ EM_BOOL WebPlatform::OnKey(int, const EmscriptenKeyboardEvent* e, void* self) {
   return web::TakenFromBrowser(*code, port.waiting_);
 }
 
-MouseReading WebPlatform::PointerAt(long clientX, long clientY) {
+DriverPoint WebPlatform::PointerAt(long clientX, long clientY) {
   double rect[4];
   poprange_web_screen_rect(rect);
-  return web::PointerOnPicture(static_cast<double>(clientX) - rect[0], static_cast<double>(clientY) - rect[1], rect[2],
-                               rect[3]);
+  return PointOnPicture(static_cast<double>(clientX) - rect[0], static_cast<double>(clientY) - rect[1], rect[2],
+                        rect[3]);
 }
 
 EM_BOOL WebPlatform::OnMouse(int type, const EmscriptenMouseEvent* e, void* self) {
@@ -141,7 +137,7 @@ EM_BOOL WebPlatform::OnMouse(int type, const EmscriptenMouseEvent* e, void* self
   if (poprange_web_pointer_locked() != 0) {
     port.MoveBy(e->movementX, e->movementY);
   } else {
-    const MouseReading at = PointerAt(e->clientX, e->clientY);
+    const DriverPoint at = PointerAt(e->clientX, e->clientY);
     port.queue_.Put(PortEvent{.kind = PortEvent::Kind::Point, .x = at.x, .y = at.y});
   }
   if (e->button != 0 && e->button != 2) return false;
@@ -165,7 +161,7 @@ EM_BOOL WebPlatform::OnTouch(int type, const EmscriptenTouchEvent* e, void* self
     if (first == nullptr) first = &t;
     ++fingers;
   }
-  const MouseReading at = first != nullptr ? PointerAt(first->clientX, first->clientY) : MouseReading{};
+  const DriverPoint at = first != nullptr ? PointerAt(first->clientX, first->clientY) : DriverPoint{};
   port.queue_.Put(PortEvent{.kind = PortEvent::Kind::Fingers,
                             .x = at.x,
                             .y = at.y,
@@ -178,66 +174,14 @@ void WebPlatform::MoveBy(long dx, long dy) {
   double rect[4];
   poprange_web_screen_rect(rect);
   if (rect[2] <= 0 || rect[3] <= 0) return;
-  lockedRestX_ += static_cast<double>(dx) * (kMouseMaxX + 1.0) / rect[2];
-  lockedRestY_ += static_cast<double>(dy) * (kMouseMaxY + 1.0) / rect[3];
-  const double wholeX = std::trunc(lockedRestX_), wholeY = std::trunc(lockedRestY_);
-  lockedRestX_ -= wholeX;
-  lockedRestY_ -= wholeY;
-  queue_.Put(
-      PortEvent{.kind = PortEvent::Kind::Move, .x = static_cast<int16_t>(wholeX), .y = static_cast<int16_t>(wholeY)});
-}
-
-namespace {
-
-// The standard mapping's buttons for each of the pad's, and its axes.
-constexpr struct {
-  int index;
-  PadButton button;
-} kPadButtons[] = {{0, PadButton::A},     {1, PadButton::B},     {2, PadButton::X},   {3, PadButton::Y},
-                   {8, PadButton::Back},  {9, PadButton::Start}, {12, PadButton::Up}, {13, PadButton::Down},
-                   {14, PadButton::Left}, {15, PadButton::Right}};
-constexpr int kLeftTrigger = 6, kRightTrigger = 7;
-
-}  // namespace
-
-void WebPlatform::PollPad(EventSink& sink) {
-  EmscriptenGamepadEvent state{};
-  const bool there = emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS &&
-                     emscripten_get_num_gamepads() > 0 &&
-                     emscripten_get_gamepad_status(0, &state) == EMSCRIPTEN_RESULT_SUCCESS && state.connected;
-  if (!there) {
-    if (padThere_) sink.Take(PortEvent{.kind = PortEvent::Kind::PadGone});
-    padThere_ = false;
-    padAxes_ = {};
-    padButtons_ = {};
-    return;
-  }
-  padThere_ = true;
-  const auto axis = [&](PadAxis a, double value) {
-    const int v = static_cast<int>(std::lround(std::clamp(value, -1.0, 1.0) * 32767));
-    auto& was = padAxes_[static_cast<std::size_t>(a)];
-    if (v == was) return;
-    was = v;
-    sink.Take(PortEvent{.kind = PortEvent::Kind::PadAxis, .button = static_cast<uint8_t>(a), .value = v});
-  };
-  for (int i = 0; i < 4 && i < state.numAxes; ++i) axis(static_cast<PadAxis>(i), state.axis[i]);
-  if (state.numButtons > kRightTrigger) {
-    axis(PadAxis::LeftTrigger, state.analogButton[kLeftTrigger]);
-    axis(PadAxis::RightTrigger, state.analogButton[kRightTrigger]);
-  }
-  for (const auto& b : kPadButtons) {
-    if (b.index >= state.numButtons) continue;
-    const bool down = state.digitalButton[b.index] != 0;
-    auto& was = padButtons_[static_cast<std::size_t>(b.button)];
-    if (down == was) continue;
-    was = down;
-    sink.Take(PortEvent{.kind = PortEvent::Kind::PadButton, .button = static_cast<uint8_t>(b.button), .value = down});
-  }
+  const DriverPoint by = locked_.Add(dx * (kMouseMaxX + 1.0) / rect[2], dy * (kMouseMaxY + 1.0) / rect[3]);
+  queue_.Put(PortEvent{.kind = PortEvent::Kind::Move, .x = by.x, .y = by.y});
 }
 
 void WebPlatform::TakeEvents(EventSink& sink) {
   queue_.Hand(sink);
-  PollPad(sink);
+  PadReading pad;
+  pad_.Read(poprange_web_pad(pad.axes.data(), pad.buttons.data()) != 0 ? &pad : nullptr, sink);
   if (const bool hidden = poprange_web_hidden() != 0; hidden != hidden_) {
     hidden_ = hidden;
     sink.Take(PortEvent{.kind = hidden ? PortEvent::Kind::Hidden : PortEvent::Kind::Shown});
