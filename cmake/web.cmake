@@ -17,6 +17,14 @@ set(POPRANGE_SITE ${CMAKE_BINARY_DIR}/site)
 poprange_room(web FOLDER platform/web ROOMS platform)
 
 target_compile_definitions(poprange PRIVATE POPRANGE_WEB=1)
+# The page's download is most of its start: the rooms a frame of play runs
+# through (the rules, the drawing, the machine and the ports) are built for
+# speed, everything that runs once a game or less (start-up, options, files,
+# tables, recordings, the checker) for size.
+foreach(room facts files script text scores startup replay themekit verify headless watch app)
+  target_compile_options(poprange_${room} PRIVATE -Oz)
+endforeach()
+target_compile_options(poprange PRIVATE -Oz)
 target_link_libraries(poprange PRIVATE poprange_web)
 # No ASYNCIFY: the game never waits inside a call, the page's host takes its
 # turns in the browser's animation frames (app/main.cpp). main() is called

@@ -67,8 +67,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::ifstream written(out, std::ios::binary);
-    if (size <= 256)
-      pngs.emplace_back(size, std::vector<uint8_t>(std::istreambuf_iterator<char>(written), {}));
+    if (size <= 256) pngs.emplace_back(size, std::vector<uint8_t>(std::istreambuf_iterator<char>(written), {}));
   }
   if (!WriteIco(dir / "poprange.ico", pngs)) {
     std::fprintf(stderr, "make_icon: cannot write %s\n", (dir / "poprange.ico").string().c_str());

@@ -58,9 +58,13 @@ struct Program {
 
 #ifdef POPRANGE_WEB
 extern "C" void poprange_web_ended(int status);
-// Each save is kept at once where the browser keeps it however the page
-// goes, then in its storage (web_library.js).
+// The page's tabs take turns at the browser's storage; each save is kept at
+// once where the browser keeps it however the page goes, then in its storage
+// (web_library.js).
+extern "C" int poprange_web_ask_turn();
+extern "C" int poprange_web_turn_held();
 extern "C" void poprange_web_saved();
+extern "C" void poprange_web_let_go();
 
 namespace {
 Program* thePagesProgram = nullptr;
@@ -101,25 +105,12 @@ int WithScreenshot(int status, const Display& display, const std::filesystem::pa
   return status == kExitOk ? kExitFailed : status;
 }
 
-#ifdef POPRANGE_HAVE_SDL
-SdlOptions::Presenter SdlPresenter(Presenter presenter) {
-  switch (presenter) {
-    case Presenter::Gpu:
-      return SdlOptions::Presenter::Gpu;
-    case Presenter::Surface:
-      return SdlOptions::Presenter::Surface;
-    case Presenter::Auto:
-      break;
-  }
-  return SdlOptions::Presenter::Auto;
-}
-#endif
-
 std::unique_ptr<Platform> MakePlatform(const RunPlan& plan, int& status) {
 #if defined(POPRANGE_WEB)
   (void)plan;
   (void)status;
-  SetStoreTurn({nullptr, poprange_web_saved});
+  SetStoreTurn({[] { return poprange_web_ask_turn() != 0; }, [] { return poprange_web_turn_held() != 0; },
+                poprange_web_saved, poprange_web_let_go});
   return CreateWebPlatform();
 #elif defined(POPRANGE_WINDOW_PROGRAM)
   (void)plan;
@@ -127,16 +118,8 @@ std::unique_ptr<Platform> MakePlatform(const RunPlan& plan, int& status) {
   status = kExitFailed;
   return nullptr;
 #elif defined(POPRANGE_HAVE_SDL)
-  SdlOptions sdl;
-  sdl.scale = plan.window.scale;
-  sdl.fullscreen = plan.window.fullscreen;
-  sdl.aspect = plan.window.aspect;
-  sdl.presenter = SdlPresenter(plan.window.presenter);
-  sdl.timingLog = plan.window.timingLog;
-  sdl.sensitivity = plan.window.sensitivity;
-  sdl.relativeMouse = plan.window.relativeMouse;
   std::string error;
-  std::unique_ptr<Platform> platform = CreateSdlPlatform(sdl, error);
+  std::unique_ptr<Platform> platform = CreateSdlPlatform(plan.window, error);
   if (!platform) {
     WriteErrorLine(error);
     status = kExitFailed;

@@ -1,18 +1,11 @@
 #include "files/file_lock.hpp"
 
-#include <fcntl.h>
-
-#include <cerrno>
 #include <thread>
 
-#include "files/disk.hpp"
-#include "files/path_text.hpp"
-#include "files/temporary.hpp"
+#include "files/writing.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
-#else
-#include <unistd.h>
 #endif
 
 namespace poprange {
@@ -25,6 +18,7 @@ namespace {
 constexpr std::chrono::milliseconds kRetry{20};
 
 StoreTurn storeTurn;
+bool turnAsked = false;
 
 std::string HeldTooLong(const fs::path& lock, std::chrono::milliseconds patience) {
   return "its lock " + PathText(lock.filename()) + " has been held by another game for more than " +
@@ -34,6 +28,18 @@ std::string HeldTooLong(const fs::path& lock, std::chrono::milliseconds patience
 }  // namespace
 
 void SetStoreTurn(StoreTurn turn) { storeTurn = turn; }
+
+bool AskStoreTurn() {
+  turnAsked = storeTurn.ask && storeTurn.ask();
+  return turnAsked;
+}
+
+bool StoreTurnHeld() { return !turnAsked || !storeTurn.held || storeTurn.held(); }
+
+void LetGoOfStoreTurn() {
+  if (turnAsked && storeTurn.letGo) storeTurn.letGo();
+  turnAsked = false;
+}
 
 fs::path LockFileOf(const fs::path& file) {
   fs::path lock = LinkTarget(file);
@@ -79,7 +85,6 @@ bool TryLock(int fd) {
 }  // namespace
 
 FileLock::FileLock(const fs::path& file, std::chrono::milliseconds patience) {
-  if (storeTurn.take) storeTurn.take();
   turn_ = storeTurn.give != nullptr;
   const fs::path target = LinkTarget(file), lock = LockFileOf(file);
   int error = 0;
@@ -118,7 +123,10 @@ FileLock::FileLock(const fs::path& file, std::chrono::milliseconds patience) {
 
 FileLock::~FileLock() {
   if (held_) Close(static_cast<int>(handle_));  // closing lets go of the lock
-  if (turn_ && storeTurn.give) storeTurn.give();
+  if (turn_ && storeTurn.give) {
+    turnAsked = false;
+    storeTurn.give();
+  }
 }
 
 #else

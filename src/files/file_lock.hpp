@@ -32,20 +32,31 @@ class FileLock {
 
  private:
   bool held_ = false;
-  bool turn_ = false;          // the store's turn taken, to give back
+  bool turn_ = false;          // the files go back to the port's store after it
   std::intptr_t handle_ = -1;  // a descriptor, or a Windows handle
   std::string why_;
 };
 
-// A port whose files are a copy in memory of a store that keeps them (the
-// page's, the browser's storage) takes its turn at that store around every
-// lock: take may bring in what the store holds, give sends its own files
-// back. Either may be none. Set once, by such a port's program.
+// A port whose files are a copy in memory of a store that other programs
+// share (the page's, the browser's storage, which its other tabs write too)
+// takes its turn at that store before a save reads the table again, and
+// gives it back as the table's lock is let go. ask asks for the turn without
+// waiting (false: there is none to wait for); the run goes on once held says
+// it has come, so nothing blocks; give sends the files back to the store and
+// ends the turn (after every lock, in a turn or not); letGo ends a turn in
+// which nothing was saved. Set once, by such a port's program.
 struct StoreTurn {
-  void (*take)() = nullptr;
+  bool (*ask)() = nullptr;
+  bool (*held)() = nullptr;
   void (*give)() = nullptr;
+  void (*letGo)() = nullptr;
 };
 void SetStoreTurn(StoreTurn turn);
+// Whether a turn was asked for; whether it has come (or none is asked).
+bool AskStoreTurn();
+bool StoreTurnHeld();
+// The turn asked for ended, if no lock has ended it.
+void LetGoOfStoreTurn();
 
 // FILE.lock beside the file a FileLock locks (links followed).
 std::filesystem::path LockFileOf(const std::filesystem::path& file);

@@ -56,6 +56,15 @@ TableLoad TableNow(const TableGame& game) {
   return same;
 }
 
+// A port whose files are a copy of a store that others write too (the
+// page's tabs) has its turn at it before the table is read: the host's turns
+// go by until it comes, as nothing may block.
+Task<Flow> StoreTurnTaken(Machine& machine) {
+  if (AskStoreTurn())
+    while (!StoreTurnHeld()) co_await machine.Turn();
+  co_return machine.Status();
+}
+
 // What the table is before the name entry, or the message when it cannot be
 // read and nothing read before the game stands in for it.
 std::optional<std::string> LoadTable(const TableGame& game, HighScoreTable& table, bool& rescue) {
@@ -353,10 +362,15 @@ Merged MergeTable(const TablePlace& place, const TableToMerge& other) {
   return {joined, {}};
 }
 
+std::string OwedScore::NameSoFar() const {
+  if (!typing_) return {};
+  return named_ ? *typing_ : ItemSoFar(*typing_);
+}
+
 void OwedScore::SaveNow() {
   if (!game_ || saved_ || game_->replay) return;
   const TableGame& game = *game_;
-  const std::optional<std::string> name = typing_ ? ItemSoFar(*typing_) : std::string();
+  const std::optional<std::string> name = NameSoFar();
   saved_ = true;
   // Ended at the time's-up wait of a first game, before the table's folder
   // was made.
@@ -379,8 +393,10 @@ Task<ScoresOutcome> ShowHighScores(Machine& machine, const TableGame& game, High
   std::error_code ec;
   if (!game.replay) std::filesystem::create_directories(game.place.file.parent_path(), ec);
 
+  if (!game.replay) co_await StoreTurnTaken(machine);
   bool rescue = false;
   const std::optional<std::string> unread = LoadTable(game, table, rescue);
+  LetGoOfStoreTurn();
   if (unread && !rescue) {
     machine.ClearScreen();
     WriteWrapped(machine, *unread);
@@ -402,11 +418,13 @@ Task<ScoresOutcome> ShowHighScores(Machine& machine, const TableGame& game, High
     name.emplace();
     owed.Typing(&*name);
     machine.ShowNotice(kWaitName);
-    flow = co_await InputItem(machine, "You name?...", kNameLength, *name, kNoticeName);
+    flow = co_await InputItem(machine, "You name?...", kNameLength, *name, kWaitName);
     machine.ShowNotice({});
-    owed.Typing(nullptr);
+    owed.Named(&*name);
   }
 
+  // The table is read again for the save, as the store's other writers left it.
+  if (!game.replay) co_await StoreTurnTaken(machine);
   ScoresOutcome outcome;
   Saved saved;
   const bool savedAlready = owed.SavedAlready();
@@ -416,6 +434,7 @@ Task<ScoresOutcome> ShowHighScores(Machine& machine, const TableGame& game, High
   } else {
     saved = SaveTable(game, table, name, rescue ? *unread : std::string{});
   }
+  LetGoOfStoreTurn();
   outcome.savedOver = saved.over;
   if (!saved.problem.empty()) {
     outcome.status = kExitFailed;

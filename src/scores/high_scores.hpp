@@ -64,12 +64,20 @@ class OwedScore {
 
   // For the table screen.
   const TableGame* Game() const { return game_; }
-  void Typing(const std::string* name) { typing_ = name; }
+  void Typing(const std::string* line) { typing_ = line; }
+  // The name entered, taken as it is.
+  void Named(const std::string* name) {
+    typing_ = name;
+    named_ = true;
+  }
   bool SavedAlready() const { return saved_; }
+  // The name as SaveNow would save it now.
+  std::string NameSoFar() const;
 
  private:
   const TableGame* game_ = nullptr;
   const std::string* typing_ = nullptr;  // the name as it is being typed
+  bool named_ = false;                   // typing_ is the name entered
   bool saved_ = false;                   // by SaveNow, so the screen saves it no more
 };
 

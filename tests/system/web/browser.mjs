@@ -6,6 +6,7 @@
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { join, resolve, dirname } from 'node:path';
+import { after } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { inflateSync } from 'node:zlib';
 
@@ -77,6 +78,38 @@ export async function launch({ chromium, puppeteer }, profile) {
   return puppeteer.launch({ executablePath: chromium, headless: true, args });
 }
 
+// One page server and one Chromium (a fresh profile) for every test of a
+// file, both ended after its last test.
+export async function browserForFile() {
+  const tools = await needs();
+  const server = await serve();
+  const browser = await launch(tools).catch((e) => {
+    server.stop();
+    throw e;
+  });
+  after(async () => {
+    await browser.close();
+    server.stop();
+  });
+  return { tools, server, browser };
+}
+
+// A page server and a Chromium with its profile in `profile` for one test:
+// run(browser, server), then both ended however it ended.
+export async function browserForTest(tools, profile, run) {
+  const server = await serve();
+  try {
+    const browser = await launch(tools, profile);
+    try {
+      return await run(browser, server);
+    } finally {
+      await browser.close();
+    }
+  } finally {
+    server.stop();
+  }
+}
+
 export async function open(browser, url, { touch = false } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 800, hasTouch: touch });
@@ -102,11 +135,14 @@ export async function waitFrames(page, n, timeoutMs = 30000) {
     { timeout: timeoutMs, polling: 20 }, start + n);
 }
 
-// The visitor's first click, which starts the game, once the page asks for it.
+// The visitor's first click (a tap on a touch screen), which starts the
+// game, once the page asks for it.
 export async function begin(page) {
   await page.waitForFunction(() => window.poprange && (window.poprange.begun ||
     document.getElementById('notice').textContent.includes('Click or tap')), { timeout: 60000, polling: 50 });
-  if (!(await page.evaluate(() => window.poprange.begun))) await page.click('#screen');
+  if (await page.evaluate(() => window.poprange.begun)) return;
+  if (page.viewport()?.hasTouch) await page.tap('#screen');
+  else await page.click('#screen');
 }
 
 // Until a game of the theme is in play, a few frames on.

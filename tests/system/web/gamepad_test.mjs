@@ -32,9 +32,7 @@ async function press(page, button) {
 
 test('a whole game with a gamepad alone: the name by letters, the recording verifies', { timeout: 300000 }, async () => {
   const dir = b.scratch('gamepad_game');
-  const server = await b.serve();
-  const browser = await b.launch(tools, join(dir, 'profile'));
-  try {
+  await b.browserForTest(tools, join(dir, 'profile'), async (browser, server) => {
     const page = await browser.newPage();
     await page.evaluateOnNewDocument(() => {
       const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
@@ -104,8 +102,5 @@ test('a whole game with a gamepad alone: the name by letters, the recording veri
     copyFileSync(join(b.site, 'gfx', 'RANGE.bmp'), join(desk, 'gfx', 'RANGE.bmp'));
     const verify = b.runDesktop(desk, ['--verify', recording, '--data', desk]);
     assert.equal(verify.status, 0, verify.out + verify.err);
-  } finally {
-    await browser.close();
-    server.stop();
-  }
+  });
 });

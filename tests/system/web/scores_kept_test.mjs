@@ -14,9 +14,19 @@ const table = '/home/web_user/poprange/high/RANGE.dat';
 // Ten rows the game's 0 beats, so that every game takes a place.
 const beaten = Array.from({ length: 10 }, (_, k) => `OLD${k}\r\n-${100 * (k + 1)} \r\n`).join('');
 
+// A page in a window of its own: a tab behind another is hidden, and holds its game.
+let windows = 0;
+async function pageInAWindow(browser) {
+  const blank = `about:blank#${++windows}`;
+  const session = await browser.target().createCDPSession();
+  await session.send('Target.createTarget', { url: blank, newWindow: true });
+  await session.detach();
+  return (await browser.waitForTarget((t) => t.url() === blank)).page();
+}
+
 // The page with its clock 30 times as fast and its frames as fast as they go.
-async function fastPage(browser, url) {
-  const page = await browser.newPage();
+async function fastPage(browser, url, { ownWindow = false } = {}) {
+  const page = ownWindow ? await pageInAWindow(browser) : await browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
   await page.evaluateOnNewDocument(() => {
     const now = performance.now.bind(performance), start = now();
@@ -47,15 +57,15 @@ async function seed(page) {
   }), beaten);
 }
 
-async function toTheWait(page, wait) {
+async function toTheWait(page, wait, name = 'AB') {
   await b.waitForPlay(page, 'RANGE');
   await page.waitForFunction(() => document.title.includes("Time's up"), { timeout: 60000, polling: 50 });
   if (wait === 'name') {
     await page.keyboard.press('Space');
     await page.waitForFunction(() => document.title.includes('Type your name'), { timeout: 10000, polling: 50 });
-    await page.keyboard.type('AB');
-    await page.waitForFunction(() => document.getElementById('screen-text').textContent.includes('AB'),
-      { timeout: 10000, polling: 50 });
+    await page.keyboard.type(name);
+    await page.waitForFunction((n) => document.getElementById('screen-text').textContent.includes(n),
+      { timeout: 10000, polling: 50 }, name);
   }
 }
 
@@ -99,10 +109,36 @@ test('a score stays however the page goes, at the wait after the game and during
   assert.deepEqual(failures, [], 'the score, with the name typed so far, is not first in the next visit\'s table');
 });
 
-test('a browser that keeps nothing is said so in the page, with the table and the recording to download', { timeout: 300000 }, async () => {
+test('two tabs whose games end at the same moment both keep their scores, round after round', { timeout: 300000 }, async () => {
   const server = await b.serve();
-  const browser = await b.launch(tools, join(b.scratch('scores_kept_no_storage'), 'profile'));
+  const browser = await b.launch(tools, join(b.scratch('scores_kept_two_tabs'), 'profile'));
   try {
+    const url = `${server.url}?theme=RANGE`;
+    const tabs = [await fastPage(browser, url, { ownWindow: true }), await fastPage(browser, url, { ownWindow: true })];
+    await seed(tabs[0]);
+    const names = [];
+    for (let round = 1; round <= 3; ++round) {
+      // Both load the table before either saves, then end their names together.
+      await Promise.all(tabs.map((tab) => tab.reload()));
+      const mine = tabs.map((tab, i) => `T${i}R${round}`);
+      await Promise.all(tabs.map((tab, i) => toTheWait(tab, 'name', mine[i])));
+      await Promise.all(tabs.map((tab) => tab.keyboard.press('Enter')));
+      await Promise.all(tabs.map((tab) => tab.waitForFunction(() => document.title.includes('Click or press a key to end'),
+        { timeout: 20000, polling: 50 })));
+      names.push(...mine);
+      await tabs[0].reload();
+      const saved = await nextVisitTable(tabs[0]);
+      const rows = saved.split('\r\n').filter((line, i) => i % 2 === 0);
+      assert.deepEqual(names.filter((n) => !rows.includes(n)), [], `round ${round}: the table is ${JSON.stringify(rows)}`);
+    }
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+});
+
+test('a browser that keeps nothing is said so in the page, with the table and the recording to download', { timeout: 300000 }, async () => {
+  await b.browserForTest(tools, join(b.scratch('scores_kept_no_storage'), 'profile'), async (browser, server) => {
     const page = await fastPage(browser, `${server.url}?theme=RANGE`);
     // Every write to the browser's storage and the page's own store refused, as a full quota refuses it.
     await page.evaluateOnNewDocument(() => {
@@ -123,8 +159,5 @@ test('a browser that keeps nothing is said so in the page, with the table and th
     assert.equal(await page.$eval('#download', (e) => !e.hidden), true, 'the recording is not offered');
     assert.equal(await page.$eval('#download-table', (e) => !e.hidden), true, 'the table is no longer offered');
     await page.screenshot({ path: join(b.scratchRoot, 'scores_kept_no_storage', 'said.png') });
-  } finally {
-    await browser.close();
-    server.stop();
-  }
+  });
 });

@@ -9,21 +9,11 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { cpSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import * as b from './browser.mjs';
 
-const tools = await b.needs();
-const server = await b.serve();
-let browser;
-
-before(async () => {
-  browser = await b.launch(tools);
-});
-after(async () => {
-  await browser?.close();
-  server.stop();
-});
+const { tools, server, browser } = await b.browserForFile();
 
 const asking = (page) => page.waitForFunction(() => document.getElementById('notice').textContent === 'Click or tap to play',
   { timeout: 30000, polling: 50 });

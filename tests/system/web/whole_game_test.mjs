@@ -34,9 +34,7 @@ async function playToTheEnd(page, sheet) {
 
 test('a whole game: the name asked for stays in the table, the recording replays on the desktop', { timeout: 300000 }, async () => {
   const dir = b.scratch('whole_game');
-  const server = await b.serve();
-  const browser = await b.launch(tools, join(dir, 'profile'));
-  try {
+  await b.browserForTest(tools, join(dir, 'profile'), async (browser, server) => {
     const page = await browser.newPage();
     // Beeps counted as they start: the game beeps when its time is up.
     await page.evaluateOnNewDocument(() => {
@@ -106,17 +104,12 @@ test('a whole game: the name asked for stays in the table, the recording replays
     // The table lives in the browser's storage: a new visit finds it.
     const kept = await b.afterReload(page, table);
     assert.equal(kept, saved);
-  } finally {
-    await browser.close();
-    server.stop();
-  }
+  });
 });
 
 test('another theme chosen during the name entry keeps the score with the name typed so far', { timeout: 300000 }, async () => {
   const dir = b.scratch('theme_changed_at_the_name');
-  const server = await b.serve();
-  const browser = await b.launch(tools, join(dir, 'profile'));
-  try {
+  await b.browserForTest(tools, join(dir, 'profile'), async (browser, server) => {
     const page = await browser.newPage();
     await page.setViewport({ width: 1280, height: 800 });
     await page.goto(`${server.url}?theme=RANGE`);
@@ -134,8 +127,5 @@ test('another theme chosen during the name entry keeps the score with the name t
       window.poprange.game.userFolderMounted, { timeout: 30000 });
     const kept = await b.gameFile(page, table);
     assert.match(kept, /^HALF\r\n/, `the score is not in the table:\n${kept}`);
-  } finally {
-    await browser.close();
-    server.stop();
-  }
+  });
 });
