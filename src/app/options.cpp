@@ -363,7 +363,8 @@ std::string UsageText(const std::filesystem::path& dataDir, const std::string& w
       "Usage: poprange [options] [THEME]\n"
       "Shoot the targets that pop up; 90 seconds, then the theme's table of the ten best.\n"
       "Mouse: aim; left button: fire; right button: reload an empty magazine (30 points).\n"
-      "Escape: quit. F11 or Alt+Enter: full screen. F12: screenshot.\n"
+      "A controller: a stick aims; A or the right trigger fires; X or the left trigger reloads.\n"
+      "Escape (or Back held on a controller): quit. F11 or Alt+Enter: full screen. F12: screenshot.\n"
       "\n"
       "Options, before or after the theme (-- ends them):\n";
   for (const OptionDoc& doc : DocumentedOptions()) {

@@ -1,18 +1,11 @@
 #include "files/file_lock.hpp"
 
-#include <fcntl.h>
-
-#include <cerrno>
 #include <thread>
 
-#include "files/disk.hpp"
-#include "files/path_text.hpp"
-#include "files/temporary.hpp"
+#include "files/writing.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
-#else
-#include <unistd.h>
 #endif
 
 namespace poprange {

@@ -4,20 +4,12 @@
 #include <system_error>
 #include <utility>
 
-#include "files/disk.hpp"
-#include "files/path_text.hpp"
-#include "files/temporary.hpp"
+#include "files/writing.hpp"
 
 namespace poprange {
 
 namespace fs = std::filesystem;
 using namespace files_internal;
-
-namespace {
-
-std::string Quoted(const fs::path& p) { return PathText(p); }
-
-}  // namespace
 
 namespace {
 

@@ -1,30 +1,13 @@
 #include "files/replacement.hpp"
 
-#include <fcntl.h>
-
-#include <cerrno>
 #include <system_error>
 
-#include "files/disk.hpp"
-#include "files/path_text.hpp"
-#include "files/temporary.hpp"
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "files/writing.hpp"
 
 namespace poprange {
 
 namespace fs = std::filesystem;
 using namespace files_internal;
-
-namespace {
-
-std::string Quoted(const fs::path& p) { return PathText(p); }
-
-}  // namespace
 
 ReplacementFile::~ReplacementFile() { Abandon(); }
 

@@ -12,6 +12,7 @@ Button Which(uint8_t button) { return button == 0 ? Button::Left : Button::Right
 }  // namespace
 
 void Devices::Take(const PortEvent& e, uint64_t now, Keyboard& keys) {
+  used_.Take(e);
   switch (e.kind) {
     case PortEvent::Kind::Point:
       x_ = e.x;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/device_words.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/mouse_reading.hpp"
 #include "platform/pad_input.hpp"
@@ -39,6 +40,8 @@ class Devices {
   // Start-up is over: presses so far no longer count.
   void Forget() { latch_.Forget(); }
 
+  // What the player used last, for the notices' words.
+  Device Used() const { return used_.Used(); }
   bool Hidden() const { return hidden_; }
   bool Quit() const { return quit_; }
 
@@ -57,13 +60,14 @@ class Devices {
   void PressLeft(uint64_t now, Keyboard& keys);
 
   PressLatch latch_;
+  LastDevice used_;
   int fingers_ = 0;
   int16_t fromX_ = 0, fromY_ = 0, aimFromX_ = 0, aimFromY_ = 0;  // where a drag began, and the aim then
   bool dragged_ = false;
   PadInput pad_;
   bool waiting_ = false, typing_ = false, hidden_ = false, quit_ = false;
   uint64_t waitBegan_ = 0, lastRead_ = 0;
-  int16_t x_ = 0, y_ = 0;
+  int16_t x_ = kMouseMaxX / 2 + 1, y_ = kMouseMaxY / 2 + 1;  // where a driver's reset puts the pointer
 };
 
 }  // namespace poprange

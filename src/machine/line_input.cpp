@@ -23,7 +23,7 @@ std::optional<std::string> LineItem(std::string_view line) {
 }
 
 Task<Flow> ReadLine(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& line,
-                    std::string_view notice) {
+                    NoticeWords notice) {
   TextScreen& text = machine.text;
   for (char c : prompt) text.Put(c);
   machine.ShowText();
@@ -39,13 +39,14 @@ Task<Flow> ReadLine(Machine& machine, std::string_view prompt, std::size_t maxLe
     }
     if (!leftOut.empty()) {
       leftOut.clear();
-      machine.ShowNotice({notice, true});
+      machine.ShowNotice(notice);
     }
     if (*key == kKeyEnter) break;
     if (IsNotPc(*key)) {
       // Dropped in silence it would be a name other than the one typed.
-      if (!notice.empty()) {
-        leftOut = NoticeLeavingOut(notice);
+      if (!notice.text.empty()) {
+        // Said until the next key, in the words of the device now in hand.
+        leftOut = NoticeLeavingOut(notice.For(machine.DeviceUsed()).text);
         machine.ShowNotice({leftOut, true});
       }
       continue;
@@ -73,7 +74,7 @@ std::string ItemSoFar(std::string_view line) {
 }
 
 Task<Flow> InputItem(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& item,
-                     std::string_view notice) {
+                     NoticeWords notice) {
   for (;;) {
     // Typed straight into item, so that it holds the line so far at any moment.
     if (const Flow f = co_await ReadLine(machine, prompt, maxLength, item, notice); f != Flow::Go) {

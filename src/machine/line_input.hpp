@@ -25,7 +25,7 @@ inline constexpr std::string_view kAskAgain = "One answer only (put commas in qu
 // The line holds the PC's bytes; a character the PC has not is left out, and
 // the notice (the wait's own, when given) says so until the next key.
 Task<Flow> ReadLine(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& line,
-                    std::string_view notice = {});
+                    NoticeWords notice = {});
 
 // What the notice says after the wait's own when a character the PC has
 // not was typed (the notices' font has not that character either).
@@ -39,6 +39,6 @@ std::string ItemSoFar(std::string_view line);
 // While a line is typed, item holds it as it stands; ended from outside,
 // item is ItemSoFar of the line.
 Task<Flow> InputItem(Machine& machine, std::string_view prompt, std::size_t maxLength, std::string& item,
-                     std::string_view notice = {});
+                     NoticeWords notice = {});
 
 }  // namespace poprange

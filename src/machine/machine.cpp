@@ -63,6 +63,8 @@ void Machine::WriteInteger(int value) {
 void Machine::Show(const Picture& picture, bool frame) {
   screen_.picture = picture;
   screen_.frame = frame;
+  screen_.device = devices_.Used();
+  screen_.notice = notice_.For(screen_.device);
   port_.Show(screen_);
 }
 
@@ -83,8 +85,10 @@ void Machine::ShowPendingText(bool now) {
   Show(screen, false);
 }
 
-void Machine::ShowNotice(const Notice& notice) {
-  screen_.notice = notice;
+void Machine::ShowNotice(const NoticeWords& notice) {
+  notice_ = notice;
+  screen_.device = devices_.Used();
+  screen_.notice = notice.For(screen_.device);
   devices_.Typing(notice.typing);
   if (textPending_) return ShowPendingText(true);
   if (screen_.picture.pixels != nullptr) port_.Show(screen_);
@@ -118,6 +122,9 @@ void Machine::Take(const PortEvent& event) {
 void Machine::TakeEvents() {
   port_.TakeEvents(*this);
   if (devices_.Quit()) Note(Flow::Quit);
+  // Another device in hand: a wait says so at once; in play the next
+  // picture carries it (the frame under way is not the one to show).
+  if (devices_.Used() != screen_.device && !notice_.text.empty()) ShowNotice(notice_);
 }
 
 MouseReading Machine::ReadMouse() {
@@ -133,7 +140,7 @@ std::optional<int> Machine::PollKey() {
   return key;
 }
 
-Task<Flow> Machine::WaitForKey(Notice notice) {
+Task<Flow> Machine::WaitForKey(NoticeWords notice) {
   const uint64_t before = keys.Presses();
   ShowNotice(notice);
   TakeEvents();

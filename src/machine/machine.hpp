@@ -22,6 +22,7 @@
 #include "machine/input_path.hpp"
 #include "machine/mouse_driver.hpp"
 #include "machine/text_screen.hpp"
+#include "platform/device_words.hpp"
 #include "platform/frame_pace.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/platform.hpp"
@@ -73,8 +74,8 @@ class Machine final : EventSink {
   std::optional<int> PollKey();
   // Waits for the next key press (or click) and leaves it in the buffer,
   // with the port saying what it waits for meanwhile.
-  Task<Flow> WaitForKey(Notice notice);
-  Task<Flow> WaitForKey(std::string_view text) { return WaitForKey(Notice{text}); }
+  Task<Flow> WaitForKey(NoticeWords notice);
+  Task<Flow> WaitForKey(std::string_view text) { return WaitForKey(NoticeWords{text}); }
   // Gives the host its turn until what the run waits for has come; then
   // the run goes on from here. Nothing the run holds moves meanwhile.
   struct [[nodiscard]] Pause {
@@ -141,8 +142,10 @@ class Machine final : EventSink {
 
   // --- the rest of the machine ------------------------------------------------
   void Beep() { port_.Play(beep_); }
-  // Shown over the screen from now until the next.
-  void ShowNotice(const Notice& notice);
+  // Shown over the screen from now until the next, in the words of the
+  // device used last (and in another's the moment the player picks it up).
+  void ShowNotice(const NoticeWords& notice);
+  Device DeviceUsed() const { return devices_.Used(); }
   // A folder the user may write (tables, screenshots); empty if none.
   std::filesystem::path UserFolder() { return port_.UserFolder(); }
 
@@ -175,7 +178,8 @@ class Machine final : EventSink {
   std::array<int, Keyboard::kCapacity> heldKeys_{};
   std::size_t heldCount_ = 0;
 
-  Screen screen_;  // as last shown, for a new notice over it
+  Screen screen_;       // as last shown, for a new notice over it
+  NoticeWords notice_;  // the notice up, in every device's words
   bool textPending_ = false;
   uint64_t textShownAt_ = 0;
   TextScreen::Characters words_{};  // the text screen's, for the port

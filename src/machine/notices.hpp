@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/platform.hpp"
+#include "platform/device_words.hpp"
 
 namespace poprange {
 
@@ -15,12 +15,14 @@ inline constexpr std::string_view kNoticeTimeUpPlace =
 inline constexpr std::string_view kNoticeName = "Type your name, then Enter";
 inline constexpr std::string_view kNoticeEnd = "Click or press a key to end";
 
-// Each wait's words for every device, the port choosing by the last one used.
-inline constexpr Notice kWaitTimeUp{kNoticeTimeUp, false, "Time's up: tap to go on", "Time's up: press A"};
-inline constexpr Notice kWaitTimeUpPlace{kNoticeTimeUpPlace, false, "Time's up, and a place is yours: tap to go on",
-                                         "Time's up, and a place is yours: press A, then turn the letters"};
-inline constexpr Notice kWaitName{
-    kNoticeName, true, {}, "Your name: up and down turn the letter, right takes the next, A ends"};
-inline constexpr Notice kWaitEnd{kNoticeEnd, false, "Tap to end", "Press A to end"};
+// Each wait's words for every device; the machine says those of the one used last.
+inline constexpr NoticeWords kWaitTimeUp{kNoticeTimeUp, false, "Time's up: tap to go on", "Time's up: press A"};
+inline constexpr NoticeWords kWaitTimeUpPlace{kNoticeTimeUpPlace, false,
+                                              "Time's up, and a place is yours: tap to go on",
+                                              "Time's up, and a place is yours: press A, then turn the letters"};
+// A phone's keyboard has no Enter: the page's field asks for its Done key.
+inline constexpr NoticeWords kWaitName{kNoticeName, true, "Type your name, then Done",
+                                       "Your name: up and down turn the letter, right takes the next, A ends"};
+inline constexpr NoticeWords kWaitEnd{kNoticeEnd, false, "Tap to end", "Press A to end"};
 
 }  // namespace poprange

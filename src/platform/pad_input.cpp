@@ -184,4 +184,25 @@ void PadInput::Unplugged(PressLatch& latch) {
   nudgeX_ = nudgeY_ = 0;
 }
 
+void PadChanges::Read(const PadReading* reading, EventSink& sink) {
+  if (reading == nullptr) {
+    if (there_) sink.Take(PortEvent{.kind = PortEvent::Kind::PadGone});
+    *this = {};
+    return;
+  }
+  there_ = true;
+  for (std::size_t a = 0; a < axes_.size(); ++a) {
+    const int v = static_cast<int>(std::lround(std::clamp(reading->axes[a], -1.0, 1.0) * 32767));
+    if (v == axes_[a]) continue;
+    axes_[a] = v;
+    sink.Take(PortEvent{.kind = PortEvent::Kind::PadAxis, .button = static_cast<uint8_t>(a), .value = v});
+  }
+  for (std::size_t b = 0; b < buttons_.size(); ++b) {
+    if (reading->buttons[b] == buttons_[b]) continue;
+    buttons_[b] = reading->buttons[b];
+    sink.Take(
+        PortEvent{.kind = PortEvent::Kind::PadButton, .button = static_cast<uint8_t>(b), .value = buttons_[b] ? 1 : 0});
+  }
+}
+
 }  // namespace poprange

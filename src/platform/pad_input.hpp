@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "platform/keyboard.hpp"
+#include "platform/platform.hpp"
 #include "platform/press_latch.hpp"
 
 namespace poprange {
@@ -87,6 +88,25 @@ class PadInput {
   int nudgeX_ = 0, nudgeY_ = 0;   // game pixels the d-pad asked for
   double restX_ = 0, restY_ = 0;  // the part of a driver unit moved but not yet shown
   LetterWheel wheel_;
+};
+
+// A pad that is asked rather than heard (the browser's Gamepad API) is read
+// whole at each turn: what changed since the last reading is what it sends,
+// as the pad events a pad that is heard sends by itself.
+struct PadReading {
+  std::array<double, static_cast<std::size_t>(PadAxis::Count)> axes{};  // -1..1, triggers 0..1
+  std::array<bool, static_cast<std::size_t>(PadButton::Count)> buttons{};
+};
+
+class PadChanges {
+ public:
+  // No reading: no pad there (pulled out, if one was).
+  void Read(const PadReading* reading, EventSink& sink);
+
+ private:
+  std::array<int, static_cast<std::size_t>(PadAxis::Count)> axes_{};
+  std::array<bool, static_cast<std::size_t>(PadButton::Count)> buttons_{};
+  bool there_ = false;
 };
 
 }  // namespace poprange

@@ -29,21 +29,16 @@ enum class Flow : uint8_t {
 // What the program is waiting for, in a player's words ("Time's up: click or
 // press a key"); no text while it waits for nothing. The port shows it in
 // its own colours and font, never the sheet's, in whatever way suits its
-// machine, and leaves the game's own picture as it is. The words name what
-// the player used last: a notice carries them for each device, and the port
-// picks.
-enum class Device : uint8_t { MouseAndKeys, Touch, Pad };
-
+// machine, and leaves the game's own picture as it is. The words already
+// name the device the player used last (device_words.hpp): the port draws
+// them as they come.
 struct Notice {
-  std::string_view text;          // with a mouse and keyboard
-  bool typing = false;            // the wait is for typed text: a port without keys opens its own
-  std::string_view tap{}, pad{};  // on a touch screen, with a controller; empty: text
-
-  std::string_view For(Device device) const {
-    const std::string_view said = device == Device::Touch ? tap : device == Device::Pad ? pad : text;
-    return said.empty() ? text : said;
-  }
+  std::string_view text;
+  bool typing = false;  // the wait is for typed text: a port without keys opens its own
 };
+
+// What the player used last: the words, and a page's hints, name it.
+enum class Device : uint8_t { MouseAndKeys, Touch, Pad };
 
 // One thing a device did. Positions and motions are in the mouse driver's
 // units over the picture (x 0..639, y 0..199): only the port knows where its
@@ -55,7 +50,8 @@ struct PortEvent {
     Press,      // button 0 (left, a finger) or 1 (right, a second finger) went down
     Release,    // and came up
     Fingers,    // value fingers are on the glass now, the first at x, y; button 1: a touchpad
-    Key,        // a key, value its code (keyboard.hpp: its character, or kKeyOther)
+    Key,        // a key, value its code (keyboard.hpp: its character, or kKeyOther);
+                // button kTypedOnGlass: from a touch screen's own keyboard
     PadAxis,    // a pad's axis `button` stands at value (-32768..32767; triggers from 0)
     PadButton,  // a pad's button `button` went down (value 1) or up (0)
     PadGone,    // the pad was pulled out
@@ -68,6 +64,8 @@ struct PortEvent {
   uint8_t button = 0;
   int value = 0;
 };
+
+inline constexpr uint8_t kTypedOnGlass = 1;
 
 class EventSink {
  public:
@@ -82,6 +80,7 @@ struct Screen {
   Picture picture;
   bool frame = false;  // a game frame, not the text screen
   Notice notice;
+  Device device = Device::MouseAndKeys;  // used last
 };
 
 // Mono samples from -1 to 1.

@@ -6,16 +6,22 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "platform/mouse_reading.hpp"
+#include "platform/picture.hpp"
 
 namespace poprange {
 
 // A rectangle in drawable (physical) pixels.
 struct PictureRect {
   int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const PictureRect&) const = default;
 };
+
+// The rows the game's 320 x 200 screen takes: 240 in the 4:3 view.
+constexpr int ShownHeight(bool aspect) { return aspect ? 240 : kScreenHeight; }
 
 // The window's scale at start: the largest whole multiple of the picture
 // that fits the room, or the one asked for if that is no larger; never
@@ -24,6 +30,27 @@ struct PictureRect {
 constexpr int WindowScale(int requested, int roomWidth, int roomHeight, int pictureWidth, int pictureHeight) {
   const int fits = std::max(std::min(roomWidth / pictureWidth, roomHeight / pictureHeight), 1);
   return requested > 0 ? std::min(requested, fits) : fits;
+}
+
+// Room left on a screen for a window's frame and title bar.
+inline constexpr int kFrameAllowanceWidth = 16;
+inline constexpr int kFrameAllowanceHeight = 40;
+
+// The screen a window opens on: the first that holds the point (where the
+// pointer is, so where the player looks), else the first of all.
+constexpr std::size_t ScreenAt(std::span<const PictureRect> screens, int x, int y) {
+  for (std::size_t i = 0; i < screens.size(); ++i) {
+    const PictureRect& s = screens[i];
+    if (x >= s.x && y >= s.y && x < s.x + s.w && y < s.y + s.h) return i;
+  }
+  return 0;
+}
+
+// The scale a window opens at on a screen whose usable area (less its
+// panels and docks) is usable: the game's screen with its frame fits.
+constexpr int OpeningScale(int requested, const PictureRect& usable, bool aspect) {
+  return WindowScale(requested, usable.w - kFrameAllowanceWidth, usable.h - kFrameAllowanceHeight, kScreenWidth,
+                     ShownHeight(aspect));
 }
 
 // The largest whole multiple of the picture that fits the output, centred,
@@ -47,6 +74,13 @@ inline PictureRect PlacePicture(int outWidth, int outHeight, int pictureWidth, i
   return r;
 }
 
+// Where a picture of this width goes on an output: the 640 x 480 text
+// screen as itself, the game's screen as itself or in the 4:3 view.
+inline PictureRect PlaceScreen(int outWidth, int outHeight, int pictureWidth, bool aspect) {
+  if (pictureWidth == kVgaWidth) return PlacePicture(outWidth, outHeight, kVgaWidth, kVgaHeight);
+  return PlacePicture(outWidth, outHeight, kScreenWidth, ShownHeight(aspect));
+}
+
 // For the 4:3 view: the whole multiple the 320-wide picture is blown up by
 // (nearest) before the smooth stretch onto rect. Matching the width keeps
 // columns sharp, so only the 5:6 vertical stretch is interpolated.
@@ -66,13 +100,37 @@ struct DriverPoint {
   int16_t x = 0, y = 0;
 };
 
-inline DriverPoint PointerToDriver(double px, double py, const PictureRect& picture) {
-  if (picture.w <= 0 || picture.h <= 0) return {};
-  const double x = std::floor((px - picture.x) * (kMouseMaxX + 1.0) / picture.w);
-  const double y = std::floor((py - picture.y) * (kMouseMaxY + 1.0) / picture.h);
-  return {static_cast<int16_t>(std::clamp(x, 0.0, double{kMouseMaxX})),
-          static_cast<int16_t>(std::clamp(y, 0.0, double{kMouseMaxY}))};
+// A point from the top-left corner of a picture shown width x height, in
+// the screen's own units (a page's CSS pixels need not be whole).
+inline DriverPoint PointOnPicture(double x, double y, double width, double height) {
+  if (width <= 0 || height <= 0) return {};
+  const double dx = std::floor(x * (kMouseMaxX + 1.0) / width);
+  const double dy = std::floor(y * (kMouseMaxY + 1.0) / height);
+  return {static_cast<int16_t>(std::clamp(dx, 0.0, double{kMouseMaxX})),
+          static_cast<int16_t>(std::clamp(dy, 0.0, double{kMouseMaxY}))};
 }
+
+inline DriverPoint PointerToDriver(double px, double py, const PictureRect& picture) {
+  return PointOnPicture(px - picture.x, py - picture.y, picture.w, picture.h);
+}
+
+// A pointer the system holds still moves the crosshair by its motion: what
+// a motion comes to in driver units, whole, with the part of a unit not yet
+// moved kept for the next one, so a slow hand still moves it.
+class DriverMotion {
+ public:
+  DriverPoint Add(double unitsX, double unitsY) {
+    restX_ += unitsX;
+    restY_ += unitsY;
+    const double wholeX = std::trunc(restX_), wholeY = std::trunc(restY_);
+    restX_ -= wholeX;
+    restY_ -= wholeY;
+    return {static_cast<int16_t>(wholeX), static_cast<int16_t>(wholeY)};
+  }
+
+ private:
+  double restX_ = 0, restY_ = 0;
+};
 
 inline bool Inside(double px, double py, const PictureRect& r) {
   return px >= r.x && py >= r.y && px < r.x + r.w && py < r.y + r.h;

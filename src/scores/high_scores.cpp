@@ -418,7 +418,7 @@ Task<ScoresOutcome> ShowHighScores(Machine& machine, const TableGame& game, High
     name.emplace();
     owed.Typing(&*name);
     machine.ShowNotice(kWaitName);
-    flow = co_await InputItem(machine, "You name?...", kNameLength, *name, kNoticeName);
+    flow = co_await InputItem(machine, "You name?...", kNameLength, *name, kWaitName);
     machine.ShowNotice({});
     owed.Named(&*name);
   }

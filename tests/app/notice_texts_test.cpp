@@ -15,11 +15,15 @@ namespace poprange {
 namespace {
 
 TEST(NoticeTexts, EveryCharacterOfEveryNoticeHasItsGlyph) {
-  std::vector<std::string> texts = {std::string(kNoticeTimeUp), std::string(kNoticeTimeUpPlace),
-                                    std::string(kNoticeName), std::string(kNoticeEnd)};
-  for (int speed = -3; speed <= 3; ++speed) texts.push_back(WatchNotice(speed, false));
-  texts.push_back(NoticeLeavingOut(kNoticeName));
-  texts.push_back(WatchNotice(0, true));
+  std::vector<std::string> texts;
+  for (const Device device : {Device::MouseAndKeys, Device::Touch, Device::Pad}) {
+    for (const NoticeWords& wait : {kWaitTimeUp, kWaitTimeUpPlace, kWaitName, kWaitEnd}) {
+      texts.emplace_back(wait.For(device).text);
+      texts.push_back(NoticeLeavingOut(wait.For(device).text));
+    }
+    for (int speed = -3; speed <= 3; ++speed) texts.push_back(WatchNotice(speed, false, device));
+    texts.push_back(WatchNotice(0, true, device));
+  }
   const auto& unknown = Glyph('?');
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);

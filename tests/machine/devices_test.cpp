@@ -3,9 +3,13 @@
 #include "machine/devices.hpp"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "machine/host.hpp"
+#include "machine/line_input.hpp"
 #include "machine/machine.hpp"
+#include "machine/notices.hpp"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +79,9 @@ TEST(Devices, AsATouchpadADragMovesTheCrosshairByItsLengthAndATapFiresWhereTheCr
   auto pad = [&](int n, int16_t x = 0, int16_t y = 0) {
     devices.Take(PortEvent{.kind = PortEvent::Kind::Fingers, .x = x, .y = y, .button = 1, .value = n}, 0, keys);
   };
+  EXPECT_EQ(devices.Read(0, keys), (MouseReading{320, 100, false, false}))
+      << "before any device says where, the pointer is in the middle, as a driver's reset leaves it: "
+         "a touchpad's or a pad's first drag starts there, not in a corner";
   devices.Take(PortEvent{.kind = PortEvent::Kind::Point, .x = 320, .y = 100}, 0, keys);
   pad(1, 50, 150);
   EXPECT_EQ(devices.Read(0, keys), (MouseReading{320, 100, false, false})) << "a finger landing neither aims nor fires";
@@ -147,6 +154,90 @@ TEST(Devices, AClickAtTheMachinesWaitEndsItAfterTheGrace) {
     EXPECT_EQ(machine.PollKey(), kKeyOther) << c.why;
     EXPECT_EQ(machine.PollKey(), std::nullopt) << "one key for the click that counted";
   }
+}
+
+}  // namespace
+}  // namespace poprange
+
+namespace poprange {
+namespace {
+
+// A player who picks up one device after another during a wait; the port
+// keeps every notice it is given.
+class HandsPort final : public Platform {
+ public:
+  uint64_t Ticks() override { return now; }
+  void Sleep(uint64_t tick) override { now = std::max(now, tick); }
+  double LocalSeconds() override { return 36000; }
+  // Each call hands the next batch.
+  void TakeEvents(EventSink& sink) override {
+    if (next < calls.size())
+      for (const PortEvent& e : calls[next++]) sink.Take(e);
+  }
+  void Show(const Screen& screen) override {
+    const std::string said = std::string(screen.notice.text) + (screen.notice.typing ? " (typing)" : "");
+    if (notices.empty() || notices.back() != said) notices.push_back(said);
+  }
+  void Play(const Sound&) override {}
+  std::filesystem::path UserFolder() override { return {}; }
+  uint64_t now = 1000;
+  std::vector<std::vector<PortEvent>> calls;
+  std::size_t next = 0;
+  std::vector<std::string> notices;
+};
+
+TEST(Devices, AWaitSaysTheWordsOfTheDeviceUsedLastAndChangesThemTheMomentAnotherIsPickedUp) {
+  using K = PortEvent::Kind;
+  const PortEvent finger{.kind = K::Fingers, .value = 1}, lifted{.kind = K::Fingers, .value = 0};
+  const PortEvent stick{.kind = K::PadAxis, .value = 30000}, still{.kind = K::PadAxis, .value = 0};
+  const PortEvent gone{.kind = K::PadGone}, key{.kind = K::Key, .value = 'j'};
+  const NoticeWords wait{"Press a key", false, "Tap", "Press A"};
+  const struct {
+    std::vector<PortEvent> before, during;
+    std::vector<std::string> notices;
+    const char* why;
+  } cases[] = {
+      {{}, {key}, {"Press a key", ""}, "a keyboard all along"},
+      {{finger, lifted}, {key}, {"Tap", "Press a key", ""}, "fingers in play: the wait begins in a finger's words"},
+      {{stick, still},
+       {finger, lifted, key},
+       {"Press A", "Tap", "Press a key", ""},
+       "the pad, then a finger, mid-wait"},
+      {{finger, lifted},
+       {stick, still, gone, key},
+       {"Tap", "Press A", "Tap", "Press a key", ""},
+       "a pad picked up and pulled out: the finger's words again"},
+  };
+  for (const auto& c : cases) {
+    HandsPort port;
+    // With the picture the notice goes over, and a turn before the wait begins.
+    port.calls = {c.before, {}};
+    for (const PortEvent& e : c.during) port.calls.push_back({e});
+    Machine machine(port);
+    machine.PresentFrame();
+    port.notices.clear();
+    EXPECT_EQ(RunToEnd(machine, machine.WaitForKey(wait)), Flow::Go) << c.why;
+    EXPECT_EQ(port.notices, c.notices) << c.why;
+  }
+}
+
+TEST(Devices, TheNameSaysAKeyLeftOutInTheWordsOfTheDeviceInHand) {
+  HandsPort port;
+  // A phone's keyboard: the finger's words stay while it types.
+  const auto glass = [](int code) {
+    return PortEvent{.kind = PortEvent::Kind::Key, .button = kTypedOnGlass, .value = code};
+  };
+  port.calls = {
+      {PortEvent{.kind = PortEvent::Kind::Fingers, .value = 1}}, {}, {glass(kKeyNotPc + 0xD8)}, {glass(kKeyEnter)}};
+  Machine machine(port);
+  machine.PresentFrame();
+  port.notices.clear();
+  machine.ShowNotice(kWaitName);
+  std::string line;
+  EXPECT_EQ(RunToEnd(machine, ReadLine(machine, "Name?", 25, line, kWaitName)), Flow::Go);
+  const std::string name(kWaitName.tap);
+  EXPECT_EQ(port.notices,
+            (std::vector<std::string>{name + " (typing)", NoticeLeavingOut(name) + " (typing)", name + " (typing)"}));
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST(ReadLine, TypesThePcsBytesAndSaysWhenACharacterIsLeftOut) {
   // J, u with a diaeresis, O with a stroke, r, Enter.
   port.AddThenKeys({'J', kKeyPc + 0x81, kKeyNotPc + 0xD8, 'r', kKeyEnter});
   std::string line;
-  EXPECT_EQ(RunToEnd(machine, ReadLine(machine, "Name?", 25, line, "Type it")), Flow::Go);
+  EXPECT_EQ(RunToEnd(machine, ReadLine(machine, "Name?", 25, line, NoticeWords{"Type it", true})), Flow::Go);
   EXPECT_EQ(line, "J\x81r");
   EXPECT_EQ(machine.text.Row(1), "Name?J\x81r");
   EXPECT_EQ(port.Notices(), (std::vector<std::string>{"typing: " + NoticeLeavingOut("Type it"), "typing: Type it"}));

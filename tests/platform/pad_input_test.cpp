@@ -184,5 +184,49 @@ TEST(LetterWheel, TurnsComeAsTheKeysTheyStandForAndLineInputSeesTheName) {
   EXPECT_EQ(Drain(keys), (std::vector<int>{'A', kKeyBackspace, 'B'}));
 }
 
+struct Taken final : EventSink {
+  void Take(const PortEvent& e) override { events.push_back(e); }
+  std::vector<PortEvent> events;
+};
+
+TEST(PadChanges, APadReadWholeSendsWhatChangedAndItsGoingOnce) {
+  PadChanges changes;
+  Taken sink;
+  PadReading reading;
+  reading.axes[static_cast<std::size_t>(PadAxis::LeftX)] = -1.5;  // past the rim: as far as it goes
+  reading.axes[static_cast<std::size_t>(PadAxis::RightTrigger)] = 0.5;
+  reading.buttons[static_cast<std::size_t>(PadButton::A)] = true;
+  changes.Read(&reading, sink);
+  ASSERT_EQ(sink.events.size(), 3U);
+  EXPECT_EQ(sink.events[0].kind, PortEvent::Kind::PadAxis);
+  EXPECT_EQ(sink.events[0].button, static_cast<uint8_t>(PadAxis::LeftX));
+  EXPECT_EQ(sink.events[0].value, -32767);
+  EXPECT_EQ(sink.events[1].button, static_cast<uint8_t>(PadAxis::RightTrigger));
+  EXPECT_EQ(sink.events[1].value, 16384);
+  EXPECT_EQ(sink.events[2].kind, PortEvent::Kind::PadButton);
+  EXPECT_EQ(sink.events[2].button, static_cast<uint8_t>(PadButton::A));
+  EXPECT_EQ(sink.events[2].value, 1);
+
+  sink.events.clear();
+  changes.Read(&reading, sink);
+  EXPECT_TRUE(sink.events.empty()) << "the same reading again is no news";
+
+  reading.buttons[static_cast<std::size_t>(PadButton::A)] = false;
+  reading.axes[static_cast<std::size_t>(PadAxis::LeftX)] = -kStickDeadZone / 2;
+  changes.Read(&reading, sink);
+  ASSERT_EQ(sink.events.size(), 2U);
+  EXPECT_EQ(sink.events[1].value, 0);
+
+  sink.events.clear();
+  changes.Read(nullptr, sink);
+  changes.Read(nullptr, sink);
+  ASSERT_EQ(sink.events.size(), 1U);
+  EXPECT_EQ(sink.events[0].kind, PortEvent::Kind::PadGone);
+  // Plugged in again, it starts from nothing held.
+  sink.events.clear();
+  changes.Read(&reading, sink);
+  EXPECT_EQ(sink.events.size(), 2U);
+}
+
 }  // namespace
 }  // namespace poprange

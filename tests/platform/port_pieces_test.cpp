@@ -8,7 +8,6 @@
 
 #include "platform/beep_tone.hpp"
 #include "platform/frame_pace.hpp"
-#include "platform/kept_notice.hpp"
 #include "platform/palette_table.hpp"
 #include "platform/press_latch.hpp"
 
@@ -150,22 +149,6 @@ TEST(MakeBeep, SilentEndsFullMiddleAndThePitch) {
   for (std::size_t i = 1; i < s.size(); ++i)
     if ((s[i] < 0) != (s[i - 1] < 0)) ++flips;
   EXPECT_NEAR(flips, 400, 2);
-}
-
-TEST(KeptNotice, SaysTheWordsOfEachDeviceAndTheMouseAndKeysWordsWhereADeviceHasNone) {
-  KeptNotice kept;
-  {
-    const std::string text = "Click to end", pad = "Press A to end";
-    kept.Keep(Notice{text, true, {}, pad});
-  }  // a copy: the notice's own text may be gone
-  EXPECT_EQ(kept.For(Device::MouseAndKeys), "Click to end");
-  EXPECT_EQ(kept.For(Device::Touch), "Click to end");
-  EXPECT_EQ(kept.For(Device::Pad), "Press A to end");
-  EXPECT_TRUE(kept.Typing());
-  kept.Keep(Notice{std::string(200, 'x')});
-  EXPECT_EQ(kept.For(Device::Pad).size(), KeptNotice::kLongest) << "a notice too long is cut, not overrun";
-  kept.Keep({});
-  EXPECT_TRUE(kept.For(Device::Touch).empty());
 }
 
 }  // namespace

@@ -26,6 +26,36 @@ TEST(WindowScale, LargestThatFitsOrSmallerIfAskedFor) {
   for (const Case& c : cases) EXPECT_EQ(WindowScale(c.requested, c.roomW, c.roomH, c.picW, c.picH), c.scale) << c.why;
 }
 
+TEST(OpeningScale, FitsTheScreenUnderThePointer) {
+  // A handheld's 1280 x 800 beside a 4K monitor, a 1080p one above them.
+  const PictureRect screens[] = {{0, 0, 1280, 800}, {1280, 0, 3840, 2160}, {0, -1080, 1920, 1080}};
+  const PictureRect usable[] = {{0, 0, 1280, 800}, {1280, 0, 3840, 2100}, {0, -1080, 1920, 1040}};
+  struct Case {
+    const char* why;
+    int pointerX, pointerY, requested;
+    bool aspect;
+    std::size_t screen;
+    int scale;
+  };
+  const Case cases[] = {
+      {"on the handheld, 3x leaves room for the frame", 640, 400, 0, false, 0, 3},
+      {"on the 4K monitor", 2000, 1000, 0, false, 1, 10},
+      {"its 4:3 view is taller", 2000, 1000, 0, true, 1, 8},
+      {"on the monitor above, its own left edge", 0, -1, 0, false, 2, 5},
+      {"the first row of the second screen is the second's", 1280, 0, 0, false, 1, 10},
+      {"a pointer off every screen opens on the first", 9000, 9000, 0, false, 0, 3},
+      {"asked for more than the handheld holds", 10, 10, 6, false, 0, 3},
+      {"asked for less", 2000, 1000, 2, false, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::size_t screen = ScreenAt(screens, c.pointerX, c.pointerY);
+    EXPECT_EQ(screen, c.screen);
+    EXPECT_EQ(OpeningScale(c.requested, usable[screen], c.aspect), c.scale);
+  }
+  EXPECT_EQ(ScreenAt({}, 5, 5), 0u) << "no screen said: the first";
+}
+
 TEST(PlacePicture, WholeMultipleCentredElseFitted) {
   struct Case {
     const char* why;
@@ -87,6 +117,38 @@ TEST(PointerToDriver, TwoUnitsAPixelClampedToThePicture) {
     EXPECT_EQ(p.x, c.x) << c.why;
     EXPECT_EQ(p.y, c.y) << c.why;
   }
+}
+
+TEST(PointOnPicture, APagesPointInDriverUnitsClamped) {
+  struct Case {
+    double x, y, w, h;
+    int16_t dx, dy;
+  };
+  const Case cases[] = {
+      {0, 0, 960, 600, 0, 0},         {959.9, 599.9, 960, 600, 639, 199},
+      {480, 300, 960, 600, 320, 100}, {1.5, 3, 960, 600, 1, 1},  // a driver unit is 1.5 CSS pixels across
+      {-20, -5, 960, 600, 0, 0},      {2000, 900, 960, 600, 639, 199},
+      {320, 240, 640, 480, 320, 100},  // the 4:3 view: stretched rows, the same units
+      {10, 10, 0, 0, 0, 0},            // no picture shown yet
+  };
+  for (const Case& c : cases) {
+    const DriverPoint p = PointOnPicture(c.x, c.y, c.w, c.h);
+    EXPECT_EQ(p.x, c.dx) << c.x << "," << c.y;
+    EXPECT_EQ(p.y, c.dy) << c.x << "," << c.y;
+  }
+}
+
+TEST(DriverMotion, KeepsThePartOfAUnitForTheNextMotion) {
+  DriverMotion motion;
+  // A third of a unit at a time: nothing, nothing, then one whole unit.
+  EXPECT_EQ(motion.Add(1.0 / 3, -1.0 / 3).x, 0);
+  EXPECT_EQ(motion.Add(1.0 / 3, -1.0 / 3).x, 0);
+  const DriverPoint third = motion.Add(0.4, -0.4);
+  EXPECT_EQ(third.x, 1);
+  EXPECT_EQ(third.y, -1);
+  // Back the other way, the rest (about 0.07) is given up before a whole unit goes.
+  EXPECT_EQ(motion.Add(-1.0, 0).x, 0);
+  EXPECT_EQ(motion.Add(-1.0, 0).x, -1);
 }
 
 TEST(PointerToDriver, HiDpiWindowPointsBecomePixels) {

@@ -3,8 +3,8 @@
 import { $, forTools, say, state } from './state.js';
 import { cannotRun, loading, loaded } from './loading.js';
 import { drawView, layout } from './layout.js';
-import { showScreen } from './screens.js';
-import { showNotice } from './notice.js';
+import { deviceUsed, showScreen } from './screens.js';
+import { fieldOpen, showNotice } from './notice.js';
 import { runProgram, stop } from './program.js';
 import { hideRecording, hideTable, offerRecording, offerTable } from './recording.js';
 import { askSeed, hideSending, offerSending } from './board.js';
@@ -88,9 +88,14 @@ export async function start(run) {
         if (typing) run.nameTyped = true;
         if (!run.replay) showScreen(typing ? 'name' : text ? 'wait' : 'play');
       },
+      onDevice: deviceUsed,
       onModule: (module) => {
         m = module;
         m.touchAim = state.touchAim;
+        // The device that started this game, for its first words: the one
+        // used last, or the gesture's.
+        m.startedBy = state.device || state.startedBy;
+        m.fieldOpen = fieldOpen;
         state.game = m;
         forTools.game = m;
         forTools.theme = run.theme;

@@ -16,11 +16,11 @@ export function browsersKey(e) {
 export function firstGesture() {
   const screen = $('screen');
   return new Promise((begin) => {
-    const press = () => done();
+    const press = (e) => done(e.type === 'touchstart' || e.pointerType === 'touch' ? 'touch' : 'keys');
     const key = (e) => {
       if (browsersKey(e)) return;
       e.preventDefault();  // a Space would scroll the page
-      done();
+      done('keys');
     };
     // A gamepad's button starts it too; the browser lets no sound start on one.
     let watching = true;
@@ -30,10 +30,12 @@ export function firstGesture() {
         .some((pad) => pad && pad.buttons.some((b) => b.pressed));
       if (!any) { requestAnimationFrame(pads); return; }
       state.silentStart = !state.audio || state.audio.state !== 'running';
-      done();
+      done('pad');
     };
     requestAnimationFrame(pads);
-    function done() {
+    // The game's first words name the device that started it.
+    function done(by) {
+      state.startedBy = by;
       watching = false;
       screen.removeEventListener('pointerdown', press);
       screen.removeEventListener('touchstart', press);

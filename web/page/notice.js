@@ -27,6 +27,9 @@ export function showNotice(text, typing) {
   }
 }
 
+// The field is open: its keys are a touch screen's own keyboard's.
+export function fieldOpen() { return !$('typing-box').hidden; }
+
 function typeKey(key) {
   window.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
 }

@@ -11,49 +11,66 @@ import { $, state, touch } from './state.js';
 import { layout } from './layout.js';
 import { playScreen } from './locks.js';
 
-const hints = touch ? {
-  before: 'tap the picture to play',
-  watch: 'tap the picture to watch the game',
-  play: 'finger: aim · tap: fire · two-finger tap: reload an empty magazine · End the game: stop early',
-  wait: 'tap the picture to go on',
-  name: 'type your name in the field, then Done',
-  replay: 'watching a recording · Stop watching: end it',
-  over: '',
-} : {
-  before: 'click the picture to play, or press a key while it has the focus',
-  watch: 'click the picture to watch the game, or press a key while it has the focus',
-  play: 'mouse: aim · left button: fire · right button: reload an empty magazine · Esc: end the game',
-  wait: 'click the picture or press a key to go on',
-  name: 'type your name · Backspace: rub out · Enter: done',
-  replay: 'Space: pause · right arrow: faster · left arrow: slower · Esc: stop watching',
-  over: '',
+// The hints name the device in hand as the game's notices do: the one the
+// game says was used last, and before a game has said, the page's guess.
+const hints = {
+  touch: {
+    before: 'tap the picture to play',
+    watch: 'tap the picture to watch the game',
+    play: 'finger: aim · tap: fire · two-finger tap: reload an empty magazine · End the game: stop early',
+    wait: 'tap the picture to go on',
+    name: 'type your name in the field, then Done',
+    replay: 'tap: pause · Stop watching: end it',
+    over: '',
+  },
+  keys: {
+    before: 'click the picture to play, or press a key while it has the focus',
+    watch: 'click the picture to watch the game, or press a key while it has the focus',
+    play: 'mouse: aim · left button: fire · right button: reload an empty magazine · Esc: end the game',
+    wait: 'click the picture or press a key to go on',
+    name: 'type your name · Backspace: rub out · Enter: done',
+    replay: 'Space: pause · right arrow: faster · left arrow: slower · Esc: stop watching',
+    over: '',
+  },
+  pad: {
+    before: 'press a button of the pad to play (its sound starts on a click or a key)',
+    watch: 'press a button of the pad to watch the game',
+    play: 'stick: aim · right trigger or A: fire · left trigger or X: reload an empty magazine · Back held: end the game',
+    wait: 'press A to go on',
+    name: 'up and down: turn the letter · right: the next · left: back · A: done',
+    replay: 'A: pause · right on the d-pad: faster · left: slower · B: stop watching',
+    over: '',
+  },
 };
-
-// With a finger as a touchpad, and with a gamepad in hand.
+// With a finger as a touchpad.
 const touchpadPlay = 'drag: aim · tap: fire · two-finger tap: reload an empty magazine · End the game: stop early';
-const padHints = {
-  before: 'press a button of the pad to play (its sound starts on a click or a key)',
-  watch: 'press a button of the pad to watch the game',
-  play: 'stick: aim · right trigger or A: fire · left trigger or X: reload an empty magazine · Back held: end the game',
-  wait: 'press A to go on',
-  name: 'up and down: turn the letter · right: the next · left: back · A: done',
-};
 
 function padInHand() {
   return [...(navigator.getGamepads ? navigator.getGamepads() : [])].some((pad) => pad && pad.connected);
 }
 
+export function deviceInHand() {
+  if (state.device) return state.device;
+  return padInHand() ? 'pad' : touch ? 'touch' : 'keys';
+}
+
 function hintFor(name) {
-  if (padInHand() && padHints[name]) return padHints[name];
-  if (touch && name === 'play' && state.touchAim === 'touchpad') return touchpadPlay;
-  return hints[name];
+  const device = deviceInHand();
+  if (device === 'touch' && name === 'play' && state.touchAim === 'touchpad') return touchpadPlay;
+  return hints[device][name];
 }
 
 let shown = null;
 
-// A pad plugged in or pulled out changes the words of the screen now up.
+// A pad plugged in or pulled out changes the guess; the game names the
+// device it sees used (keys, touch, pad).
 for (const type of ['gamepadconnected', 'gamepaddisconnected'])
   window.addEventListener(type, () => { if (shown) $('keys').textContent = hintFor(shown); });
+
+export function deviceUsed(device) {
+  state.device = device;
+  if (shown) $('keys').textContent = hintFor(shown);
+}
 
 export function currentScreen() { return shown; }
 

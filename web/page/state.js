@@ -20,6 +20,8 @@ export const state = {
   updated: false,      // a new version of the site has taken over: reload before the next game
   begun: false,        // a game has been asked for
   run: null,           // what the game in play (or the last one) was started with
+  startedBy: null,     // what started the first game: 'keys' (a click or a key), 'touch', 'pad'
+  device: null,        // the device the game last said was used: 'keys', 'touch', 'pad'
   // How a finger aims: as a touchpad (the finger never covers the target), the
   // phones' default, or where it touches.
   touchAim: params.get('touch') || stored('poprange-touch-aim') || (touch ? 'touchpad' : 'direct'),

@@ -1,8 +1,12 @@
 // The port's events: SDL's, as the contract's, and the window's own keys.
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <vector>
 
-#include "platform/sdl/screenshot.hpp"
+#include "files/console.hpp"
+#include "files/screenshot.hpp"
+#include "platform/local_time.hpp"
 #include "platform/sdl/sdl_port.hpp"
 
 namespace poprange::sdl {
@@ -32,26 +36,15 @@ void SdlPort::TakeEvents(EventSink& sink) {
 void SdlPort::Nudge(int windowDx, int windowDy, EventSink& sink) {
   // As far as the pointer would go over the picture, times the sensitivity.
   const double perPixel = options_.sensitivity / window_.Scale();
-  restX_ += windowDx * perPixel * 2;
-  restY_ += windowDy * perPixel;
-  const double wholeX = std::trunc(restX_), wholeY = std::trunc(restY_);
-  restX_ -= wholeX;
-  restY_ -= wholeY;
-  aimX_ = static_cast<int16_t>(std::clamp(aimX_ + wholeX, 0.0, double{kMouseMaxX}));
-  aimY_ = static_cast<int16_t>(std::clamp(aimY_ + wholeY, 0.0, double{kMouseMaxY}));
+  const DriverPoint by = motion_.Add(windowDx * perPixel * 2, windowDy * perPixel);
+  aimX_ = static_cast<int16_t>(std::clamp(aimX_ + by.x, 0, int{kMouseMaxX}));
+  aimY_ = static_cast<int16_t>(std::clamp(aimY_ + by.y, 0, int{kMouseMaxY}));
   sink.Take(PortEvent{.kind = PortEvent::Kind::Point, .x = aimX_, .y = aimY_});
 }
 
 void SdlPort::HandleEvent(const SDL_Event& event, EventSink& sink) {
-  if (pads_.Handle(event, sink)) {
-    const bool aiming = event.type == SDL_CONTROLLERAXISMOTION && std::abs(event.caxis.value) > 32767 * kStickDeadZone;
-    if (event.type == SDL_CONTROLLERBUTTONDOWN || aiming) UseDevice(Device::Pad);
-    return;
-  }
-  if (event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN)
-    UseDevice(event.type == SDL_MOUSEBUTTONDOWN && event.button.which == SDL_TOUCH_MOUSEID ? Device::Touch
-                                                                                           : Device::MouseAndKeys);
-  if (event.type == SDL_FINGERDOWN) UseDevice(Device::Touch);
+  if (pads_.Handle(event, sink)) return;
+  if (TouchAsFingers(event, sink)) return;
   Keys keys{sink};
   switch (event.type) {
     case SDL_QUIT:
@@ -100,6 +93,21 @@ void SdlPort::HandleEvent(const SDL_Event& event, EventSink& sink) {
   }
 }
 
+bool SdlPort::TouchAsFingers(const SDL_Event& event, EventSink& sink) {
+  // SDL's mouse made up from a finger: one finger on the glass, so that
+  // the notices name the touch screen.
+  const bool motion = event.type == SDL_MOUSEMOTION && event.motion.which == SDL_TOUCH_MOUSEID;
+  const bool button = (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) &&
+                      event.button.which == SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT;
+  if (!motion && !button) return false;
+  const DriverPoint p =
+      motion ? window_.Pointer(event.motion.x, event.motion.y) : window_.Pointer(event.button.x, event.button.y);
+  const bool down = motion ? (event.motion.state & SDL_BUTTON_LMASK) != 0 : event.type == SDL_MOUSEBUTTONDOWN;
+  if (motion && !down) return true;
+  sink.Take(PortEvent{.kind = PortEvent::Kind::Fingers, .x = p.x, .y = p.y, .value = down ? 1 : 0});
+  return true;
+}
+
 void SdlPort::HandleWindowEvent(const SDL_WindowEvent& event, EventSink& sink) {
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
@@ -129,7 +137,21 @@ void SdlPort::HandleKey(const SDL_KeyboardEvent& key, EventSink& sink) {
   const KeyMeaning meaning = typing_.KeyDown(key.keysym.sym, key.keysym.mod, keys);
   if (key.repeat != 0) return;
   if (meaning == KeyMeaning::ToggleFullscreen && window_.ToggleFullscreen()) redraw_ = true;
-  if (meaning == KeyMeaning::Screenshot) Flash(SaveScreenshot(UserFolder(), window_.Shown(), window_.Scale()));
+  if (meaning == KeyMeaning::Screenshot) Flash(Screenshot());
+}
+
+std::string SdlPort::Screenshot() {
+  const Picture& shown = window_.Shown();
+  if (shown.pixels == nullptr) return {};  // nothing shown yet
+  const std::filesystem::path folder = UserFolder();
+  if (folder.empty()) {
+    WriteErrorLine(std::string("poprange: no folder for screenshots (SDL: ") + SDL_GetError() + ")");
+    return "No folder for screenshots";
+  }
+  const auto w = static_cast<std::size_t>(shown.width), h = static_cast<std::size_t>(shown.height);
+  std::vector<uint8_t> rgb(w * h * 3);
+  PictureRgb(shown, rgb.data());
+  return SaveScreenshot(folder, LocalTime(std::time(nullptr)), w, h, rgb.data(), window_.Scale());
 }
 
 }  // namespace poprange::sdl

@@ -74,10 +74,10 @@ bool SdlPort::Open(std::string& error) {
   {
     // Probing for a display that is not there makes some libraries talk.
     const QuietStderr quiet;
-    if (options_.presenter == SdlOptions::Presenter::Auto) {
+    if (options_.presenter == Presenter::Auto) {
       std::string name;
       if (const std::optional<bool> software = ProbeSoftwareRenderer(name)) {
-        options_.presenter = *software ? SdlOptions::Presenter::Surface : SdlOptions::Presenter::Gpu;
+        options_.presenter = *software ? Presenter::Surface : Presenter::Gpu;
         probed = *software ? "the renderer would draw in software (" + name + ")" : "the renderer is " + name;
       }
     }
@@ -149,22 +149,14 @@ void SdlPort::ShowNow() {
 }
 
 void SdlPort::Show(const Screen& screen) {
-  const Notice& notice = screen.notice;
-  if (notice.text != notice_.For(Device::MouseAndKeys) || notice.For(Device::Pad) != notice_.For(Device::Pad) ||
-      notice.typing != notice_.Typing()) {
-    notice_.Keep(notice);
+  if (screen.notice.text != notice_) {
+    notice_.assign(screen.notice.text);
     SayNotice();
   }
   if (flashUntil_ != 0 && Ticks() >= flashUntil_) PutNotice();
   // The picture goes on screen the moment it is given.
   window_.Keep(screen.picture);
   ShowNow();
-}
-
-void SdlPort::UseDevice(Device device) {
-  if (device == device_) return;
-  device_ = device;
-  SayNotice();
 }
 
 void SdlPort::SayNotice() {
@@ -176,16 +168,16 @@ void SdlPort::SayNotice() {
     std::copy_n(part.data(), k, title.data() + n);
     n += k;
   };
-  put(options_.title);
-  if (!notice_.For(device_).empty()) put(" \xE2\x80\x94 ");
-  put(notice_.For(device_));
+  put(kWindowTitle);
+  if (!notice_.empty()) put(" \xE2\x80\x94 ");
+  put(notice_);
   window_.SetTitle(std::string_view(title.data(), n));
   PutNotice();
 }
 
 void SdlPort::PutNotice() {
   if (flashUntil_ != 0 && Ticks() >= flashUntil_) flashUntil_ = 0;
-  window_.SetNotice(flashUntil_ != 0 ? std::string_view(flash_) : notice_.For(device_));
+  window_.SetNotice(flashUntil_ != 0 ? std::string_view(flash_) : std::string_view(notice_));
   redraw_ = true;
 }
 
@@ -230,7 +222,7 @@ std::filesystem::path SdlPort::UserFolder() {
 
 }  // namespace sdl
 
-std::unique_ptr<Platform> CreateSdlPlatform(const SdlOptions& options, std::string& error) {
+std::unique_ptr<Platform> CreateSdlPlatform(const WindowSettings& options, std::string& error) {
   auto port = std::make_unique<sdl::SdlPort>(options);
   if (!port->Open(error)) return nullptr;
   return port;

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/kept_notice.hpp"
 #include "platform/platform.hpp"
+#include "platform/screen_layout.hpp"
 #include "platform/sdl/beep_device.hpp"
 #include "platform/sdl/key_map.hpp"
 #include "platform/sdl/pads.hpp"
@@ -32,7 +32,7 @@ struct SdlSession {
 
 class SdlPort final : public Platform {
  public:
-  explicit SdlPort(const SdlOptions& options) : options_(options) {}
+  explicit SdlPort(const WindowSettings& options) : options_(options) { notice_.reserve(160); }
   ~SdlPort() override;
   SdlPort(const SdlPort&) = delete;
   SdlPort& operator=(const SdlPort&) = delete;
@@ -52,15 +52,17 @@ class SdlPort final : public Platform {
   void ShowNow();
   void HandleEvent(const SDL_Event& event, EventSink& sink);
   void HandleWindowEvent(const SDL_WindowEvent& event, EventSink& sink);
+  bool TouchAsFingers(const SDL_Event& event, EventSink& sink);
   void HandleKey(const SDL_KeyboardEvent& key, EventSink& sink);
   // The game's notice, or for a moment the port's own (where F12 put the picture).
   void PutNotice();
-  // The title and the line in the words of the device used last.
+  // The title and the line.
   void SayNotice();
-  void UseDevice(Device device);
   // The relative mouse moved by this much of the window: the aim moves.
   void Nudge(int windowDx, int windowDy, EventSink& sink);
   void Flash(const std::string& said);
+  // F12: the picture shown, saved; the words that say where.
+  std::string Screenshot();
 
   // The keyboard's codes, as events.
   struct Keys {
@@ -69,19 +71,18 @@ class SdlPort final : public Platform {
   };
 
   SdlSession session_;  // first, so it goes last
-  SdlOptions options_;
+  WindowSettings options_;
   Window window_;
   KeyTranslator typing_;
   BeepDevice speaker_;
   uint64_t frequency_ = 1;
 
   bool redraw_ = false;
-  bool quit_ = false;  // a closed window: said once
-  KeptNotice notice_;  // the game's, in each device's words
-  Device device_ = Device::MouseAndKeys;
+  bool quit_ = false;   // a closed window: said once
+  std::string notice_;  // the game's, kept: its words may be gone by the next call
   Pads pads_;
   int16_t aimX_ = kMouseMaxX / 2, aimY_ = kMouseMaxY / 2;  // the relative mouse's
-  double restX_ = 0, restY_ = 0;                           // and its part of a driver unit
+  DriverMotion motion_;                                    // and its part of a driver unit
   uint64_t spinMicroseconds_ = 0;
   unsigned timerPeriod_ = 0;  // ms asked of the system's timer, 0 for none
   std::string flash_;

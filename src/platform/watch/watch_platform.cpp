@@ -8,15 +8,18 @@ namespace poprange {
 namespace {
 
 constexpr const char* kReplay = "Replay";
-constexpr const char* kReplayOver = "Replay over: click or press a key";
+constexpr NoticeWords kReplayPaused{"Replay paused: Space goes on", false, "Replay paused: tap to go on",
+                                    "Replay paused: A goes on"};
+constexpr NoticeWords kReplayOver{"Replay over: click or press a key", false, "Replay over: tap to close",
+                                  "Replay over: press A"};
 // Paused, the window looks for the viewer's keys this often.
 constexpr uint64_t kPausedLook = 50000;
 
 }  // namespace
 
-std::string WatchNotice(int speed, bool paused) {
+std::string WatchNotice(int speed, bool paused, Device device) {
+  if (paused) return std::string(kReplayPaused.For(device).text);
   std::string notice = kReplay;
-  if (paused) return notice + " paused: Space goes on";
   // "x", not the times sign: the notices' font has none.
   if (speed > 0) return notice + " " + std::to_string(1 << speed) + "x";
   if (speed < 0) return notice + " 1/" + std::to_string(1 << -speed) + "x";
@@ -26,7 +29,7 @@ std::string WatchNotice(int speed, bool paused) {
 WatchPlatform::WatchPlatform(Platform& window, RecordedInput& recording)
     : window_(window), recording_(recording), windowTicks_(window.Ticks()) {
   notice_.reserve(64);
-  ShowSpeed();
+  SayNotice();
 }
 
 void WatchPlatform::Advance() {
@@ -65,12 +68,21 @@ void WatchPlatform::TakeEvents(EventSink& sink) {
 }
 
 void WatchPlatform::Viewer::Take(const PortEvent& event) {
+  if (watch_.used_.Take(event)) watch_.SayNotice();
   switch (event.kind) {
     case PortEvent::Kind::Key:
       watch_.ViewerKey(event.value);
       break;
     case PortEvent::Kind::Press:
       if (watch_.atEnd_) watch_.ended_ = true;
+      break;
+    case PortEvent::Kind::Fingers:
+      // A finger landing is the Space of a touch screen.
+      if (event.value == 1 && watch_.fingers_ == 0) watch_.ViewerKey(' ');
+      watch_.fingers_ = event.value;
+      break;
+    case PortEvent::Kind::PadButton:
+      if (event.value != 0) watch_.PadButtonDown(static_cast<PadButton>(event.button));
       break;
     case PortEvent::Kind::Quit:
       watch_.stopped_ = true;
@@ -100,12 +112,21 @@ void WatchPlatform::ViewerKey(int key) {
   if (key == kKeyLeft) speed_ = std::max(speed_ - 1, kSlowest);
   // A pause shows where the game is, even in a frame the speed skipped.
   if (paused_ && !paused) ShowUnshown();
-  if (speed_ != speed || paused_ != paused) ShowSpeed();
+  if (speed_ != speed || paused_ != paused) SayNotice();
 }
 
-void WatchPlatform::ShowSpeed() {
-  notice_ = WatchNotice(speed_, paused_);
+void WatchPlatform::PadButtonDown(PadButton button) {
+  // The pad steers as the keys do: A pauses, left and right the speed, B stops.
+  if (button == PadButton::A || button == PadButton::Start) ViewerKey(' ');
+  if (button == PadButton::Right) ViewerKey(kKeyRight);
+  if (button == PadButton::Left) ViewerKey(kKeyLeft);
+  if (button == PadButton::B) ViewerKey(kKeyEscape);
+}
+
+void WatchPlatform::SayNotice() {
+  notice_ = atEnd_ ? std::string(kReplayOver.For(used_.Used()).text) : WatchNotice(speed_, paused_, used_.Used());
   shown_.notice = {notice_};
+  shown_.device = used_.Used();
   if (shown_.picture.pixels != nullptr) window_.Show(shown_);
 }
 
@@ -149,9 +170,7 @@ bool WatchPlatform::EndSeen() {
   if (!atEnd_) {
     atEnd_ = true;
     ShowUnshown();
-    notice_ = kReplayOver;
-    shown_.notice = {notice_};
-    if (shown_.picture.pixels != nullptr) window_.Show(shown_);
+    SayNotice();
   }
   window_.TakeEvents(viewer_);
   return ended_ || stopped_;

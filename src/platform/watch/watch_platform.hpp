@@ -6,14 +6,17 @@
 // stops. The speed is the replay's time running faster or slower than the
 // window's: the host paces frames by it, so faster than 1x the window skips
 // pictures (every frame still plays) and slower it shows each one longer;
-// paused, no time passes. The window's notice says the speed, and at the
-// end that a key or click closes it.
+// paused, no time passes. A pad steers as the keys do (A pauses, the d-pad
+// sets the speed, B stops) and a tap on a touch screen pauses. The window's
+// notice says the speed, and at the end that a key or click closes it, in
+// the words of the device the viewer used last.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "platform/device_words.hpp"
 #include "platform/platform.hpp"
 
 namespace poprange {
@@ -71,8 +74,10 @@ class WatchPlatform final : public Platform, public RecordedInput {
   };
 
   void ViewerKey(int key);
+  void PadButtonDown(PadButton button);
   void ShowUnshown();
-  void ShowSpeed();
+  // The speed, paused or the end, in the viewer's device's words.
+  void SayNotice();
   // The replay's time catches up with the window's.
   void Advance();
 
@@ -86,13 +91,16 @@ class WatchPlatform final : public Platform, public RecordedInput {
   uint64_t ticks_ = 0, windowTicks_ = 0, slow_ = 0;
   std::optional<uint64_t> holdUntil_;
   int skipped_ = 0;
+  LastDevice used_;  // the viewer's
+  int fingers_ = 0;
   Screen shown_;                    // the last screen the window was given
   std::optional<Picture> unshown_;  // the game's latest frame, when skipped
   std::string notice_;
   std::string_view gameNotice_;  // the game's, one of its constant words
 };
 
-// "Replay", "Replay 2x", "Replay 1/2x", "Replay paused: Space goes on".
-std::string WatchNotice(int speed, bool paused);
+// "Replay", "Replay 2x", "Replay 1/2x", "Replay paused: Space goes on"
+// (or the words of a touch screen or a pad).
+std::string WatchNotice(int speed, bool paused, Device device = Device::MouseAndKeys);
 
 }  // namespace poprange

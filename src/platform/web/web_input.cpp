@@ -1,8 +1,5 @@
 #include "platform/web/web_input.hpp"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/keyboard.hpp"
 #include "platform/pc_text.hpp"
 
@@ -43,16 +40,6 @@ std::optional<int> KeyCode(std::string_view key, bool ctrlOrMeta, bool alt) {
 
 bool TakenFromBrowser(int code, bool waiting) {
   return waiting || code == kKeyEscape || code == kKeyLeft || code == kKeyRight;
-}
-
-MouseReading PointerOnPicture(double x, double y, double shownWidth, double shownHeight) {
-  if (shownWidth <= 0 || shownHeight <= 0) return {};
-  const double dx = std::clamp(std::floor(x * (kMouseMaxX + 1.0) / shownWidth), 0.0, double{kMouseMaxX});
-  const double dy = std::clamp(std::floor(y * (kMouseMaxY + 1.0) / shownHeight), 0.0, double{kMouseMaxY});
-  MouseReading r;
-  r.x = static_cast<int16_t>(dx);
-  r.y = static_cast<int16_t>(dy);
-  return r;
 }
 
 }  // namespace poprange::web

@@ -1,13 +1,10 @@
-// The page's input in the game's terms: keys by their KeyboardEvent.key
-// names, the pointer over the picture in the mouse driver's units, and
-// touches as the buttons they stand for. Plain C++, no browser, so the
-// tests can pin it.
+// The page's keys in the game's terms, by their KeyboardEvent.key names,
+// and which of them the browser keeps. Plain C++, no browser, so the tests
+// can pin it.
 #pragma once
 
 #include <optional>
 #include <string_view>
-
-#include "platform/mouse_reading.hpp"
 
 namespace poprange::web {
 
@@ -22,10 +19,5 @@ std::optional<int> KeyCode(std::string_view key, bool ctrlOrMeta, bool alt = fal
 // key is the game's; during play it uses Escape (and a replay the arrows)
 // alone, so the others do what the browser does with them as well.
 bool TakenFromBrowser(int code, bool waiting);
-
-// A point over the shown picture (CSS pixels from its top-left corner, the
-// picture shownWidth x shownHeight) in the driver's units: x 0..639, y 0..199,
-// clamped to the picture.
-MouseReading PointerOnPicture(double x, double y, double shownWidth, double shownHeight);
 
 }  // namespace poprange::web

@@ -285,6 +285,23 @@ mergeInto(LibraryManager.library, {
     else document.title = words ? 'poprange \u2014 ' + words : 'poprange';
   },
 
+  // The device the player used last (0 mouse and keys, 1 touch, 2 pad):
+  // the page's hints name it as the notices do.
+  poprange_web_device: function(device) {
+    if (Module['onDevice']) Module['onDevice'](['keys', 'touch', 'pad'][device] || 'keys');
+  },
+
+  // The page's own text field is open (the name on a touch screen): its
+  // keys are typed on the glass.
+  poprange_web_field_open: function() {
+    return Module['fieldOpen'] && Module['fieldOpen']() ? 1 : 0;
+  },
+
+  // What started the game: 0 a click or a key, 1 a finger, 2 a pad's button.
+  poprange_web_started_by: function() {
+    return { touch: 1, pad: 2 }[Module['startedBy']] || 0;
+  },
+
   // The text screen's characters, rows on lines, for the page's readers; empty
   // while the game shows frames.
   poprange_web_text: function(text, length) {
@@ -294,6 +311,26 @@ mergeInto(LibraryManager.library, {
   // The pointer is held to the picture (Pointer Lock): the mouse gives movement alone.
   poprange_web_pointer_locked: function() {
     return typeof document !== 'undefined' && document.pointerLockElement ? 1 : 0;
+  },
+
+  // The browser's first gamepad in its standard mapping, read as the pad's
+  // axes and buttons (platform/pad_input.hpp's order): the sticks, the
+  // triggers (buttons 6 and 7) from 0 to 1; A, B, X, Y, Back (8), Start
+  // (9) and the d-pad (12 to 15). 0 when there is none.
+  poprange_web_pad: function(axes, buttons) {
+    var pads = typeof navigator !== 'undefined' && navigator.getGamepads ? navigator.getGamepads() : [];
+    var pad = pads && pads[0];
+    if (!pad || !pad.connected) return 0;
+    var value = function(b) { return typeof b === 'object' ? b.value : b; };
+    var pressed = function(b) { return typeof b === 'object' ? b.pressed : b == 1.0; };
+    for (var a = 0; a < 4; ++a) HEAPF64[(axes >> 3) + a] = a < pad.axes.length ? pad.axes[a] : 0;
+    var triggers = pad.buttons.length > 7;
+    HEAPF64[(axes >> 3) + 4] = triggers ? value(pad.buttons[6]) : 0;
+    HEAPF64[(axes >> 3) + 5] = triggers ? value(pad.buttons[7]) : 0;
+    [0, 1, 2, 3, 8, 9, 12, 13, 14, 15].forEach(function(index, i) {
+      HEAPU8[buttons + i] = index < pad.buttons.length && pressed(pad.buttons[index]) ? 1 : 0;
+    });
+    return 1;
   },
 
   // How a finger aims, as the page's choice says: 1 as a touchpad, 0 where it touches.

@@ -3,15 +3,13 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <string>
 
-#include "platform/kept_notice.hpp"
 #include "platform/pad_input.hpp"
 #include "platform/palette_table.hpp"
+#include "platform/screen_layout.hpp"
 #include "platform/web/web_input.hpp"
 
 extern "C" {
@@ -22,9 +20,13 @@ void poprange_web_play(const float* samples, int count, int rate);
 void poprange_web_sync();
 int poprange_web_stop_asked();
 void poprange_web_notice(const char* text, int length, int typing);
+void poprange_web_device(int device);
+int poprange_web_field_open();
+int poprange_web_started_by();
 int poprange_web_hidden();
 int poprange_web_touch_aim();
 int poprange_web_pointer_locked();
+int poprange_web_pad(double* axes, bool* buttons);
 void poprange_web_text(const char* text, int length);
 int poprange_web_user_folder(char* out, int size);
 }
@@ -73,31 +75,31 @@ class WebPlatform final : public Platform {
   static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* self);
   static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
   // A point of the page's client area over the picture, in driver units.
-  static MouseReading PointerAt(long clientX, long clientY);
-  // The notice in the words of the device used last.
-  void UseDevice(Device device);
-  void SayNotice();
+  static DriverPoint PointerAt(long clientX, long clientY);
   // A locked pointer's movement, in CSS pixels, as far over the picture.
   void MoveBy(long dx, long dy);
-  // The browser's first gamepad, its changes as the pad's events.
-  void PollPad(EventSink& sink);
 
   EventQueue queue_;
   bool waiting_ = false;  // a notice is up: every key is the game's
   bool hidden_ = false, stopped_ = false;
   std::array<uint32_t, kVgaWidth * kVgaHeight> rgba_{};
   PaletteTable colours_{PixelWords::Rgba};
-  double lockedRestX_ = 0, lockedRestY_ = 0;
-  std::array<int, static_cast<std::size_t>(PadAxis::Count)> padAxes_{};
-  std::array<bool, static_cast<std::size_t>(PadButton::Count)> padButtons_{};
-  bool padThere_ = false;
-  std::string words_;  // as last handed to the page
-  KeptNotice notice_;  // the game's, in each device's words
-  Device device_ = Device::MouseAndKeys;
+  DriverMotion locked_;
+  PadChanges pad_;      // the browser's first gamepad, read at each turn
+  std::string words_;   // as last handed to the page
+  std::string notice_;  // likewise
+  bool typing_ = false;
+  int device_ = -1;  // none said yet
 };
 
 WebPlatform::WebPlatform() {
   words_.reserve(kVgaWidth / 8 * kVgaHeight / 16 + kVgaHeight / 16);
+  notice_.reserve(160);
+  // What started the game is in hand before anything else is used: the
+  // finger lifted, the pad's button let go.
+  const int by = poprange_web_started_by();
+  if (by == 1) queue_.Put(PortEvent{.kind = PortEvent::Kind::Fingers, .value = 0});
+  if (by == 2) queue_.Put(PortEvent{.kind = PortEvent::Kind::PadButton, .button = 0, .value = 0});
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, OnKey);
   emscripten_set_mousedown_callback(kScreen, this, false, OnMouse);
   emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, OnMouse);
@@ -117,16 +119,17 @@ EM_BOOL WebPlatform::OnKey(int, const EmscriptenKeyboardEvent* e, void* self) {
   auto& port = *static_cast<WebPlatform*>(self);
   const std::optional<int> code = web::KeyCode(e->key, e->ctrlKey || e->metaKey, e->altKey);
   if (!code) return false;
-  port.queue_.Put(PortEvent{.kind = PortEvent::Kind::Key, .value = *code});
-  port.UseDevice(Device::MouseAndKeys);
+  // The page's field at the name entry is where a touch screen's keyboard types.
+  const auto glass = static_cast<uint8_t>(poprange_web_field_open() != 0 ? kTypedOnGlass : 0);
+  port.queue_.Put(PortEvent{.kind = PortEvent::Kind::Key, .button = glass, .value = *code});
   return web::TakenFromBrowser(*code, port.waiting_);
 }
 
-MouseReading WebPlatform::PointerAt(long clientX, long clientY) {
+DriverPoint WebPlatform::PointerAt(long clientX, long clientY) {
   double rect[4];
   poprange_web_screen_rect(rect);
-  return web::PointerOnPicture(static_cast<double>(clientX) - rect[0], static_cast<double>(clientY) - rect[1], rect[2],
-                               rect[3]);
+  return PointOnPicture(static_cast<double>(clientX) - rect[0], static_cast<double>(clientY) - rect[1], rect[2],
+                        rect[3]);
 }
 
 EM_BOOL WebPlatform::OnMouse(int type, const EmscriptenMouseEvent* e, void* self) {
@@ -134,14 +137,13 @@ EM_BOOL WebPlatform::OnMouse(int type, const EmscriptenMouseEvent* e, void* self
   if (poprange_web_pointer_locked() != 0) {
     port.MoveBy(e->movementX, e->movementY);
   } else {
-    const MouseReading at = PointerAt(e->clientX, e->clientY);
+    const DriverPoint at = PointerAt(e->clientX, e->clientY);
     port.queue_.Put(PortEvent{.kind = PortEvent::Kind::Point, .x = at.x, .y = at.y});
   }
   if (e->button != 0 && e->button != 2) return false;
   const auto button = static_cast<uint8_t>(e->button == 2 ? 1 : 0);
   if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
     port.queue_.Put(PortEvent{.kind = PortEvent::Kind::Press, .button = button});
-    port.UseDevice(Device::MouseAndKeys);
     return true;
   }
   if (type == EMSCRIPTEN_EVENT_MOUSEUP) port.queue_.Put(PortEvent{.kind = PortEvent::Kind::Release, .button = button});
@@ -159,13 +161,12 @@ EM_BOOL WebPlatform::OnTouch(int type, const EmscriptenTouchEvent* e, void* self
     if (first == nullptr) first = &t;
     ++fingers;
   }
-  const MouseReading at = first != nullptr ? PointerAt(first->clientX, first->clientY) : MouseReading{};
+  const DriverPoint at = first != nullptr ? PointerAt(first->clientX, first->clientY) : DriverPoint{};
   port.queue_.Put(PortEvent{.kind = PortEvent::Kind::Fingers,
                             .x = at.x,
                             .y = at.y,
                             .button = static_cast<uint8_t>(poprange_web_touch_aim() != 0 ? 1 : 0),
                             .value = fingers});
-  port.UseDevice(Device::Touch);
   return true;  // no scrolling, no mouse events made up from the touch
 }
 
@@ -173,68 +174,14 @@ void WebPlatform::MoveBy(long dx, long dy) {
   double rect[4];
   poprange_web_screen_rect(rect);
   if (rect[2] <= 0 || rect[3] <= 0) return;
-  lockedRestX_ += static_cast<double>(dx) * (kMouseMaxX + 1.0) / rect[2];
-  lockedRestY_ += static_cast<double>(dy) * (kMouseMaxY + 1.0) / rect[3];
-  const double wholeX = std::trunc(lockedRestX_), wholeY = std::trunc(lockedRestY_);
-  lockedRestX_ -= wholeX;
-  lockedRestY_ -= wholeY;
-  queue_.Put(
-      PortEvent{.kind = PortEvent::Kind::Move, .x = static_cast<int16_t>(wholeX), .y = static_cast<int16_t>(wholeY)});
-}
-
-namespace {
-
-// The standard mapping's buttons for each of the pad's, and its axes.
-constexpr struct {
-  int index;
-  PadButton button;
-} kPadButtons[] = {{0, PadButton::A},     {1, PadButton::B},     {2, PadButton::X},   {3, PadButton::Y},
-                   {8, PadButton::Back},  {9, PadButton::Start}, {12, PadButton::Up}, {13, PadButton::Down},
-                   {14, PadButton::Left}, {15, PadButton::Right}};
-constexpr int kLeftTrigger = 6, kRightTrigger = 7;
-
-}  // namespace
-
-void WebPlatform::PollPad(EventSink& sink) {
-  EmscriptenGamepadEvent state{};
-  const bool there = emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS &&
-                     emscripten_get_num_gamepads() > 0 &&
-                     emscripten_get_gamepad_status(0, &state) == EMSCRIPTEN_RESULT_SUCCESS && state.connected;
-  if (!there) {
-    if (padThere_) sink.Take(PortEvent{.kind = PortEvent::Kind::PadGone});
-    padThere_ = false;
-    padAxes_ = {};
-    padButtons_ = {};
-    return;
-  }
-  padThere_ = true;
-  const auto axis = [&](PadAxis a, double value) {
-    const int v = static_cast<int>(std::lround(std::clamp(value, -1.0, 1.0) * 32767));
-    auto& was = padAxes_[static_cast<std::size_t>(a)];
-    if (v == was) return;
-    was = v;
-    sink.Take(PortEvent{.kind = PortEvent::Kind::PadAxis, .button = static_cast<uint8_t>(a), .value = v});
-    if (std::abs(value) > kStickDeadZone) UseDevice(Device::Pad);
-  };
-  for (int i = 0; i < 4 && i < state.numAxes; ++i) axis(static_cast<PadAxis>(i), state.axis[i]);
-  if (state.numButtons > kRightTrigger) {
-    axis(PadAxis::LeftTrigger, state.analogButton[kLeftTrigger]);
-    axis(PadAxis::RightTrigger, state.analogButton[kRightTrigger]);
-  }
-  for (const auto& b : kPadButtons) {
-    if (b.index >= state.numButtons) continue;
-    const bool down = state.digitalButton[b.index] != 0;
-    auto& was = padButtons_[static_cast<std::size_t>(b.button)];
-    if (down == was) continue;
-    was = down;
-    sink.Take(PortEvent{.kind = PortEvent::Kind::PadButton, .button = static_cast<uint8_t>(b.button), .value = down});
-    if (down) UseDevice(Device::Pad);
-  }
+  const DriverPoint by = locked_.Add(dx * (kMouseMaxX + 1.0) / rect[2], dy * (kMouseMaxY + 1.0) / rect[3]);
+  queue_.Put(PortEvent{.kind = PortEvent::Kind::Move, .x = by.x, .y = by.y});
 }
 
 void WebPlatform::TakeEvents(EventSink& sink) {
   queue_.Hand(sink);
-  PollPad(sink);
+  PadReading pad;
+  pad_.Read(poprange_web_pad(pad.axes.data(), pad.buttons.data()) != 0 ? &pad : nullptr, sink);
   if (const bool hidden = poprange_web_hidden() != 0; hidden != hidden_) {
     hidden_ = hidden;
     sink.Take(PortEvent{.kind = hidden ? PortEvent::Kind::Hidden : PortEvent::Kind::Shown});
@@ -248,13 +195,19 @@ void WebPlatform::TakeEvents(EventSink& sink) {
 void WebPlatform::Show(const Screen& screen) {
   const Picture& picture = screen.picture;
   const Notice& notice = screen.notice;
-  if (notice.text != notice_.For(Device::MouseAndKeys) || notice.For(Device::Touch) != notice_.For(Device::Touch) ||
-      notice.typing != notice_.Typing()) {
-    notice_.Keep(notice);
-    waiting_ = !notice.text.empty();
+  // The page's hints name the device too, before the notice that may follow.
+  if (const int device = static_cast<int>(screen.device); device != device_) {
+    device_ = device;
+    poprange_web_device(device);
+  }
+  if (notice.text != notice_ || notice.typing != typing_) {
+    const bool began = notice_.empty() && !notice.text.empty();
+    notice_.assign(notice.text);
+    typing_ = notice.typing;
+    waiting_ = !notice_.empty();
     // The table may just have been saved: keep it in the browser's storage.
-    if (waiting_) poprange_web_sync();
-    SayNotice();
+    if (began) poprange_web_sync();
+    poprange_web_notice(notice_.data(), static_cast<int>(notice_.size()), typing_ ? 1 : 0);
   }
   if (picture.pixels == nullptr || picture.palette == nullptr) return;
   if (static_cast<std::size_t>(picture.width) * picture.height > rgba_.size()) return;
@@ -265,17 +218,6 @@ void WebPlatform::Show(const Screen& screen) {
     words_.assign(picture.text);
     poprange_web_text(words_.data(), static_cast<int>(words_.size()));
   }
-}
-
-void WebPlatform::UseDevice(Device device) {
-  if (device == device_) return;
-  device_ = device;
-  SayNotice();
-}
-
-void WebPlatform::SayNotice() {
-  const std::string_view said = notice_.For(device_);
-  poprange_web_notice(said.data(), static_cast<int>(said.size()), notice_.Typing() ? 1 : 0);
 }
 
 std::filesystem::path WebPlatform::UserFolder() {

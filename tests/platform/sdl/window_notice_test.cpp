@@ -39,11 +39,18 @@ const std::vector<std::string> kNotices = {
     "Type your name, then Enter",
     "Type your name, then Enter (that character is not the PC's: left out)",
     "Click or press a key to end",
+    // A touch screen's and a controller's words, the longest of each.
+    "Time's up, and a place is yours: tap to go on",
+    "Type your name, then Done",
+    "Time's up, and a place is yours: press A, then turn the letters",
+    "Your name: up and down turn the letter, right takes the next, A ends",
     "Replay",
     "Replay 8x",
     "Replay 1/8x",
     "Replay paused: Space goes on",
     "Replay over: click or press a key",
+    "Replay paused: tap to go on",
+    "Replay over: tap to close",
     std::string("Screenshot saved to /home/player/.local/share/poprange/screenshots/") +
         "poprange-20270104-120000.png, and 3x as large beside it",
 };
@@ -72,9 +79,9 @@ std::vector<bool> GlyphInk(std::string_view pc, const NoticePlace& place, int w,
 }
 
 TEST_F(WindowNotice, EveryNoticeIsItsGlyphsAtThePicturesScale) {
-  for (const SdlOptions::Presenter presenter : {SdlOptions::Presenter::Surface, SdlOptions::Presenter::Gpu}) {
+  for (const Presenter presenter : {Presenter::Surface, Presenter::Gpu}) {
     Window window;
-    SdlOptions options;
+    WindowSettings options;
     options.scale = 3;
     options.presenter = presenter;
     std::string error;

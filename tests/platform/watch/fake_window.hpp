@@ -30,7 +30,7 @@ class FakeWindow final : public Platform {
     // The viewer answers a notice that asks for a key.
     if (answerTheEnd && !notices.empty() && notices.back().ends_with("press a key")) Key(sink, ' ');
     while (!pending.empty() && pending.front().presents <= presents && pending.front().sleeps <= sleeps) {
-      Key(sink, pending.front().key);
+      sink.Take(pending.front().event);
       pending.pop_front();
     }
   }
@@ -48,7 +48,13 @@ class FakeWindow final : public Platform {
 
   // The viewer presses key once the window has shown that many frames and
   // slept that many times; a closed window quits.
-  void PressAt(uint64_t present, int key, uint64_t sleep = 0) { pending.push_back({present, sleep, key}); }
+  void PressAt(uint64_t present, int key, uint64_t sleep = 0) {
+    SendAt(present, PortEvent{.kind = PortEvent::Kind::Key, .value = key}, sleep);
+  }
+  // Any of the viewer's devices: a finger, a pad.
+  void SendAt(uint64_t present, const PortEvent& event, uint64_t sleep = 0) {
+    pending.push_back({present, sleep, event});
+  }
   void CloseAt(uint64_t present) { closeAt = present; }
 
   uint64_t presents = 0, texts = 0, sleeps = 0;
@@ -62,7 +68,7 @@ class FakeWindow final : public Platform {
   static void Key(EventSink& sink, int key) { sink.Take(PortEvent{.kind = PortEvent::Kind::Key, .value = key}); }
   struct Pending {
     uint64_t presents, sleeps;
-    int key;
+    PortEvent event;
   };
   std::deque<Pending> pending;
   uint64_t closeAt = UINT64_MAX;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "machine/host.hpp"
@@ -148,6 +149,59 @@ TEST(WatchPlatform, AWaitAfterTheGameHoldsAMomentThenTakesTheRecordedKey) {
     window.PressAt(0, 'x');
     EXPECT_TRUE(watch.EndSeen());
   }
+}
+
+// The viewer's own device steers the replay, and the replay's words name it.
+TEST(WatchPlatform, AFingerOrAPadPausesAndEndsTheReplayAndItsNoticesNameTheDeviceInHand) {
+  using K = PortEvent::Kind;
+  const auto pad = [](PadButton b, int down) {
+    return PortEvent{.kind = K::PadButton, .button = static_cast<uint8_t>(b), .value = down};
+  };
+  const PortEvent finger{.kind = K::Fingers, .value = 1}, lifted{.kind = K::Fingers, .value = 0};
+  const struct {
+    std::vector<PortEvent> press;  // pauses, and again goes on
+    std::string paused, over;
+    const char* why;
+  } cases[] = {
+      {{PortEvent{.kind = K::Key, .value = ' '}},
+       "Replay paused: Space goes on",
+       "Replay over: click or press a key",
+       "the keyboard"},
+      {{finger, lifted}, "Replay paused: tap to go on", "Replay over: tap to close", "a finger"},
+      {{pad(PadButton::A, 1), pad(PadButton::A, 0)}, "Replay paused: A goes on", "Replay over: press A", "a pad"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    FakeWindow window;
+    window.answerTheEnd = false;
+    for (const PortEvent& e : c.press) window.SendAt(1, e, 2);
+    for (const PortEvent& e : c.press) window.SendAt(1, e, 40);
+    HeadlessPlatform recording;
+    WatchPlatform watch(window, recording);
+    Machine machine(watch);
+    std::vector<int> taken;
+    EXPECT_EQ(RunToEnd(machine, PlayFrames(machine, 4, taken)), Flow::Go);
+    EXPECT_NE(std::find(window.notices.begin(), window.notices.end(), c.paused), window.notices.end());
+    EXPECT_FALSE(watch.Paused()) << "the second press goes on";
+    EXPECT_EQ(window.notices.back(), "Replay");
+    EXPECT_FALSE(watch.EndSeen());
+    EXPECT_EQ(window.notices.back(), c.over);
+    for (const PortEvent& e : c.press) window.SendAt(0, e);
+    EXPECT_TRUE(watch.EndSeen()) << "the device that the words name ends it";
+    EXPECT_TRUE(taken.empty());
+  }
+  // The d-pad sets the speed as the arrows do.
+  FakeWindow window;
+  window.SendAt(0, pad(PadButton::Right, 1));
+  window.SendAt(0, pad(PadButton::Right, 1));
+  window.SendAt(0, pad(PadButton::Left, 1));
+  HeadlessPlatform recording;
+  WatchPlatform watch(window, recording);
+  Machine machine(watch);
+  std::vector<int> taken;
+  EXPECT_EQ(RunToEnd(machine, PlayFrames(machine, 2, taken)), Flow::Go);
+  EXPECT_EQ(watch.Speed(), 1);
+  EXPECT_EQ(window.notices.back(), "Replay 2x");
 }
 
 TEST(WatchPlatform, TakesTheRecordingsRunOfOneReadingAtOnce) {

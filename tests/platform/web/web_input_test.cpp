@@ -52,24 +52,5 @@ TEST(WebKeys, DuringPlayTheBrowserKeepsTheKeysTheGameDoesNotUse) {
   EXPECT_TRUE(TakenFromBrowser(kKeyBackspace, true)) << "the name entry's, not the browser's back";
 }
 
-TEST(WebPointer, APointOverThePictureInDriverUnitsClamped) {
-  struct Case {
-    double x, y, w, h;
-    int16_t dx, dy;
-  };
-  const Case cases[] = {
-      {0, 0, 960, 600, 0, 0},         {959.9, 599.9, 960, 600, 639, 199},
-      {480, 300, 960, 600, 320, 100}, {1.5, 3, 960, 600, 1, 1},  // a driver unit is 1.5 CSS pixels across
-      {-20, -5, 960, 600, 0, 0},      {2000, 900, 960, 600, 639, 199},
-      {320, 240, 640, 480, 320, 100},  // the 4:3 view: stretched rows, the same units
-      {10, 10, 0, 0, 0, 0},            // no picture shown yet
-  };
-  for (const Case& c : cases) {
-    const MouseReading r = PointerOnPicture(c.x, c.y, c.w, c.h);
-    EXPECT_EQ(r.x, c.dx) << c.x << "," << c.y;
-    EXPECT_EQ(r.y, c.dy) << c.x << "," << c.y;
-  }
-}
-
 }  // namespace
 }  // namespace poprange::web

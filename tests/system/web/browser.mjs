@@ -135,11 +135,14 @@ export async function waitFrames(page, n, timeoutMs = 30000) {
     { timeout: timeoutMs, polling: 20 }, start + n);
 }
 
-// The visitor's first click, which starts the game, once the page asks for it.
+// The visitor's first click (a tap on a touch screen), which starts the
+// game, once the page asks for it.
 export async function begin(page) {
   await page.waitForFunction(() => window.poprange && (window.poprange.begun ||
     document.getElementById('notice').textContent.includes('Click or tap')), { timeout: 60000, polling: 50 });
-  if (!(await page.evaluate(() => window.poprange.begun))) await page.click('#screen');
+  if (await page.evaluate(() => window.poprange.begun)) return;
+  if (page.viewport()?.hasTouch) await page.tap('#screen');
+  else await page.click('#screen');
 }
 
 // Until a game of the theme is in play, a few frames on.

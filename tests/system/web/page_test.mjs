@@ -2,7 +2,8 @@
 // shots leave their mark, the right button and a two-finger tap reload, the
 // missing-sheet screen, a sheet of one's own (a BMP, or a palette PNG), the
 // look options, a desktop recording replayed in the page to the desktop's
-// own picture and steered by its keys, and on a phone the first tap that
+// own picture and steered by its keys (on a phone by a tap, in its words),
+// the words of a wait by the device in hand, and on a phone the first tap that
 // starts the game and a hidden page that holds it.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -136,39 +137,91 @@ test('as a touchpad a drag moves the crosshair by its length and a tap fires at 
   await page.close();
 });
 
-test('the screen is kept awake in play and let go after; the pointer lock is asked on a click in play, and refused, play goes on', async () => {
-  const sheet = await sheetOf('RANGE');
-  const page = await browser.newPage();
-  await page.evaluateOnNewDocument(() => {
-    window.awake = 0;
-    window.locksAsked = [];
-    Object.defineProperty(navigator, 'wakeLock', { configurable: true, value: { request: async () => {
-      ++window.awake;
-      return { release: async () => { --window.awake; }, addEventListener() {} };
-    } } });
-    Element.prototype.requestPointerLock = function (options) {
-      window.locksAsked.push(options || null);
-      return Promise.reject(new DOMException('not here', 'SecurityError'));
+// The browser's side stubbed: a wake lock it lets go of while the page is
+// hidden, as browsers do, and a pointer lock it grants or refuses.
+function stubLocks(grant) {
+  window.awake = 0;
+  window.wakeAsked = 0;
+  window.wakeLocks = [];
+  window.locksAsked = [];
+  Object.defineProperty(navigator, 'wakeLock', { configurable: true, value: { request: async () => {
+    ++window.awake;
+    ++window.wakeAsked;
+    const released = [];
+    const lock = {
+      released: false,
+      release: async () => {
+        if (lock.released) return;
+        lock.released = true;
+        --window.awake;
+        released.forEach((f) => f());
+      },
+      addEventListener(type, f) { if (type === 'release') released.push(f); },
     };
-  });
-  await page.setViewport({ width: 1280, height: 800 });
-  await page.goto(`${server.url}?theme=RANGE`);
-  await b.waitForPlay(page, 'RANGE');
-  await page.waitForFunction(() => window.awake === 1, { timeout: 5000 });
-  assert.deepEqual(await page.evaluate(() => window.locksAsked), [], 'the click that started the game asked a lock');
-  await shoot(page, 160, 100);
-  assert.deepEqual(await page.evaluate(() => window.locksAsked), [{ unadjustedMovement: true }]);
-  assert.equal(await loaded(page, sheet), 10, 'the click that asked the lock is a shot too');
-  const away = await b.pagePoint(page, 60, 70);
-  await page.mouse.move(away.x, away.y);
-  const mark = await until(page, (frame) => b.match(frame, sheet.shotMark, 158, 98) === 1, 8000);
-  assert.ok(mark.ok, 'refused, the game plays unlocked: a click fires where it is');
-  await shoot(page, 200, 120);
-  assert.equal(await loaded(page, sheet), 9);
-  await page.click('#end');
-  await b.waitForEnd(page, 10000);
-  assert.equal(await page.evaluate(() => window.awake), 0, 'the screen is still held awake after the game');
-  await page.close();
+    window.wakeLocks.push(lock);
+    return lock;
+  } } });
+  const lockTo = (element) => {
+    Object.defineProperty(Document.prototype, 'pointerLockElement', { configurable: true, get: () => element });
+    document.dispatchEvent(new Event('pointerlockchange'));
+  };
+  Element.prototype.requestPointerLock = function (options) {
+    window.locksAsked.push(options || null);
+    if (!grant) return Promise.reject(new DOMException('not here', 'SecurityError'));
+    lockTo(this);
+    return Promise.resolve();
+  };
+  Document.prototype.exitPointerLock = () => lockTo(null);
+}
+
+test('the screen is kept awake in play, asked again when the page is seen again, and let go after; the pointer lock is asked on a click in play, and granted, the mouse moves the crosshair by its movement, refused, play goes on', async () => {
+  const sheet = await sheetOf('RANGE');
+  for (const grant of [false, true]) {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(stubLocks, grant);
+    await page.setViewport({ width: 1280, height: 800 });
+    await page.goto(`${server.url}?theme=RANGE`);
+    await b.waitForPlay(page, 'RANGE');
+    await page.waitForFunction(() => window.awake === 1, { timeout: 5000 });
+    assert.deepEqual(await page.evaluate(() => window.locksAsked), [], 'the click that started the game asked a lock');
+    await shoot(page, 160, 100);
+    assert.deepEqual(await page.evaluate(() => window.locksAsked), [{ unadjustedMovement: true }]);
+    assert.equal(await loaded(page, sheet), 10, 'the click that asked the lock is a shot too');
+    if (grant) {
+      // Held, the pointer gives movement alone: 20 across and 10 down from
+      // where the crosshair is, wherever the pointer itself would be.
+      const box = await page.$eval('#screen', (e) => { const r = e.getBoundingClientRect(); return [r.width, r.height]; });
+      await page.evaluate((dx, dy) => window.dispatchEvent(new MouseEvent('mousemove',
+        { clientX: 1, clientY: 1, movementX: dx, movementY: dy, bubbles: true })), box[0] / 320 * 20, box[1] / 200 * 10);
+      const moved = await until(page, (frame) => b.match(frame, sheet.crosshair, 180 - 16, 110 - 16) === 1, 3000);
+      assert.ok(moved.ok, `the crosshair did not go by the movement: ${b.match(moved.frame, sheet.crosshair, 164, 94)}`);
+    } else {
+      const away = await b.pagePoint(page, 60, 70);
+      await page.mouse.move(away.x, away.y);
+      const mark = await until(page, (frame) => b.match(frame, sheet.shotMark, 158, 98) === 1, 8000);
+      assert.ok(mark.ok, 'refused, the game plays unlocked: a click fires where it is');
+      await shoot(page, 200, 120);
+      assert.equal(await loaded(page, sheet), 9);
+    }
+    // Hidden, the browser lets the screen's lock go; seen again, it is asked again.
+    const hide = (hidden) => page.evaluate((h) => {
+      for (const [name, value] of [['hidden', true], ['visibilityState', 'hidden']]) {
+        if (h) Object.defineProperty(document, name, { configurable: true, get: () => value });
+        else delete document[name];
+      }
+      if (h) window.wakeLocks.forEach((lock) => lock.release());
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await hide(true);
+    assert.equal(await page.evaluate(() => window.awake), 0);
+    await hide(false);
+    await page.waitForFunction(() => window.awake === 1 && window.wakeAsked === 2, { timeout: 5000 });
+    await page.click('#end');
+    await b.waitForEnd(page, 10000);
+    assert.equal(await page.evaluate(() => window.awake), 0, 'the screen is still held awake after the game');
+    assert.equal(await page.evaluate(() => document.pointerLockElement), null, 'the pointer is still held after the game');
+    await page.close();
+  }
 });
 
 test('a tap fires where it lands and a two-finger tap reloads', async () => {
@@ -217,6 +270,44 @@ test('a sheet that is not there gets the desktop\'s missing-sheet screen', async
   for (const want of [/^image: The game's picture$/m, /doesn't exist/, /^status: \nStaticText: Click or press a key/m]) assert.match(said, want, said);
   await page.screenshot({ path: join(b.scratchRoot, 'missing.png') });
   await page.close();
+});
+
+test('a wait says the words of the device that started the game, and another\'s the moment it is used', async () => {
+  const notice = (page) => page.$eval('#notice', (e) => e.textContent);
+  const hint = (page) => page.$eval('#keys', (e) => e.textContent);
+  const cases = [
+    { by: 'tap', words: 'Tap to end', hint: /^tap the picture to go on$/ },
+    { by: 'click', words: 'Click or press a key to end', hint: /^click the picture or press a key/ },
+    { by: 'pad', words: 'Press A to end', hint: /^press A to go on$/ },
+  ];
+  for (const c of cases) {
+    const page = await browser.newPage();
+    if (c.by === 'pad') {
+      // A pad whose A is down as the page opens starts the game.
+      await page.evaluateOnNewDocument(() => {
+        const buttons = Array.from({ length: 17 }, (_, i) => ({ pressed: i === 0, touched: i === 0, value: i === 0 ? 1 : 0 }));
+        const pad = { id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0, axes: [0, 0, 0, 0], buttons };
+        Object.defineProperty(navigator, 'getGamepads', { configurable: true, value: () => [pad] });
+      });
+    }
+    await page.setViewport({ width: 1280, height: 800, hasTouch: c.by === 'tap' });
+    await page.goto(`${server.url}?theme=NOSUCH`);
+    await page.waitForFunction(() => window.poprange.begun ||
+      document.getElementById('notice').textContent === 'Click or tap to play', { timeout: 30000, polling: 50 });
+    const p = await b.pagePoint(page, 160, 100);
+    if (c.by === 'tap') await page.touchscreen.tap(p.x, p.y);
+    if (c.by === 'click') await page.mouse.click(p.x, p.y);
+    // The missing sheet's screen waits for a key, a click, a tap or A.
+    await page.waitForFunction((w) => document.getElementById('notice').textContent === w, { timeout: 30000, polling: 50 }, c.words)
+      .catch(async () => assert.fail(`${c.by}: "${await notice(page)}"`));
+    assert.match(await hint(page), c.hint, c.by);
+    // The mouse's right button ends no wait: the words are the mouse's now.
+    await page.mouse.click(p.x, p.y, { button: 'right' });
+    await page.waitForFunction(() => document.getElementById('notice').textContent === 'Click or press a key to end',
+      { timeout: 5000, polling: 50 }).catch(async () => assert.fail(`${c.by}, then the mouse: "${await notice(page)}"`));
+    assert.match(await hint(page), /^click the picture or press a key/, c.by);
+    await page.close();
+  }
 });
 
 test('a sheet of one\'s own, picked or dropped, plays at once by its own name', async () => {
@@ -276,7 +367,7 @@ test('the picture is the largest whole multiple that fits, 4:3 on request, full 
   await page.close();
 });
 
-test('a recording made on the desktop replays in the page to the desktop\'s picture, paused and sped up by its keys', async () => {
+test('a recording made on the desktop replays in the page to the desktop\'s picture, paused and sped up by its keys, or paused by a tap on a phone', async () => {
   const dir = b.scratch('replay');
   mkdirSync(join(dir, 'gfx'));
   copyFileSync(join(b.site, 'gfx', 'RANGE.bmp'), join(dir, 'gfx', 'RANGE.bmp'));
@@ -290,26 +381,35 @@ test('a recording made on the desktop replays in the page to the desktop\'s pict
   const replay = b.runDesktop(dir, ['--headless', '--data', dir, '--script', join(dir, 'recording.txt'), '--screenshot', join(dir, 'desktop.png'), 'RANGE']);
   assert.equal(replay.status, 0, replay.err);
 
-  const page = await playing('RANGE');
-  await (await page.$('#replay')).uploadFile(join(dir, 'recording.txt'));
-  await page.waitForFunction(() => window.poprange.replaying && window.poprange.game.framesShown > 10, { timeout: 30000 });
-  await page.keyboard.press('Space');
-  await page.waitForFunction(() => document.title.includes('paused'), { timeout: 5000 });
-  const held = await b.framesShown(page);
-  await b.sleep(500);
-  assert.equal(await b.framesShown(page), held, 'a paused replay shows no new frames');
-  await page.keyboard.press('Space');
-  await page.keyboard.press('ArrowRight');
-  await page.waitForFunction(() => document.title.includes('2x'), { timeout: 5000 });
-  await page.waitForFunction(() => document.title.includes('over'), { timeout: 30000 });
-  const frame = await b.grab(page);
-  assert.ok(frame.rgba.equals(b.readPng(join(dir, 'desktop.png')).rgba), 'the last pictures differ');
-  // A game frame has no words: those of the text screens before it are gone.
-  assert.equal(await page.$eval('#screen-text', (e) => e.textContent), '');
-  await page.keyboard.press('Enter');
-  const end = await b.waitForEnd(page);
-  assert.equal(end.status, 0, JSON.stringify(end));
-  await page.close();
+  const notice = (page) => page.$eval('#notice', (e) => e.textContent);
+  for (const touch of [false, true]) {
+    const page = await playing('RANGE', { touch });
+    const tap = async () => { const p = await b.pagePoint(page, 160, 100); await page.touchscreen.tap(p.x, p.y); };
+    await (await page.$('#replay')).uploadFile(join(dir, 'recording.txt'));
+    await page.waitForFunction(() => window.poprange.replaying && window.poprange.game.framesShown > 10, { timeout: 30000 });
+    assert.match(await page.$eval('#keys', (e) => e.textContent), touch ? /^tap: pause/ : /^Space: pause/);
+    await (touch ? tap() : page.keyboard.press('Space'));
+    await page.waitForFunction(() => document.title.includes('paused'), { timeout: 5000 });
+    assert.equal(await notice(page), touch ? 'Replay paused: tap to go on' : 'Replay paused: Space goes on');
+    const held = await b.framesShown(page);
+    await b.sleep(500);
+    assert.equal(await b.framesShown(page), held, 'a paused replay shows no new frames');
+    await (touch ? tap() : page.keyboard.press('Space'));
+    if (!touch) {
+      await page.keyboard.press('ArrowRight');
+      await page.waitForFunction(() => document.title.includes('2x'), { timeout: 5000 });
+    }
+    await page.waitForFunction(() => document.title.includes('over'), { timeout: 30000 });
+    assert.equal(await notice(page), touch ? 'Replay over: tap to close' : 'Replay over: click or press a key');
+    const frame = await b.grab(page);
+    assert.ok(frame.rgba.equals(b.readPng(join(dir, 'desktop.png')).rgba), 'the last pictures differ');
+    // A game frame has no words: those of the text screens before it are gone.
+    assert.equal(await page.$eval('#screen-text', (e) => e.textContent), '');
+    await (touch ? tap() : page.keyboard.press('Enter'));
+    const end = await b.waitForEnd(page);
+    assert.equal(end.status, 0, JSON.stringify(end));
+    await page.close();
+  }
 });
 
 test('on a phone the game waits for the first tap, and a hidden page holds the game and its clock', async () => {

@@ -49,6 +49,8 @@ test('a whole game on a phone: a notice and a tap at each wait, the name typed i
     const box = await page.$eval('#notice', (e) => { const r = e.getBoundingClientRect(); return [r.top, r.bottom, r.width]; });
     assert.ok(box[2] > 0 && box[0] >= 0 && box[1] <= sideways.height, `the notice is out of sight: ${box}`);
     assert.match(await page.$eval('#keys', (e) => e.textContent), /^tap the picture to go on$/);
+    // A finger's words, not a mouse's: the phone has neither a button to click nor a key.
+    assert.match(await notice(page), /^Time's up, and a place is yours: tap to go on$/);
     assert.ok(await page.$eval('#end', (e) => e.hidden), 'End the game at a wait');
     await page.screenshot({ path: join(dir, 'time_up.png') });
 
@@ -56,7 +58,9 @@ test('a whole game on a phone: a notice and a tap at each wait, the name typed i
     await b.sleep(600);
     await tap(page, 160, 100);
     await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'typing', { timeout: 10000 });
-    assert.equal(await notice(page), 'Type your name, then Enter');
+    // The field's key is Done (enterkeyhint="done"), and the notice names it.
+    assert.equal(await notice(page), 'Type your name, then Done');
+    assert.equal(await page.$eval('#typing', (e) => e.enterKeyHint), 'done');
     await page.screenshot({ path: join(dir, 'name.png') });
     assert.match(await page.$eval('#keys', (e) => e.textContent), /your name/);
     assert.ok(await page.$eval('#end', (e) => e.hidden), 'End the game at the name entry');
@@ -80,7 +84,7 @@ test('a whole game on a phone: a notice and a tap at each wait, the name typed i
     await page.keyboard.type('PHONE');
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.getElementById('typing-box').hidden &&
-      document.getElementById('notice').textContent === 'Click or press a key to end', { timeout: 10000 });
+      document.getElementById('notice').textContent === 'Tap to end', { timeout: 10000 });
     await b.sleep(600);
     await tap(page, 160, 100);
     const end = await b.waitForEnd(page, 20000);
