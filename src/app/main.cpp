@@ -105,20 +105,6 @@ int WithScreenshot(int status, const Display& display, const std::filesystem::pa
   return status == kExitOk ? kExitFailed : status;
 }
 
-#ifdef POPRANGE_HAVE_SDL
-SdlOptions::Presenter SdlPresenter(Presenter presenter) {
-  switch (presenter) {
-    case Presenter::Gpu:
-      return SdlOptions::Presenter::Gpu;
-    case Presenter::Surface:
-      return SdlOptions::Presenter::Surface;
-    case Presenter::Auto:
-      break;
-  }
-  return SdlOptions::Presenter::Auto;
-}
-#endif
-
 std::unique_ptr<Platform> MakePlatform(const RunPlan& plan, int& status) {
 #if defined(POPRANGE_WEB)
   (void)plan;
@@ -132,16 +118,8 @@ std::unique_ptr<Platform> MakePlatform(const RunPlan& plan, int& status) {
   status = kExitFailed;
   return nullptr;
 #elif defined(POPRANGE_HAVE_SDL)
-  SdlOptions sdl;
-  sdl.scale = plan.window.scale;
-  sdl.fullscreen = plan.window.fullscreen;
-  sdl.aspect = plan.window.aspect;
-  sdl.presenter = SdlPresenter(plan.window.presenter);
-  sdl.timingLog = plan.window.timingLog;
-  sdl.sensitivity = plan.window.sensitivity;
-  sdl.relativeMouse = plan.window.relativeMouse;
   std::string error;
-  std::unique_ptr<Platform> platform = CreateSdlPlatform(sdl, error);
+  std::unique_ptr<Platform> platform = CreateSdlPlatform(plan.window, error);
   if (!platform) {
     WriteErrorLine(error);
     status = kExitFailed;

@@ -8,15 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/window_settings.hpp"
+
 namespace poprange {
 
 // Frames a second when --fps does not say, and the pace of a headless
 // script that says no step.
 inline constexpr int kDefaultFps = 30;
-
-// How the window's picture reaches the screen (--renderer): whichever suits
-// the machine, through the GPU, or straight into the window's own pixels.
-enum class Presenter : uint8_t { Auto, Gpu, Surface };
 
 // Paths are std::filesystem::path, made from the command line's UTF-8 once
 // (Utf8Path), so that no name is read in another code page on the way.

@@ -12,6 +12,7 @@
 
 #include "app/data_dir.hpp"
 #include "app/options.hpp"
+#include "platform/window_settings.hpp"
 #include "script/script.hpp"
 #include "startup/startup.hpp"
 
@@ -23,17 +24,6 @@ enum class RunKind : uint8_t { Play, Bench, Replay, Verify };
 struct RunOutputs {
   std::filesystem::path record, recordText, trace, screenshot;
   bool replace = false;  // --force: a recording may replace a file that is there
-};
-
-// How the window opens, for the port that opens one.
-struct WindowSettings {
-  int scale = 0;  // 0: the largest integer scale that fits the desktop
-  bool fullscreen = false;
-  bool aspect = false;  // 320 x 200 shown at 4:3
-  Presenter presenter = Presenter::Auto;
-  double sensitivity = 1;      // the stick's speed, and the relative mouse's
-  bool relativeMouse = false;  // the mouse read as movement
-  bool timingLog = false;      // POPRANGE_SDL_TIMING: the pace and the way to the screen, on standard error
 };
 
 struct RunPlan {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,12 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // ones main was given, argv[0] included); returns only when it cannot, with
 // why. Not on Windows.
 std::string ReplaceProgram(const std::filesystem::path& program, char** argv);
+
+// What answer() returns when run in a child process of this one, which ends
+// as soon as it has answered (no exit handlers, nothing of this process's
+// flushed twice): whatever it loads and starts goes with it. Nothing when
+// the child cannot be had or says nothing; always nothing on Windows.
+std::optional<std::string> AskChildProcess(std::string (*answer)());
 
 // A windowed program started from a console writes its answers and errors
 // there; elsewhere, and where output already goes somewhere, nothing changes.

@@ -37,6 +37,9 @@ std::vector<std::string> ProgramArguments(int, char**) {
   return args;
 }
 
+// No fork: a process of its own would be the whole program again.
+std::optional<std::string> AskChildProcess(std::string (*)()) { return std::nullopt; }
+
 namespace {
 
 // A handle the parent gave (a file, a pipe) is kept: only one that leads

@@ -6,16 +6,22 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "platform/mouse_reading.hpp"
+#include "platform/picture.hpp"
 
 namespace poprange {
 
 // A rectangle in drawable (physical) pixels.
 struct PictureRect {
   int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const PictureRect&) const = default;
 };
+
+// The rows the game's 320 x 200 screen takes: 240 in the 4:3 view.
+constexpr int ShownHeight(bool aspect) { return aspect ? 240 : kScreenHeight; }
 
 // The window's scale at start: the largest whole multiple of the picture
 // that fits the room, or the one asked for if that is no larger; never
@@ -24,6 +30,27 @@ struct PictureRect {
 constexpr int WindowScale(int requested, int roomWidth, int roomHeight, int pictureWidth, int pictureHeight) {
   const int fits = std::max(std::min(roomWidth / pictureWidth, roomHeight / pictureHeight), 1);
   return requested > 0 ? std::min(requested, fits) : fits;
+}
+
+// Room left on a screen for a window's frame and title bar.
+inline constexpr int kFrameAllowanceWidth = 16;
+inline constexpr int kFrameAllowanceHeight = 40;
+
+// The screen a window opens on: the first that holds the point (where the
+// pointer is, so where the player looks), else the first of all.
+constexpr std::size_t ScreenAt(std::span<const PictureRect> screens, int x, int y) {
+  for (std::size_t i = 0; i < screens.size(); ++i) {
+    const PictureRect& s = screens[i];
+    if (x >= s.x && y >= s.y && x < s.x + s.w && y < s.y + s.h) return i;
+  }
+  return 0;
+}
+
+// The scale a window opens at on a screen whose usable area (less its
+// panels and docks) is usable: the game's screen with its frame fits.
+constexpr int OpeningScale(int requested, const PictureRect& usable, bool aspect) {
+  return WindowScale(requested, usable.w - kFrameAllowanceWidth, usable.h - kFrameAllowanceHeight, kScreenWidth,
+                     ShownHeight(aspect));
 }
 
 // The largest whole multiple of the picture that fits the output, centred,
@@ -45,6 +72,13 @@ inline PictureRect PlacePicture(int outWidth, int outHeight, int pictureWidth, i
   r.x = (outWidth - r.w) / 2;
   r.y = (outHeight - r.h) / 2;
   return r;
+}
+
+// Where a picture of this width goes on an output: the 640 x 480 text
+// screen as itself, the game's screen as itself or in the 4:3 view.
+inline PictureRect PlaceScreen(int outWidth, int outHeight, int pictureWidth, bool aspect) {
+  if (pictureWidth == kVgaWidth) return PlacePicture(outWidth, outHeight, kVgaWidth, kVgaHeight);
+  return PlacePicture(outWidth, outHeight, kScreenWidth, ShownHeight(aspect));
 }
 
 // For the 4:3 view: the whole multiple the 320-wide picture is blown up by

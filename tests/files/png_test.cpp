@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "files/png.hpp"
+#include "files/screenshot.hpp"
 #include "test_support.hpp"
 
 namespace poprange {
@@ -119,6 +120,35 @@ TEST(Png, AFileThatCannotBeWrittenLeavesNothing) {
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++files;
   EXPECT_EQ(files, 1u) << "no temporary left beside the screenshot";
+}
+
+TEST(Screenshot, NamedByItsMomentBesideTheOnesOfTheSameSecondAndAtTheWindowsScale) {
+  const auto folder = testing::ScratchDir("screenshot");
+  std::tm taken{};
+  taken.tm_year = 2027 - 1900;
+  taken.tm_mon = 0;
+  taken.tm_mday = 4;
+  taken.tm_hour = 12;
+  const std::vector<uint8_t> rgb = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};  // 2 x 2
+  const std::filesystem::path dir = folder / "screenshots";
+  EXPECT_EQ(SaveScreenshot(folder, taken, 2, 2, rgb.data(), 1),
+            "Screenshot saved to " + (dir / "poprange-20270104-120000.png").string());
+  EXPECT_EQ(SaveScreenshot(folder, taken, 2, 2, rgb.data(), 3),
+            "Screenshot saved to " + (dir / "poprange-20270104-120000-2.png").string() + ", and 3x as large beside it");
+  const auto read = [&](const char* name, png_uint_32& width, png_uint_32& height) {
+    const std::string file = testing::ReadText(dir / name);
+    return Decoded(std::vector<uint8_t>(file.begin(), file.end()), width, height);
+  };
+  png_uint_32 width = 0, height = 0;
+  EXPECT_EQ(read("poprange-20270104-120000-2.png", width, height), rgb);
+  const std::vector<uint8_t> large = read("poprange-20270104-120000-2-3x.png", width, height);
+  ASSERT_EQ(width, 6u);
+  ASSERT_EQ(height, 6u);
+  for (std::size_t y = 0; y < 6; ++y)
+    for (std::size_t x = 0; x < 6; ++x)
+      EXPECT_EQ(large[(y * 6 + x) * 3], rgb[((y / 3) * 2 + x / 3) * 3])
+          << "each pixel a 3 x 3 square at " << x << "," << y;
+  EXPECT_FALSE(std::filesystem::exists(dir / "poprange-20270104-120000-3x.png")) << "at 1x nothing beside it";
 }
 
 }  // namespace

@@ -26,6 +26,36 @@ TEST(WindowScale, LargestThatFitsOrSmallerIfAskedFor) {
   for (const Case& c : cases) EXPECT_EQ(WindowScale(c.requested, c.roomW, c.roomH, c.picW, c.picH), c.scale) << c.why;
 }
 
+TEST(OpeningScale, FitsTheScreenUnderThePointer) {
+  // A handheld's 1280 x 800 beside a 4K monitor, a 1080p one above them.
+  const PictureRect screens[] = {{0, 0, 1280, 800}, {1280, 0, 3840, 2160}, {0, -1080, 1920, 1080}};
+  const PictureRect usable[] = {{0, 0, 1280, 800}, {1280, 0, 3840, 2100}, {0, -1080, 1920, 1040}};
+  struct Case {
+    const char* why;
+    int pointerX, pointerY, requested;
+    bool aspect;
+    std::size_t screen;
+    int scale;
+  };
+  const Case cases[] = {
+      {"on the handheld, 3x leaves room for the frame", 640, 400, 0, false, 0, 3},
+      {"on the 4K monitor", 2000, 1000, 0, false, 1, 10},
+      {"its 4:3 view is taller", 2000, 1000, 0, true, 1, 8},
+      {"on the monitor above, its own left edge", 0, -1, 0, false, 2, 5},
+      {"the first row of the second screen is the second's", 1280, 0, 0, false, 1, 10},
+      {"a pointer off every screen opens on the first", 9000, 9000, 0, false, 0, 3},
+      {"asked for more than the handheld holds", 10, 10, 6, false, 0, 3},
+      {"asked for less", 2000, 1000, 2, false, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::size_t screen = ScreenAt(screens, c.pointerX, c.pointerY);
+    EXPECT_EQ(screen, c.screen);
+    EXPECT_EQ(OpeningScale(c.requested, usable[screen], c.aspect), c.scale);
+  }
+  EXPECT_EQ(ScreenAt({}, 5, 5), 0u) << "no screen said: the first";
+}
+
 TEST(PlacePicture, WholeMultipleCentredElseFitted) {
   struct Case {
     const char* why;

@@ -1,8 +1,12 @@
 // The port's events: SDL's, as the contract's, and the window's own keys.
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <vector>
 
-#include "platform/sdl/screenshot.hpp"
+#include "files/console.hpp"
+#include "files/screenshot.hpp"
+#include "platform/local_time.hpp"
 #include "platform/sdl/sdl_port.hpp"
 
 namespace poprange::sdl {
@@ -133,7 +137,21 @@ void SdlPort::HandleKey(const SDL_KeyboardEvent& key, EventSink& sink) {
   const KeyMeaning meaning = typing_.KeyDown(key.keysym.sym, key.keysym.mod, keys);
   if (key.repeat != 0) return;
   if (meaning == KeyMeaning::ToggleFullscreen && window_.ToggleFullscreen()) redraw_ = true;
-  if (meaning == KeyMeaning::Screenshot) Flash(SaveScreenshot(UserFolder(), window_.Shown(), window_.Scale()));
+  if (meaning == KeyMeaning::Screenshot) Flash(Screenshot());
+}
+
+std::string SdlPort::Screenshot() {
+  const Picture& shown = window_.Shown();
+  if (shown.pixels == nullptr) return {};  // nothing shown yet
+  const std::filesystem::path folder = UserFolder();
+  if (folder.empty()) {
+    WriteErrorLine(std::string("poprange: no folder for screenshots (SDL: ") + SDL_GetError() + ")");
+    return "No folder for screenshots";
+  }
+  const auto w = static_cast<std::size_t>(shown.width), h = static_cast<std::size_t>(shown.height);
+  std::vector<uint8_t> rgb(w * h * 3);
+  PictureRgb(shown, rgb.data());
+  return SaveScreenshot(folder, LocalTime(std::time(nullptr)), w, h, rgb.data(), window_.Scale());
 }
 
 }  // namespace poprange::sdl

@@ -74,10 +74,10 @@ bool SdlPort::Open(std::string& error) {
   {
     // Probing for a display that is not there makes some libraries talk.
     const QuietStderr quiet;
-    if (options_.presenter == SdlOptions::Presenter::Auto) {
+    if (options_.presenter == Presenter::Auto) {
       std::string name;
       if (const std::optional<bool> software = ProbeSoftwareRenderer(name)) {
-        options_.presenter = *software ? SdlOptions::Presenter::Surface : SdlOptions::Presenter::Gpu;
+        options_.presenter = *software ? Presenter::Surface : Presenter::Gpu;
         probed = *software ? "the renderer would draw in software (" + name + ")" : "the renderer is " + name;
       }
     }
@@ -168,7 +168,7 @@ void SdlPort::SayNotice() {
     std::copy_n(part.data(), k, title.data() + n);
     n += k;
   };
-  put(options_.title);
+  put(kWindowTitle);
   if (!notice_.empty()) put(" \xE2\x80\x94 ");
   put(notice_);
   window_.SetTitle(std::string_view(title.data(), n));
@@ -222,7 +222,7 @@ std::filesystem::path SdlPort::UserFolder() {
 
 }  // namespace sdl
 
-std::unique_ptr<Platform> CreateSdlPlatform(const SdlOptions& options, std::string& error) {
+std::unique_ptr<Platform> CreateSdlPlatform(const WindowSettings& options, std::string& error) {
   auto port = std::make_unique<sdl::SdlPort>(options);
   if (!port->Open(error)) return nullptr;
   return port;

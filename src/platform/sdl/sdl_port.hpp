@@ -32,7 +32,7 @@ struct SdlSession {
 
 class SdlPort final : public Platform {
  public:
-  explicit SdlPort(const SdlOptions& options) : options_(options) { notice_.reserve(160); }
+  explicit SdlPort(const WindowSettings& options) : options_(options) { notice_.reserve(160); }
   ~SdlPort() override;
   SdlPort(const SdlPort&) = delete;
   SdlPort& operator=(const SdlPort&) = delete;
@@ -61,6 +61,8 @@ class SdlPort final : public Platform {
   // The relative mouse moved by this much of the window: the aim moves.
   void Nudge(int windowDx, int windowDy, EventSink& sink);
   void Flash(const std::string& said);
+  // F12: the picture shown, saved; the words that say where.
+  std::string Screenshot();
 
   // The keyboard's codes, as events.
   struct Keys {
@@ -69,7 +71,7 @@ class SdlPort final : public Platform {
   };
 
   SdlSession session_;  // first, so it goes last
-  SdlOptions options_;
+  WindowSettings options_;
   Window window_;
   KeyTranslator typing_;
   BeepDevice speaker_;

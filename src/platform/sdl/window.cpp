@@ -1,47 +1,44 @@
 #include "platform/sdl/window.hpp"
 
 #include <algorithm>
-#include <cerrno>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
 #include "files/console.hpp"
-#include "platform/font.hpp"
+#include "files/program.hpp"
 #include "platform/icon_art.hpp"
-#include "platform/pc_text.hpp"
-#include "platform/surface_scale.hpp"
 
 namespace poprange::sdl {
 namespace {
 
-// Room left on the desktop for the window's frame and title bar.
-constexpr int kFrameAllowanceWidth = 16;
-constexpr int kFrameAllowanceHeight = 40;
 // The 4:3 view's sharp enlargement stays a reasonable texture.
 constexpr int kMaxPrescale = 16;
 
-int ShapeHeight(bool aspect) { return aspect ? 240 : kScreenHeight; }
-
-// The scale the window opens at, and a word when the one asked for is too big.
-int OpeningScale(const SdlOptions& options) {
-  SDL_Rect room{0, 0, 1280, 800};
-  if (SDL_GetDisplayUsableBounds(0, &room) != 0) {
-    SDL_DisplayMode desktop;
-    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) room = {0, 0, desktop.w, desktop.h};
+// The display under the pointer, where the player is: a window opened there
+// fits that screen, and full screen fills it.
+int OpeningDisplay() {
+  std::array<PictureRect, 8> screens{};
+  const int count = std::clamp(SDL_GetNumVideoDisplays(), 1, static_cast<int>(screens.size()));
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect b{};
+    if (SDL_GetDisplayBounds(i, &b) == 0) screens[static_cast<std::size_t>(i)] = {b.x, b.y, b.w, b.h};
   }
-  const int scale = WindowScale(options.scale, room.w - kFrameAllowanceWidth, room.h - kFrameAllowanceHeight,
-                                kScreenWidth, ShapeHeight(options.aspect));
-  if (options.scale > scale)
-    WriteErrorLine("poprange: --scale " + std::to_string(options.scale) + " does not fit this screen; using " +
-                   std::to_string(scale));
-  return scale;
+  int x = 0, y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  return static_cast<int>(ScreenAt(std::span(screens.data(), static_cast<std::size_t>(count)), x, y));
+}
+
+// The display's room for a window (its bounds less panels and docks).
+PictureRect UsableRoom(int display) {
+  SDL_Rect room{0, 0, 1280, 800};
+  if (SDL_GetDisplayUsableBounds(display, &room) != 0) {
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(display, &desktop) == 0) room = {0, 0, desktop.w, desktop.h};
+  }
+  return {room.x, room.y, room.w, room.h};
 }
 
 void SetIcon(SDL_Window* window) {
@@ -51,6 +48,28 @@ void SetIcon(SDL_Window* window) {
     SDL_SetWindowIcon(window, surface);
     SDL_FreeSurface(surface);
   }
+}
+
+SDL_Renderer* NewRenderer(SDL_Window* window) {
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  return renderer != nullptr ? renderer : SDL_CreateRenderer(window, -1, 0);
+}
+
+// The probe's child: "1" or "0" (whether the renderer draws in software)
+// and the renderer's name, or "?" when there is none.
+std::string AnswerProbe() {
+#ifndef _WIN32
+  // The probe's hidden window is not the game's: a desktop, or a tool that
+  // looks for the game's window by its class, passes it by.
+  setenv("SDL_VIDEO_X11_WMCLASS", "renderer-probe", 1);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", "renderer-probe", 1);
+#endif
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return "?";
+  SDL_Window* window = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+  SDL_Renderer* renderer = window != nullptr ? NewRenderer(window) : nullptr;
+  if (renderer == nullptr) return "?";
+  std::string name;
+  return (DrawsInSoftware(renderer, name) ? "1" : "0") + name;
 }
 
 }  // namespace
@@ -66,46 +85,19 @@ Window::~Window() {
   if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
 
-bool Window::Open(const SdlOptions& options, std::string& error) {
+bool Window::Open(const WindowSettings& options, std::string& error) {
   aspect_ = options.aspect;
   fullscreen_ = options.fullscreen;
-  const int scale = OpeningScale(options);
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kScreenWidth * scale, ShapeHeight(aspect_) * scale, flags);
-  if (window_ == nullptr) {
+  std::string why;
+  if (!Create(options) || !OpenPresenter(options.presenter, why)) {
     error = NoWindow(SDL_GetError());
     return false;
   }
-  using Presenter = SdlOptions::Presenter;
-  std::string why;
-  if (options.presenter != Presenter::Surface) {
-    if (!OpenRenderer()) {
-      error = NoWindow(SDL_GetError());
-      return false;
-    }
-    std::string name;
-    if (options.presenter == Presenter::Auto && SoftwareRasteriser(name)) {
-      // A software rasteriser draws the scaled quad with every core and
-      // then copies it out again: writing the pixels once is far cheaper.
-      DropTextures();
-      SDL_DestroyRenderer(renderer_);
-      renderer_ = nullptr;
-      why = "the renderer would draw in software (" + name + ")";
-    } else {
-      why = options.presenter == Presenter::Gpu ? "asked for" : "the renderer is " + name;
-    }
-  } else {
-    why = "asked for";
-  }
-  if (renderer_ == nullptr && !OpenSurface()) {
-    // No window surface of a kind we write: the renderer after all.
-    if (!OpenRenderer()) {
-      error = NoWindow(SDL_GetError());
-      return false;
-    }
-    why += "; the window's own pixels are of no usable kind";
+  if (fullscreen_) {
+    // F11 gives the window the size and place it would have had; set once
+    // the renderer is made, which may make the window again.
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
   }
   if (options.timingLog)
     WriteErrorLine(std::string("poprange: presenting through ") +
@@ -117,9 +109,57 @@ bool Window::Open(const SdlOptions& options, std::string& error) {
   return true;
 }
 
+// At the largest whole scale that fits the display it opens on, centred
+// there, or filling it in full screen.
+bool Window::Create(const WindowSettings& options) {
+  const int display = OpeningDisplay();
+  const int scale = OpeningScale(options.scale, UsableRoom(display), aspect_);
+  if (options.scale > scale)
+    WriteErrorLine("poprange: --scale " + std::to_string(options.scale) + " does not fit this screen; using " +
+                   std::to_string(scale));
+  const int w = kScreenWidth * scale, h = ShownHeight(aspect_) * scale;
+  const int at = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  if (!fullscreen_) {
+    window_ = SDL_CreateWindow(kWindowTitle, at, at, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    return window_ != nullptr;
+  }
+  // Full screen is asked of the window manager, and an X server without one
+  // leaves the window its size while SDL draws for the screen's: made the
+  // screen's size from the start, it is whole either way.
+  SDL_Rect screen{0, 0, w, h};
+  SDL_GetDisplayBounds(display, &screen);
+  window_ = SDL_CreateWindow(kWindowTitle, screen.x, screen.y, screen.w, screen.h,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (window_ == nullptr) return false;
+  windowed_ = {at, at, w, h};
+  return true;
+}
+
+bool Window::OpenPresenter(Presenter presenter, std::string& why) {
+  why = "asked for";
+  if (presenter != Presenter::Surface) {
+    if (!OpenRenderer()) return false;
+    std::string name;
+    if (presenter == Presenter::Gpu) return true;
+    if (!DrawsInSoftware(renderer_, name)) {
+      why = "the renderer is " + name;
+      return true;
+    }
+    // A software rasteriser draws the scaled quad with every core and
+    // then copies it out again: writing the pixels once is far cheaper.
+    DropTextures();
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    why = "the renderer would draw in software (" + name + ")";
+  }
+  if (OpenSurface()) return true;
+  // No window surface of a kind we write: the renderer after all.
+  why += "; the window's own pixels are of no usable kind";
+  return OpenRenderer();
+}
+
 bool Window::OpenRenderer() {
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  renderer_ = NewRenderer(window_);
   if (renderer_ == nullptr) return false;
   lowTexture_ = MakeTexture(kScreenWidth, kScreenHeight, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest);
   if (lowTexture_ == nullptr) return false;
@@ -132,78 +172,11 @@ bool Window::OpenRenderer() {
   return true;
 }
 
-bool Window::SoftwareRasteriser(std::string& name) { return DrawsInSoftware(renderer_, name); }
-
-#ifndef _WIN32
-namespace {
-
-// The probe's child: "1" or "0" (whether the renderer draws in software)
-// and the renderer's name, or "?" when there is none, written to fd.
-[[noreturn]] void AnswerProbe(int fd) {
-  std::string answer = "?";
-  // The probe's hidden window is not the game's: a desktop, or a tool that
-  // looks for the game's window by its class, passes it by.
-  setenv("SDL_VIDEO_X11_WMCLASS", "renderer-probe", 1);
-  setenv("SDL_VIDEO_WAYLAND_WMCLASS", "renderer-probe", 1);
-  if (SDL_Init(SDL_INIT_VIDEO) == 0) {
-    SDL_Window* window = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
-    SDL_Renderer* renderer =
-        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE) : nullptr;
-    if (renderer == nullptr && window != nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer != nullptr) {
-      std::string probed;
-      answer = DrawsInSoftware(renderer, probed) ? "1" : "0";
-      answer += probed;
-    }
-  }
-  const ssize_t written = write(fd, answer.data(), answer.size());
-  (void)written;
-  _exit(0);  // no exit handlers, nothing of the parent's flushed twice
-}
-
-std::string ReadToEnd(int fd) {
-  std::string text;
-  char buffer[256];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  return text;
-}
-
-}  // namespace
-#endif
-
 std::optional<bool> ProbeSoftwareRenderer(std::string& name) {
-#ifdef _WIN32
-  (void)name;
-  return std::nullopt;
-#else
-  int ends[2];
-  if (pipe(ends) != 0) return std::nullopt;
-  const pid_t child = fork();
-  if (child < 0) {
-    close(ends[0]);
-    close(ends[1]);
-    return std::nullopt;
-  }
-  if (child == 0) {
-    close(ends[0]);
-    AnswerProbe(ends[1]);
-  }
-  close(ends[1]);
-  const std::string answer = ReadToEnd(ends[0]);
-  close(ends[0]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (answer.empty() || (answer[0] != '0' && answer[0] != '1')) return std::nullopt;
-  name = answer.substr(1);
-  return answer[0] == '1';
-#endif
+  const std::optional<std::string> answer = AskChildProcess(AnswerProbe);
+  if (!answer || (answer->front() != '0' && answer->front() != '1')) return std::nullopt;
+  name = answer->substr(1);
+  return answer->front() == '1';
 }
 
 // Whether the renderer's drawing is done on the processor after all: SDL's
@@ -252,7 +225,7 @@ void Window::DropTextures() {
     *t = nullptr;
   }
   prescaleFactor_ = 0;
-  noticeShownLines_ = -1;
+  noticeSent_ = 0;
 }
 
 void Window::RemakeTextures() {
@@ -284,8 +257,7 @@ void Window::OutputSize(int& w, int& h) const {
 PictureRect Window::CurrentRect() const {
   int w = 0, h = 0;
   OutputSize(w, h);
-  if (shown_.width == kVgaWidth) return PlacePicture(w, h, kVgaWidth, kVgaHeight);
-  return PlacePicture(w, h, kScreenWidth, ShapeHeight(aspect_));
+  return PlaceScreen(w, h, shown_.width, aspect_);
 }
 
 int Window::Scale() const {
@@ -338,20 +310,17 @@ void Window::Present() {
 bool Window::ReadShown(std::vector<uint32_t>& pixels, int& w, int& h) {
   OutputSize(w, h);
   pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-  if (!surface_) {
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_XRGB8888, pixels.data(), w * 4) != 0) return false;
-    for (uint32_t& p : pixels) p &= 0xFFFFFFu;
-    return true;
+  if (surface_) {
+    // Words of the kinds OpenSurface takes, red in the third byte.
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (s == nullptr || s->w != w || s->h != h) return false;
+    for (int y = 0; y < h; ++y)
+      std::memcpy(pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w),
+                  static_cast<const uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch,
+                  static_cast<std::size_t>(w) * 4);
+  } else if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_XRGB8888, pixels.data(), w * 4) != 0) {
+    return false;
   }
-  SDL_Surface* s = SDL_GetWindowSurface(window_);
-  if (s == nullptr || s->w != w || s->h != h) return false;
-  SDL_Surface* copy = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_XRGB8888, 0);
-  if (copy == nullptr) return false;
-  for (int y = 0; y < h; ++y)
-    std::memcpy(pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w),
-                static_cast<const uint8_t*>(copy->pixels) + static_cast<std::ptrdiff_t>(y) * copy->pitch,
-                static_cast<std::size_t>(w) * 4);
-  SDL_FreeSurface(copy);
   for (uint32_t& p : pixels) p &= 0xFFFFFFu;
   return true;
 }
@@ -361,13 +330,10 @@ void Window::DrawOnSurface() {
   if (s == nullptr) return;
   if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
   const PixelTarget target{static_cast<uint32_t*>(s->pixels), s->pitch / 4, s->w, s->h};
-  PictureRect r = shown_.width == kVgaWidth ? PlacePicture(s->w, s->h, kVgaWidth, kVgaHeight)
-                                            : PlacePicture(s->w, s->h, kScreenWidth, ShapeHeight(aspect_));
-  if (shown_.pixels == nullptr) r = {};
+  const PictureRect r = shown_.pixels != nullptr ? PlaceScreen(s->w, s->h, shown_.width, aspect_) : PictureRect{};
   // The borders only when the picture moved, the surface is new, or a notice
   // below the picture changed.
-  if (s != cleared_ || noticeMoved_ || r.x != clearedRect_.x || r.y != clearedRect_.y || r.w != clearedRect_.w ||
-      r.h != clearedRect_.h) {
+  if (s != cleared_ || noticeMoved_ || r != clearedRect_) {
     ClearAround(target, r);
     cleared_ = s;
     clearedRect_ = r;
@@ -378,7 +344,10 @@ void Window::DrawOnSurface() {
     DrawScaled(shown_, colours_.For(*shown_.palette), target, r,
                stretched ? PrescaleFactor(r.w, kScreenWidth, kMaxPrescale) : 0);
   }
-  DrawNoticeOnSurface(target, r);
+  if (!notice_.Empty()) {
+    notice_.Place(r, s->w, s->h);
+    notice_.BlendOnto(target);
+  }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 }
 
@@ -398,84 +367,26 @@ void Window::Draw() {
 }
 
 void Window::SetNotice(std::string_view utf8) {
-  // The font is the PC's: each character as its byte, '?' for one it has not.
-  const std::string pc = Utf8ToPc(utf8, '?');
-  const std::string_view text = pc;
-  const std::size_t n = std::min(text.size(), notice_.size());
-  if (std::string_view(notice_.data(), static_cast<std::size_t>(noticeLength_)) == text.substr(0, n)) return;
-  std::copy_n(text.data(), n, notice_.data());
-  noticeLength_ = static_cast<int>(n);
-  noticeShownLines_ = -1;
-  noticeMoved_ = true;
-}
-
-// The notice in the one font, light on a dark band: no palette of a sheet
-// can hide it. A line too long for the window keeps its end, where a file's
-// name is.
-void Window::FillNotice(const NoticePlace& place) {
-  if (place.lines == noticeShownLines_ && place.line == noticeShown_ && place.cut == noticeShownCut_) return;
-  constexpr uint32_t kInk = 0xFFFFF4C0u, kBand = 0xE8101820u;
-  const int w = NoticeWidth(place.chars);
-  std::fill_n(noticePixels_.data(), static_cast<std::size_t>(w) * NoticeHeight(place.lines), kBand);
-  for (int l = 0; l < place.lines; ++l) {
-    const NoticeLine& line = place.line[static_cast<std::size_t>(l)];
-    const int left = 4 + (place.chars - line.chars) * 4;  // each line centred
-    for (int i = 0; i < line.chars; ++i) {
-      const bool cut = place.cut && i < 3;
-      const auto c = static_cast<unsigned char>(cut ? '.' : notice_[static_cast<std::size_t>(line.start + i)]);
-      const std::array<uint8_t, 8>& glyph = Glyph(c);
-      for (int gy = 0; gy < 8; ++gy)
-        for (int gx = 0; gx < 8; ++gx)
-          if ((glyph[static_cast<std::size_t>(gy)] & (0x80 >> gx)) != 0)
-            noticePixels_[static_cast<std::size_t>((gy + 2 + 10 * l) * w + left + i * 8 + gx)] = kInk;
-    }
-  }
-  noticeShown_ = place.line;
-  noticeShownLines_ = place.lines;
-  noticeShownCut_ = place.cut;
-  noticeUploaded_ = false;
+  if (notice_.Set(utf8)) noticeMoved_ = true;
 }
 
 void Window::DrawNotice(const PictureRect& picture) {
-  if (noticeLength_ == 0) return;
+  if (notice_.Empty()) return;
   int outW = 0, outH = 0;
   OutputSize(outW, outH);
-  const NoticePlace place =
-      PlaceNotice(std::string_view(notice_.data(), static_cast<std::size_t>(noticeLength_)), picture, outW, outH);
-  FillNotice(place);
+  const NoticePlace& place = notice_.Place(picture, outW, outH);
   if (noticeTexture_ == nullptr) {
-    noticeTexture_ = MakeTexture(NoticeWidth(kNoticeChars), NoticeHeight(kNoticeLines), SDL_TEXTUREACCESS_STREAMING,
-                                 SDL_ScaleModeNearest);
+    noticeTexture_ = MakeTexture(NoticeWidth(NoticeBand::kChars), NoticeHeight(kNoticeLines),
+                                 SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest);
     if (noticeTexture_ == nullptr) return;
     SDL_SetTextureBlendMode(noticeTexture_, SDL_BLENDMODE_BLEND);
-    noticeUploaded_ = false;
+    noticeSent_ = 0;
   }
   const SDL_Rect part{0, 0, NoticeWidth(place.chars), NoticeHeight(place.lines)};
-  if (!noticeUploaded_) SDL_UpdateTexture(noticeTexture_, &part, noticePixels_.data(), part.w * 4);
-  noticeUploaded_ = true;
+  if (noticeSent_ != notice_.Version()) SDL_UpdateTexture(noticeTexture_, &part, notice_.Pixels(), part.w * 4);
+  noticeSent_ = notice_.Version();
   const SDL_Rect dst{place.rect.x, place.rect.y, place.rect.w, place.rect.h};
   SDL_RenderCopy(renderer_, noticeTexture_, &part, &dst);
-}
-
-void Window::DrawNoticeOnSurface(const PixelTarget& target, const PictureRect& picture) {
-  if (noticeLength_ == 0) return;
-  const NoticePlace place = PlaceNotice(std::string_view(notice_.data(), static_cast<std::size_t>(noticeLength_)),
-                                        picture, target.width, target.height);
-  FillNotice(place);
-  const int w = NoticeWidth(place.chars);
-  for (int y = 0; y < place.rect.h && place.rect.y + y < target.height; ++y) {
-    uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(place.rect.y + y) * target.pitch + place.rect.x;
-    const uint32_t* src = noticePixels_.data() + static_cast<std::size_t>(y / place.scale) * w;
-    for (int x = 0; x < place.rect.w && place.rect.x + x < target.width; ++x) {
-      const uint32_t s = src[x / place.scale], d = row[x], a = s >> 24;
-      uint32_t out = 0xFF000000u;
-      for (int shift = 0; shift < 24; shift += 8) {
-        const uint32_t sc = s >> shift & 0xFF, dc = d >> shift & 0xFF;
-        out |= ((sc * a + dc * (255 - a)) / 255) << shift;
-      }
-      row[x] = out;
-    }
-  }
 }
 
 bool Window::ToggleFullscreen() {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/notice_band.hpp"
 #include "platform/palette_table.hpp"
 #include "platform/picture.hpp"
 #include "platform/screen_layout.hpp"
@@ -20,6 +21,8 @@
 #include "platform/surface_scale.hpp"
 
 namespace poprange::sdl {
+
+inline constexpr const char* kWindowTitle = "poprange";
 
 // The message for a window that cannot be had, with SDL's reason.
 std::string NoWindow(const char* why);
@@ -43,7 +46,7 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   // Needs SDL's video started; on failure says why in SDL's words.
-  bool Open(const SdlOptions& options, std::string& error);
+  bool Open(const WindowSettings& options, std::string& error);
 
   // The picture to show from now on: kept, not copied, so a redraw or a
   // screenshot shows its memory as it is then.
@@ -74,8 +77,11 @@ class Window {
   DriverPoint Pointer(int windowX, int windowY);
 
  private:
+  bool Create(const WindowSettings& options);
+  // The GPU's renderer, or the window's own pixels where the renderer would
+  // draw in software anyway (or where asked for); why says which and why.
+  bool OpenPresenter(Presenter presenter, std::string& why);
   bool OpenRenderer();
-  bool SoftwareRasteriser(std::string& name);
   bool OpenSurface();
   void DrawOnSurface();
   void OutputSize(int& w, int& h) const;
@@ -85,10 +91,7 @@ class Window {
   SDL_Texture* Upload();
   SDL_Texture* Scaled(SDL_Texture* texture, const PictureRect& r);
   PictureRect CurrentRect() const;
-  // The notice's pixels for its last `chars` characters, once for each change.
-  void FillNotice(const NoticePlace& place);
   void DrawNotice(const PictureRect& picture);
-  void DrawNoticeOnSurface(const PixelTarget& target, const PictureRect& picture);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -103,24 +106,17 @@ class Window {
   PictureRect clearedRect_{};
   bool aspect_ = false;
   bool fullscreen_ = false;
-  int pointerShown_ = -1;  // unknown until first set
+  PictureRect windowed_{};  // where the window goes when full screen ends
+  int pointerShown_ = -1;   // unknown until first set
 
   Picture shown_;
   PaletteTable colours_{PixelWords::Argb};
   std::array<char, 256> title_{};  // a title set during play allocates nothing
 
-  static constexpr int kNoticeChars = 160;
-  std::array<char, kNoticeChars> notice_{};
-  int noticeLength_ = 0;
+  NoticeBand notice_;
   SDL_Texture* noticeTexture_ = nullptr;
-  // The lines now in noticePixels_; none shown to make them again.
-  std::array<NoticeLine, kNoticeLines> noticeShown_{};
-  int noticeShownLines_ = -1;
-  bool noticeShownCut_ = false;
-  bool noticeUploaded_ = false;
+  uint32_t noticeSent_ = 0;   // the band's version in the texture
   bool noticeMoved_ = false;  // the surface's borders need clearing again
-  std::array<uint32_t, static_cast<std::size_t>(NoticeWidth(kNoticeChars)) * NoticeHeight(kNoticeLines)>
-      noticePixels_{};
 };
 
 }  // namespace poprange::sdl

@@ -31,7 +31,7 @@ SDL_Event Button(Uint32 type, Uint32 which, int x, int y) {
 
 TEST(SdlTouch, AFingerIsFingersAndTheMouseIsTheMouse) {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-  SdlOptions options;
+  WindowSettings options;
   options.scale = 2;
   std::string error;
   const std::unique_ptr<Platform> port = CreateSdlPlatform(options, error);

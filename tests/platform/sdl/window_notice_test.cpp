@@ -79,9 +79,9 @@ std::vector<bool> GlyphInk(std::string_view pc, const NoticePlace& place, int w,
 }
 
 TEST_F(WindowNotice, EveryNoticeIsItsGlyphsAtThePicturesScale) {
-  for (const SdlOptions::Presenter presenter : {SdlOptions::Presenter::Surface, SdlOptions::Presenter::Gpu}) {
+  for (const Presenter presenter : {Presenter::Surface, Presenter::Gpu}) {
     Window window;
-    SdlOptions options;
+    WindowSettings options;
     options.scale = 3;
     options.presenter = presenter;
     std::string error;

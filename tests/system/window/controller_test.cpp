@@ -33,7 +33,7 @@ using testing::ChildProcess;
 using testing::EnvChanges;
 
 // SDL's numbers for the controller's buttons and axes.
-constexpr int kA = 0, kX = 2, kStart = 6, kUp = 11, kRight = 14;
+constexpr int kA = 0, kX = 2, kStart = 6, kUp = 11, kRight = 14;  // kUp + 1: down, kRight - 1: left
 constexpr int kLeftX = 0, kLeftY = 1, kRightTrigger = 5;
 
 // With a pad in hand the window speaks of its buttons.
@@ -93,6 +93,9 @@ class ControllerGame : public ::testing::Test {
     std::vector<std::string> argv{POPRANGE_EXE, "--data", data_.string(), "--scale", "1", "--seed", "1"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     argv.push_back("T");
+    return Launch(argv);
+  }
+  bool Launch(const std::vector<std::string>& argv) {
     game_ = std::make_unique<ChildProcess>(argv, GameEnv(), scratch_ / "game.out", scratch_ / "game.err");
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (pad_ < 0 && std::chrono::steady_clock::now() < deadline) {
@@ -281,6 +284,34 @@ TEST_F(ControllerGame, WithTheMouseReadAsMovementTheCrosshairGoesByTheMovementTi
   for (std::size_t at = lines.find(" mouse "); at != std::string::npos; at = lines.find(" mouse ", at + 1))
     lastX = std::atoi(lines.c_str() + at + 7);
   EXPECT_GE(lastX, 319 + 180) << "the crosshair did not go by the movement:\n" << lines.substr(0, 2000);
+}
+
+// A replay watched with the pad: A pauses and goes on, the d-pad sets the
+// speed, and the window's words are the pad's.
+TEST_F(ControllerGame, AReplayIsSteeredByThePadAndItsWordsAreThePads) {
+  const std::filesystem::path script = scratch_ / "game.txt", recording = scratch_ / "game.rec";
+  std::ofstream(script) << "step 0.2\nthen key enter\nthen key space\n";  // 450 frames, an empty name
+  const testing::ChildEnd recorded = testing::RunToEnd({POPRANGE_EXE, "--headless", "--script", script.string(),
+                                                        "--data", data_.string(), "--record", recording.string(), "T"},
+                                                       {.timeout = 60s});
+  ASSERT_EQ(recorded.exitStatus, 0) << recorded.err;
+  ASSERT_TRUE(Launch({POPRANGE_EXE, "--replay", recording.string(), "--data", data_.string(), "--scale", "1"}))
+      << testing::ReadText(scratch_ / "game.err");
+  Pad("attach");
+  const std::string replay = "poprange" + kDash + "Replay";
+  EXPECT_TRUE(AwaitTitle(replay, 5s)) << Title();
+  Press(kA);
+  EXPECT_TRUE(AwaitTitle(replay + " paused: A goes on", 5s)) << Title();
+  Press(kA);
+  EXPECT_TRUE(AwaitTitle(replay, 5s)) << Title();
+  for (int i = 0; i < 4; ++i) Press(kRight);
+  Press(kRight - 1);
+  EXPECT_TRUE(AwaitTitle(replay + " 4x", 5s)) << Title();
+  ASSERT_TRUE(AwaitTitle(replay + " over: press A", 60s)) << Title();
+  Press(kA);
+  const std::optional<int> status = game_->Wait(10s);
+  ASSERT_TRUE(status) << "A does not end the replay";
+  EXPECT_EQ(*status, 0) << testing::ReadText(scratch_ / "game.err");
 }
 
 }  // namespace

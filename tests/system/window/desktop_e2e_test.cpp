@@ -553,5 +553,56 @@ TEST_F(DesktopGame, ClosingTheWindowAtTheTimesUpWaitKeepsTheScore) {
   EXPECT_TRUE(std::filesystem::exists(data / "high" / "recordings" / "T" / "5.rec"));
 }
 
+// Of the game pixels in the block from (left, top), how many the shot shows
+// as the backdrop at `scale`, the picture filling the shot from its corner.
+double BackdropShare(const Shot& shot, const Expected& e, int scale, int left, int top) {
+  constexpr int kBlock = 40;
+  int shown = 0;
+  for (int y = top; y < top + kBlock; ++y)
+    for (int x = left; x < left + kBlock; ++x)
+      shown += shot.At(x * scale + scale / 2, y * scale + scale / 2) == e.colour[e.backdrop.At(x, y)] ? 1 : 0;
+  return static_cast<double>(shown) / (kBlock * kBlock);
+}
+
+// A handheld's 1280 x 800 screen, on an X server with no window manager to
+// make the window full screen: the picture is still the whole screen at 4x,
+// through either way to the screen.
+TEST_F(DesktopGame, FullScreenIsTheWholeScreenAt4xWithNoWindowManager) {
+  const std::filesystem::path data = scratch_ / "data";
+  PutRangeSheet(data);
+  std::string problem;
+  const std::optional<Expected> expected = WorkOutExpected(data, "RANGE", problem);
+  ASSERT_TRUE(expected) << problem;
+  std::filesystem::create_directories(scratch_ / "handheld");
+  display_ = std::make_unique<testing::VirtualDisplay>(tools_["Xvfb"], scratch_ / "handheld", 1280, 800);
+  if (display_->Display().empty()) GTEST_SKIP() << "Xvfb does not start: " << display_->Problem();
+  EnvChanges env = XEnv();
+  env["XDG_DATA_HOME"] = (scratch_ / "user").string();
+  env["SDL_AUDIODRIVER"] = "dummy";
+  for (const char* renderer : {"surface", "gpu"}) {
+    SCOPED_TRACE(renderer);
+    ChildProcess game(
+        {POPRANGE_EXE, "--data", data.string(), "--fullscreen", "--seed", "1", "--renderer", renderer, "RANGE"}, env,
+        scratch_ / "full.out", scratch_ / "full.err");
+    ASSERT_TRUE(game.Started());
+    ASSERT_FALSE(Xdotool({"search", "--sync", "--onlyvisible", "--class", "^poprange$"}, 10s).empty())
+        << testing::ReadText(scratch_ / "full.err");
+    // The screen's corners are the backdrop's, to its right and bottom edges,
+    // but where a target passes (the panels cover the other two).
+    const std::string shot = std::string("full-") + renderer;
+    EXPECT_TRUE(Await("root", shot, 15s,
+                      [&](const Shot& s) {
+                        if (s.width != 1280 || s.height != 800) return false;
+                        for (const auto [left, top] : {std::pair{280, 0}, {0, 160}, {220, 160}})
+                          if (BackdropShare(s, *expected, 4, left, top) < 0.75) return false;
+                        return true;
+                      }))
+        << "the screen is not the whole picture at 4x; see " << (scratch_ / (shot + ".ppm"));
+    Xdotool({"key", "Escape"});
+    const std::optional<int> status = game.Wait(5s);
+    ASSERT_TRUE(status) << "Escape does not end the game";
+  }
+}
+
 }  // namespace
 }  // namespace poprange
