@@ -36,12 +36,7 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 void WriteSheet(const fs::path& dataDir, bool png) {
   if (!png) return testing::WriteTestSheet(dataDir, "GOLD");
-  testing::Picture sheet;
-  sheet.width = 320;
-  sheet.rows = 200;
-  sheet.pixels = testing::TestSheetPixels();
-  const auto rgb = testing::TestSheetPalette();
-  for (std::size_t k = 0; k < rgb.size(); k += 3) sheet.palette.push_back({rgb[k], rgb[k + 1], rgb[k + 2]});
+  const auto sheet = testing::IndexedPicture(320, 200, testing::TestSheetPixels(), testing::TestSheetPalette());
   fs::create_directories(dataDir / "gfx");
   testing::WriteAll(dataDir / "gfx" / "GOLD.png", testing::EncodePng(sheet, {.interlaced = true}));
 }
