@@ -8,6 +8,8 @@
 #   ./build.sh windows        install MinGW-w64 and Wine, build the Windows zip
 #   ./build.sh package        make the .deb, the Windows zip and the web archive into build/packages
 #   ./build.sh --help         this
+# JOBS=N in the environment: N jobs for the builds and the tests (default: as
+# many as the cores, fewer on a machine of little memory; scripts/jobs.sh).
 set -eu
 
 usage() {
@@ -19,6 +21,7 @@ usage() {
   echo "       ./build.sh web [PORT]     build the browser version and serve it on this machine (port 8000 by default)"
   echo "       ./build.sh windows        cross-build the Windows game: build/windows/poprange-VERSION-windows-x64.zip"
   echo "       ./build.sh package        the .deb, the Windows zip and the web archive, with SHA-256s, in build/packages"
+  echo "JOBS=N before any of them: N jobs for the builds and the tests (default: one a core, one a GiB of memory at most)"
 }
 
 what=${1:-play}
@@ -34,6 +37,7 @@ fi
 
 here=$(cd "$(dirname "$0")" && pwd)
 build="$here/build"
+jobs=$("$here/scripts/jobs.sh")
 
 # What the game needs to build, then what the tests, the package and the
 # desktop checks add.
@@ -110,7 +114,7 @@ if [ "$what" = package ]; then
   packages="$packages dpkg-dev file $windows_packages $web_packages"
   install_missing
   cmake -S "$here" -B "$build" --preset play >/dev/null
-  cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)"
+  cmake --build "$build" -j "$jobs"
   exec "$here/scripts/package.sh" "$build/packages"
 fi
 
@@ -119,8 +123,8 @@ fi
 # left main (or since the last commit, on main), as .clang-tidy says.
 quick() {
   started=$(date +%s)
-  jobs=$(nproc 2>/dev/null || echo 2)
-  [ "$jobs" -gt 8 ] && jobs=8
+  # A working round shares the machine: 8 at most, unless JOBS says.
+  [ -z "${JOBS:-}" ] && [ "$jobs" -gt 8 ] && jobs=8
   if ! grep -qs '^POPRANGE_TESTS:BOOL=ON' "$build/CMakeCache.txt"; then
     cmake -S "$here" -B "$build" --preset test >/dev/null
   fi
@@ -176,7 +180,7 @@ install_missing
 # One build folder for both (CMakePresets.json): test adds the suite to what
 # play built, and makes warnings errors.
 cmake -S "$here" -B "$build" --preset "$what" >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)"
+cmake --build "$build" -j "$jobs"
 
 case "$what" in
   play)
@@ -199,6 +203,6 @@ case "$what" in
     # The sanitized suite and the fuzzers first, so the suite's own summary
     # is the last thing said.
     "$here/scripts/ci-checks.sh"
-    ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)"
+    ctest --output-on-failure -j "$jobs"
     ;;
 esac

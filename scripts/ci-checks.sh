@@ -11,12 +11,13 @@
 # Settings from the environment:
 #   CI_CHECKS_BUILD  folder for the two build trees (default: build/ of the checkout)
 #   FUZZ_SECONDS     time for each fuzzer (default 60)
+#   JOBS             builds' and tests' jobs (default: scripts/jobs.sh)
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 root=${CI_CHECKS_BUILD:-$here/build}
 seconds=${FUZZ_SECONDS:-60}
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=$("$here/scripts/jobs.sh")
 started=$(date +%s)
 
 say() { echo "ci-checks: $*"; }

@@ -26,4 +26,4 @@ emcmake cmake -S "$here" -B "$out" --preset web -DPOPRANGE_WERROR="${POPRANGE_WE
   -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node);--no-experimental-fetch" \
   -DZLIB_INCLUDE_DIR="$zlib/include" -DZLIB_LIBRARY="$zlib/lib/libz.a" \
   -DPNG_PNG_INCLUDE_DIR="$png/include" -DPNG_LIBRARY="$png/lib/libpng.a" >/dev/null
-cmake --build "$out" -j "$(nproc 2>/dev/null || echo 2)"
+cmake --build "$out" -j "$("$here/scripts/jobs.sh")"

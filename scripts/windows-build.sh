@@ -19,5 +19,5 @@ done
 deps=$("$here/scripts/windows-deps.sh" "$out/deps")
 # The preset "windows" (CMakePresets.json), with the libraries just built.
 cmake -S "$here" -B "$out" --preset windows -DPOPRANGE_WINDOWS_DEPS="$deps" >/dev/null
-cmake --build "$out" -j "$(nproc 2>/dev/null || echo 2)"
+cmake --build "$out" -j "$("$here/scripts/jobs.sh")"
 cmake --build "$out" --target windows_zip

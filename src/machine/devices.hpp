@@ -67,7 +67,7 @@ class Devices {
   PadInput pad_;
   bool waiting_ = false, typing_ = false, hidden_ = false, quit_ = false;
   uint64_t waitBegan_ = 0, lastRead_ = 0;
-  int16_t x_ = 0, y_ = 0;
+  int16_t x_ = kMouseMaxX / 2 + 1, y_ = kMouseMaxY / 2 + 1;  // where a driver's reset puts the pointer
 };
 
 }  // namespace poprange

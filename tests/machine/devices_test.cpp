@@ -79,6 +79,9 @@ TEST(Devices, AsATouchpadADragMovesTheCrosshairByItsLengthAndATapFiresWhereTheCr
   auto pad = [&](int n, int16_t x = 0, int16_t y = 0) {
     devices.Take(PortEvent{.kind = PortEvent::Kind::Fingers, .x = x, .y = y, .button = 1, .value = n}, 0, keys);
   };
+  EXPECT_EQ(devices.Read(0, keys), (MouseReading{320, 100, false, false}))
+      << "before any device says where, the pointer is in the middle, as a driver's reset leaves it: "
+         "a touchpad's or a pad's first drag starts there, not in a corner";
   devices.Take(PortEvent{.kind = PortEvent::Kind::Point, .x = 320, .y = 100}, 0, keys);
   pad(1, 50, 150);
   EXPECT_EQ(devices.Read(0, keys), (MouseReading{320, 100, false, false})) << "a finger landing neither aims nor fires";

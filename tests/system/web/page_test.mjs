@@ -2,7 +2,8 @@
 // shots leave their mark, the right button and a two-finger tap reload, the
 // missing-sheet screen, a sheet of one's own (a BMP, or a palette PNG), the
 // look options, a desktop recording replayed in the page to the desktop's
-// own picture and steered by its keys, and on a phone the first tap that
+// own picture and steered by its keys (on a phone by a tap, in its words),
+// the words of a wait by the device in hand, and on a phone the first tap that
 // starts the game and a hidden page that holds it.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -366,7 +367,7 @@ test('the picture is the largest whole multiple that fits, 4:3 on request, full 
   await page.close();
 });
 
-test('a recording made on the desktop replays in the page to the desktop\'s picture, paused and sped up by its keys', async () => {
+test('a recording made on the desktop replays in the page to the desktop\'s picture, paused and sped up by its keys, or paused by a tap on a phone', async () => {
   const dir = b.scratch('replay');
   mkdirSync(join(dir, 'gfx'));
   copyFileSync(join(b.site, 'gfx', 'RANGE.bmp'), join(dir, 'gfx', 'RANGE.bmp'));
@@ -380,26 +381,35 @@ test('a recording made on the desktop replays in the page to the desktop\'s pict
   const replay = b.runDesktop(dir, ['--headless', '--data', dir, '--script', join(dir, 'recording.txt'), '--screenshot', join(dir, 'desktop.png'), 'RANGE']);
   assert.equal(replay.status, 0, replay.err);
 
-  const page = await playing('RANGE');
-  await (await page.$('#replay')).uploadFile(join(dir, 'recording.txt'));
-  await page.waitForFunction(() => window.poprange.replaying && window.poprange.game.framesShown > 10, { timeout: 30000 });
-  await page.keyboard.press('Space');
-  await page.waitForFunction(() => document.title.includes('paused'), { timeout: 5000 });
-  const held = await b.framesShown(page);
-  await b.sleep(500);
-  assert.equal(await b.framesShown(page), held, 'a paused replay shows no new frames');
-  await page.keyboard.press('Space');
-  await page.keyboard.press('ArrowRight');
-  await page.waitForFunction(() => document.title.includes('2x'), { timeout: 5000 });
-  await page.waitForFunction(() => document.title.includes('over'), { timeout: 30000 });
-  const frame = await b.grab(page);
-  assert.ok(frame.rgba.equals(b.readPng(join(dir, 'desktop.png')).rgba), 'the last pictures differ');
-  // A game frame has no words: those of the text screens before it are gone.
-  assert.equal(await page.$eval('#screen-text', (e) => e.textContent), '');
-  await page.keyboard.press('Enter');
-  const end = await b.waitForEnd(page);
-  assert.equal(end.status, 0, JSON.stringify(end));
-  await page.close();
+  const notice = (page) => page.$eval('#notice', (e) => e.textContent);
+  for (const touch of [false, true]) {
+    const page = await playing('RANGE', { touch });
+    const tap = async () => { const p = await b.pagePoint(page, 160, 100); await page.touchscreen.tap(p.x, p.y); };
+    await (await page.$('#replay')).uploadFile(join(dir, 'recording.txt'));
+    await page.waitForFunction(() => window.poprange.replaying && window.poprange.game.framesShown > 10, { timeout: 30000 });
+    assert.match(await page.$eval('#keys', (e) => e.textContent), touch ? /^tap: pause/ : /^Space: pause/);
+    await (touch ? tap() : page.keyboard.press('Space'));
+    await page.waitForFunction(() => document.title.includes('paused'), { timeout: 5000 });
+    assert.equal(await notice(page), touch ? 'Replay paused: tap to go on' : 'Replay paused: Space goes on');
+    const held = await b.framesShown(page);
+    await b.sleep(500);
+    assert.equal(await b.framesShown(page), held, 'a paused replay shows no new frames');
+    await (touch ? tap() : page.keyboard.press('Space'));
+    if (!touch) {
+      await page.keyboard.press('ArrowRight');
+      await page.waitForFunction(() => document.title.includes('2x'), { timeout: 5000 });
+    }
+    await page.waitForFunction(() => document.title.includes('over'), { timeout: 30000 });
+    assert.equal(await notice(page), touch ? 'Replay over: tap to close' : 'Replay over: click or press a key');
+    const frame = await b.grab(page);
+    assert.ok(frame.rgba.equals(b.readPng(join(dir, 'desktop.png')).rgba), 'the last pictures differ');
+    // A game frame has no words: those of the text screens before it are gone.
+    assert.equal(await page.$eval('#screen-text', (e) => e.textContent), '');
+    await (touch ? tap() : page.keyboard.press('Enter'));
+    const end = await b.waitForEnd(page);
+    assert.equal(end.status, 0, JSON.stringify(end));
+    await page.close();
+  }
 });
 
 test('on a phone the game waits for the first tap, and a hidden page holds the game and its clock', async () => {

@@ -1,11 +1,12 @@
 // The page as a web app, under the strict policy the server sends: it
-// installs and plays offline, full screen keeps the whole picture on every
+// installs and plays offline, yet takes the server's list of themes when
+// online, full screen keeps the whole picture on every
 // screen shape, the browser keeps its own keys, every control is reached by
 // Tab, and a sheet of one's own is checked, played and replayed. (A whole
 // game's recording, downloaded and proved by the desktop: whole_game_test.)
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
+import { copyFileSync, cpSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
@@ -49,6 +50,37 @@ test('after one visit the page plays offline', async () => {
   await b.waitForPlay(page, 'NIGHT');
   await page.setOfflineMode(false);
   await page.close();
+});
+
+test('a theme the server adds after a visit is in the chooser at the next, and offline too', async () => {
+  const copy = join(b.scratch('themes-added'), 'site');
+  cpSync(b.site, copy, { recursive: true });
+  const site = await b.serve(copy);
+  const visitor = await browser.createBrowserContext();
+  try {
+    const chooser = async () => {
+      const page = await b.open(visitor, `${site.url}?theme=RANGE`);
+      await b.waitForPlay(page, 'RANGE');
+      const themes = await page.$$eval('#theme option', (all) => all.map((o) => o.value));
+      await page.close();
+      return themes;
+    };
+    const page = await b.open(visitor, `${site.url}?theme=RANGE`);
+    await b.waitForPlay(page, 'RANGE');
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.close();
+
+    // As a board adds a sheet sent to it: the site's files and version stay.
+    const listed = JSON.parse(readFileSync(join(copy, 'themes.json'), 'utf8'));
+    copyFileSync(join(copy, 'gfx', 'RANGE.bmp'), join(copy, 'gfx', 'ADDED.bmp'));
+    writeFileSync(join(copy, 'themes.json'), JSON.stringify([...listed, 'ADDED']));
+    assert.deepEqual(await chooser(), [...listed, 'ADDED'], 'the kept list, not the server\'s');
+    site.stop();
+    assert.deepEqual(await chooser(), [...listed, 'ADDED'], 'offline, the list kept is not the last one seen');
+  } finally {
+    await visitor.close();
+    site.stop();
+  }
 });
 
 test('full screen keeps the whole picture inside every screen, at a whole multiple or exactly 4:3', async () => {
