@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "facts/crc32.hpp"
 #include "game/draw_frame.hpp"
 #include "game/loop.hpp"
 #include "game/player.hpp"
 #include "game/targets.hpp"
 #include "graphics/drawing.hpp"
 #include "platform/palette_table.hpp"
-#include "replay/crc32.hpp"
 #include "replay/record.hpp"
 #include "script/script_header.hpp"
 

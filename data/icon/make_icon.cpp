@@ -8,37 +8,32 @@
 #include <string>
 #include <vector>
 
+#include "files/byte_order.hpp"
 #include "files/png.hpp"
 #include "platform/icon_art.hpp"
 
 namespace {
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
+using poprange::PutLe16;
+using poprange::PutLe32;
 
 // An icon file whose images are the PNGs as they are, as Windows reads them
 // since Vista: the header, one entry a size, then the PNGs.
 bool WriteIco(const std::filesystem::path& out, const std::vector<std::pair<int, std::vector<uint8_t>>>& pngs) {
   std::vector<uint8_t> ico;
-  Put16(ico, 0);
-  Put16(ico, 1);  // an icon, not a cursor
-  Put16(ico, static_cast<uint32_t>(pngs.size()));
+  PutLe16(ico, 0);
+  PutLe16(ico, 1);  // an icon, not a cursor
+  PutLe16(ico, static_cast<uint32_t>(pngs.size()));
   uint32_t at = static_cast<uint32_t>(6 + 16 * pngs.size());
   for (const auto& [size, png] : pngs) {
     ico.push_back(static_cast<uint8_t>(size >= 256 ? 0 : size));  // 0 is 256
     ico.push_back(static_cast<uint8_t>(size >= 256 ? 0 : size));
     ico.push_back(0);  // no palette
     ico.push_back(0);
-    Put16(ico, 1);   // planes
-    Put16(ico, 32);  // bits per pixel
-    Put32(ico, static_cast<uint32_t>(png.size()));
-    Put32(ico, at);
+    PutLe16(ico, 1);   // planes
+    PutLe16(ico, 32);  // bits per pixel
+    PutLe32(ico, static_cast<uint32_t>(png.size()));
+    PutLe32(ico, at);
     at += static_cast<uint32_t>(png.size());
   }
   for (const auto& entry : pngs) ico.insert(ico.end(), entry.second.begin(), entry.second.end());

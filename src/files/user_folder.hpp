@@ -11,4 +11,10 @@ namespace poprange {
 // names no home.
 std::filesystem::path PerUserFolder();
 
+// Earlier versions of the window asked for the folder under an organisation
+// of the same name, which doubled it (~/.local/share/poprange/poprange/).
+// What a player kept there moves up into folder, unless something of the
+// same name is already there; a rename within one folder loses nothing.
+void MoveUpFromDoubledFolder(const std::filesystem::path& folder);
+
 }  // namespace poprange

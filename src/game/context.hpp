@@ -32,6 +32,16 @@ struct BackdropMarks {
   std::array<uint32_t, kScreenHeight> row{};
 };
 
+// The CRC-32 of the frame last put onto the display, worked out as the put
+// copied it, for a hook that writes down each frame's picture (a
+// recording's check, the trace): the picture is then read once a frame, not
+// twice. Nothing draws between the put and the frame's end.
+struct ShownCrc {
+  bool wanted = false;
+  uint64_t afterFrames = 0;  // the frames shown once it was put; 0: none yet
+  uint32_t value = 0;
+};
+
 struct Context {
   // Over a port's devices, or (a port that plays one back) a recording.
   template <typename Port>
@@ -63,6 +73,7 @@ struct Context {
   Machine machine;
   // After it, so that the pictures keep their places.
   BackdropMarks backdropMarks;
+  ShownCrc shownCrc;
 };
 
 }  // namespace poprange

@@ -55,6 +55,13 @@ void DrawFrame(Context& ctx) {
 }
 
 void PresentFrame(Context& ctx) {
+  ShownCrc& crc = ctx.shownCrc;
+  if (crc.wanted) {
+    crc.value = CopyScreenWithCrc(ctx.offScreen, ctx.machine.display.frame);
+    ctx.machine.PresentFrame();
+    crc.afterFrames = ctx.machine.FramesShown();
+    return;
+  }
   CopyScreen(ctx.offScreen, ctx.machine.display.frame);
   ctx.machine.PresentFrame();
 }

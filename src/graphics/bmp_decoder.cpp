@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "files/byte_order.hpp"
 #include "graphics/sheet_decoder.hpp"
 
 namespace poprange {
@@ -22,9 +23,6 @@ constexpr int64_t kWildestAspect = 100;
 namespace compression {
 constexpr uint32_t kNone = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kJpeg = 4, kPng = 5;
 }
-
-uint32_t U16(std::span<const uint8_t> f, uint64_t at) { return static_cast<uint32_t>(f[at] | f[at + 1] << 8); }
-uint32_t U32(std::span<const uint8_t> f, uint64_t at) { return U16(f, at) | U16(f, at + 2) << 16; }
 
 bool KnownHeader(uint32_t length) {
   // 12 and 16 are OS/2's, 40 to 124 the Windows family; all keep the fields
@@ -63,23 +61,23 @@ Header ReadHeader(std::span<const uint8_t> file, uint32_t headerBytes) {
   Header h;
   h.headerBytes = headerBytes;
   if (headerBytes == kCoreHeaderBytes) {
-    h.width = U16(file, 18);
-    h.height = U16(file, 20);
-    h.planes = U16(file, 22);
-    h.bitsPerPixel = static_cast<int16_t>(U16(file, 24));
+    h.width = ReadLe16(file, 18);
+    h.height = ReadLe16(file, 20);
+    h.planes = ReadLe16(file, 22);
+    h.bitsPerPixel = static_cast<int16_t>(ReadLe16(file, 24));
     return h;
   }
-  h.width = static_cast<int32_t>(U32(file, 18));
-  h.height = static_cast<int32_t>(U32(file, 22));
-  h.planes = U16(file, 26);
-  h.bitsPerPixel = static_cast<int16_t>(U16(file, 28));
-  if (headerBytes >= 20) h.compression = U32(file, 30);
-  if (headerBytes >= 24) h.imageBytes = U32(file, 34);
+  h.width = static_cast<int32_t>(ReadLe32(file, 18));
+  h.height = static_cast<int32_t>(ReadLe32(file, 22));
+  h.planes = ReadLe16(file, 26);
+  h.bitsPerPixel = static_cast<int16_t>(ReadLe16(file, 28));
+  if (headerBytes >= 20) h.compression = ReadLe32(file, 30);
+  if (headerBytes >= 24) h.imageBytes = ReadLe32(file, 34);
   if (headerBytes >= 32) {
-    h.xPerMetre = static_cast<int32_t>(U32(file, 38));
-    h.yPerMetre = static_cast<int32_t>(U32(file, 42));
+    h.xPerMetre = static_cast<int32_t>(ReadLe32(file, 38));
+    h.yPerMetre = static_cast<int32_t>(ReadLe32(file, 42));
   }
-  if (headerBytes >= 36) h.coloursUsed = U32(file, 46);
+  if (headerBytes >= 36) h.coloursUsed = ReadLe32(file, 46);
   return h;
 }
 
@@ -175,7 +173,7 @@ DecodedSheet Refuse(DecodedSheet sheet, std::string why) {
 // The colour table: where it lies and how many entries it holds.
 std::optional<std::string> PlaceTable(std::span<const uint8_t> file, Layout& l) {
   const Header& h = l.header;
-  const uint32_t pixelOffset = U32(file, 10);
+  const uint32_t pixelOffset = ReadLe32(file, 10);
   l.tableAt = kFileHeaderBytes + h.headerBytes;
   if (OldLayout(h) && h.compression == compression::kNone && file.size() >= kOldPixelsAt + OldPixelBytes(h, l.rows)) {
     // Sheets of the old game's time say odd things in fields it never read,
@@ -216,7 +214,7 @@ std::optional<std::string> PlaceTable(std::span<const uint8_t> file, Layout& l) 
 std::optional<std::string> Examine(std::span<const uint8_t> file, DecodedSheet& sheet, Layout& l) {
   const uint64_t size = file.size();
   if (size < kFileHeaderBytes + 4) return std::string(sheet_reason::kShort);
-  const uint32_t headerBytes = HeaderVariant(U32(file, 14));
+  const uint32_t headerBytes = HeaderVariant(ReadLe32(file, 14));
   if (!KnownHeader(headerBytes))
     return "has a picture header of " + std::to_string(headerBytes) + " bytes, a kind the game does not know.";
   if (size < kFileHeaderBytes + headerBytes) return std::string(sheet_reason::kShort);
@@ -238,7 +236,7 @@ std::optional<std::string> Examine(std::span<const uint8_t> file, DecodedSheet& 
     return "says its pixels are " + std::to_string(h.xPerMetre) + " by " + std::to_string(h.yPerMetre) +
            " to the metre: its header is damaged.";
   // A file-size field past the end means bytes are missing.
-  if (!old && U32(file, 2) > size + kPaddingSlack) return std::string(sheet_reason::kShort);
+  if (!old && ReadLe32(file, 2) > size + kPaddingSlack) return std::string(sheet_reason::kShort);
   if (auto problem = PlaceTable(file, l)) return problem;
   if (!old && h.imageBytes > size - l.pixelsAt + kPaddingSlack) return std::string(sheet_reason::kShort);
   // Rows padded to whole words where the file holds them (upright, where
@@ -376,7 +374,7 @@ class RleReader {
 }  // namespace
 
 bool HasOldSheetHeader(std::span<const uint8_t> file) {
-  return file.size() >= 30 && HeaderVariant(U32(file, 14)) == 40 && static_cast<int16_t>(U16(file, 28)) == 8;
+  return file.size() >= 30 && HeaderVariant(ReadLe32(file, 14)) == 40 && static_cast<int16_t>(ReadLe16(file, 28)) == 8;
 }
 
 DecodedSheet DecodeBmp(std::span<const uint8_t> file) {

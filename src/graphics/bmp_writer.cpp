@@ -1,5 +1,6 @@
 #include "graphics/bmp_writer.hpp"
 
+#include "files/byte_order.hpp"
 #include "files/replacement.hpp"
 
 namespace poprange {
@@ -9,16 +10,6 @@ namespace {
 constexpr uint32_t kFileHeaderBytes = 14;
 constexpr uint32_t kInfoHeaderBytes = 40;
 constexpr uint32_t kPixelOffset = kFileHeaderBytes + kInfoHeaderBytes + 256 * 4;
-
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 
 }  // namespace
 
@@ -33,21 +24,21 @@ std::vector<uint8_t> EncodeBmp(int width, int height, std::span<const uint8_t> p
   out.reserve(kPixelOffset + imageBytes);
   out.push_back('B');
   out.push_back('M');
-  Put32(out, kPixelOffset + imageBytes);
-  Put32(out, 0);  // both reserved words
-  Put32(out, kPixelOffset);
+  PutLe32(out, kPixelOffset + imageBytes);
+  PutLe32(out, 0);  // both reserved words
+  PutLe32(out, kPixelOffset);
 
-  Put32(out, kInfoHeaderBytes);
-  Put32(out, w);
-  Put32(out, h);
-  Put16(out, 1);  // planes
-  Put16(out, 8);  // bits per pixel
-  Put32(out, 0);  // no compression
-  Put32(out, imageBytes);
-  Put32(out, 2835);  // 72 dots per inch, in dots per metre
-  Put32(out, 2835);
-  Put32(out, 256);  // colours used
-  Put32(out, 0);    // all of them important
+  PutLe32(out, kInfoHeaderBytes);
+  PutLe32(out, w);
+  PutLe32(out, h);
+  PutLe16(out, 1);  // planes
+  PutLe16(out, 8);  // bits per pixel
+  PutLe32(out, 0);  // no compression
+  PutLe32(out, imageBytes);
+  PutLe32(out, 2835);  // 72 dots per inch, in dots per metre
+  PutLe32(out, 2835);
+  PutLe32(out, 256);  // colours used
+  PutLe32(out, 0);    // all of them important
 
   for (std::size_t k = 0; k < 256; ++k) {
     out.push_back(rgb[3 * k + 2]);

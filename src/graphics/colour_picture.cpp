@@ -7,12 +7,11 @@
 #include <optional>
 #include <vector>
 
+#include "files/byte_order.hpp"
+
 namespace poprange {
 
 namespace {
-
-uint32_t U16(std::span<const uint8_t> f, std::size_t at) { return static_cast<uint32_t>(f[at] | f[at + 1] << 8); }
-uint32_t U32(std::span<const uint8_t> f, std::size_t at) { return U16(f, at) | U16(f, at + 2) << 16; }
 
 // One channel of a bit-field pixel, scaled to 8 bits.
 uint8_t Channel(uint32_t pixel, uint32_t mask) {
@@ -37,20 +36,20 @@ std::optional<Masks> ReadMasks(std::span<const uint8_t> file, uint32_t headerByt
   const bool alphaMask = headerBytes >= 56 && file.size() >= 70;
   if (compression == 3) {
     if (file.size() < 66) return std::nullopt;
-    m.red = U32(file, 54);
-    m.green = U32(file, 58);
-    m.blue = U32(file, 62);
-    if (alphaMask) m.alpha = U32(file, 66);
+    m.red = ReadLe32(file, 54);
+    m.green = ReadLe32(file, 58);
+    m.blue = ReadLe32(file, 62);
+    if (alphaMask) m.alpha = ReadLe32(file, 66);
   } else if (bits == 32 && alphaMask) {
-    m.alpha = U32(file, 66);
+    m.alpha = ReadLe32(file, 66);
   }
   return m;
 }
 
 uint32_t PixelAt(std::span<const uint8_t> file, std::size_t p, uint32_t bits) {
-  if (bits == 16) return U16(file, p);
-  if (bits == 24) return U16(file, p) | uint32_t{file[p + 2]} << 16;
-  return U32(file, p);
+  if (bits == 16) return ReadLe16(file, p);
+  if (bits == 24) return ReadLe16(file, p) | uint32_t{file[p + 2]} << 16;
+  return ReadLe32(file, p);
 }
 
 struct TrueColourRows {
@@ -83,18 +82,18 @@ bool UnpackTrueColour(std::span<const uint8_t> file, const TrueColourRows& l, st
 
 ColourPicture TrueColourBmp(std::span<const uint8_t> file, ColourPicture picture) {
   if (file.size() < 54) return picture;
-  const uint32_t headerBytes = U32(file, 14);
+  const uint32_t headerBytes = ReadLe32(file, 14);
   if (headerBytes < 40) return picture;
-  const int64_t width = static_cast<int32_t>(U32(file, 18));
-  const int64_t storedHeight = static_cast<int32_t>(U32(file, 22));
-  const uint32_t bits = U16(file, 28), compression = U32(file, 30);
+  const int64_t width = static_cast<int32_t>(ReadLe32(file, 18));
+  const int64_t storedHeight = static_cast<int32_t>(ReadLe32(file, 22));
+  const uint32_t bits = ReadLe16(file, 28), compression = ReadLe32(file, 30);
   const int64_t height = storedHeight < 0 ? -storedHeight : storedHeight;
   if ((bits != 16 && bits != 24 && bits != 32) || (compression != 0 && compression != 3)) return picture;
   if (width <= 0 || height <= 0 || static_cast<uint64_t>(width * height) > kLargestPicture) return picture;
   const std::optional<Masks> masks = ReadMasks(file, headerBytes, bits, compression);
   if (!masks) return picture;
   const uint64_t stride = (static_cast<uint64_t>(width) * bits / 8 + 3) / 4 * 4;
-  const uint64_t offset = U32(file, 10);
+  const uint64_t offset = ReadLe32(file, 10);
   if (offset + stride * static_cast<uint64_t>(height) > file.size()) {
     picture.reason = "is shorter than its header says.";
     return picture;

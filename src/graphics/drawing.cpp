@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "facts/crc32.hpp"
+
 // 64-bit x86 always has SSE2; elsewhere the rows go word by word.
 #if defined(__SSE2__) && defined(__x86_64__)
 #define POPRANGE_ROWS_SSE2 1
@@ -116,7 +118,14 @@ inline void ForEachRow(uint8_t* to, const uint8_t* from, int stride, int rows, R
 // the one before it, worked out (as above) before the others are stored.
 inline void DrawRows(uint8_t* __restrict to, const uint8_t* __restrict from, int stride, int rows, int count,
                      uint8_t transparent) {
-  if (count >= 16 && count % 16 == 0) {
+  if (count == 32) {
+    // Targets, tiles and the crosshair: two blocks a row, no loop across
+    // the row to predict.
+    ForEachRow(to, from, stride, rows, [=](uint8_t* __restrict t, const uint8_t* __restrict f) {
+      DrawBlock16(t, f, transparent);
+      DrawBlock16(t + 16, f + 16, transparent);
+    });
+  } else if (count >= 16 && count % 16 == 0) {
     ForEachRow(to, from, stride, rows, [=](uint8_t* __restrict t, const uint8_t* __restrict f) {
       for (int i = 0; i < count; i += 16) DrawBlock16(t + i, f + i, transparent);
     });
@@ -162,6 +171,12 @@ void CopyScreen(ScreenImage& source, DisplayFrame& display) {
   source.words[0] = 2560;
   source.words[1] = 200;
   std::memcpy(display.data(), source.Bytes() + kScreenPixelOffset, kScreenPixels);
+}
+
+uint32_t CopyScreenWithCrc(ScreenImage& source, DisplayFrame& display) {
+  source.words[0] = 2560;
+  source.words[1] = 200;
+  return Crc32Copy(0, display.data(), source.Bytes() + kScreenPixelOffset, kScreenPixels);
 }
 
 void CaptureImage(BankRef bank, int slot, ConstCanvas source, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {

@@ -13,6 +13,8 @@ void CopyScreen(const ScreenImage& source, ScreenImage& target);
 // The whole-image put: stamps the header 2560, 200 into source and puts its
 // pixels onto the display's frame. Showing it is the caller's next step.
 void CopyScreen(ScreenImage& source, DisplayFrame& display);
+// The same put, giving the CRC-32 of the pixels put: they are read once.
+uint32_t CopyScreenWithCrc(ScreenImage& source, DisplayFrame& display);
 
 // Stores the rectangle with inclusive corners (x1, y1)-(x2, y2) of source as
 // the record in the bank's slot. The header is always written; points outside

@@ -1,6 +1,6 @@
 #include "replay/game_check.hpp"
 
-#include "replay/crc32.hpp"
+#include "facts/crc32.hpp"
 
 namespace poprange {
 
@@ -24,9 +24,13 @@ void GameChecker::Compare(uint64_t frame, int16_t score, uint32_t crc) {
 
 FollowedGame::FollowedGame(Context& ctx, const std::vector<ScriptCheck>& checks) : ctx_(ctx), checker_(checks) {
   ctx_.machine.SetInputHook(this);
+  ctx_.shownCrc.wanted = true;
 }
 
-FollowedGame::~FollowedGame() { ctx_.machine.SetInputHook(nullptr); }
+FollowedGame::~FollowedGame() {
+  ctx_.machine.SetInputHook(nullptr);
+  ctx_.shownCrc.wanted = false;
+}
 
 void FollowedGame::OnInput(const Input& input) {
   if (input.kind != Input::Kind::FrameEnd) return;

@@ -13,6 +13,7 @@ void GameLog::Uninstall() {
   if (!installed_) return;
   installed_ = false;
   ctx_.machine.SetInputHook(nullptr);
+  ctx_.shownCrc.wanted = false;
 }
 
 bool GameLog::Open(const LogFiles& files, std::string& error) {
@@ -25,6 +26,7 @@ bool GameLog::Open(const LogFiles& files, std::string& error) {
   journal_.Begin("poprange " POPRANGE_VERSION
                  " game; watch it with poprange --replay FILE, check it with --verify FILE");
   ctx_.machine.SetInputHook(this);
+  ctx_.shownCrc.wanted = true;  // every frame's line holds its picture's CRC
   installed_ = true;
   return true;
 }

@@ -179,8 +179,9 @@ std::optional<Script> ParseRecording(std::string_view bytes, std::string_view na
   ScriptParse parse = ParseScript(text);
   if (parse.error) {
     const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
-    // A bad last line that lacks its line end was most likely cut off.
-    const bool cut = parse.error->line == lines && !text.empty() && text.back() != '\n';
+    // A bad last line that lacks its line end was most likely cut off; a
+    // file of one bad line was no recording to begin with.
+    const bool cut = parse.error->line == lines && lines > 1 && text.back() != '\n';
     problem = std::string(name) + " line " + std::to_string(parse.error->line) + ": " + parse.error->message +
               (cut ? " (the file is cut short there)" : "");
     return std::nullopt;

@@ -1,9 +1,9 @@
 #include "replay/trace.hpp"
 
+#include "facts/crc32.hpp"
 #include "files/path_text.hpp"
 #include "files/replacement.hpp"
 #include "poprange/version.hpp"
-#include "replay/crc32.hpp"
 #include "replay/json_text.hpp"
 #include "script/script.hpp"
 
@@ -19,6 +19,12 @@ namespace poprange {
 
 uint32_t PictureCrc(const ScreenImage& picture) {
   return Crc32(0, picture.Bytes() + kScreenPixelOffset, kScreenPixels);
+}
+
+uint32_t ScreenCrc(const Context& ctx) {
+  const ShownCrc& shown = ctx.shownCrc;
+  if (shown.wanted && shown.afterFrames != 0 && shown.afterFrames == ctx.machine.FramesShown()) return shown.value;
+  return PictureCrc(ctx.offScreen);
 }
 
 namespace {
@@ -281,7 +287,7 @@ std::string_view TraceFormatter::Frame(const Context& ctx, uint64_t frame) {
   PutPlayer(line, ctx.state, ctx.ammoSlots);
   PutTables(line, ctx);
   line.Text(",\"screenCrc\":");
-  line.Int(PictureCrc(ctx.offScreen));
+  line.Int(ScreenCrc(ctx));
   line.Text(",\"backdropCrc\":");
   line.Int(BackdropCrc(ctx));
   line.Text("}\n");

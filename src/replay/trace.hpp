@@ -21,6 +21,9 @@ inline constexpr int kTraceFormat = 1;
 
 // CRC-32 (zlib's) of the 64,000 pixel bytes of a full-screen picture.
 uint32_t PictureCrc(const ScreenImage& picture);
+// offScreen's, as the put of this frame worked it out when it was asked to
+// (Context::shownCrc), else hashed.
+uint32_t ScreenCrc(const Context& ctx);
 
 // Formats trace lines; the views stay valid until the next call.
 class TraceFormatter {

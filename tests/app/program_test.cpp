@@ -253,12 +253,7 @@ TEST(Program, AFolderThatCannotBeReadIsSaidSoRatherThanASheetThatIsNotThere) {
 TEST(Program, APaletteSheetSavedAsPngPlaysWhenThereIsNoBmp) {
   const auto dir = testing::ScratchDir("program_png");
   std::filesystem::create_directories(dir / "gfx");
-  testing::Picture sheet;
-  sheet.width = 320;
-  sheet.rows = 200;
-  sheet.pixels = testing::TestSheetPixels();
-  const auto rgb = testing::TestSheetPalette();
-  for (std::size_t k = 0; k < 256; ++k) sheet.palette.push_back({rgb[3 * k], rgb[3 * k + 1], rgb[3 * k + 2]});
+  const auto sheet = testing::IndexedPicture(320, 200, testing::TestSheetPixels(), testing::TestSheetPalette());
   testing::WriteAll(dir / "gfx" / "Test.PNG", testing::EncodePng(sheet));
   ProgramRun png = RunHeadless(dir, "test", "at 3 key esc\n");
   EXPECT_EQ(png.status, 0) << png.ctx->machine.text.Row(1);

@@ -10,7 +10,9 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -55,6 +57,15 @@ inline Picture PatternPicture(int width, int rows, uint32_t seed = 1) {
   for (int i = 0; i < width * rows; ++i) p.pixels.push_back(next());
   for (int k = 0; k < 256; ++k)
     p.palette.push_back({static_cast<uint8_t>(k), static_cast<uint8_t>(255 - k), static_cast<uint8_t>(k * 37 + 11)});
+  return p;
+}
+
+// A picture of indices in a colour table's first `colours` RGB triples, as
+// the game keeps a palette.
+inline Picture IndexedPicture(int width, int rows, std::vector<uint8_t> pixels, std::span<const uint8_t> rgb,
+                              std::size_t colours = 256) {
+  Picture p{.width = width, .rows = rows, .pixels = std::move(pixels), .palette = {}};
+  for (std::size_t k = 0; k < colours; ++k) p.palette.push_back({rgb[3 * k], rgb[3 * k + 1], rgb[3 * k + 2]});
   return p;
 }
 

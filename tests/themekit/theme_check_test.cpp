@@ -33,10 +33,7 @@ struct Expected {
 
 // The sheet as a file whose table holds only its first colours.
 std::vector<uint8_t> SheetFile(const std::vector<uint8_t>& px, uint32_t colours = 256) {
-  testing::Picture p{.width = 320, .rows = 200, .pixels = px, .palette = {}};
-  const auto rgb = KitPalette();
-  for (uint32_t k = 0; k < colours; ++k) p.palette.push_back({rgb[3 * k], rgb[3 * k + 1], rgb[3 * k + 2]});
-  return EncodeBmp(p);
+  return EncodeBmp(testing::IndexedPicture(320, 200, px, KitPalette(), colours));
 }
 
 using Fault = std::function<void(std::vector<uint8_t>&)>;

@@ -12,14 +12,6 @@
 namespace poprange::sdl {
 namespace {
 
-static_assert(kSdlkBackspace == SDLK_BACKSPACE && kSdlkReturn == SDLK_RETURN && kSdlkEscape == SDLK_ESCAPE);
-static_assert(kSdlkCapsLock == SDLK_CAPSLOCK && kSdlkScrollLock == SDLK_SCROLLLOCK &&
-              kSdlkNumLock == SDLK_NUMLOCKCLEAR);
-static_assert(kSdlkF11 == SDLK_F11 && kSdlkF12 == SDLK_F12 && kSdlkKeypadEnter == SDLK_KP_ENTER);
-static_assert(kSdlkLeft == SDLK_LEFT && kSdlkRight == SDLK_RIGHT);
-static_assert(kSdlkLeftCtrl == SDLK_LCTRL && kSdlkRightGui == SDLK_RGUI && kSdlkAltGr == SDLK_MODE);
-static_assert(kSdlModAlt == KMOD_ALT && KeyFromScancode(SDL_SCANCODE_UP) == SDLK_UP);
-
 PortEvent Event(PortEvent::Kind kind) { return PortEvent{.kind = kind}; }
 
 }  // namespace

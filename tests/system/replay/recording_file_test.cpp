@@ -114,6 +114,22 @@ TEST(RecordingFile, BadBytesAreRefusedWithTheNameAndTheReason) {
   }
 }
 
+TEST(RecordingFile, AScriptIsSaidCutShortOnlyWhereItsLastLineLostItsEnd) {
+  const struct {
+    const char* text;
+    bool cut;
+  } cases[] = {
+      {"seed 1\nat 1 jum", true},
+      {"seed 1\nat 1 jump\n", false},
+      {"junk", false},  // one line of anything: no recording, not a cut one
+  };
+  for (const auto& c : cases) {
+    std::string problem;
+    EXPECT_FALSE(ParseRecording(c.text, "game.rec", problem).has_value()) << c.text;
+    EXPECT_EQ(problem.find("cut short") != std::string::npos, c.cut) << problem;
+  }
+}
+
 TEST(RecordingFile, FilesAreWrittenInPlaceAndReadCompressedOrPlain) {
   const auto dir = testing::ScratchDir("recording_file_files");
   const std::string script = ReadText(kGolden / "busy.txt");

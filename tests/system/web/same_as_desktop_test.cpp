@@ -41,12 +41,7 @@ std::string WithoutFolder(std::string text, const fs::path& dir) {
 }
 
 void WritePngTestSheet(const fs::path& dataDir, const std::string& name) {
-  testing::Picture sheet;
-  sheet.width = 320;
-  sheet.rows = 200;
-  sheet.pixels = testing::TestSheetPixels();
-  const auto rgb = testing::TestSheetPalette();
-  for (std::size_t k = 0; k < rgb.size(); k += 3) sheet.palette.push_back({rgb[k], rgb[k + 1], rgb[k + 2]});
+  const auto sheet = testing::IndexedPicture(320, 200, testing::TestSheetPixels(), testing::TestSheetPalette());
   const std::vector<uint8_t> png = testing::EncodePng(sheet, {.interlaced = true});
   ASSERT_FALSE(png.empty()) << "libpng wrote no test sheet";
   fs::create_directories(dataDir / "gfx");

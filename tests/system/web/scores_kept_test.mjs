@@ -110,9 +110,7 @@ test('a score stays however the page goes, at the wait after the game and during
 });
 
 test('two tabs whose games end at the same moment both keep their scores, round after round', { timeout: 300000 }, async () => {
-  const server = await b.serve();
-  const browser = await b.launch(tools, join(b.scratch('scores_kept_two_tabs'), 'profile'));
-  try {
+  await b.browserForTest(tools, join(b.scratch('scores_kept_two_tabs'), 'profile'), async (browser, server) => {
     const url = `${server.url}?theme=RANGE`;
     const tabs = [await fastPage(browser, url, { ownWindow: true }), await fastPage(browser, url, { ownWindow: true })];
     await seed(tabs[0]);
@@ -131,10 +129,7 @@ test('two tabs whose games end at the same moment both keep their scores, round 
       const rows = saved.split('\r\n').filter((line, i) => i % 2 === 0);
       assert.deepEqual(names.filter((n) => !rows.includes(n)), [], `round ${round}: the table is ${JSON.stringify(rows)}`);
     }
-  } finally {
-    await browser.close();
-    server.stop();
-  }
+  });
 });
 
 test('a browser that keeps nothing is said so in the page, with the table and the recording to download', { timeout: 300000 }, async () => {

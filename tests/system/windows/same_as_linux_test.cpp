@@ -36,12 +36,7 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 void WriteSheet(const fs::path& dataDir, bool png) {
   if (!png) return testing::WriteTestSheet(dataDir, "GOLD");
-  testing::Picture sheet;
-  sheet.width = 320;
-  sheet.rows = 200;
-  sheet.pixels = testing::TestSheetPixels();
-  const auto rgb = testing::TestSheetPalette();
-  for (std::size_t k = 0; k < rgb.size(); k += 3) sheet.palette.push_back({rgb[k], rgb[k + 1], rgb[k + 2]});
+  const auto sheet = testing::IndexedPicture(320, 200, testing::TestSheetPixels(), testing::TestSheetPalette());
   fs::create_directories(dataDir / "gfx");
   testing::WriteAll(dataDir / "gfx" / "GOLD.png", testing::EncodePng(sheet, {.interlaced = true}));
 }
@@ -141,6 +136,27 @@ TEST(WindowsPaths, ANameOutsideAsciiOnTheCommandLineIsTheFilesName) {
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_TRUE(fs::exists(trace)) << run.err;
   EXPECT_TRUE(fs::exists(data / "high" / "GOLD.dat")) << run.err;
+}
+
+// The build has no HTTP client: its help offers no game for a board, and
+// the options, given anyway, say why they do nothing.
+TEST(WindowsProgram, OffersNoBoardItCannotReach) {
+  const std::string exe = std::string(POPRANGE_WINDOWS_BUILD) + "/poprange.exe";
+  if (!fs::exists(exe)) GTEST_SKIP() << "no Windows build at " << exe;
+  const testing::RunSetup wine{.env = {{"WINEPREFIX", POPRANGE_WINDOWS_BUILD "/wine"}}};
+  const testing::ChildEnd help = testing::RunToEnd({POPRANGE_WINE_RUN, exe, "--help"}, wine);
+  EXPECT_EQ(help.exitStatus, 0) << help.err;
+  EXPECT_NE(help.out.find("  --verify"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("--send"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("--board"), std::string::npos) << help.out;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--send", "http://127.0.0.1:1/", "game.rec"}, {"--headless", "--board", "http://127.0.0.1:1/", "GOLD"}}) {
+    std::vector<std::string> argv = {POPRANGE_WINE_RUN, exe};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const testing::ChildEnd run = testing::RunToEnd(argv, wine);
+    EXPECT_EQ(run.exitStatus, 2) << args[0];
+    EXPECT_NE(run.err.find("is not in this build"), std::string::npos) << run.err;
+  }
 }
 
 }  // namespace

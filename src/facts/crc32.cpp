@@ -1,6 +1,7 @@
-#include "replay/crc32.hpp"
+#include "facts/crc32.hpp"
 
 #include <array>
+#include <cstring>
 
 #if defined(POPRANGE_HAVE_LIBDEFLATE)
 #include <libdeflate.h>
@@ -84,28 +85,68 @@ POPRANGE_WIDE_TARGET inline __m128i Lane(__m512i v) {
   return _mm512_maskz_extracti32x4_epi32(0xF, v, kLane);
 }
 
+// Where the kernel's bytes come from: a message as it is, a message copied
+// on the way (read once for both), or the difference of two (the CRC's
+// change, read in one pass).
+struct Plain {
+  const uint8_t* from;
+  POPRANGE_WIDE_TARGET __m512i Wide(std::size_t at) const { return _mm512_loadu_si512(from + at); }
+  POPRANGE_WIDE_TARGET __m128i Narrow(std::size_t at) const {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+  }
+  uint8_t Byte(std::size_t at) const { return from[at]; }
+};
+
+struct Moved {
+  const uint8_t* from;
+  uint8_t* to;
+  POPRANGE_WIDE_TARGET __m512i Wide(std::size_t at) const {
+    const __m512i v = _mm512_loadu_si512(from + at);
+    _mm512_storeu_si512(to + at, v);
+    return v;
+  }
+  POPRANGE_WIDE_TARGET __m128i Narrow(std::size_t at) const {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), v);
+    return v;
+  }
+  uint8_t Byte(std::size_t at) const { return to[at] = from[at]; }
+};
+
+struct Difference {
+  const uint8_t* before;
+  const uint8_t* after;
+  POPRANGE_WIDE_TARGET __m512i Wide(std::size_t at) const {
+    return _mm512_xor_si512(_mm512_loadu_si512(before + at), _mm512_loadu_si512(after + at));
+  }
+  POPRANGE_WIDE_TARGET __m128i Narrow(std::size_t at) const {
+    return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(before + at)),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(after + at)));
+  }
+  uint8_t Byte(std::size_t at) const { return static_cast<uint8_t>(before[at] ^ after[at]); }
+};
+
 // Four 512-bit registers carry 256 bytes a round; each 128-bit lane is folded
 // onto the data the same lane meets next. At least 256 bytes.
-POPRANGE_WIDE_TARGET uint32_t WideCrc32(uint32_t crc, const uint8_t* p, std::size_t size) {
+template <typename Source>
+POPRANGE_WIDE_TARGET uint32_t WideCrc32(uint32_t crc, const Source& in, std::size_t size) {
   const __m512i by2048 = Repeated(kFold2048Lo, kFold2048Hi);
   const __m512i by512 = Repeated(kFold512Lo, kFold512Hi);
-  __m512i x0 =
-      _mm512_xor_si512(_mm512_loadu_si512(p), _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(~crc))));
-  __m512i x1 = _mm512_loadu_si512(p + 64);
-  __m512i x2 = _mm512_loadu_si512(p + 128);
-  __m512i x3 = _mm512_loadu_si512(p + 192);
-  p += 256;
-  size -= 256;
-  for (; size >= 256; p += 256, size -= 256) {
-    x0 = Fold512(x0, by2048, _mm512_loadu_si512(p));
-    x1 = Fold512(x1, by2048, _mm512_loadu_si512(p + 64));
-    x2 = Fold512(x2, by2048, _mm512_loadu_si512(p + 128));
-    x3 = Fold512(x3, by2048, _mm512_loadu_si512(p + 192));
+  __m512i x0 = _mm512_xor_si512(in.Wide(0), _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(~crc))));
+  __m512i x1 = in.Wide(64);
+  __m512i x2 = in.Wide(128);
+  __m512i x3 = in.Wide(192);
+  std::size_t at = 256;
+  for (; size - at >= 256; at += 256) {
+    x0 = Fold512(x0, by2048, in.Wide(at));
+    x1 = Fold512(x1, by2048, in.Wide(at + 64));
+    x2 = Fold512(x2, by2048, in.Wide(at + 128));
+    x3 = Fold512(x3, by2048, in.Wide(at + 192));
   }
   x1 = Fold512(x0, by512, x1);
   x2 = Fold512(x1, by512, x2);
   x3 = Fold512(x2, by512, x3);
-  for (; size >= 64; p += 64, size -= 64) x3 = Fold512(x3, by512, _mm512_loadu_si512(p));
+  for (; size - at >= 64; at += 64) x3 = Fold512(x3, by512, in.Wide(at));
   // The four lanes onto the last: 384, 256 and 128 bits forward, the last as it is.
   const __m512i byLane =
       _mm512_set_epi64(0, 0, static_cast<int64_t>(kFold128Hi), kFold128Lo, static_cast<int64_t>(kFold256Hi), kFold256Lo,
@@ -115,13 +156,14 @@ POPRANGE_WIDE_TARGET uint32_t WideCrc32(uint32_t crc, const uint8_t* p, std::siz
   __m128i lane = _mm_ternarylogic_epi64(Lane<0>(folded), Lane<1>(folded), Lane<2>(folded), 0x96);
   lane = _mm_xor_si128(lane, Lane<3>(x3));
   const __m128i by128 = _mm_set_epi64x(static_cast<int64_t>(kFold128Hi), kFold128Lo);
-  for (; size >= 16; p += 16, size -= 16)
-    lane = Fold128(lane, by128, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  for (; size - at >= 16; at += 16) lane = Fold128(lane, by128, in.Narrow(at));
   // What is left is congruent to all that came before it: 16 bytes and the
   // tail through the table.
   alignas(16) uint8_t last[16];
   _mm_store_si128(reinterpret_cast<__m128i*>(last), lane);
-  return ~BytewiseRegister(BytewiseRegister(0, last, sizeof last), p, size);
+  uint32_t reg = BytewiseRegister(0, last, sizeof last);
+  for (; at < size; ++at) reg = kByteTable[(reg ^ in.Byte(at)) & 0xFFu] ^ (reg >> 8);
+  return ~reg;
 }
 
 bool HaveWideCrc() {
@@ -169,16 +211,31 @@ uint32_t Crc32Extend(uint32_t reg, uint64_t zeros) {
 
 uint32_t Crc32Change(const void* before, const void* after, std::size_t size, uint64_t following) {
   // Started from all ones, Crc32 gives each register inverted; the two
-  // inversions cancel.
+  // inversions cancel, and the register of the two's difference is theirs.
+#if defined(POPRANGE_WIDE_CRC)
+  if (size >= 256 && HaveWideCrc()) {
+    const Difference both{static_cast<const uint8_t*>(before), static_cast<const uint8_t*>(after)};
+    return Crc32Extend(~WideCrc32(0xFFFFFFFFu, both, size), following);
+  }
+#endif
   const uint32_t delta = Crc32(0xFFFFFFFFu, before, size) ^ Crc32(0xFFFFFFFFu, after, size);
   return Crc32Extend(delta, following);
 }
 
 uint32_t Crc32(uint32_t crc, const void* data, std::size_t size) {
 #if defined(POPRANGE_WIDE_CRC)
-  if (size >= 256 && HaveWideCrc()) return WideCrc32(crc, static_cast<const uint8_t*>(data), size);
+  if (size >= 256 && HaveWideCrc()) return WideCrc32(crc, Plain{static_cast<const uint8_t*>(data)}, size);
 #endif
   return LibraryCrc32(crc, data, size);
+}
+
+uint32_t Crc32Copy(uint32_t crc, void* to, const void* from, std::size_t size) {
+#if defined(POPRANGE_WIDE_CRC)
+  if (size >= 256 && HaveWideCrc())
+    return WideCrc32(crc, Moved{static_cast<const uint8_t*>(from), static_cast<uint8_t*>(to)}, size);
+#endif
+  std::memcpy(to, from, size);
+  return LibraryCrc32(crc, to, size);
 }
 
 uint32_t Crc32ByLibrary(uint32_t crc, const void* data, std::size_t size) { return LibraryCrc32(crc, data, size); }

@@ -1,7 +1,8 @@
-// The CRC-32 of traces and recording checks (zlib's polynomial and values).
-// A trace hashes whole pictures every frame, so where the processor has
-// 512-bit carry-less multiplies the bytes are folded 256 at a time; elsewhere
-// libdeflate's folding code (zlib's where the build lacks it) does the work.
+// The CRC-32 of traces and recording checks (zlib's polynomial and values),
+// of every frame shown: the put onto the display works it out on the way
+// when a recording asks. Where the processor has 512-bit carry-less
+// multiplies the bytes are folded 256 at a time; elsewhere libdeflate's
+// folding code (zlib's where the build lacks it) does the work.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,10 @@ namespace poprange {
 
 // The CRC-32 of `size` bytes at `data`, continuing from `crc` (0 to start).
 uint32_t Crc32(uint32_t crc, const void* data, std::size_t size);
+
+// Copies `size` bytes from `from` to `to` (which do not overlap) and gives
+// their CRC-32 as Crc32 would, reading them once for both.
+uint32_t Crc32Copy(uint32_t crc, void* to, const void* from, std::size_t size);
 
 // The same values by the library alone, whatever the processor has.
 uint32_t Crc32ByLibrary(uint32_t crc, const void* data, std::size_t size);

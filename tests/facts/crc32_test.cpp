@@ -1,7 +1,8 @@
-#include "replay/crc32.hpp"
+#include "facts/crc32.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -17,7 +18,8 @@ TEST(Crc32, StandardCheckValueAndContinuation) {
 
 // The folding kernel takes over from 256 bytes on: every length around its
 // block sizes, at every alignment, from a running value, agrees with the
-// library's bytewise answer.
+// library's bytewise answer; and copying with it gives the same value and
+// a whole copy, touching nothing beyond it.
 TEST(Crc32, TheWideKernelGivesTheLibrarysValues) {
   if (!Crc32IsWide()) GTEST_SKIP() << "this processor has no 512-bit carry-less multiplies";
   std::mt19937 rng(7);
@@ -28,8 +30,13 @@ TEST(Crc32, TheWideKernelGivesTheLibrarysValues) {
   for (const std::size_t size : sizes)
     for (const std::size_t offset : {0, 1, 3, 8, 13, 63}) {
       const uint32_t start = static_cast<uint32_t>(rng());
-      ASSERT_EQ(Crc32(start, bytes.data() + offset, size), Crc32ByLibrary(start, bytes.data() + offset, size))
-          << size << " bytes at offset " << offset;
+      const uint32_t want = Crc32ByLibrary(start, bytes.data() + offset, size);
+      ASSERT_EQ(Crc32(start, bytes.data() + offset, size), want) << size << " bytes at offset " << offset;
+      std::vector<uint8_t> copy(size + 2, 0xA5);
+      ASSERT_EQ(Crc32Copy(start, copy.data() + 1, bytes.data() + offset, size), want) << size << " bytes copied";
+      ASSERT_TRUE(std::equal(copy.begin() + 1, copy.end() - 1, bytes.begin() + static_cast<std::ptrdiff_t>(offset)));
+      ASSERT_EQ(copy.front(), 0xA5);
+      ASSERT_EQ(copy.back(), 0xA5);
     }
   const std::vector<uint8_t> zeros(4096, 0), ones(4096, 0xFF);
   EXPECT_EQ(Crc32(0, zeros.data(), zeros.size()), Crc32ByLibrary(0, zeros.data(), zeros.size()));
