@@ -197,6 +197,21 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // The score owed from the time's-up until it is saved, handed to the page
+  // (web/page/owed.js) to keep however the browser goes; let go of once the
+  // save is in the browser's storage.
+  // The name is the PC's characters, a byte each.
+  poprange_web_owe: function(theme, score, name, nameLength, recording, length) {
+    if (Module['onOwed'])
+      Module['onOwed']({theme: UTF8ToString(theme), score: score, name: HEAPU8.slice(name, name + nameLength),
+                        recording: HEAPU8.slice(recording, recording + length)});
+  },
+  poprange_web_owed_saved__deps: ['$poprangeStore'],
+  poprange_web_owed_saved: function() {
+    if (!Module['userFolderMounted'] || !Module['onOwedSaved']) return;
+    poprangeStore(false).then(function(error) { if (!error) Module['onOwedSaved'](); });
+  },
+
   // The picture, RGBA, into the canvas; the canvas takes the picture's size.
   // Game frames are counted in Module.framesShown (the tests wait on it).
   poprange_web_show__deps: ['$poprangeWeb'],
