@@ -4,11 +4,10 @@
 
 namespace poprange {
 
-// The folder the player's own files go in when the data folder takes none:
-// $XDG_DATA_HOME/poprange when that is an absolute path, else
-// ~/.local/share/poprange (on Windows
-// %APPDATA%\poprange), as the window's port finds it. Empty when the system
-// names no home.
+// The folder the player's own files go in when the data folder takes none,
+// for every port: $XDG_DATA_HOME/poprange when that is an absolute path,
+// else ~/.local/share/poprange (on Windows %APPDATA%\poprange). Empty when
+// the system names no home.
 std::filesystem::path PerUserFolder();
 
 // Earlier versions of the window asked for the folder under an organisation

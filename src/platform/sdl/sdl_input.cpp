@@ -4,7 +4,6 @@
 #include <ctime>
 #include <vector>
 
-#include "files/console.hpp"
 #include "files/screenshot.hpp"
 #include "platform/local_time.hpp"
 #include "platform/sdl/sdl_port.hpp"
@@ -135,15 +134,10 @@ void SdlPort::HandleKey(const SDL_KeyboardEvent& key, EventSink& sink) {
 std::string SdlPort::Screenshot() {
   const Picture& shown = window_.Shown();
   if (shown.pixels == nullptr) return {};  // nothing shown yet
-  const std::filesystem::path folder = UserFolder();
-  if (folder.empty()) {
-    WriteErrorLine(std::string("poprange: no folder for screenshots (SDL: ") + SDL_GetError() + ")");
-    return "No folder for screenshots";
-  }
   const auto w = static_cast<std::size_t>(shown.width), h = static_cast<std::size_t>(shown.height);
   std::vector<uint8_t> rgb(w * h * 3);
   PictureRgb(shown, rgb.data());
-  return SaveScreenshot(folder, LocalTime(std::time(nullptr)), w, h, rgb.data(), window_.Scale());
+  return SaveScreenshot(userFolder_, LocalTime(std::time(nullptr)), w, h, rgb.data(), window_.Scale());
 }
 
 }  // namespace poprange::sdl

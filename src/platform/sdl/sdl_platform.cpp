@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "files/console.hpp"
-#include "files/path_text.hpp"
 #include "files/program.hpp"
 #include "files/quiet_stderr.hpp"
 #include "files/user_folder.hpp"
@@ -80,7 +79,10 @@ bool SdlPort::Open(std::string& error) {
     WriteErrorLine("poprange: --renderer auto chose by a renderer opened in a process of its own: " + probed);
   frequency_ = SDL_GetPerformanceFrequency();
   timer_.emplace();
-  pads_.Start(UserFolder());
+  // The game's own folder, as the headless port finds it.
+  userFolder_ = PerUserFolder();
+  if (!userFolder_.empty()) MoveUpFromDoubledFolder(userFolder_);
+  pads_.Start(userFolder_);
   // Held inside the window, the pointer is read as movement alone.
   if (options_.relativeMouse && SDL_SetRelativeMouseMode(SDL_TRUE) != 0) options_.relativeMouse = false;
   ShowNow();
@@ -135,19 +137,6 @@ void SdlPort::Flash(const std::string& said) {
   flash_ = said;
   flashUntil_ = Ticks() + kFlashSeconds * 1000000;
   PutNotice();
-}
-
-std::filesystem::path SdlPort::UserFolder() {
-  if (!userFolderAsked_) {
-    userFolderAsked_ = true;
-    // No organisation: the folder is the game's own, ~/.local/share/poprange/.
-    if (char* p = SDL_GetPrefPath("", "poprange")) {
-      userFolder_ = Utf8Path(p);  // SDL gives UTF-8, on Windows too
-      SDL_free(p);
-      MoveUpFromDoubledFolder(userFolder_);
-    }
-  }
-  return userFolder_;
 }
 
 }  // namespace sdl

@@ -47,7 +47,7 @@ class SdlPort final : public Platform {
   void TakeEvents(EventSink& sink) override;
   void Show(const Screen& screen) override;
   void Play(const Sound& sound) override { speaker_.Play(sound); }
-  std::filesystem::path UserFolder() override;
+  std::filesystem::path UserFolder() override { return userFolder_; }
 
  private:
   // The kept picture on screen now.
@@ -89,7 +89,6 @@ class SdlPort final : public Platform {
   std::string flash_;
   uint64_t flashUntil_ = 0;
 
-  bool userFolderAsked_ = false;
   std::filesystem::path userFolder_;
 };
 
