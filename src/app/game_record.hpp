@@ -2,6 +2,8 @@
 // beside the table when the game earns a place.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -27,5 +29,15 @@ HighScoreTable TableOf(const RecordingHeader& header);
 // name is entered; nothing (and a note on standard error) when it outgrew
 // the room set aside for it.
 std::optional<std::string> KeptRecording(GameLog& log);
+
+// A score a page owed when it went before its save (the browser quit at
+// the wait after the game or during the name), put into its theme's table
+// as the save would have put it, with the name typed so far and the game's
+// recording (compressed) at its row; nothing when the table holds that game
+// already (the page's own save, or another start of the page, got there
+// first). Empty, or why the table cannot take it.
+std::string SettleOwedScore(const std::filesystem::path& dataDir, const std::filesystem::path& userFolder,
+                            const std::string& theme, int16_t score, const std::string& name,
+                            const std::string& recording);
 
 }  // namespace poprange

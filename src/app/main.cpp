@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -6,6 +8,7 @@
 
 #include "app/bench.hpp"
 #include "app/data_dir.hpp"
+#include "app/game_record.hpp"
 #include "app/import.hpp"
 #include "app/kit_command.hpp"
 #include "app/options.hpp"
@@ -49,6 +52,7 @@ struct Program {
   std::unique_ptr<Context> ctx;
   std::unique_ptr<Replay> replay;
   OwedScore owed;
+  std::optional<std::string> noted;  // the name the page last kept with the score owed
   std::optional<Task<RunEnd>> run;
 
   Machine& TheMachine() { return replay ? replay->Game().machine : ctx->machine; }
@@ -74,6 +78,25 @@ Program* thePagesProgram = nullptr;
 // ran to its end keeps its score, though the run never ends.
 extern "C" EMSCRIPTEN_KEEPALIVE void poprange_end_now() {
   if (thePagesProgram) thePagesProgram->owed.SaveNow();
+}
+
+// The score owed is kept by the page however the browser goes
+// (web/page/owed.js), and put in its table at the page's next start if it
+// was not saved: this before any run, the name and the recording in files
+// of the folder given; 1 when it is in the table.
+extern "C" void poprange_web_owe(const char* theme, int score, const char* name, int nameLength, const char* recording,
+                                 int length);
+extern "C" void poprange_web_owed_saved();
+extern "C" EMSCRIPTEN_KEEPALIVE int poprange_settle_owed(const char* data, const char* user, const char* theme,
+                                                         int score, const char* owed) {
+  const auto read = [owed](const char* name) {
+    std::ifstream in(std::filesystem::path(owed) / name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string problem =
+      SettleOwedScore(data, user, theme, static_cast<int16_t>(score), read("name"), read("recording"));
+  if (!problem.empty()) WriteErrorLine(problem);
+  return problem.empty() ? 1 : 0;
 }
 #endif
 
@@ -151,6 +174,23 @@ int Finish(Program& program, const RunEnd& end) {
 // the page when the run is over.
 constexpr double kTurnMs = 6;  // of each animation frame at most, in a busy wait
 
+// From the time's-up on, and again with each letter of the name; let go of
+// once saved.
+void KeepOwed(Program& program) {
+  const TableGame* game = program.owed.Game();
+  if (game == nullptr || game->replay || program.owed.SavedAlready() || !program.ctx) {
+    if (program.noted) poprange_web_owed_saved();
+    program.noted.reset();
+    return;
+  }
+  std::string name = program.owed.NameSoFar();
+  if (program.noted == name) return;
+  const std::optional<std::string> recording = game->recording ? game->recording() : std::nullopt;
+  poprange_web_owe(program.ctx->themeName.c_str(), game->score, name.data(), static_cast<int>(name.size()),
+                   recording ? recording->data() : "", recording ? static_cast<int>(recording->size()) : 0);
+  program.noted = std::move(name);
+}
+
 void PageTurn(void* arg) {
   Program& program = *static_cast<Program*>(arg);
   Machine& machine = program.TheMachine();
@@ -167,6 +207,7 @@ void PageTurn(void* arg) {
     const uint64_t next = machine.Step(early);
     if (next > machine.Now()) break;
   }
+  KeepOwed(program);
   if (!program.run->Done()) return;
   if (program.replay && !program.replay->EndSeen()) return;
   const int status = Finish(program, program.run->Result());

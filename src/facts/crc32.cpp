@@ -173,6 +173,19 @@ bool HaveWideCrc() {
   return have;
 }
 
+// a times b modulo the polynomial, both reflected, by one carry-less
+// multiply: the 63-bit product shifted up one is the product reflected in
+// 64 bits, whose low half (x^32 and up) the register takes down by four
+// zero bytes, and whose high half is the rest.
+__attribute__((target("pclmul,sse4.1"))) uint32_t CarrylessMultiplyModP(uint32_t a, uint32_t b) {
+  const __m128i product =
+      _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)), 0x00);
+  const auto wide = static_cast<uint64_t>(_mm_cvtsi128_si64(product)) << 1;
+  auto reg = static_cast<uint32_t>(wide);
+  for (int k = 0; k < 4; ++k) reg = kByteTable[reg & 0xFFu] ^ (reg >> 8);
+  return reg ^ static_cast<uint32_t>(wide >> 32);
+}
+
 #endif
 
 // Reflected: bit 31 is x^0, bit 0 is x^31.
@@ -204,6 +217,13 @@ constexpr ShiftTable kShiftByByte = [] {
 }  // namespace
 
 uint32_t Crc32Extend(uint32_t reg, uint64_t zeros) {
+#if defined(POPRANGE_WIDE_CRC)
+  if (HaveWideCrc()) {
+    for (std::size_t k = 0; zeros != 0; ++k, zeros >>= 8)
+      if ((zeros & 0xFFu) != 0) reg = CarrylessMultiplyModP(reg, kShiftByByte[k][zeros & 0xFFu]);
+    return reg;
+  }
+#endif
   for (std::size_t k = 0; zeros != 0; ++k, zeros >>= 8)
     if ((zeros & 0xFFu) != 0) reg = MultiplyModP(reg, kShiftByByte[k][zeros & 0xFFu]);
   return reg;

@@ -61,14 +61,8 @@ std::string FileSet::WriteJournal() const {
   int error = 0;
   const fs::path temporary = WriteTemporary(journal_, text, error);
   if (temporary.empty()) return "writing beside " + Quoted(journal_) + " failed (" + ReasonFor(error) + ")";
-  std::error_code ec;
-  RenameOver(temporary, journal_, ec);
-  if (ec) {
-    const std::string why = ReasonFor(ec.value());
-    fs::remove(temporary, ec);
-    return Quoted(temporary) + " cannot be renamed (" + why + ")";
-  }
-  SyncFolder(journal_.parent_path());
+  if (const int why = PutInPlace(temporary, journal_); why != 0)
+    return Quoted(temporary) + " cannot be renamed (" + ReasonFor(why) + ")";
   return {};
 }
 

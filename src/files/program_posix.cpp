@@ -1,4 +1,7 @@
 #ifndef _WIN32
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +69,12 @@ std::optional<std::string> AskChildProcess(std::string (*answer)()) {
   }
   if (said.empty()) return std::nullopt;
   return said;
+}
+
+FineTimer::FineTimer() {
+#if defined(__linux__)
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
 }
 
 void AttachToConsole() {}

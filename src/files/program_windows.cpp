@@ -1,7 +1,8 @@
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
-// After <windows.h>, whose types it uses.
+// After <windows.h>, whose types they use.
+#include <mmsystem.h>
 #include <shellapi.h>
 
 #include <fcntl.h>
@@ -35,6 +36,20 @@ std::vector<std::string> ProgramArguments(int, char**) {
   for (int i = 1; i < count; ++i) args.push_back(PathText(std::filesystem::path(wide[i])));
   LocalFree(wide);
   return args;
+}
+
+// A sleep woken on the timer period spins that period and this much more.
+constexpr uint64_t kSleepSlackMicroseconds = 200;
+
+FineTimer::FineTimer() {
+  TIMECAPS caps{};
+  if (timeGetDevCaps(&caps, sizeof caps) == MMSYSERR_NOERROR && timeBeginPeriod(caps.wPeriodMin) == TIMERR_NOERROR)
+    period_ = caps.wPeriodMin;
+  spin_ = (period_ != 0 ? period_ * 1000ULL : 15600ULL) + kSleepSlackMicroseconds;
+}
+
+FineTimer::~FineTimer() {
+  if (period_ != 0) timeEndPeriod(period_);
 }
 
 // No fork: a process of its own would be the whole program again.

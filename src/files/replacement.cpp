@@ -54,18 +54,12 @@ FileFault ReplacementFile::Commit() {
     error_ = errno;
   }
   file_ = nullptr;
-  std::error_code ec;
   if (!ok) {
+    std::error_code ec;
     fs::remove(temporary_, ec);
     return {FileFault::Kind::Write, ReasonFor(error_ != 0 ? error_ : ENOSPC)};
   }
-  RenameOver(temporary_, target_, ec);
-  if (ec) {
-    FileFault fault{FileFault::Kind::Rename, ReasonFor(ec.value())};
-    fs::remove(temporary_, ec);
-    return fault;
-  }
-  SyncFolder(target_.parent_path());
+  if (const int why = PutInPlace(temporary_, target_); why != 0) return {FileFault::Kind::Rename, ReasonFor(why)};
   return {};
 }
 
@@ -115,14 +109,8 @@ std::string ReplaceFileContents(const fs::path& path, std::string_view bytes, In
       return "a temporary file cannot be made " + besideIt + " (" + ReasonFor(error) + ")";
     return "writing a temporary file " + besideIt + " failed (" + ReasonFor(error) + ")";
   }
-  std::error_code ec;
-  RenameOver(temporary, target, ec);
-  if (ec) {
-    const std::string why = ReasonFor(ec.value());
-    fs::remove(temporary, ec);
-    return Quoted(temporary) + " cannot replace it (" + why + ")";
-  }
-  SyncFolder(target.parent_path());
+  if (const int why = PutInPlace(temporary, target); why != 0)
+    return Quoted(temporary) + " cannot replace it (" + ReasonFor(why) + ")";
   return {};
 }
 

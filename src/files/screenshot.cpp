@@ -30,6 +30,10 @@ fs::path FreeName(const fs::path& dir, const std::tm& taken) {
 
 std::string SaveScreenshot(const fs::path& folder, const std::tm& taken, std::size_t width, std::size_t height,
                            const uint8_t* rgb, int scale) {
+  if (folder.empty()) {
+    WriteErrorLine("poprange: no folder for screenshots (the system names no home folder)");
+    return "No folder for screenshots";
+  }
   const fs::path dir = folder / "screenshots";
   std::error_code ec;
   fs::create_directories(dir, ec);

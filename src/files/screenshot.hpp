@@ -13,7 +13,8 @@
 namespace poprange {
 
 // rgb holds width x height pixels of 3 bytes, top row first; taken is the
-// local time of the press. A second shot of the same second gets -2, and so on.
+// local time of the press. A second shot of the same second gets -2, and so on;
+// no folder (the system names no home) takes none.
 std::string SaveScreenshot(const std::filesystem::path& folder, const std::tm& taken, std::size_t width,
                            std::size_t height, const uint8_t* rgb, int scale);
 

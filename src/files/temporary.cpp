@@ -229,6 +229,18 @@ void RemoveFile(const fs::path& path, std::error_code& ec) { fs::remove(path, ec
 
 #endif
 
+int PutInPlace(const fs::path& temporary, const fs::path& target) {
+  std::error_code ec;
+  RenameOver(temporary, target, ec);
+  if (ec) {
+    const int error = ec.value();
+    fs::remove(temporary, ec);
+    return error;
+  }
+  SyncFolder(target.parent_path());
+  return 0;
+}
+
 }  // namespace files_internal
 
 bool IsTemporaryOf(std::string_view name, std::string_view target) {

@@ -56,5 +56,9 @@ std::filesystem::path WriteTemporary(const std::filesystem::path& target, std::s
 void RenameOver(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec);
 void RemoveFile(const std::filesystem::path& path, std::error_code& ec);
 
+// A written temporary renamed over target, then target's folder synced; 0,
+// or the rename's errno-style code with the temporary removed.
+int PutInPlace(const std::filesystem::path& temporary, const std::filesystem::path& target);
+
 }  // namespace files_internal
 }  // namespace poprange

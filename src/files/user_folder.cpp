@@ -20,4 +20,14 @@ fs::path PerUserFolder() {
 #endif
 }
 
+void MoveUpFromDoubledFolder(const fs::path& folder) {
+  const fs::path doubled = folder / "poprange";
+  std::error_code ec;
+  if (!fs::is_directory(doubled, ec)) return;
+  for (const char* name : {"high", "screenshots"}) {
+    if (fs::exists(doubled / name, ec) && !fs::exists(folder / name, ec)) fs::rename(doubled / name, folder / name, ec);
+  }
+  fs::remove(doubled, ec);  // only when nothing is left in it
+}
+
 }  // namespace poprange

@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
+
+#include "platform/pc_text.hpp"
 
 namespace poprange {
 
@@ -31,6 +34,25 @@ inline constexpr int kKeyNotPc = 0x1000;
 int KeyOfCharacter(char32_t c);
 // The PC's byte a key types into a line, if it types one.
 std::optional<uint8_t> TypedByte(int code);
+// Typed text, UTF-8, each character as its key into keys (anything with a
+// Push of a code): printable ASCII as itself, the PC's other characters as
+// its byte, any other as a character the PC has not, which line input says
+// it leaves out. A byte that is no UTF-8 is a key all the same.
+template <typename Keys>
+void PushTyped(std::string_view utf8, Keys& keys) {
+  while (!utf8.empty()) {
+    const std::size_t length = Utf8SequenceLength(utf8);
+    if (length == 0) {
+      keys.Push(kKeyOther);
+      utf8.remove_prefix(1);
+      continue;
+    }
+    const char32_t c = Utf8Character(utf8, length);
+    if (c >= 32) keys.Push(KeyOfCharacter(c));
+    utf8.remove_prefix(length);
+  }
+}
+
 // The character a key of kKeyNotPc stands for.
 inline char32_t NotPcCharacter(int code) { return static_cast<char32_t>(code - kKeyNotPc); }
 inline bool IsNotPc(int code) { return code >= kKeyNotPc; }

@@ -8,6 +8,14 @@
 
 #include "files/path_text.hpp"
 
+// Where the processor has the SHA instructions (x86-64 since about 2017),
+// they do the rounds: a sheet is hashed for every game and every check.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#define POPRANGE_SHA_NI 1
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 namespace poprange {
 
 namespace {
@@ -24,7 +32,77 @@ constexpr std::array<uint32_t, 64> kRound = {
 
 constexpr uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
+#if defined(POPRANGE_SHA_NI)
+
+// CPUID itself: not every compiler's __builtin_cpu_supports knows "sha".
+bool HaveShaInstructions() {
+  static const bool have = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_SSE4_1) == 0) return false;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_SHA) != 0;
+  }();
+  return have;
+}
+
+#define POPRANGE_SHA_TARGET __attribute__((target("sha,sse4.1,ssse3")))
+
+// Four rounds: the message words with their constants, two rounds at a time.
+POPRANGE_SHA_TARGET inline void FourRounds(__m128i& abef, __m128i& cdgh, __m128i words, int group) {
+  const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRound.data() + 4 * group));
+  const __m128i wk = _mm_add_epi32(words, k);
+  cdgh = _mm_sha256rnds2_epu32(cdgh, abef, wk);
+  abef = _mm_sha256rnds2_epu32(abef, cdgh, _mm_shuffle_epi32(wk, 0x0E));
+}
+
+// The processor's SHA-256 rounds, `count` blocks of 64 bytes. The state is
+// held as the instructions want it: A, B, E, F in one register and C, D,
+// G, H in the other.
+POPRANGE_SHA_TARGET void ShaBlocks(std::array<uint32_t, 8>& state, const uint8_t* p, std::size_t count) {
+  const __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state.data()));
+  const __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state.data() + 4));
+  const __m128i cdab = _mm_shuffle_epi32(dcba, 0xB1);
+  const __m128i efgh = _mm_shuffle_epi32(hgfe, 0x1B);
+  __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
+  __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+  // Each 32-bit word of the block is big-endian.
+  const __m128i bigEndian = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+  for (; count > 0; --count, p += 64) {
+    const __m128i abefBefore = abef, cdghBefore = cdgh;
+    __m128i w[4];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i)
+      w[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i)), bigEndian);
+      // Unrolled, so that the four message registers stay registers.
+#pragma GCC unroll 16
+    for (int group = 0; group < 16; ++group) {
+      if (group >= 4) {
+        // w[t] = s1(w[t-2]) + w[t-7] + s0(w[t-15]) + w[t-16], four at a time.
+        __m128i& next = w[group % 4];
+        const __m128i& last = w[(group + 3) % 4];
+        const __m128i seventh = _mm_alignr_epi8(last, w[(group + 2) % 4], 4);
+        next = _mm_sha256msg2_epu32(_mm_add_epi32(_mm_sha256msg1_epu32(next, w[(group + 1) % 4]), seventh), last);
+      }
+      FourRounds(abef, cdgh, w[group % 4], group);
+    }
+    abef = _mm_add_epi32(abef, abefBefore);
+    cdgh = _mm_add_epi32(cdgh, cdghBefore);
+  }
+  const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+  const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state.data()), _mm_blend_epi16(feba, dchg, 0xF0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state.data() + 4), _mm_alignr_epi8(dchg, feba, 8));
+}
+
+#endif
+
 }  // namespace
+
+void Sha256::Blocks(const uint8_t* blocks, std::size_t count) {
+#if defined(POPRANGE_SHA_NI)
+  if (HaveShaInstructions()) return ShaBlocks(state_, blocks, count);
+#endif
+  for (; count > 0; --count, blocks += 64) Block(blocks);
+}
 
 void Sha256::Block(const uint8_t* block) {
   std::array<uint32_t, 64> w;
@@ -64,9 +142,10 @@ void Sha256::Update(const uint8_t* bytes, std::size_t size) {
   length_ += size;
   while (size > 0) {
     if (buffered_ == 0 && size >= 64) {
-      Block(bytes);
-      bytes += 64;
-      size -= 64;
+      const std::size_t blocks = size / 64;
+      Blocks(bytes, blocks);
+      bytes += 64 * blocks;
+      size -= 64 * blocks;
       continue;
     }
     const std::size_t n = std::min(size, 64 - buffered_);
@@ -75,7 +154,7 @@ void Sha256::Update(const uint8_t* bytes, std::size_t size) {
     bytes += n;
     size -= n;
     if (buffered_ == 64) {
-      Block(buffer_.data());
+      Blocks(buffer_.data(), 1);
       buffered_ = 0;
     }
   }

@@ -25,6 +25,7 @@ class Sha256 {
   Sha256Digest Finish();
 
  private:
+  void Blocks(const uint8_t* blocks, std::size_t count);
   void Block(const uint8_t* block);
 
   std::array<uint32_t, 8> state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,

@@ -267,8 +267,12 @@ uint32_t TraceFormatter::BackdropCrc(const Context& ctx) {
       ++r;
       continue;
     }
+    // A run goes on across a few rows no mark touched: hashing them (their
+    // change is nothing) costs less than carrying one more change to the end.
+    constexpr std::size_t kGap = 8;
     std::size_t end = r + 1;
-    while (end < marks.row.size() && marks.row[end] > marksSeen_) ++end;
+    for (std::size_t next = end; next < marks.row.size() && next - end < kGap; ++next)
+      if (marks.row[next] > marksSeen_) end = next + 1;
     const std::size_t at = r * kRow, size = (end - r) * kRow;
     backdropCrc_ ^= Crc32Change(backdropSeen_.data() + at, pixels + at, size, kScreenPixels - at - size);
     std::memcpy(backdropSeen_.data() + at, pixels + at, size);

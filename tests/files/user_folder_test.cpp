@@ -40,5 +40,21 @@ TEST(Files, ThePerUserFolderTakesOnlyAnAbsoluteXdgDataHome) {
 
 #endif
 
+TEST(Files, WhatTheDoubledFolderHeldMovesUpButNeverOverWhatIsThere) {
+  const auto folder = testing::ScratchDir("doubled_folder");
+  const auto doubled = folder / "poprange";
+  testing::WriteBytes(doubled / "high" / "T.dat", "kept");
+  testing::WriteBytes(doubled / "screenshots" / "old.png", "old");
+  testing::WriteBytes(folder / "screenshots" / "new.png", "new");
+  MoveUpFromDoubledFolder(folder);
+  EXPECT_EQ(testing::ReadText(folder / "high" / "T.dat"), "kept");
+  EXPECT_EQ(testing::ReadText(doubled / "screenshots" / "old.png"), "old") << "the new place had its own";
+  EXPECT_FALSE(std::filesystem::exists(folder / "screenshots" / "old.png"));
+  std::filesystem::remove_all(folder / "screenshots");
+  MoveUpFromDoubledFolder(folder);
+  EXPECT_EQ(testing::ReadText(folder / "screenshots" / "old.png"), "old");
+  EXPECT_FALSE(std::filesystem::exists(doubled)) << "an empty doubled folder goes";
+}
+
 }  // namespace
 }  // namespace poprange

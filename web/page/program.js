@@ -3,6 +3,7 @@
 import { $, DATA, GAME, USER, params, say, state } from './state.js';
 import { fetchGame } from './wasm.js';
 import { showNotice } from './notice.js';
+import { keepOwed, settleOwed } from './owed.js';
 
 export function sheetName(fileName) {
   return fileName.replace(/\.(bmp|png)$/i, '').toUpperCase().replace(/[^A-Z0-9_-]/g, '') || 'MINE';
@@ -144,7 +145,10 @@ export async function runProgram(run, hooks = {}) {
   };
   m.onNotice = hooks.onNotice || showNotice;
   m.onText = (text) => { $('screen-text').textContent = text; };
+  keepOwed(m);
   const module = await window.createPoprange(m);
+  // A score a page that went before its save owed goes in first.
+  await settleOwed(m);
   if (hooks.onModule) hooks.onModule(m);
   const status = await runMain(module, argumentsFor(run));
   return { status, out, errors, m };

@@ -4,21 +4,12 @@
 #include <ctime>
 #include <vector>
 
-#include "files/console.hpp"
 #include "files/screenshot.hpp"
 #include "platform/local_time.hpp"
 #include "platform/sdl/sdl_port.hpp"
 
 namespace poprange::sdl {
 namespace {
-
-static_assert(kSdlkBackspace == SDLK_BACKSPACE && kSdlkReturn == SDLK_RETURN && kSdlkEscape == SDLK_ESCAPE);
-static_assert(kSdlkCapsLock == SDLK_CAPSLOCK && kSdlkScrollLock == SDLK_SCROLLLOCK &&
-              kSdlkNumLock == SDLK_NUMLOCKCLEAR);
-static_assert(kSdlkF11 == SDLK_F11 && kSdlkF12 == SDLK_F12 && kSdlkKeypadEnter == SDLK_KP_ENTER);
-static_assert(kSdlkLeft == SDLK_LEFT && kSdlkRight == SDLK_RIGHT);
-static_assert(kSdlkLeftCtrl == SDLK_LCTRL && kSdlkRightGui == SDLK_RGUI && kSdlkAltGr == SDLK_MODE);
-static_assert(kSdlModAlt == KMOD_ALT && KeyFromScancode(SDL_SCANCODE_UP) == SDLK_UP);
 
 PortEvent Event(PortEvent::Kind kind) { return PortEvent{.kind = kind}; }
 
@@ -143,15 +134,10 @@ void SdlPort::HandleKey(const SDL_KeyboardEvent& key, EventSink& sink) {
 std::string SdlPort::Screenshot() {
   const Picture& shown = window_.Shown();
   if (shown.pixels == nullptr) return {};  // nothing shown yet
-  const std::filesystem::path folder = UserFolder();
-  if (folder.empty()) {
-    WriteErrorLine(std::string("poprange: no folder for screenshots (SDL: ") + SDL_GetError() + ")");
-    return "No folder for screenshots";
-  }
   const auto w = static_cast<std::size_t>(shown.width), h = static_cast<std::size_t>(shown.height);
   std::vector<uint8_t> rgb(w * h * 3);
   PictureRgb(shown, rgb.data());
-  return SaveScreenshot(folder, LocalTime(std::time(nullptr)), w, h, rgb.data(), window_.Scale());
+  return SaveScreenshot(userFolder_, LocalTime(std::time(nullptr)), w, h, rgb.data(), window_.Scale());
 }
 
 }  // namespace poprange::sdl

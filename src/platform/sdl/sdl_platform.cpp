@@ -1,23 +1,15 @@
 #include "platform/sdl/sdl_platform.hpp"
 
-#ifdef _WIN32
-#include <windows.h>
-// After windows.h, which it needs.
-#include <mmsystem.h>
-#elif defined(__linux__)
-#include <sys/prctl.h>
-#endif
-
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 
 #include "files/console.hpp"
-#include "files/path_text.hpp"
+#include "files/program.hpp"
 #include "files/quiet_stderr.hpp"
+#include "files/user_folder.hpp"
 #include "platform/local_time.hpp"
 #include "platform/sdl/sdl_port.hpp"
 
@@ -25,15 +17,6 @@ namespace poprange {
 namespace sdl {
 namespace {
 
-// A sleep ends this many microseconds before its tick and spins the rest.
-// Linux wakes a sleep with a 1 ns timer slack within about 0.1 ms, so it need
-// not spin at all; Windows wakes on its timer period, made as fine as the
-// system allows while the window is open, and spins that last period.
-#ifdef _WIN32
-constexpr uint64_t kSleepSlackMicroseconds = 200;
-#else
-constexpr uint64_t kSleepSlackMicroseconds = 0;
-#endif
 // How long the window says where F12 put its picture.
 constexpr uint64_t kFlashSeconds = 4;
 
@@ -95,29 +78,15 @@ bool SdlPort::Open(std::string& error) {
   if (options_.timingLog && !probed.empty())
     WriteErrorLine("poprange: --renderer auto chose by a renderer opened in a process of its own: " + probed);
   frequency_ = SDL_GetPerformanceFrequency();
-#ifdef _WIN32
-  TIMECAPS caps{};
-  if (timeGetDevCaps(&caps, sizeof caps) == MMSYSERR_NOERROR && timeBeginPeriod(caps.wPeriodMin) == TIMERR_NOERROR)
-    timerPeriod_ = caps.wPeriodMin;
-  spinMicroseconds_ = (timerPeriod_ != 0 ? timerPeriod_ * 1000ULL : 15600ULL) + kSleepSlackMicroseconds;
-#else
-#if defined(__linux__)
-  // The default 50 us slack lets the kernel wake the sleep that late.
-  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-#endif
-  spinMicroseconds_ = kSleepSlackMicroseconds;
-#endif
-  pads_.Start(UserFolder());
+  timer_.emplace();
+  // The game's own folder, as the headless port finds it.
+  userFolder_ = PerUserFolder();
+  if (!userFolder_.empty()) MoveUpFromDoubledFolder(userFolder_);
+  pads_.Start(userFolder_);
   // Held inside the window, the pointer is read as movement alone.
   if (options_.relativeMouse && SDL_SetRelativeMouseMode(SDL_TRUE) != 0) options_.relativeMouse = false;
   ShowNow();
   return true;
-}
-
-SdlPort::~SdlPort() {
-#ifdef _WIN32
-  if (timerPeriod_ != 0) timeEndPeriod(timerPeriod_);
-#endif
 }
 
 uint64_t SdlPort::Ticks() {
@@ -129,17 +98,10 @@ void SdlPort::Sleep(uint64_t tick) {
   // Asleep in SDL's wait, so an event wakes it; the last moment spun, to the tick.
   for (uint64_t now = Ticks(); now < tick; now = Ticks()) {
     const uint64_t left = tick - now;
-    if (left < spinMicroseconds_ + 1000) continue;
-    if (SDL_WaitEventTimeout(nullptr, static_cast<int>((left - spinMicroseconds_) / 1000)) != 0) return;
+    const uint64_t spin = timer_->SpinMicroseconds();
+    if (left < spin + 1000) continue;
+    if (SDL_WaitEventTimeout(nullptr, static_cast<int>((left - spin) / 1000)) != 0) return;
   }
-}
-
-double SdlPort::LocalSeconds() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  const std::tm local = LocalTime(t);
-  const double fraction = std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(t)).count();
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
 }
 
 void SdlPort::ShowNow() {
@@ -160,18 +122,7 @@ void SdlPort::Show(const Screen& screen) {
 }
 
 void SdlPort::SayNotice() {
-  // "poprange — Time's up: ...", composed where it stays, so a wait allocates nothing.
-  std::array<char, 256> title{};
-  std::size_t n = 0;
-  auto put = [&](std::string_view part) {
-    const std::size_t k = std::min(part.size(), title.size() - 1 - n);
-    std::copy_n(part.data(), k, title.data() + n);
-    n += k;
-  };
-  put(kWindowTitle);
-  if (!notice_.empty()) put(" \xE2\x80\x94 ");
-  put(notice_);
-  window_.SetTitle(std::string_view(title.data(), n));
+  window_.SetTitle(notice_);
   PutNotice();
 }
 
@@ -186,38 +137,6 @@ void SdlPort::Flash(const std::string& said) {
   flash_ = said;
   flashUntil_ = Ticks() + kFlashSeconds * 1000000;
   PutNotice();
-}
-
-namespace {
-
-// Earlier versions asked SDL for the folder under an organisation of the
-// same name, which doubled it (~/.local/share/poprange/poprange/). What a
-// player kept there moves up, unless something of the same name is already
-// in the new place; a rename within one folder loses nothing.
-void MoveUpFromTheDoubledFolder(const std::filesystem::path& folder) {
-  const std::filesystem::path doubled = folder / "poprange";
-  std::error_code ec;
-  if (!std::filesystem::is_directory(doubled, ec)) return;
-  for (const char* name : {"high", "screenshots"}) {
-    if (std::filesystem::exists(doubled / name, ec) && !std::filesystem::exists(folder / name, ec))
-      std::filesystem::rename(doubled / name, folder / name, ec);
-  }
-  std::filesystem::remove(doubled, ec);  // only when nothing is left in it
-}
-
-}  // namespace
-
-std::filesystem::path SdlPort::UserFolder() {
-  if (!userFolderAsked_) {
-    userFolderAsked_ = true;
-    // No organisation: the folder is the game's own, ~/.local/share/poprange/.
-    if (char* p = SDL_GetPrefPath("", "poprange")) {
-      userFolder_ = Utf8Path(p);  // SDL gives UTF-8, on Windows too
-      SDL_free(p);
-      MoveUpFromTheDoubledFolder(userFolder_);
-    }
-  }
-  return userFolder_;
 }
 
 }  // namespace sdl

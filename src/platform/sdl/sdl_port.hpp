@@ -7,8 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "files/program.hpp"
+#include "platform/local_time.hpp"
 #include "platform/platform.hpp"
 #include "platform/screen_layout.hpp"
 #include "platform/sdl/beep_device.hpp"
@@ -33,7 +36,6 @@ struct SdlSession {
 class SdlPort final : public Platform {
  public:
   explicit SdlPort(const WindowSettings& options) : options_(options) { notice_.reserve(160); }
-  ~SdlPort() override;
   SdlPort(const SdlPort&) = delete;
   SdlPort& operator=(const SdlPort&) = delete;
 
@@ -41,11 +43,11 @@ class SdlPort final : public Platform {
 
   uint64_t Ticks() override;
   void Sleep(uint64_t tick) override;
-  double LocalSeconds() override;
+  double LocalSeconds() override { return LocalSecondsNow(); }
   void TakeEvents(EventSink& sink) override;
   void Show(const Screen& screen) override;
   void Play(const Sound& sound) override { speaker_.Play(sound); }
-  std::filesystem::path UserFolder() override;
+  std::filesystem::path UserFolder() override { return userFolder_; }
 
  private:
   // The kept picture on screen now.
@@ -83,12 +85,10 @@ class SdlPort final : public Platform {
   Pads pads_;
   int16_t aimX_ = kMouseMaxX / 2, aimY_ = kMouseMaxY / 2;  // the relative mouse's
   DriverMotion motion_;                                    // and its part of a driver unit
-  uint64_t spinMicroseconds_ = 0;
-  unsigned timerPeriod_ = 0;  // ms asked of the system's timer, 0 for none
+  std::optional<FineTimer> timer_;                         // once the window is open
   std::string flash_;
   uint64_t flashUntil_ = 0;
 
-  bool userFolderAsked_ = false;
   std::filesystem::path userFolder_;
 };
 

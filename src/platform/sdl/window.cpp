@@ -14,6 +14,7 @@
 namespace poprange::sdl {
 namespace {
 
+constexpr const char* kWindowTitle = "poprange";
 // The 4:3 view's sharp enlargement stays a reasonable texture.
 constexpr int kMaxPrescale = 16;
 
@@ -53,6 +54,28 @@ void SetIcon(SDL_Window* window) {
 SDL_Renderer* NewRenderer(SDL_Window* window) {
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   return renderer != nullptr ? renderer : SDL_CreateRenderer(window, -1, 0);
+}
+
+// Whether the renderer's drawing is done on the processor after all: SDL's
+// own software renderer, or OpenGL whose driver is Mesa's llvmpipe, softpipe
+// or swrast. Says the renderer (and its GL driver) in name.
+bool DrawsInSoftware(SDL_Renderer* renderer, std::string& name) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
+  name = info.name;
+  if (name == "software") return true;
+  if (name.rfind("opengl", 0) != 0) return false;
+  // The renderer's context is current: its driver names itself.
+  using GetString = const unsigned char* (*)(unsigned int);
+  const auto glGetString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (glGetString == nullptr) return false;
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto* driver = reinterpret_cast<const char*>(glGetString(kGlRenderer));
+  if (driver == nullptr) return false;
+  name += std::string(", ") + driver;
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"})
+    if (std::strstr(driver, soft) != nullptr) return true;
+  return false;
 }
 
 // The probe's child: "1" or "0" (whether the renderer draws in software)
@@ -179,28 +202,6 @@ std::optional<bool> ProbeSoftwareRenderer(std::string& name) {
   return answer->front() == '1';
 }
 
-// Whether the renderer's drawing is done on the processor after all: SDL's
-// own software renderer, or OpenGL whose driver is Mesa's llvmpipe, softpipe
-// or swrast. Says the renderer (and its GL driver) in name.
-bool DrawsInSoftware(SDL_Renderer* renderer, std::string& name) {
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
-  name = info.name;
-  if (name == "software") return true;
-  if (name.rfind("opengl", 0) != 0) return false;
-  // The renderer's context is current: its driver names itself.
-  using GetString = const unsigned char* (*)(unsigned int);
-  const auto glGetString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  if (glGetString == nullptr) return false;
-  constexpr unsigned int kGlRenderer = 0x1F01;
-  const auto* driver = reinterpret_cast<const char*>(glGetString(kGlRenderer));
-  if (driver == nullptr) return false;
-  name += std::string(", ") + driver;
-  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"})
-    if (std::strstr(driver, soft) != nullptr) return true;
-  return false;
-}
-
 // The window's own pixels, when they are words the palette table can fill.
 bool Window::OpenSurface() {
   // Without this SDL would give the surface a GL texture of its own.
@@ -229,9 +230,7 @@ void Window::DropTextures() {
 }
 
 void Window::RemakeTextures() {
-  if (surface_) return;
-  DropTextures();
-  lowTexture_ = MakeTexture(kScreenWidth, kScreenHeight, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest);
+  if (!surface_) DropTextures();  // each made again as it is next needed
 }
 
 SDL_Texture* Window::Prescaled(int rectWidth) {
@@ -267,10 +266,9 @@ int Window::Scale() const {
 
 // The kept picture into its texture, through the palette's table.
 SDL_Texture* Window::Upload() {
-  const bool vga = shown_.width == kVgaWidth;
-  if (vga && vgaTexture_ == nullptr)
-    vgaTexture_ = MakeTexture(kVgaWidth, kVgaHeight, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest);
-  SDL_Texture* texture = vga ? vgaTexture_ : lowTexture_;
+  SDL_Texture*& texture = shown_.width == kVgaWidth ? vgaTexture_ : lowTexture_;
+  if (texture == nullptr)
+    texture = MakeTexture(shown_.width, shown_.height, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest);
   if (texture == nullptr) return nullptr;
   void* pixels = nullptr;
   int pitch = 0;
@@ -305,24 +303,6 @@ void Window::Present() {
     SDL_UpdateWindowSurface(window_);
   else
     SDL_RenderPresent(renderer_);
-}
-
-bool Window::ReadShown(std::vector<uint32_t>& pixels, int& w, int& h) {
-  OutputSize(w, h);
-  pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-  if (surface_) {
-    // Words of the kinds OpenSurface takes, red in the third byte.
-    SDL_Surface* s = SDL_GetWindowSurface(window_);
-    if (s == nullptr || s->w != w || s->h != h) return false;
-    for (int y = 0; y < h; ++y)
-      std::memcpy(pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w),
-                  static_cast<const uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch,
-                  static_cast<std::size_t>(w) * 4);
-  } else if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_XRGB8888, pixels.data(), w * 4) != 0) {
-    return false;
-  }
-  for (uint32_t& p : pixels) p &= 0xFFFFFFu;
-  return true;
 }
 
 void Window::DrawOnSurface() {
@@ -398,9 +378,17 @@ bool Window::ToggleFullscreen() {
   return true;
 }
 
-void Window::SetTitle(std::string_view title) {
-  const std::size_t n = std::min(title.size(), title_.size() - 1);
-  std::copy_n(title.data(), n, title_.data());
+void Window::SetTitle(std::string_view notice) {
+  // "poprange — Time's up: ...", composed where it stays, so a wait allocates nothing.
+  std::size_t n = 0;
+  const auto put = [&](std::string_view part) {
+    const std::size_t k = std::min(part.size(), title_.size() - 1 - n);
+    std::copy_n(part.data(), k, title_.data() + n);
+    n += k;
+  };
+  put(kWindowTitle);
+  if (!notice.empty()) put(" \xE2\x80\x94 ");
+  put(notice);
   title_[n] = '\0';
   SDL_SetWindowTitle(window_, title_.data());
 }

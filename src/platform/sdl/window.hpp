@@ -22,14 +22,8 @@
 
 namespace poprange::sdl {
 
-inline constexpr const char* kWindowTitle = "poprange";
-
 // The message for a window that cannot be had, with SDL's reason.
 std::string NoWindow(const char* why);
-
-// Whether a renderer draws on the processor after all; its name (and its GL
-// driver's) in name.
-bool DrawsInSoftware(SDL_Renderer* renderer, std::string& name);
 
 // Before SDL starts: whether the renderer --renderer auto would get draws in
 // software, asked of a child process that opens a hidden window and its
@@ -59,15 +53,15 @@ class Window {
   // onto the screen.
   void Draw();
   void Present();
-  // What the window shows after Draw, as 0xRRGGBB pixels in rows of w, for
-  // a test to look at; false when it cannot be read.
-  bool ReadShown(std::vector<uint32_t>& pixels, int& w, int& h);
+  // SDL's window, for a test to read back what it shows.
+  SDL_Window* Handle() const { return window_; }
 
   // The renderer lost its device, and the textures with it.
   void RemakeTextures();
   // False if the system would not switch.
   bool ToggleFullscreen();
-  void SetTitle(std::string_view title);
+  // The title, with the notice's words after the game's name.
+  void SetTitle(std::string_view notice);
   // A line over the foot of the picture, in the port's own colours, drawn
   // with every Draw until another; empty for none.
   void SetNotice(std::string_view text);

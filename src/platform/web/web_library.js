@@ -2,7 +2,17 @@
 // (web/app.js) gives Module.canvas, the element #screen that takes the
 // pointer, and Module.audio once a gesture has allowed sound.
 mergeInto(LibraryManager.library, {
-  $poprangeWeb: {image: null, context: null, chain: null, outQueued: null, pending: ''},
+  $poprangeWeb: {image: null, context: null, chain: null, outQueued: null, pending: '', said: {}},
+
+  // The port hands over the screen's words at every picture; the page hears
+  // of them only when they change (what, as said last).
+  $poprangeChanged__deps: ['$poprangeWeb'],
+  $poprangeChanged: function(what, value) {
+    var said = poprangeWeb.said;
+    if (what in said ? said[what] === value : value === '') return false;
+    said[what] = value;
+    return true;
+  },
 
   // The browser's storage and the user folder in memory, one exchange at a
   // time: in (populate) brings the stored files in, out writes the folder
@@ -187,6 +197,21 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // The score owed from the time's-up until it is saved, handed to the page
+  // (web/page/owed.js) to keep however the browser goes; let go of once the
+  // save is in the browser's storage.
+  // The name is the PC's characters, a byte each.
+  poprange_web_owe: function(theme, score, name, nameLength, recording, length) {
+    if (Module['onOwed'])
+      Module['onOwed']({theme: UTF8ToString(theme), score: score, name: HEAPU8.slice(name, name + nameLength),
+                        recording: HEAPU8.slice(recording, recording + length)});
+  },
+  poprange_web_owed_saved__deps: ['$poprangeStore'],
+  poprange_web_owed_saved: function() {
+    if (!Module['userFolderMounted'] || !Module['onOwedSaved']) return;
+    poprangeStore(false).then(function(error) { if (!error) Module['onOwedSaved'](); });
+  },
+
   // The picture, RGBA, into the canvas; the canvas takes the picture's size.
   // Game frames are counted in Module.framesShown (the tests wait on it).
   poprange_web_show__deps: ['$poprangeWeb'],
@@ -241,14 +266,6 @@ mergeInto(LibraryManager.library, {
     source.start();
   },
 
-  // Writes the browser's copy of the user folder; one at a time, and one more
-  // after it when asked meanwhile.
-  poprange_web_sync__deps: ['$poprangeStore'],
-  poprange_web_sync: function() {
-    if (!Module['userFolderMounted']) return;
-    poprangeStore(false);
-  },
-
   // The page has asked the game to stop (another theme, another sheet).
   poprange_web_stop_asked: function() {
     return Module['stopAsked'] ? 1 : 0;
@@ -264,15 +281,19 @@ mergeInto(LibraryManager.library, {
 
   // What the game waits for: the page shows it (web/app.js), and opens its
   // text field when the wait is for typing.
+  poprange_web_notice__deps: ['$poprangeChanged'],
   poprange_web_notice: function(text, length, typing) {
     var words = UTF8ToString(text, length);
+    if (!poprangeChanged('notice', (typing ? '\u0001' : '') + words)) return;
     if (Module['onNotice']) Module['onNotice'](words, typing !== 0);
     else document.title = words ? 'poprange \u2014 ' + words : 'poprange';
   },
 
   // The device the player used last (0 mouse and keys, 1 touch, 2 pad):
   // the page's hints name it as the notices do.
+  poprange_web_device__deps: ['$poprangeChanged'],
   poprange_web_device: function(device) {
+    if (!poprangeChanged('device', device)) return;
     if (Module['onDevice']) Module['onDevice'](['keys', 'touch', 'pad'][device] || 'keys');
   },
 
@@ -289,8 +310,10 @@ mergeInto(LibraryManager.library, {
 
   // The text screen's characters, rows on lines, for the page's readers; empty
   // while the game shows frames.
+  poprange_web_text__deps: ['$poprangeChanged'],
   poprange_web_text: function(text, length) {
-    if (Module['onText']) Module['onText'](UTF8ToString(text, length));
+    var words = UTF8ToString(text, length);
+    if (poprangeChanged('text', words) && Module['onText']) Module['onText'](words);
   },
 
   // The pointer is held to the picture (Pointer Lock): the mouse gives movement alone.

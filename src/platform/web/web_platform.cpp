@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include "platform/pad_input.hpp"
 #include "platform/palette_table.hpp"
@@ -17,7 +16,6 @@ void poprange_web_show(const uint32_t* rgba, int width, int height, int isFrame)
 double poprange_web_local_seconds();
 void poprange_web_screen_rect(double* out);
 void poprange_web_play(const float* samples, int count, int rate);
-void poprange_web_sync();
 int poprange_web_stop_asked();
 void poprange_web_notice(const char* text, int length, int typing);
 void poprange_web_device(int device);
@@ -85,16 +83,10 @@ class WebPlatform final : public Platform {
   std::array<uint32_t, kVgaWidth * kVgaHeight> rgba_{};
   PaletteTable colours_{PixelWords::Rgba};
   DriverMotion locked_;
-  PadChanges pad_;      // the browser's first gamepad, read at each turn
-  std::string words_;   // as last handed to the page
-  std::string notice_;  // likewise
-  bool typing_ = false;
-  int device_ = -1;  // none said yet
+  PadChanges pad_;  // the browser's first gamepad, read at each turn
 };
 
 WebPlatform::WebPlatform() {
-  words_.reserve(kVgaWidth / 8 * kVgaHeight / 16 + kVgaHeight / 16);
-  notice_.reserve(160);
   // What started the game is in hand before anything else is used: the
   // finger lifted, the pad's button let go.
   const int by = poprange_web_started_by();
@@ -110,10 +102,7 @@ WebPlatform::WebPlatform() {
   emscripten_set_touchcancel_callback(kScreen, this, false, OnTouch);
 }
 
-WebPlatform::~WebPlatform() {
-  emscripten_html5_remove_all_event_listeners();
-  poprange_web_sync();
-}
+WebPlatform::~WebPlatform() { emscripten_html5_remove_all_event_listeners(); }
 
 EM_BOOL WebPlatform::OnKey(int, const EmscriptenKeyboardEvent* e, void* self) {
   auto& port = *static_cast<WebPlatform*>(self);
@@ -195,29 +184,16 @@ void WebPlatform::TakeEvents(EventSink& sink) {
 void WebPlatform::Show(const Screen& screen) {
   const Picture& picture = screen.picture;
   const Notice& notice = screen.notice;
-  // The page's hints name the device too, before the notice that may follow.
-  if (const int device = static_cast<int>(screen.device); device != device_) {
-    device_ = device;
-    poprange_web_device(device);
-  }
-  if (notice.text != notice_ || notice.typing != typing_) {
-    const bool began = notice_.empty() && !notice.text.empty();
-    notice_.assign(notice.text);
-    typing_ = notice.typing;
-    waiting_ = !notice_.empty();
-    // The table may just have been saved: keep it in the browser's storage.
-    if (began) poprange_web_sync();
-    poprange_web_notice(notice_.data(), static_cast<int>(notice_.size()), typing_ ? 1 : 0);
-  }
+  // The page's hints name the device too, before the notice that may follow;
+  // the page says each again only when it changes.
+  poprange_web_device(static_cast<int>(screen.device));
+  waiting_ = !notice.text.empty();
+  poprange_web_notice(notice.text.data(), static_cast<int>(notice.text.size()), notice.typing ? 1 : 0);
   if (picture.pixels == nullptr || picture.palette == nullptr) return;
   if (static_cast<std::size_t>(picture.width) * picture.height > rgba_.size()) return;
   colours_.Convert(picture, rgba_.data(), static_cast<std::size_t>(picture.width));
   poprange_web_show(rgba_.data(), picture.width, picture.height, screen.frame ? 1 : 0);
-  // The page says the text screen's words too, only when they change.
-  if (picture.text != words_) {
-    words_.assign(picture.text);
-    poprange_web_text(words_.data(), static_cast<int>(words_.size()));
-  }
+  poprange_web_text(picture.text.data(), static_cast<int>(picture.text.size()));
 }
 
 std::filesystem::path WebPlatform::UserFolder() {

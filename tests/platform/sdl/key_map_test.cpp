@@ -8,11 +8,6 @@
 namespace poprange::sdl {
 namespace {
 
-// SDL's own values for keys the map does not name, as SDL_keycode.h has them.
-constexpr int32_t kTab = '\t', kDelete = 127, kUp = KeyFromScancode(82), kF1 = KeyFromScancode(58);
-constexpr int32_t kKeypad1 = KeyFromScancode(89), kLeftShift = KeyFromScancode(225);
-constexpr uint16_t kShift = 0x0001, kCtrl = 0x0040, kLeftAlt = 0x0100, kNumLock = 0x1000;
-
 struct Event {
   int32_t sym = 0;  // a key press, or with text set the text it typed
   uint16_t modifiers = 0;
@@ -30,20 +25,20 @@ TEST(KeyTranslator, EveryKeyButAModifierReachesTheBuffer) {
   };
   const Case cases[] = {
       {"a letter comes as its text", {Down('a'), Typed("a")}, {'a'}},
-      {"Shift alone is nothing", {Down(kLeftShift), Down('a', kShift), Typed("A")}, {'A'}},
+      {"Shift alone is nothing", {Down(SDLK_LSHIFT), Down('a', KMOD_LSHIFT), Typed("A")}, {'A'}},
       {"Enter, Escape, Backspace have codes of their own",
-       {Down(kSdlkReturn), Down(kSdlkEscape), Down(kSdlkBackspace), Down(kSdlkKeypadEnter)},
+       {Down(SDLK_RETURN), Down(SDLK_ESCAPE), Down(SDLK_BACKSPACE), Down(SDLK_KP_ENTER)},
        {kKeyEnter, kKeyEscape, kKeyBackspace, kKeyEnter}},
       {"the left and right arrows have codes of their own, for a replay",
-       {Down(kSdlkLeft), Down(kSdlkRight), Down(kSdlkLeft, kShift)},
+       {Down(SDLK_LEFT), Down(SDLK_RIGHT), Down(SDLK_LEFT, KMOD_LSHIFT)},
        {kKeyLeft, kKeyRight, kKeyLeft}},
       {"Tab, Up, F1, Delete: no character, still keys",
-       {Down(kTab), Down(kUp), Down(kF1), Down(kDelete)},
+       {Down(SDLK_TAB), Down(SDLK_UP), Down(SDLK_F1), Down(SDLK_DELETE)},
        {kKeyOther, kKeyOther, kKeyOther, kKeyOther}},
-      {"Ctrl+A types nothing", {Down(kSdlkLeftCtrl), Down('a', kCtrl)}, {kKeyOther}},
-      {"a key that typed nothing keeps its place", {Down(kTab), Down('x'), Typed("x")}, {kKeyOther, 'x'}},
-      {"keypad 1 with Num Lock types a 1", {Down(kKeypad1, kNumLock), Typed("1")}, {'1'}},
-      {"keypad 1 without Num Lock types nothing", {Down(kKeypad1)}, {kKeyOther}},
+      {"Ctrl+A types nothing", {Down(SDLK_LCTRL), Down('a', KMOD_LCTRL)}, {kKeyOther}},
+      {"a key that typed nothing keeps its place", {Down(SDLK_TAB), Down('x'), Typed("x")}, {kKeyOther, 'x'}},
+      {"keypad 1 with Num Lock types a 1", {Down(SDLK_KP_1, KMOD_NUM), Typed("1")}, {'1'}},
+      {"keypad 1 without Num Lock types nothing", {Down(SDLK_KP_1)}, {kKeyOther}},
       {"a character of the PC's beyond ASCII is the PC's byte", {Down(0xE9), Typed("\xC3\xA9")}, {kKeyPc + 0x82}},
       {"a character the PC has not says which", {Down(0xF8), Typed("\xC3\x98")}, {kKeyNotPc + 0xD8}},
       {"typed text of several characters, one key each",
@@ -52,10 +47,10 @@ TEST(KeyTranslator, EveryKeyButAModifierReachesTheBuffer) {
       {"bytes that are no UTF-8 are keys all the same", {Down('x'), Typed("\xFF")}, {kKeyOther}},
       {"text with no key (an input method) types", {Typed("ab")}, {'a', 'b'}},
       {"lock keys and AltGr alone are nothing",
-       {Down(kSdlkCapsLock), Down(kSdlkNumLock), Down(kSdlkScrollLock), Down(kSdlkAltGr), Down(kSdlkRightGui)},
+       {Down(SDLK_CAPSLOCK), Down(SDLK_NUMLOCKCLEAR), Down(SDLK_SCROLLLOCK), Down(SDLK_MODE), Down(SDLK_RGUI)},
        {}},
       {"F11, F12 and Alt+Enter are the window's own",
-       {Down(kSdlkF11), Down(kSdlkF12), Down(kSdlkReturn, kLeftAlt)},
+       {Down(SDLK_F11), Down(SDLK_F12), Down(SDLK_RETURN, KMOD_LALT)},
        {},
        {KeyMeaning::ToggleFullscreen, KeyMeaning::Screenshot, KeyMeaning::ToggleFullscreen}},
   };

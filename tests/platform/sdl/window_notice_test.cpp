@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,31 @@ const std::vector<std::string> kNotices = {
         "poprange-20270104-120000.png, and 3x as large beside it",
 };
 
+// What the window shows after Draw, as 0xRRGGBB pixels in rows of w; false
+// when it cannot be read.
+bool ReadShown(const Window& window, Presenter presenter, std::vector<uint32_t>& pixels, int& w, int& h) {
+  SDL_Window* shown = window.Handle();
+  if (presenter == Presenter::Surface) {
+    // Words of the kinds the window writes, red in the third byte.
+    const SDL_Surface* s = SDL_GetWindowSurface(shown);
+    if (s == nullptr) return false;
+    w = s->w;
+    h = s->h;
+    pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y)
+      std::memcpy(pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w),
+                  static_cast<const uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch,
+                  static_cast<std::size_t>(w) * 4);
+  } else {
+    SDL_Renderer* renderer = SDL_GetRenderer(shown);
+    if (renderer == nullptr || SDL_GetRendererOutputSize(renderer, &w, &h) != 0) return false;
+    pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_XRGB8888, pixels.data(), w * 4) != 0) return false;
+  }
+  for (uint32_t& p : pixels) p &= 0xFFFFFFu;
+  return true;
+}
+
 // Which of the window's w-wide pixels the notice's glyphs ink, each pixel
 // of a glyph a scale x scale square.
 std::vector<bool> GlyphInk(std::string_view pc, const NoticePlace& place, int w, int h) {
@@ -95,7 +121,7 @@ TEST_F(WindowNotice, EveryNoticeIsItsGlyphsAtThePicturesScale) {
       window.Draw();
       std::vector<uint32_t> shown;
       int w = 0, h = 0;
-      ASSERT_TRUE(window.ReadShown(shown, w, h));
+      ASSERT_TRUE(ReadShown(window, presenter, shown, w, h));
       ASSERT_EQ(w, 960);
       const std::string pc = Utf8ToPc(text, '?');
       const NoticePlace place = PlaceNotice(pc, PlacePicture(w, h, 320, 200), w, h);

@@ -1,6 +1,6 @@
 // Every score kept in the page, however the page goes: reloaded, left for
-// another address, its tab closed, or the game ended and the page reloaded,
-// at the time's-up wait and during the name; and a browser that keeps
+// another address, its tab closed, the game ended and the page reloaded, or
+// the whole browser killed, at the time's-up wait and during the name; and a browser that keeps
 // nothing, which the page says, offering the table and the recording. The game's clock runs 30 times as fast
 // here, so that a game takes seconds.
 import assert from 'node:assert/strict';
@@ -69,14 +69,27 @@ async function toTheWait(page, wait, name = 'AB') {
   }
 }
 
+// Until the page's IndexedDB holds the score owed with the name typed so
+// far: what a browser killed now still has.
+async function owedKept(page, name) {
+  await page.waitForFunction((typed) => new Promise((done) => {
+    const open = indexedDB.open('poprange-owed', 1);
+    open.onupgradeneeded = () => open.result.createObjectStore('notes');
+    open.onsuccess = () => {
+      const all = open.result.transaction('notes').objectStore('notes').getAll();
+      all.onsuccess = () => { open.result.close(); done(all.result.some((note) => atob(note.name) === typed)); };
+    };
+  }), { timeout: 10000, polling: 100 }, name);
+}
+
 test('a score stays however the page goes, at the wait after the game and during the name', { timeout: 600000 }, async () => {
   const server = await b.serve();
   const failures = [];
   try {
     for (const wait of ['timesUp', 'name']) {
-      for (const leave of ['reload', 'address', 'close', 'end']) {
+      for (const leave of ['reload', 'address', 'close', 'end', 'kill']) {
         const profile = join(b.scratch(`scores_kept_${wait}_${leave}`), 'profile');
-        const browser = await b.launch(tools, profile);
+        let browser = await b.launch(tools, profile);
         try {
           const url = `${server.url}?theme=RANGE`;
           let page = await fastPage(browser, url);
@@ -91,13 +104,29 @@ test('a score stays however the page goes, at the wait after the game and during
           } else if (leave === 'close') {
             await page.close({ runBeforeUnload: true });
             page = await fastPage(browser, url);
-          } else {
+          } else if (leave === 'end') {
             await page.evaluate(() => { window.poprange.game.stopAsked = true; });
+            await page.reload();
+          } else {
+            // The whole browser killed, as a quit that gives the page no event at all; then
+            // a fresh one on the same profile.
+            await owedKept(page, wait === 'name' ? 'AB' : '');
+            process.kill(-browser.process().pid, 'SIGKILL');
+            await new Promise((done) => browser.process().once('exit', done));
+            browser = await b.launch(tools, profile);
+            // Two tabs starting at once, both finding the score owed: it goes in once.
+            const both = await Promise.all([1, 2].map(() => fastPage(browser, url, { ownWindow: true })));
+            await Promise.all(both.map((tab) => nextVisitTable(tab)));
+            page = both[0];
             await page.reload();
           }
           const saved = await nextVisitTable(page);
           const name = wait === 'name' ? 'AB' : '';
           if (!saved.startsWith(`${name}\r\n 0 \r\nOLD0\r\n`)) failures.push(`${wait}, ${leave}: ${JSON.stringify(saved.slice(0, 40))}`);
+          // The game's recording kept with its row.
+          const kept = await page.evaluate((f) => { try { return window.poprange.game.FS.stat(f).size; } catch { return 0; } },
+            '/home/web_user/poprange/high/recordings/RANGE/1.rec');
+          if (kept < 1000) failures.push(`${wait}, ${leave}: a recording of ${kept} bytes at the score's row`);
         } finally {
           await browser.close();
         }
@@ -110,9 +139,7 @@ test('a score stays however the page goes, at the wait after the game and during
 });
 
 test('two tabs whose games end at the same moment both keep their scores, round after round', { timeout: 300000 }, async () => {
-  const server = await b.serve();
-  const browser = await b.launch(tools, join(b.scratch('scores_kept_two_tabs'), 'profile'));
-  try {
+  await b.browserForTest(tools, join(b.scratch('scores_kept_two_tabs'), 'profile'), async (browser, server) => {
     const url = `${server.url}?theme=RANGE`;
     const tabs = [await fastPage(browser, url, { ownWindow: true }), await fastPage(browser, url, { ownWindow: true })];
     await seed(tabs[0]);
@@ -131,10 +158,7 @@ test('two tabs whose games end at the same moment both keep their scores, round 
       const rows = saved.split('\r\n').filter((line, i) => i % 2 === 0);
       assert.deepEqual(names.filter((n) => !rows.includes(n)), [], `round ${round}: the table is ${JSON.stringify(rows)}`);
     }
-  } finally {
-    await browser.close();
-    server.stop();
-  }
+  });
 });
 
 test('a browser that keeps nothing is said so in the page, with the table and the recording to download', { timeout: 300000 }, async () => {

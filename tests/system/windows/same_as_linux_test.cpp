@@ -138,6 +138,27 @@ TEST(WindowsPaths, ANameOutsideAsciiOnTheCommandLineIsTheFilesName) {
   EXPECT_TRUE(fs::exists(data / "high" / "GOLD.dat")) << run.err;
 }
 
+// The build has no HTTP client: its help offers no game for a board, and
+// the options, given anyway, say why they do nothing.
+TEST(WindowsProgram, OffersNoBoardItCannotReach) {
+  const std::string exe = std::string(POPRANGE_WINDOWS_BUILD) + "/poprange.exe";
+  if (!fs::exists(exe)) GTEST_SKIP() << "no Windows build at " << exe;
+  const testing::RunSetup wine{.env = {{"WINEPREFIX", POPRANGE_WINDOWS_BUILD "/wine"}}};
+  const testing::ChildEnd help = testing::RunToEnd({POPRANGE_WINE_RUN, exe, "--help"}, wine);
+  EXPECT_EQ(help.exitStatus, 0) << help.err;
+  EXPECT_NE(help.out.find("  --verify"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("--send"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("--board"), std::string::npos) << help.out;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--send", "http://127.0.0.1:1/", "game.rec"}, {"--headless", "--board", "http://127.0.0.1:1/", "GOLD"}}) {
+    std::vector<std::string> argv = {POPRANGE_WINE_RUN, exe};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const testing::ChildEnd run = testing::RunToEnd(argv, wine);
+    EXPECT_EQ(run.exitStatus, 2) << args[0];
+    EXPECT_NE(run.err.find("is not in this build"), std::string::npos) << run.err;
+  }
+}
+
 }  // namespace
 }  // namespace poprange
 
