@@ -205,7 +205,7 @@ void PageTurn(void* arg) {
   // the share of the animation frame a busy wait may take.
   while (!program.run->Done() && emscripten_get_now() - began < kTurnMs) {
     const uint64_t next = machine.Step(early);
-    if (next > static_cast<uint64_t>(emscripten_get_now() * 1000)) break;
+    if (next > machine.Now()) break;
   }
   KeepOwed(program);
   if (!program.run->Done()) return;
