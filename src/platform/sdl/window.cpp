@@ -98,8 +98,7 @@ std::string AnswerProbe() {
 }  // namespace
 
 std::string NoWindow(const char* why) {
-  return std::string("poprange: cannot open a window (SDL: ") + why +
-         "). Run with --headless to play without a display.";
+  return std::string("poprange: cannot open a window (SDL: ") + why + ").";
 }
 
 Window::~Window() {
