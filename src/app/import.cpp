@@ -12,6 +12,7 @@
 #include "files/zip.hpp"
 #include "scores/high_scores.hpp"
 #include "scores/score_file.hpp"
+#include "scores/table_merge.hpp"
 #include "scores/table_place.hpp"
 
 namespace poprange {

@@ -205,7 +205,7 @@ void PageTurn(void* arg) {
   // the share of the animation frame a busy wait may take.
   while (!program.run->Done() && emscripten_get_now() - began < kTurnMs) {
     const uint64_t next = machine.Step(early);
-    if (next > static_cast<uint64_t>(emscripten_get_now() * 1000)) break;
+    if (next > machine.Now()) break;
   }
   KeepOwed(program);
   if (!program.run->Done()) return;
@@ -227,6 +227,36 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent*, void* arg) {
 
 // What main hands the page while the run goes on in its animation frames.
 constexpr int kStillRunning = -100;
+
+// --import in the page: the tables it merges into are written by the page's
+// other tabs too, so the merge waits in the host's turns for the storage's
+// turn, as a save does, takes in what they stored, and writes back before
+// the turn goes. The whole archive in one turn: no lock of it gives it back.
+struct PageImport {
+  Options options;
+  std::filesystem::path userFolder;
+};
+
+void ImportTurn(void* arg) {
+  auto* import = static_cast<PageImport*>(arg);
+  if (!StoreTurnHeld()) return;
+  const int status = RunImport(import->options, import->userFolder);
+  emscripten_cancel_main_loop();
+  delete import;
+  poprange_web_saved();
+  poprange_web_ended(status);
+}
+
+int ImportInTheStoresTurn(const Options& options) {
+  SetStoreTurn({[] { return poprange_web_ask_turn() != 0; }, [] { return poprange_web_turn_held() != 0; }, nullptr,
+                poprange_web_let_go});
+  // The page's tables are in the folder it mounted, which its port names.
+  auto* import = new PageImport{options, CreateWebPlatform()->UserFolder()};
+  AskStoreTurn();
+  // Timed turns rather than animation frames, which a page out of sight has none of.
+  emscripten_set_main_loop_arg(ImportTurn, import, 30, 0);
+  return kStillRunning;
+}
 #endif
 
 // The run to its end: the plain host's loop, or the page's animation frames.
@@ -305,8 +335,7 @@ std::optional<int> BeforeThePlan(Options& options) {
   if (const std::optional<int> status = AskTheBoard(options)) return *status;
   if (!options.importFrom.empty()) {
 #ifdef POPRANGE_WEB
-    // The page's tables are in the folder it mounted, which its port names.
-    return RunImport(options, CreateWebPlatform()->UserFolder());
+    return ImportInTheStoresTurn(options);
 #else
     return RunImport(options, PerUserFolder());
 #endif

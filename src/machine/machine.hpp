@@ -135,6 +135,9 @@ class Machine final : EventSink {
   // before it is due, for a host that shows it on a display's refresh).
   // The tick until which nothing needs the host again.
   uint64_t Step(uint64_t early = 0);
+  // The port's now, in the ticks Step answers in (a replay's run faster or
+  // slower than the host's own clock).
+  uint64_t Now() { return port_.Ticks(); }
   // For a host that sleeps between its turns.
   void SleepUntil(uint64_t tick) {
     if (tick > port_.Ticks()) port_.Sleep(tick);

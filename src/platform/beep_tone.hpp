@@ -20,7 +20,9 @@ constexpr std::size_t BeepSamples(int rate) { return static_cast<std::size_t>(ra
 inline void MakeBeep(int rate, float* out, std::size_t n) {
   const double ramp = kBeepRampSeconds * rate;
   for (std::size_t i = 0; i < n; ++i) {
-    const double phase = std::fmod(static_cast<double>(i) * kBeepHz / rate, 1.0);
+    // x - floor(x) is fmod(x, 1) exactly for x >= 0, without its loop.
+    const double cycles = static_cast<double>(i) * kBeepHz / rate;
+    const double phase = cycles - std::floor(cycles);
     const double wave = phase < 0.5 ? 1.0 : -1.0;
     const double envelope = std::min({1.0, static_cast<double>(i) / ramp, static_cast<double>(n - 1 - i) / ramp});
     out[i] = static_cast<float>(wave * envelope * kBeepLevel);

@@ -239,4 +239,15 @@ fs::path RescuePath(const TablePlace& place) {
   return {};
 }
 
+HighScoreTable TableOrSeed(TableLoad now, const TablePlace& place) {
+  if (now.kind == TableLoad::Kind::Table) return std::move(now.table);
+  TableLoad seed;
+  if (!place.seedFrom.empty()) seed = LoadScoreFile(place.seedFrom);
+  return seed.kind == TableLoad::Kind::Table ? std::move(seed.table) : DefaultScoreTable();
+}
+
+std::string CannotBeWritten(const std::filesystem::path& file, const std::string& problem) {
+  return "The file " + PathText(file) + " cannot be written: " + problem + ".";
+}
+
 }  // namespace poprange

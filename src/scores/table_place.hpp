@@ -7,6 +7,7 @@
 #include <string>
 
 #include "files/disk.hpp"
+#include "scores/score_file.hpp"
 #include "scores/score_table.hpp"
 
 namespace poprange {
@@ -68,5 +69,12 @@ std::string TidyTable(const TablePlace& place, const std::string& themeName);
 // A file beside the table (or in the per-user folder) that a table which
 // could not be saved in its place goes to instead; never an existing file.
 std::filesystem::path RescuePath(const TablePlace& place);
+
+// The table as its file holds it now or, while there is none, the table the
+// player's own starts from.
+HighScoreTable TableOrSeed(TableLoad now, const TablePlace& place);
+
+// What the player is told when the table cannot be saved.
+std::string CannotBeWritten(const std::filesystem::path& file, const std::string& problem);
 
 }  // namespace poprange

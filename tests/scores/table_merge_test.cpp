@@ -5,6 +5,7 @@
 
 #include "scores/high_scores.hpp"
 #include "scores/score_file.hpp"
+#include "scores/table_merge.hpp"
 #include "scores/table_place.hpp"
 #include "test_support.hpp"
 

@@ -101,12 +101,15 @@ export async function settleOwed(m) {
   for (const note of await notesLeft()) {
     const settle = async () => {
       if (await new Promise((done) => m.FS.syncfs(true, done))) return false;
+      m.noteStored();
       m.FS.mkdirTree(GAME + '/owed');
       m.FS.writeFile(GAME + '/owed/name', bytes(note.name));
       m.FS.writeFile(GAME + '/owed/recording', bytes(note.recording));
       const kept = m.ccall('poprange_settle_owed', 'number', ['string', 'string', 'string', 'number', 'string'],
         [DATA, USER, note.theme, note.score, GAME + '/owed']);
-      return kept === 1 && !(await new Promise((done) => m.FS.syncfs(false, done)));
+      if (kept !== 1 || await new Promise((done) => m.FS.syncfs(false, done))) return false;
+      m.noteStored();
+      return true;
     };
     const kept = navigator.locks ? await navigator.locks.request('poprange-tables', settle) : await settle();
     if (kept) await drop(note.id);

@@ -40,6 +40,18 @@ function takeBackPending(FS) {
   return any ? pending.at : null;
 }
 
+// What the browser's storage holds as this tab has it now, whole (after an
+// exchange either way): each file's time. The take-in before a save follows
+// what another tab removed from it (web_library.js, poprangeMergeIn).
+export function noteStored(m) {
+  const mount = m.FS.lookupPath(USER).node.mount;
+  m.FS.filesystems.IDBFS.getLocalSet(mount, (error, local) => {
+    if (error) return;
+    m.stored = {};
+    for (const [path, entry] of Object.entries(local.entries)) m.stored[path] = +entry.timestamp;
+  });
+}
+
 function prepareFiles(m, run) {
   const FS = m.FS;
   FS.mkdir(GAME);
@@ -69,6 +81,8 @@ function prepareFiles(m, run) {
     }
     m.userFolder = USER;
     m.userFolderMounted = true;
+    m.noteStored = () => noteStored(m);
+    m.noteStored();
     const taken = takeBackPending(FS);
     if (!taken) {
       m.removeRunDependency('user folder');
@@ -76,6 +90,7 @@ function prepareFiles(m, run) {
     }
     // What a page gone too soon kept is in the browser's storage before the game reads it.
     FS.syncfs(false, (lost) => {
+      if (!lost) m.noteStored();
       try {
         const now = JSON.parse(localStorage.getItem(PENDING) || 'null');
         if (!lost && now && now.at === taken) localStorage.removeItem(PENDING);

@@ -87,8 +87,12 @@ export async function importTables(file) {
   loading('Importing ' + file.name + '…');
   let result;
   try {
-    result = await runProgram({ tables: true, importing: bytes }, { onNotice: () => {} });
-    if (result.m.userFolderMounted) await new Promise((done) => result.m.FS.syncfs(false, done));
+    // The program merges in the storage's turn and writes back in it: the
+    // import is done once the storage has it.
+    let synced = null;
+    const stored = new Promise((done) => { synced = done; });
+    result = await runProgram({ tables: true, importing: bytes }, { onNotice: () => {}, onSynced: () => synced() });
+    if (result.m.userFolderMounted) await stored;
   } finally {
     loaded();
   }

@@ -75,7 +75,6 @@ bool Pads::Handle(const SDL_Event& event, EventSink& sink) {
         if (p == opened) return true;  // SDL hands out one controller per joystick
         if (p == nullptr) {
           p = opened;
-          ++open_;
           return true;
         }
       }
@@ -87,7 +86,6 @@ bool Pads::Handle(const SDL_Event& event, EventSink& sink) {
         if (p != nullptr && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(p)) == event.cdevice.which) {
           SDL_GameControllerClose(p);
           p = nullptr;
-          --open_;
         }
       }
       sink.Take(PortEvent{.kind = PortEvent::Kind::PadGone});

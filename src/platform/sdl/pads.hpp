@@ -25,12 +25,10 @@ class Pads {
   void Start(const std::filesystem::path& userFolder);
   // True if the event was a controller's: it has gone to the sink.
   bool Handle(const SDL_Event& event, EventSink& sink);
-  bool Any() const { return open_ > 0; }
 
  private:
   static constexpr std::size_t kMost = 8;
   std::array<SDL_GameController*, kMost> pads_{};
-  int open_ = 0;
   bool started_ = false;
 };
 

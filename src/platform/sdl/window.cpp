@@ -230,9 +230,7 @@ void Window::DropTextures() {
 }
 
 void Window::RemakeTextures() {
-  if (surface_) return;
-  DropTextures();
-  lowTexture_ = MakeTexture(kScreenWidth, kScreenHeight, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest);
+  if (!surface_) DropTextures();  // each made again as it is next needed
 }
 
 SDL_Texture* Window::Prescaled(int rectWidth) {
@@ -268,10 +266,9 @@ int Window::Scale() const {
 
 // The kept picture into its texture, through the palette's table.
 SDL_Texture* Window::Upload() {
-  const bool vga = shown_.width == kVgaWidth;
-  if (vga && vgaTexture_ == nullptr)
-    vgaTexture_ = MakeTexture(kVgaWidth, kVgaHeight, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest);
-  SDL_Texture* texture = vga ? vgaTexture_ : lowTexture_;
+  SDL_Texture*& texture = shown_.width == kVgaWidth ? vgaTexture_ : lowTexture_;
+  if (texture == nullptr)
+    texture = MakeTexture(shown_.width, shown_.height, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest);
   if (texture == nullptr) return nullptr;
   void* pixels = nullptr;
   int pitch = 0;

@@ -19,8 +19,11 @@ mergeInto(LibraryManager.library, {
   // back. An out asked for while one waits to start is that one. Each
   // resolves with the storage's error, or null.
   // The stored files newer than the folder's, or missing from it, brought
-  // in; nothing of the folder is removed (a file this tab has not stored yet
-  // stays).
+  // in; and a file this tab stored that the storage no longer holds removed,
+  // as another tab's save removed it (a recording whose row left the table),
+  // unless this tab changed it since. A file this tab has not stored yet
+  // stays. Module.stored is what the storage held as this tab last had it
+  // whole (web/page/program.js): each file's time.
   $poprangeMergeIn__deps: ['$IDBFS'],
   $poprangeMergeIn: function() {
     return new Promise(function(done) {
@@ -29,15 +32,25 @@ mergeInto(LibraryManager.library, {
         if (error) return done(error);
         IDBFS.getLocalSet(mount, function(error, local) {
           if (error) return done(error);
+          var stored = Module['stored'] || {};
+          var failed = null;
+          Object.keys(local.entries).filter(function(path) {
+            var mine = local.entries[path];
+            return !remote.entries[path] && path in stored && stored[path] === +mine.timestamp &&
+                   FS.isFile(FS.stat(path).mode);
+          }).forEach(function(path) {
+            IDBFS.removeLocalEntry(path, function(e) { if (e) failed = e; });
+            delete stored[path];
+          });
           var newer = Object.keys(remote.entries).filter(function(path) {
             var mine = local.entries[path];
             return !mine || remote.entries[path].timestamp > mine.timestamp;
           }).sort();
-          if (!newer.length) return done(null);
+          if (!newer.length) return done(failed);
           IDBFS.getDB(mount.mountpoint, function(error, db) {
             if (error) return done(error);
             var store = db.transaction([IDBFS.DB_STORE_NAME], 'readonly').objectStore(IDBFS.DB_STORE_NAME);
-            var entries = {}, left = newer.length, failed = null;
+            var entries = {}, left = newer.length;
             newer.forEach(function(path) {
               IDBFS.loadRemoteEntry(store, path, function(error, entry) {
                 if (error) failed = error;
@@ -45,7 +58,9 @@ mergeInto(LibraryManager.library, {
                 if (--left) return;
                 // Folders before the files in them.
                 newer.forEach(function(at) {
-                  if (entries[at] && !failed) IDBFS.storeLocalEntry(at, entries[at], function(e) { if (e) failed = e; });
+                  if (!entries[at] || failed) return;
+                  IDBFS.storeLocalEntry(at, entries[at], function(e) { if (e) failed = e; });
+                  if (!failed) stored[at] = +entries[at].timestamp;
                 });
                 done(failed);
               });
@@ -65,11 +80,17 @@ mergeInto(LibraryManager.library, {
       return new Promise(function(done) {
         // The page's tabs share the storage: each writes back only in its
         // turn, and only after taking in what the others stored.
+        var whole = function(after) {
+          return function(error) {
+            if (!error && Module['noteStored']) Module['noteStored']();
+            after(error);
+          };
+        };
         var sync = function(after) {
-          if (populate) return FS.syncfs(true, after);
+          if (populate) return FS.syncfs(true, whole(after));
           poprangeMergeIn().then(function(error) {
             if (error) return after(error);
-            FS.syncfs(false, after);
+            FS.syncfs(false, whole(after));
           });
         };
         var locked = function(after) {
@@ -187,6 +208,7 @@ mergeInto(LibraryManager.library, {
     };
     if (!turn || !turn.release) return poprangeStore(false).then(stored);
     FS.syncfs(false, function(error) {
+      if (!error && Module['noteStored']) Module['noteStored']();
       if (error) {
         console.error('poprange: cannot keep the scores in this browser:', error);
         if (Module['onStorageError']) Module['onStorageError'](String(error && error.message || error));

@@ -63,7 +63,7 @@ async function shoot(page, x, y, how = 'left') {
 }
 
 // Away from the panels' corners, so nothing covers what is looked for.
-const middle = [[40, 60], [160, 100], [290, 75], [200, 130], [120, 55], [250, 120]];
+const middle = [[40, 70], [160, 100], [290, 75], [200, 130], [120, 55], [250, 120]];
 
 test('every shipped theme loads from the chooser and shows its own pictures', async () => {
   const themes = JSON.parse(readFileSync(join(b.site, 'themes.json'), 'utf8'));
@@ -410,6 +410,52 @@ test('a recording made on the desktop replays in the page to the desktop\'s pict
     assert.equal(end.status, 0, JSON.stringify(end));
     await page.close();
   }
+});
+
+test('a replay in the page takes a turn an animation frame and no more, playing or paused', async () => {
+  const dir = b.scratch('replay_turns');
+  mkdirSync(join(dir, 'gfx'));
+  copyFileSync(join(b.site, 'gfx', 'RANGE.bmp'), join(dir, 'gfx', 'RANGE.bmp'));
+  writeFileSync(join(dir, 'play.txt'), 'seed 7\nat 20 mouse 300 100\nat 20 buttons left\nat 21 buttons none\nat 1500 key esc\n');
+  const play = b.runDesktop(dir, ['--headless', '--data', dir, '--script', join(dir, 'play.txt'), '--record', join(dir, 'recording.txt'), 'RANGE']);
+  assert.equal(play.status, 0, play.err);
+  // The page's clock moves on only by the animation frames the test gives
+  // it (and a microsecond a reading), so a host that waits for a frame by
+  // reading the clock over and over shows in how often it reads it.
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.evaluateOnNewDocument(() => {
+    let t = performance.now(), queued = [];
+    window.clockReadings = 0;
+    performance.now = () => { ++window.clockReadings; return (t += 0.001); };
+    window.requestAnimationFrame = (f) => { queued.push(f); return queued.length; };
+    window.animationFrames = (n) => {
+      for (let i = 0; i < n; ++i) {
+        t += 1000 / 60;
+        const run = queued;
+        queued = [];
+        for (const f of run) f(t);
+      }
+      const readings = window.clockReadings;
+      window.clockReadings = 0;
+      return readings;
+    };
+  });
+  await page.goto(`${server.url}?theme=RANGE`);
+  await page.waitForFunction(() => document.getElementById('notice').textContent.includes('Click or tap'), { timeout: 60000, polling: 50 });
+  await (await page.$('#replay')).uploadFile(join(dir, 'recording.txt'));
+  for (let i = 0; i < 200 && !(await page.evaluate(() => window.poprange.replaying && window.poprange.game.framesShown > 10)); ++i)
+    await page.evaluate(() => window.animationFrames(5));
+  for (const state of ['playing', 'paused']) {
+    if (state === 'paused') {
+      await page.keyboard.press('Space');
+      await page.evaluate(() => window.animationFrames(2));
+      assert.match(await page.title(), /paused/);
+    }
+    const readings = await page.evaluate(() => window.animationFrames(60));
+    assert.ok(readings < 60 * 40, `${state}, the page read its clock ${readings} times in 60 animation frames: a busy wait`);
+  }
+  await page.close();
 });
 
 test('on a phone the game waits for the first tap, and a hidden page holds the game and its clock', async () => {

@@ -4,6 +4,8 @@
 // nothing, which the page says, offering the table and the recording. The game's clock runs 30 times as fast
 // here, so that a game takes seconds.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
@@ -46,16 +48,51 @@ async function nextVisitTable(page) {
   return b.gameFile(page, table);
 }
 
-// A first visit that leaves the beaten table in the browser's storage.
-async function seed(page) {
+// A first visit that leaves the beaten table in the browser's storage, or
+// the rows given with kept recordings by place.
+async function seed(page, rows = beaten, recordings = {}) {
   await b.waitForPlay(page, 'RANGE');
-  await page.evaluate((bytes) => new Promise((done) => {
+  await page.evaluate((bytes, kept) => new Promise((done) => {
     const m = window.poprange.game;
-    m.FS.mkdirTree('/home/web_user/poprange/high');
+    m.FS.mkdirTree('/home/web_user/poprange/high/recordings/RANGE');
     m.FS.writeFile('/home/web_user/poprange/high/RANGE.dat', bytes);
+    for (const [place, game] of Object.entries(kept)) m.FS.writeFile(`/home/web_user/poprange/high/recordings/RANGE/${place}.rec`, game);
     m.FS.syncfs(false, done);
-  }), beaten);
+  }), rows, recordings);
 }
+
+// What the browser's storage holds at a kept recording's place, or null.
+async function keptAt(page, place) {
+  await nextVisitTable(page);
+  return page.evaluate((f) => { try { return new TextDecoder().decode(window.poprange.game.FS.readFile(f)); } catch { return null; } },
+    `/home/web_user/poprange/high/recordings/RANGE/${place}.rec`);
+}
+
+// An archive of high/ as Import takes it: RANGE's table (its first row and
+// nine rows no table takes) and its kept recordings by place.
+const filler = '-\r\n-30000\r\n'.repeat(9);
+function archive(dir, first, recordings = {}) {
+  mkdirSync(join(dir, 'high', 'recordings', 'RANGE'), { recursive: true });
+  writeFileSync(join(dir, 'high', 'RANGE.dat'), first + filler);
+  for (const [place, game] of Object.entries(recordings)) writeFileSync(join(dir, 'high', 'recordings', 'RANGE', `${place}.rec`), game);
+  const made = spawnSync('zip', ['-qr', join(dir, 'tables.zip'), 'high'], { cwd: dir });
+  if (made.status !== 0) b.skip('zip is not installed');
+  return join(dir, 'tables.zip');
+}
+
+// The page asking for the first click, its Import given the archive.
+async function importInto(page, zip) {
+  await page.waitForFunction(() => document.getElementById('notice').textContent.includes('Click or tap'), { timeout: 30000, polling: 50 });
+  await (await page.$('#import')).uploadFile(zip);
+}
+
+async function imported(page) {
+  await page.waitForFunction(() => /imported|cannot/.test(document.getElementById('status').textContent), { timeout: 30000, polling: 50 });
+  return page.$eval('#status', (e) => e.textContent);
+}
+
+const ended = (tab) => tab.waitForFunction(() => document.title.includes('Click or press a key to end'), { timeout: 20000, polling: 50 });
+const rowNames = (saved) => saved.split('\r\n').filter((line, i) => i % 2 === 0);
 
 async function toTheWait(page, wait, name = 'AB') {
   await b.waitForPlay(page, 'RANGE');
@@ -142,6 +179,14 @@ test('two tabs whose games end at the same moment both keep their scores, round 
   await b.browserForTest(tools, join(b.scratch('scores_kept_two_tabs'), 'profile'), async (browser, server) => {
     const url = `${server.url}?theme=RANGE`;
     const tabs = [await fastPage(browser, url, { ownWindow: true }), await fastPage(browser, url, { ownWindow: true })];
+    // Both on a first visit, with no table yet, ending together: the table
+    // both start is the game's own, whole, and neither says a word against it.
+    await Promise.all(tabs.map((tab) => toTheWait(tab, 'timesUp')));
+    await Promise.all(tabs.map((tab) => tab.keyboard.press('Space')));
+    await Promise.all(tabs.map(ended));
+    for (const tab of tabs) assert.doesNotMatch(await tab.$eval('#status', (e) => e.textContent), /cannot|not kept/);
+    await tabs[0].reload();
+    assert.equal(await nextVisitTable(tabs[0]), 'XXXXXXXX\r\n 0 \r\n'.repeat(10));
     await seed(tabs[0]);
     const names = [];
     for (let round = 1; round <= 3; ++round) {
@@ -150,14 +195,58 @@ test('two tabs whose games end at the same moment both keep their scores, round 
       const mine = tabs.map((tab, i) => `T${i}R${round}`);
       await Promise.all(tabs.map((tab, i) => toTheWait(tab, 'name', mine[i])));
       await Promise.all(tabs.map((tab) => tab.keyboard.press('Enter')));
-      await Promise.all(tabs.map((tab) => tab.waitForFunction(() => document.title.includes('Click or press a key to end'),
-        { timeout: 20000, polling: 50 })));
+      await Promise.all(tabs.map(ended));
       names.push(...mine);
       await tabs[0].reload();
-      const saved = await nextVisitTable(tabs[0]);
-      const rows = saved.split('\r\n').filter((line, i) => i % 2 === 0);
+      const rows = rowNames(await nextVisitTable(tabs[0]));
       assert.deepEqual(names.filter((n) => !rows.includes(n)), [], `round ${round}: the table is ${JSON.stringify(rows)}`);
     }
+  });
+});
+
+test('an import in one tab while another tab\'s game ends keeps both, round after round', { timeout: 300000 }, async () => {
+  const dir = b.scratch('scores_kept_import');
+  await b.browserForTest(tools, join(dir, 'profile'), async (browser, server) => {
+    const url = `${server.url}?theme=RANGE`;
+    const [importer, player] = [await fastPage(browser, url, { ownWindow: true }), await fastPage(browser, url, { ownWindow: true })];
+    await seed(player);
+    const names = [];
+    for (let round = 1; round <= 3; ++round) {
+      const zip = archive(join(dir, `round${round}`), `IMP${round}\r\n-${round}\r\n`);
+      await Promise.all([importer, player].map((tab) => tab.reload()));
+      await toTheWait(player, 'name', `P${round}`);
+      await Promise.all([player.keyboard.press('Enter'), importInto(importer, zip)]);
+      await ended(player);
+      assert.match(await imported(importer), /RANGE: 1 of the archive's rows joined/);
+      names.push(`P${round}`, `IMP${round}`);
+      await importer.reload();
+      const rows = rowNames(await nextVisitTable(importer));
+      assert.deepEqual(names.filter((n) => !rows.includes(n)), [], `round ${round}: the table is ${JSON.stringify(rows)}`);
+    }
+  });
+});
+
+test('a recording another tab\'s save removed stays removed, and one whose row is in the table stays with it', { timeout: 300000 }, async () => {
+  const dir = b.scratch('scores_kept_removed');
+  await b.browserForTest(tools, join(dir, 'profile'), async (browser, server) => {
+    const url = `${server.url}?theme=RANGE`;
+    const [importer, player] = [await fastPage(browser, url, { ownWindow: true }), await fastPage(browser, url, { ownWindow: true })];
+    // Ten rows no game of 0 beats, the first and the last with their games kept.
+    const rows = Array.from({ length: 10 }, (_, k) => `TOP${k + 1}\r\n${1000 - 100 * k}\r\n`).join('');
+    await seed(player, rows, { 1: 'the game TOP1 played', 10: 'the game TOP10 played' });
+    await Promise.all([importer, player].map((tab) => tab.reload()));
+    // The player's tab holds the folder as it was; the import moves every
+    // row down a place, TOP10 out with its recording, TOP1's to place 2.
+    await toTheWait(player, 'timesUp');
+    await importInto(importer, archive(join(dir, 'archive'), 'NEW\r\n2000\r\n'));
+    assert.match(await imported(importer), /RANGE: 1 of the archive's rows joined/);
+    // Then the player's table is saved, and written back.
+    await player.keyboard.press('Space');
+    await ended(player);
+    await importer.reload();
+    assert.deepEqual(rowNames(await nextVisitTable(importer)), ['NEW', ...Array.from({ length: 9 }, (_, k) => `TOP${k + 1}`), '']);
+    assert.deepEqual([await keptAt(importer, 1), await keptAt(importer, 2), await keptAt(importer, 10)],
+      [null, 'the game TOP1 played', null]);
   });
 });
 
