@@ -18,6 +18,7 @@
 #include "graphics/image.hpp"
 #include "graphics/sheet_loader.hpp"
 #include "machine/display.hpp"
+#include "support/child_process.hpp"
 #include "test_support.hpp"
 
 namespace poprange {
@@ -39,20 +40,20 @@ std::string ReadText(const fs::path& p) {
   return s.str();
 }
 
-// Runs themec; the exit status, with its messages in err.
-int RunThemec(const std::string& args, std::string& err, const fs::path& scratch) {
+// Runs themec on its arguments; the exit status, with its messages in err.
+// Started straight, its standard error read from a pipe of this run's own:
+// no shell and no file, which under Wine meant cmd.exe, its redirection and
+// one file shared by every run.
+int RunThemec(const std::vector<std::string>& args, std::string& err) {
 #ifdef POPRANGE_THEMEC
-  const fs::path errFile = scratch / "themec-stderr.txt";
-  std::string command = std::string("\"") + POPRANGE_THEMEC + "\" " + args + " 2> \"" + errFile.string() + "\"";
-#ifdef _WIN32
-  command = "\"" + command + "\"";  // cmd /c takes off the first and the last quote
-#endif
-  const int status = std::system(command.c_str());
-  err = ReadText(errFile);
-  return status;
+  std::vector<std::string> argv{POPRANGE_THEMEC};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const testing::ChildEnd run = testing::RunToEnd(argv);
+  err = run.err;
+  if (run.hung) err += "\nthemec did not end in time";
+  return run.hung ? -1 : run.exitStatus;
 #else
   (void)args;
-  (void)scratch;
   err = "themec was not built";
   return -1;
 #endif
@@ -64,8 +65,6 @@ int RunThemec(const std::string& args, std::string& err, const fs::path& scratch
 #else
 #define SKIP_WITHOUT_THEMEC() GTEST_SKIP() << "themec was not built"
 #endif
-
-std::string Quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
 
 // A sheet as the game loads it: its pixels and the palette it sets.
 struct Sheet {
@@ -141,7 +140,7 @@ TEST_P(ShippedSheet, IsWhatItsSourcesCompileTo) {
   const fs::path scratch = testing::ScratchDir(std::string("theme-") + GetParam());
   const fs::path compiled = scratch / "sheet.bmp";
   std::string err;
-  ASSERT_EQ(RunThemec(Quoted(kSource / "themes" / GetParam()) + " " + Quoted(compiled), err, scratch), 0) << err;
+  ASSERT_EQ(RunThemec({(kSource / "themes" / GetParam()).string(), compiled.string()}, err), 0) << err;
   EXPECT_TRUE(ReadBytes(compiled) == ReadBytes(path_))
       << path_ << " differs from what themes/" << GetParam()
       << " compiles to; run `cmake --build <build> --target update_themes` and commit gfx/";
@@ -352,7 +351,7 @@ TEST(ThemeCompiler, PutsEachPictureWhereTheGameCutsIt) {
   const fs::path scratch = testing::ScratchDir("themec-layout");
   WriteTheme(scratch / "T", kPalette, ArtFor());
   std::string err;
-  ASSERT_EQ(RunThemec(Quoted(scratch / "T") + " " + Quoted(scratch / "T.bmp"), err, scratch), 0) << err;
+  ASSERT_EQ(RunThemec({(scratch / "T").string(), (scratch / "T.bmp").string()}, err), 0) << err;
   std::string why;
   const auto sheet = ReadSheet(scratch / "T.bmp", why);
   ASSERT_TRUE(sheet) << why;
@@ -404,7 +403,7 @@ TEST(ThemeCompiler, NamesTheFileAndTheProblemInBrokenSources) {
     const fs::path out = scratch / ("T" + std::to_string(n++) + ".bmp");
     WriteTheme(dir, c.palette, c.art);
     std::string err;
-    EXPECT_NE(RunThemec(Quoted(dir) + " " + Quoted(out), err, scratch), 0);
+    EXPECT_NE(RunThemec({dir.string(), out.string()}, err), 0);
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(out)) << "nothing is written from broken sources";
   }
