@@ -427,7 +427,7 @@ test('a recording made on the desktop replays in the page to the desktop\'s pict
   }
 });
 
-test('a replay in the page takes a turn an animation frame and no more, playing or paused', async () => {
+test('a replay in the page takes a turn an animation frame and no more, playing or paused, and at 8x runs the four frames a turn due', async () => {
   const dir = b.scratch('replay_turns');
   mkdirSync(join(dir, 'gfx'));
   copyFileSync(join(b.site, 'gfx', 'RANGE.bmp'), join(dir, 'gfx', 'RANGE.bmp'));
@@ -470,6 +470,16 @@ test('a replay in the page takes a turn an animation frame and no more, playing 
     const readings = await page.evaluate(() => window.animationFrames(60));
     assert.ok(readings < 60 * 40, `${state}, the page read its clock ${readings} times in 60 animation frames: a busy wait`);
   }
+  // At 8x a second of animation frames plays 8 seconds of the game, 240
+  // frames at its 30 a second, every 8th of them shown: four frames a turn.
+  await page.keyboard.press('Space');
+  for (let i = 0; i < 3; ++i) await page.keyboard.press('ArrowRight');
+  for (let i = 0; i < 20 && !/Replay 8/.test(await page.title()); ++i) await page.evaluate(() => window.animationFrames(2));
+  assert.match(await page.title(), /Replay 8/);
+  const before = await b.framesShown(page);
+  await page.evaluate(() => window.animationFrames(60));
+  const speed = ((await b.framesShown(page)) - before) * 8 / 30;
+  assert.ok(speed > 7.5 && speed < 8.5, `at 8x the replay played at ${speed.toFixed(2)}x`);
   await page.close();
 });
 
