@@ -4,6 +4,7 @@
 // Each check returns what went wrong, or nothing.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -128,9 +129,10 @@ inline std::string CheckScript(std::string_view text) {
       return "mouse lines differ";
   }
   if (a.clocks.size() != b.clocks.size()) return "clock lines differ";
-  for (std::size_t i = 0; i < a.clocks.size(); ++i)
-    if (a.clocks[i].frame != b.clocks[i].frame || a.clocks[i].readings != b.clocks[i].readings)
-      return "clock lines differ";
+  for (std::size_t i = 0; i < a.clocks.size(); ++i) {
+    const std::span<const double> x = a.Readings(a.clocks[i]), y = b.Readings(b.clocks[i]);
+    if (a.clocks[i].frame != b.clocks[i].frame || !std::ranges::equal(x, y)) return "clock lines differ";
+  }
   // Keys of one frame reach the keyboard buffer together: only their order
   // counts, not how the lines grouped them. Each wait takes one line's keys.
   auto byFrame = [](const Script& s) {

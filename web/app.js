@@ -5,7 +5,7 @@ import { $, forTools, params, say, state, touch } from './page/state.js';
 import { cannotRun, loaded, problemBeforeStart } from './page/loading.js';
 import { fetchGame } from './page/wasm.js';
 import { layout } from './page/layout.js';
-import { showNotice, wireTyping } from './page/notice.js';
+import { wireTyping } from './page/notice.js';
 import { sheetName, stop } from './page/program.js';
 import { start } from './page/game.js';
 import { showTheme } from './page/themes.js';
@@ -13,10 +13,10 @@ import { wire } from './page/controls.js';
 import { wireLocks } from './page/locks.js';
 import { carriedGame, keepOffline } from './page/offline.js';
 import { firstGesture } from './page/gesture.js';
-import { showScreen } from './page/screens.js';
-import { forgetLink, recordingInAddress } from './page/link.js';
+import { askToStart, showScreen } from './page/screens.js';
+import { forgetLink, recordingAsked, recordingInAddress } from './page/link.js';
 import { openRecording } from './page/replays.js';
-import { findBoard, watchAsked, wireBoard } from './page/board.js';
+import { findBoard, wireBoard } from './page/board.js';
 
 async function boot() {
   showScreen('before');
@@ -58,15 +58,17 @@ async function boot() {
   await newest;
   await boardFound;
   if (state.begun) return;
-  // A game shared as a link is watched at the click.
-  let shared = recordingInAddress();
+  // A game shared as a link, or one the address names (the board's
+  // "Watch"), is watched at the click.
+  let shared = recordingInAddress() || (await recordingAsked(params.get('replay')));
   if (shared && shared.problem) {
     say(shared.problem);
     forgetLink();
     shared = null;
   }
+  if (state.begun) return;
   if (shared) showScreen('watch');
-  showNotice(shared ? 'Click or tap to watch the game' : 'Click or tap to play', false);
+  askToStart();
   // A key starts the game while the picture has the focus, as it has now
   // (a touch screen has no keys to give it).
   if (!touch) $('screen').focus({ preventScroll: true });
@@ -74,15 +76,15 @@ async function boot() {
   if (state.begun) return;
   if (shared) {
     forgetLink();
-    await openRecording(shared.bytes, 'This link\'s game', { link: true });
+    if (shared.name) await openRecording(shared.bytes, shared.name);
+    else await openRecording(shared.bytes, 'This link\'s game', { link: true });
     if (state.begun) return;
     // Not one this page can show (its words say why): a game then.
     showScreen('before');
-    showNotice('Click or tap to play', false);
+    askToStart();
     await firstGesture();
     if (!state.begun) start({ theme: wanted });
-  } else if (!(await watchAsked())) {
-    // The board's "Watch" link opens its game; anything else plays.
+  } else {
     start({ theme: wanted });
   }
 }

@@ -285,7 +285,7 @@ Response Board::Answer(const Request& request) {
       if (const std::optional<int64_t> id = WholeNumber(rest, INT64_MAX / 2))
         return rec ? Recording(*id) : GameJson(*id);
     }
-    return Plain(404, "nothing here: the boards are at /");
+    return Plain(404, "nothing here: each theme's board is at /");
   } catch (const DatabaseError&) {
     return Busy("the board's database cannot be reached; try again in a few seconds");
   }
@@ -306,7 +306,7 @@ Response Board::Index() {
     for (const std::string& theme : Themes(db))
       boards.push_back(
           {theme, BoardOf(db, theme, true, kBoardRows, 0, rule), BoardOf(db, theme, false, kBoardRows, 0, rule)});
-    return IndexPage(boards, !siteFiles_.empty());
+    return IndexPage(boards, !siteFiles_.empty(), rule);
   });
 }
 

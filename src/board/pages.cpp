@@ -22,6 +22,12 @@ std::string GameFields(const GameRow& g) {
 
 std::string Day(const std::string& received) { return received.substr(0, 10); }
 
+// The board keeps no more than the pace and whether the game was seeded, so
+// that is what it can say; the footer says what seeded takes.
+std::string WhyNotRanked(const GameRow& g) {
+  return g.fps != kRankedFps ? "played at " + Number(g.fps) + " frames a second" : std::string("not seeded");
+}
+
 std::string Rows(const std::vector<GameRow>& games, bool ranked, bool servesPage) {
   std::string html;
   for (const GameRow& g : games) {
@@ -30,7 +36,7 @@ std::string Rows(const std::vector<GameRow>& games, bool ranked, bool servesPage
     html += "<tr><td>" + (ranked && g.place ? Number(*g.place) : std::string("&ndash;")) + "</td><td>" +
             (g.name && !g.name->empty() ? HtmlText(NameAsUtf8(*g.name)) : std::string("<i>no name</i>")) + "</td><td>" +
             Number(g.score) + "</td>";
-    if (!ranked) html += "<td>" + Number(g.fps) + "</td>";
+    if (!ranked) html += "<td>" + WhyNotRanked(g) + "</td>";
     html += "<td>" + HtmlText(Day(g.received)) + "</td><td>";
     if (servesPage) html += "<a href=\"/play/?replay=" + rec + "\">Watch</a> ";
     html += "<a href=\"" + rec + "\" download>Download</a></td></tr>\n";
@@ -40,7 +46,7 @@ std::string Rows(const std::vector<GameRow>& games, bool ranked, bool servesPage
 
 }  // namespace
 
-Response IndexPage(const std::vector<ThemeBoard>& boards, bool servesPage) {
+Response IndexPage(const std::vector<ThemeBoard>& boards, bool servesPage, RankRule rule) {
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -63,16 +69,19 @@ Response IndexPage(const std::vector<ThemeBoard>& boards, bool servesPage) {
     }
     if (!b.otherPaces.empty()) {
       html +=
-          "<h3>At other paces (not ranked)</h3>\n<table>\n<thead><tr><th></th><th>Name</th><th>Score</th>"
-          "<th>Frames a second</th><th>Date</th><th></th></tr></thead>\n<tbody>\n" +
+          "<h3>Not ranked</h3>\n<table>\n<thead><tr><th></th><th>Name</th><th>Score</th>"
+          "<th>Why</th><th>Date</th><th></th></tr></thead>\n<tbody>\n" +
           Rows(b.otherPaces, false, servesPage) + "</tbody>\n</table>\n";
     }
     html += "</section>\n";
   }
+  html += rule.needSeed ? "<footer><p>Only seeded games at 30 frames a second are ranked: a game is seeded when it "
+                          "was played on a seed this board gave, sent no sooner than the game lasts after the seed "
+                          "was given and within the hour, and the first sent on its seed."
+                        : "<footer><p>Only games at 30 frames a second are ranked.";
   html +=
-      "<footer><p>Only games at 30 frames a second are ranked. To have a game or a name taken off this board, "
-      "ask its operator, naming the game's number (the number in its Download link).</p></footer>\n"
-      "</body>\n</html>\n";
+      " To have a game or a name taken off this board, ask its operator, naming the game's number (the number in "
+      "its Download link).</p></footer>\n</body>\n</html>\n";
   Response r;
   r.type = "text/html; charset=utf-8";
   r.body = std::move(html);

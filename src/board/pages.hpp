@@ -26,7 +26,8 @@ struct ThemeBoard {
   std::vector<GameRow> ranked, otherPaces;
 };
 
-Response IndexPage(const std::vector<ThemeBoard>& boards, bool servesPage);
+// rule: what the footer says a game needs to be ranked.
+Response IndexPage(const std::vector<ThemeBoard>& boards, bool servesPage, RankRule rule);
 Response BoardStyle();
 
 std::string RefusalJson(const Judgement& j);

@@ -118,6 +118,14 @@ void Migrate(Database& db) {
 
 StoredGame AddGame(Database& db, const NewGame& g) {
   Transaction t(db, true);
+  const auto sameGame = [&] { return db.Run("SELECT id FROM games WHERE digest = $1", {std::string_view(g.digest)}); };
+  // An insert that meets the same game still draws its number from the
+  // sequence, so the game sent again is looked for first; the unique digest
+  // still decides between two sends that meet.
+  if (auto there = sameGame(); !there.empty()) {
+    t.Commit();
+    return {Number(there.at(0).at(0)), false};
+  }
   const SqlValue name = g.name ? SqlValue(Blob{*g.name}) : SqlValue(nullptr);
   const SqlValue played = g.played ? SqlValue(std::string_view(*g.played)) : SqlValue(nullptr);
   const std::array<SqlValue, 12> values = {std::string_view(g.theme),
@@ -139,7 +147,7 @@ StoredGame AddGame(Database& db, const NewGame& g) {
       values);
   StoredGame stored;
   stored.fresh = !rows.empty();
-  if (rows.empty()) rows = db.Run("SELECT id FROM games WHERE digest = $1", {std::string_view(g.digest)});
+  if (rows.empty()) rows = sameGame();
   stored.id = Number(rows.at(0).at(0));
   // Each seed the board gave ranks one game: the first sent on it.
   if (stored.fresh && g.seedToken &&

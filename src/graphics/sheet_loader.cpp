@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <string_view>
 #include <system_error>
@@ -56,20 +57,37 @@ SheetReport LoadSheetBytes(Display& display, Canvas target, std::span<const uint
     display.SetPaletteEntry(static_cast<int>(k), c.r / 4, c.g / 4, c.b / 4);
   }
 
-  // Rows in the order they are stored, so that if two ever land on the same
-  // screen row the later one wins as it always has.
+  // Where each column lands is the same on every row: worked out once, as
+  // runs of columns that land side by side, so a row is a few block copies.
+  struct Run {
+    int64_t column = 0;
+    int16_t x = 0, count = 0;
+  };
+  std::vector<Run> runs;
   const int64_t width = sheet.width, rows = sheet.height;
+  for (int64_t c = 0; c < width; ++c) {
+    int16_t x = 0;
+    const Place place = OnScreen(left, c, kScreenWidth, x);
+    if (place == Place::beyond) break;  // a wide picture's far columns cost nothing
+    if (place != Place::on) continue;
+    if (!runs.empty() && runs.back().column + runs.back().count == c && runs.back().x + runs.back().count == x) {
+      ++runs.back().count;
+    } else {
+      runs.push_back(Run{c, x, 1});
+    }
+  }
+
+  // Rows in the order they are stored, so that if two ever land on the same
+  // screen row the later one wins as it always has; within a row the later
+  // column wins, as the runs keep the columns' order.
+  uint8_t* pixels = target.Pixels();
   for (int64_t s = 0; s < rows; ++s) {
     const int64_t r = sheet.topDown ? s : rows - 1 - s;
     int16_t y = 0;
     if (OnScreen(top, r, kScreenHeight, y) != Place::on) continue;
     const uint8_t* row = sheet.pixels.data() + static_cast<uint64_t>(r * width);
-    for (int64_t c = 0; c < width; ++c) {
-      int16_t x = 0;
-      const Place place = OnScreen(left, c, kScreenWidth, x);
-      if (place == Place::beyond) break;  // a wide picture's far columns cost nothing
-      if (place == Place::on) PlotPixel(target, x, y, row[c]);
-    }
+    uint8_t* to = pixels + static_cast<std::ptrdiff_t>(kScreenWidth) * y;
+    for (const Run& run : runs) std::memcpy(to + run.x, row + run.column, static_cast<std::size_t>(run.count));
   }
   return report;
 }

@@ -154,7 +154,7 @@ Task<Flow> Machine::WaitForKey(NoticeWords notice) {
 void Machine::Suspend(Wait what, co::coroutine_handle<> run) {
   waiting_ = what;
   resumeAt_ = run;
-  if (what == Wait::Frame) frameDue_ = pace_.Due(frameShownAt_);
+  if (what == Wait::Frame) frameDue_ = pace_.Due(frameShownAt_, recorded_ ? recorded_->Haste() : 1);
   waitPresses_ = keys.Presses();
 }
 

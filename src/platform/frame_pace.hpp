@@ -16,10 +16,12 @@ class FramePacer {
   // The tick at which the frame that is ready at `now` should be shown;
   // never earlier than now. Frames keep to a fixed grid of deadlines, so a
   // frame a little late is shown at once and the next one is back on time.
-  // A frame later than a whole period starts a new grid instead: the game
-  // counts speed in frames, and rushing to catch up would play fast.
-  uint64_t Schedule(uint64_t now) {
-    restarted_ = !started_ || now > deadline_ + period_;
+  // A frame later than `periods` whole periods starts a new grid instead:
+  // the game counts speed in frames, and rushing to catch up would play
+  // fast. One period in play; a replay sped up n times may be n late, a
+  // period of the viewer's time, since its host runs several in one turn.
+  uint64_t Schedule(uint64_t now, uint64_t periods = 1) {
+    restarted_ = !started_ || now > deadline_ + period_ * periods;
     if (restarted_) deadline_ = now;
     started_ = true;
     const uint64_t at = std::max(now, deadline_);
@@ -45,12 +47,12 @@ class FramePace {
 
   // A frame was shown at `shown`: the tick its wait ends, when the next
   // frame reads its input. The first frame shown opens the grid, so the
-  // next is due a whole period on. Unpaced, at once.
-  uint64_t Due(uint64_t shown) {
+  // next is due a whole period on. Unpaced, at once. `periods` as Schedule's.
+  uint64_t Due(uint64_t shown, uint64_t periods = 1) {
     if (!paced_) return shown;
     if (!opened_) pacer_.Schedule(shown);
     opened_ = true;
-    return pacer_.Schedule(shown);
+    return pacer_.Schedule(shown, periods);
   }
   bool Paced() const { return paced_; }
   bool Restarted() const { return pacer_.Restarted(); }

@@ -135,6 +135,9 @@ class RecordedInput {
   // before or between them; how many it took. A journal knows its runs of
   // one reading.
   virtual uint64_t TakeRepeatedReadings(uint64_t /*most*/) { return 0; }
+  // How many times faster than the viewer's clock the run's goes (a replay
+  // sped up): a frame late by that many periods still keeps to the grid.
+  virtual uint64_t Haste() { return 1; }
 
  protected:
   ~RecordedInput() = default;

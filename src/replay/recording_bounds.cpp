@@ -57,7 +57,7 @@ std::optional<RecordingFault> ImpossibleInRecording(const Script& script) {
   for (const ScriptReading& r : script.clock) take(r.seconds, std::nullopt);
   if (script.start) take(*script.start, std::nullopt);
   for (const ScriptClock& c : script.clocks)
-    for (double reading : c.readings) take(reading, c.frame);
+    for (double reading : script.Readings(c)) take(reading, c.frame);
   return fault;
 }
 

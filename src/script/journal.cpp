@@ -159,7 +159,7 @@ float JournalReader::Clock() {
   }
   // A given reading also sets the clock, so a script that stops giving them
   // carries on from the last.
-  if (frameClock_ && frameClockNext_ < frameClock_->size()) now_ = (*frameClock_)[frameClockNext_++];
+  if (frameClockNext_ < frameClock_.size()) now_ = frameClock_[frameClockNext_++];
   const double reading = now_;
   if (loading) now_ += kTick;
   if (now_ >= kDay) now_ -= kDay;
@@ -171,7 +171,7 @@ uint64_t JournalReader::TakeRepeats(uint64_t most) {
   // and the ticking clock move on with every reading.
   const bool loading = !playing_ && framesShown_ == 0;
   if (!loading || loadingTaken_ == 0 || nextLoading_ >= script_.clock.size()) return 0;
-  if (frameClock_ && frameClockNext_ < frameClock_->size()) return 0;
+  if (frameClockNext_ < frameClock_.size()) return 0;
   const ScriptReading& given = script_.clock[nextLoading_];
   const uint64_t n = std::min<uint64_t>(most, given.times - loadingTaken_);
   loadingTaken_ += static_cast<uint32_t>(n);
@@ -211,10 +211,10 @@ void JournalReader::EnterFrame(uint64_t frame) {
 // Frame N's readings are the ones it makes from its beginning on: the
 // drawing's and the time test's, which comes after the frame is shown.
 void JournalReader::SelectFrameClock(uint64_t frame) {
-  frameClock_ = nullptr;
+  frameClock_ = {};
   frameClockNext_ = 0;
   while (nextClock_ < script_.clocks.size() && script_.clocks[nextClock_].frame <= frame) {
-    if (script_.clocks[nextClock_].frame == frame) frameClock_ = &script_.clocks[nextClock_].readings;
+    if (script_.clocks[nextClock_].frame == frame) frameClock_ = script_.Readings(script_.clocks[nextClock_]);
     ++nextClock_;
   }
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -144,8 +145,8 @@ class JournalReader {
   uint64_t framesShown_ = 0;
   std::size_t nextMouse_ = 0, nextKeys_ = 0, nextClock_ = 0;
   std::size_t nextLoading_ = 0;
-  uint32_t loadingTaken_ = 0;                        // of the reading at nextLoading_
-  const std::vector<double>* frameClock_ = nullptr;  // readings given for this frame
+  uint32_t loadingTaken_ = 0;           // of the reading at nextLoading_
+  std::span<const double> frameClock_;  // readings given for this frame
   std::size_t frameClockNext_ = 0;
   std::deque<std::vector<int>> waits_;
   bool stepPending_ = false;

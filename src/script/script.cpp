@@ -176,15 +176,16 @@ LineResult ParseButtons(uint64_t frame, std::string_view rest, Script& script) {
 }
 
 LineResult ParseClockReadings(uint64_t frame, std::string_view rest, Script& script) {
-  ScriptClock c;
-  c.frame = frame;
+  const std::size_t first = script.readings.size();
   while (!rest.empty()) {
     double v = 0;
     if (!ParseReal(NextWord(rest), v) || v < 0 || v >= 86400) return Fail("\"clock\" takes seconds from 0 to 86399");
-    c.readings.push_back(v);
+    script.readings.push_back(v);
   }
-  if (c.readings.empty()) return Fail("\"clock\" needs at least one reading");
-  script.clocks.push_back(std::move(c));
+  const std::size_t count = script.readings.size() - first;
+  if (count == 0) return Fail("\"clock\" needs at least one reading");
+  if (first > UINT32_MAX || count > UINT32_MAX) return Fail("too many clock readings");
+  script.clocks.push_back(ScriptClock{frame, static_cast<uint32_t>(first), static_cast<uint32_t>(count)});
   return {};
 }
 
@@ -397,7 +398,7 @@ void FormatFrames(const Script& s, ScriptLines& lines, std::string& out) {
     const uint64_t f = std::min({fm, fk, fc, fx});
     if (f == kNoFrame) return;
     if (fc == f) {
-      out += lines.Clock(f, s.clocks[c++].readings);
+      out += lines.Clock(f, s.Readings(s.clocks[c++]));
     } else if (fm == f) {
       FormatMouse(s.mouse[m++], lines, out);
     } else if (fk == f) {
@@ -430,7 +431,7 @@ std::string FormatScript(const Script& s) {
 std::optional<int> RecordedPace(const Script& script) {
   const auto& clocks = script.clocks;
   if (clocks.size() >= 2 && clocks.back().frame > clocks.front().frame) {
-    double seconds = clocks.back().readings.front() - clocks.front().readings.front();
+    double seconds = script.Readings(clocks.back()).front() - script.Readings(clocks.front()).front();
     if (seconds < 0) seconds += 86400.0;  // across midnight
     if (seconds > 0) {
       const double fps = static_cast<double>(clocks.back().frame - clocks.front().frame) / seconds;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +25,12 @@ struct ScriptKeys {
   std::vector<int> keys;
 };
 
+// Frame N's clock readings, in order: `count` of the script's `readings`
+// from `first`. One list for all frames, so a long game is not thousands of
+// small blocks to make, copy and free.
 struct ScriptClock {
   uint64_t frame = 0;
-  std::vector<double> readings;  // the clock readings frame N makes, in order
+  uint32_t first = 0, count = 0;
 };
 
 // What a recorded game held after frame N, for a replay to check against.
@@ -65,9 +69,14 @@ struct Script {
   std::vector<ScriptMouse> mouse;          // in frame order
   std::vector<ScriptKeys> frameKeys;       // in frame order
   std::vector<ScriptClock> clocks;         // in frame order
+  std::vector<double> readings;            // every frame's clock readings, as the clock lines give them
   std::vector<std::vector<int>> thenKeys;  // one entry per "then" line
   std::vector<ScriptCheck> checks;         // in frame order
   std::optional<ScriptEnd> end;
+
+  std::span<const double> Readings(const ScriptClock& c) const {
+    return std::span<const double>(readings).subspan(c.first, c.count);
+  }
 };
 
 struct ScriptError {

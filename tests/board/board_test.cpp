@@ -183,6 +183,7 @@ TEST_P(Board, AnswersWhatItDoesNotServeAndTakesNothingFromARequestAsAFileOrSql) 
       EXPECT_EQ(Field(r.body, "games"), "[]");
     }
   }
+  EXPECT_NE(Get("/nothing").body.find("each theme's board is at /"), std::string::npos);
   EXPECT_EQ(Field(Get("/api/boards/RANGE").body, "place"), "1") << "the game is still there";
   EXPECT_EQ(Fetch(port_, "DELETE", "/api/games/1").status, 405);
 }
@@ -206,7 +207,9 @@ TEST_P(Board, ListsGamesAtOtherPacesApartFromTheRanked) {
   EXPECT_EQ(Field(fast.body, "fps"), "60");
   EXPECT_EQ(Field(Get("/api/boards/RANGE").body, "games"), "[]");
   EXPECT_EQ(Field(Get("/api/boards/RANGE?paces=other").body, "fps"), "60");
-  EXPECT_NE(Get("/").body.find("At other paces"), std::string::npos);
+  const std::string page = Get("/").body;
+  EXPECT_NE(page.find("<h3>Not ranked</h3>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<td>played at 60 frames a second</td>"), std::string::npos) << page;
 }
 
 TEST_P(Board, TheGameSendsARecordingWhenAskedAndSaysThePlaceOrTheReason) {
@@ -298,6 +301,12 @@ TEST_P(SeededBoard, RanksOnlyTheFirstGameOnASeedItGaveSentNoSoonerThanAGameLasts
   const Reply board = Get("/api/boards/RANGE");
   EXPECT_EQ(Field(board.body, "id"), Field(ranked.body, "id")) << board.body;
   EXPECT_EQ(board.body.find("\"id\":", board.body.find("\"id\":") + 1), std::string::npos) << "only the one";
+  // Refused for its seed's timing, not its pace: the page says which.
+  const std::string page = Get("/").body;
+  EXPECT_EQ(page.find("other paces"), std::string::npos) << page;
+  EXPECT_NE(page.find("<h3>Not ranked</h3>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<td>not seeded</td>"), std::string::npos) << page;
+  EXPECT_NE(page.find("Only seeded games at 30 frames a second are ranked"), std::string::npos) << page;
 }
 
 // --board asks the board for a seed and plays on it, its token in the

@@ -92,6 +92,7 @@ TEST_P(Store, TheSameRecordingTwiceIsOneGame) {
   EXPECT_FALSE(again.fresh);
   EXPECT_EQ(first.id, again.id);
   EXPECT_EQ(BoardOf(*db, "RANGE", true, 100, 0).size(), 1u);
+  EXPECT_EQ(AddGame(*db, Game("next", 200)).id, first.id + 1) << "the game sent again used up no number";
 }
 
 TEST_P(Store, RanksByScoreThenByArrivalAndOnlyAtThirtyFramesASecond) {

@@ -36,6 +36,13 @@ TEST(FramePacer, KeepsAGridAndRestartsOnlyWhenAFrameLateIsMissed) {
     EXPECT_EQ(pacer.Schedule(s.ready), s.shownAt) << s.why;
     EXPECT_EQ(pacer.Restarted(), s.restarted) << s.why;
   }
+  // Allowed four periods late (a replay at 4x): caught up to four, restarted past them.
+  FramePacer fast(100);
+  fast.Schedule(1000, 4);
+  EXPECT_EQ(fast.Schedule(1500, 4), 1500u);
+  EXPECT_FALSE(fast.Restarted()) << "four periods late";
+  EXPECT_EQ(fast.Schedule(2100, 4), 2100u);
+  EXPECT_TRUE(fast.Restarted()) << "more than four periods late";
 }
 
 TEST(FramePace, TheFirstFrameShownWaitsAWholePeriodAndUnpacedNone) {
@@ -47,6 +54,44 @@ TEST(FramePace, TheFirstFrameShownWaitsAWholePeriodAndUnpacedNone) {
   FramePace unpaced(1000, 0);
   EXPECT_EQ(unpaced.Due(5), 5u);
   EXPECT_FALSE(unpaced.Paced());
+}
+
+// A replay sped up in a host that turns once a display frame (a page's
+// animation frames): each turn runs the frames due by then, as the page
+// does. The replay's time runs `speed` times the host's; 30 frames a second.
+TEST(FramePace, AReplaySpedUpRunsEveryFrameDueInATurnAndAfterAStallNoBurst) {
+  struct Case {
+    uint64_t speed, turn;  // the host's turn every `turn` microseconds of its time
+    uint64_t haste;        // what the replay gives the pace
+    double framesPerTurn;
+  };
+  const Case cases[] = {
+      {1, 16667, 1, 0.5},    // play, and a replay at 1x, at 60 Hz
+      {2, 16667, 2, 1},      // 2x
+      {4, 16667, 4, 2},      // 4x
+      {8, 16667, 8, 4},      // 8x at 60 Hz: the frames of 8x, not of 4x
+      {8, 33333, 8, 8},      // 8x at 30 Hz
+      {8, 6944, 8, 1.6667},  // 8x at 144 Hz
+      {8, 16667, 1, 2},      // the grid a frame late restarts, as before: 4x
+  };
+  for (const Case& c : cases) {
+    FramePace pace(1000000, 30);
+    uint64_t due = 0, frames = 0, ranInATurn = 0;
+    const auto turn = [&](uint64_t hostNow) {
+      const uint64_t now = hostNow * c.speed;
+      uint64_t ran = 0;
+      for (uint64_t shown = now; due <= shown; shown += 10, ++ran) due = pace.Due(shown, c.haste);
+      frames += ran;
+      ranInATurn = ran;
+    };
+    constexpr int kTurns = 600;
+    for (int i = 1; i <= kTurns; ++i) turn(i * c.turn);
+    EXPECT_NEAR(static_cast<double>(frames) / kTurns, c.framesPerTurn, 0.02)
+        << c.speed << "x, a turn every " << c.turn << " us";
+    // A second without a turn (the page hidden): a new grid, a turn's frames and no more.
+    turn((kTurns + 1) * c.turn + 1000000);
+    EXPECT_LE(ranInATurn, 2u) << c.speed << "x, the turn after a stall";
+  }
 }
 
 TEST(MidnightClock, CountsOnFromTheStartWrapsAtMidnightAndStandsStillWhileHeld) {

@@ -36,7 +36,8 @@ TEST(Script, ReadsEveryKindOfLine) {
   EXPECT_EQ(s.frameKeys[0].keys, std::vector<int>{kKeyEscape});
   EXPECT_EQ(s.frameKeys[1].keys, (std::vector<int>{'H', 'i', ',', ' ', 'y', 'o', 'u'}));
   ASSERT_EQ(s.clocks.size(), 1u);
-  EXPECT_EQ(s.clocks[0].readings, (std::vector<double>{1.5, 1.75}));
+  EXPECT_EQ(std::vector<double>(s.Readings(s.clocks[0]).begin(), s.Readings(s.clocks[0]).end()),
+            (std::vector<double>{1.5, 1.75}));
   ASSERT_EQ(s.thenKeys.size(), 2u);
   EXPECT_EQ(s.thenKeys[1].size(), 5u);
 }
@@ -90,7 +91,7 @@ TEST(Script, FormatReadsBackAsTheSameScript) {
   ASSERT_FALSE(b.error) << formatted;
   EXPECT_EQ(FormatScript(b.script), formatted);
   EXPECT_EQ(b.script.seed, 7u);
-  EXPECT_EQ(b.script.clocks[0].readings.size(), 2u);
+  EXPECT_EQ(b.script.clocks[0].count, 2u);
 }
 
 TEST(Script, EveryKeyAPortGivesHasANameThatReadsBack) {

@@ -3,8 +3,7 @@
 // (board.json beside the page: {"board": "https://..."}, which that board
 // must allow as an origin and the page's connect-src must name). Nothing is
 // sent unless the player presses "Send to the board".
-import { $, GAME, params } from './state.js';
-import { openReplay } from './replays.js';
+import { $, GAME } from './state.js';
 
 let board = null;   // the board's address, ending in '/', once found
 let recording = null;
@@ -109,14 +108,3 @@ export function wireBoard() {
   });
 }
 
-// The board's "Watch": /play/?replay=/api/games/ID.rec, a game of the board
-// that serves this page, watched as a recording opened here.
-export async function watchAsked() {
-  const wanted = params.get('replay');
-  if (!wanted || !/^\/api\/games\/[0-9]+\.rec$/.test(wanted)) return false;
-  const answer = await fetch(wanted).catch(() => null);
-  if (!answer || !answer.ok) return false;
-  const bytes = await answer.arrayBuffer();
-  await openReplay(new File([bytes], wanted.slice(wanted.lastIndexOf('/') + 1)));
-  return true;
-}

@@ -9,7 +9,7 @@ import { runProgram, stop } from './program.js';
 import { hideRecording, hideTable, offerRecording, offerTable } from './recording.js';
 import { askSeed, hideSending, offerSending } from './board.js';
 import { reloadInto } from './offline.js';
-import { refusedLink } from './link.js';
+import { recordingWords, refusedLink } from './link.js';
 import { SILENT_START } from './gesture.js';
 
 // Closed or reloaded with a game at its end: its score is saved first, with
@@ -57,7 +57,8 @@ export async function start(run) {
   function end(status, problem) {
     if (state.game === m) state.game = null;
     if (problem) errors.push(problem);
-    say(run.link && status !== 0 && errors.length ? refusedLink(errors) : errors.join('\n'));
+    if (run.link && status !== 0 && errors.length) say(refusedLink(errors));
+    else say((run.replay && run.name ? recordingWords(errors, run.name) : errors).join('\n'));
     showScreen('over');
     if (!run.replay && status >= 0 && m) offerRecording(m, run);
     if (!run.replay && m) offerSending(m, status, Boolean(run.nameTyped));

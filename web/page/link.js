@@ -2,7 +2,7 @@
 // (#replay=, base64url), when it is short enough for every browser to keep
 // the address whole; opening the link watches it through the watch port,
 // which checks it as any recording.
-import { $, say } from './state.js';
+import { $, GAME, say } from './state.js';
 
 // Under 8 KB of recording the address stays under 11 000 characters, well
 // inside what browsers, chat programs and mail keep.
@@ -40,14 +40,40 @@ export function recordingInAddress() {
   return { bytes };
 }
 
+// The recording the address names (?replay=PATH, as the board's "Watch"
+// links do): { bytes, name }, { problem } in words, or null when it names
+// none. Only a path of this site is fetched, never another site's address.
+export async function recordingAsked(wanted) {
+  if (!wanted) return null;
+  let url = null;
+  try { url = new URL(wanted, location.href); } catch (e) { /* said below */ }
+  if (!url || url.origin !== location.origin) {
+    return { problem: `The game to watch (${wanted}) is not on this site, and this page watches only its own site's ` +
+                      'recordings: download it and open it with "Replay…".' };
+  }
+  const name = decodeURIComponent(url.pathname.slice(url.pathname.lastIndexOf('/') + 1)) || url.pathname;
+  const answer = await fetch(url, { cache: 'no-cache' }).catch(() => null);
+  if (!answer || !answer.ok) {
+    return { problem: `The game to watch, ${name}, cannot be fetched: ` +
+                      (answer ? `the site answered ${answer.status}.` : 'the site cannot be reached.') };
+  }
+  return { bytes: new Uint8Array(await answer.arrayBuffer()), name };
+}
+
 // The address without the game, once it is being watched: a reload plays.
 export function forgetLink() {
   if (location.hash.startsWith(KEY)) history.replaceState(null, '', location.pathname + location.search);
 }
 
+// The game's words about the recording it was given, naming it as the
+// player knows it rather than by the page's own path for it.
+export function recordingWords(errors, name) {
+  return errors.map((e) => e.replace(/^poprange: /, '').replaceAll(GAME + '/replay.rec', name));
+}
+
 // The words for a link whose recording the game refused.
 export function refusedLink(errors) {
-  let why = errors.map((e) => e.replace(/^poprange: /, '').replace(/\/game\/replay\.rec/g, 'the recording')).join(' ').trim();
+  let why = recordingWords(errors, 'the recording').join(' ').trim();
   if (!/[.!?]$/.test(why)) why += '.';
   return 'This link\'s game cannot be watched: ' + why + ' A link is often cut short when it is passed on: ' +
     'ask for it again and open it whole.';

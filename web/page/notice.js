@@ -4,9 +4,11 @@
 import { $, touch } from './state.js';
 import { layout } from './layout.js';
 
-// The field holds one blank, so that a device's Backspace has something to
-// delete; what it gains or loses is sent on as the keys the game knows.
+// The field holds one blank before the name, so that a device's Backspace
+// has something to delete; what it gains or loses is sent on as the keys the
+// game knows, and the field keeps showing the name typed.
 const TYPING_REST = ' ';
+let typed = '';
 
 export function showNotice(text, typing) {
   const notice = $('notice');
@@ -15,12 +17,17 @@ export function showNotice(text, typing) {
   document.title = text ? 'poprange \u2014 ' + text : 'poprange';
   const field = $('typing');
   const open = Boolean(typing && touch);
+  const opening = open && $('typing-box').hidden;
   if (open !== !$('typing-box').hidden) {
     $('typing-box').hidden = !open;
     layout();
   }
-  if (open) {
+  // A new notice at the same name entry keeps what was typed.
+  if (opening) {
+    typed = '';
     field.value = TYPING_REST;
+  }
+  if (open) {
     field.focus();
   } else if (document.activeElement === field) {
     field.blur();
@@ -45,10 +52,17 @@ export function wireTyping() {
     }
   });
   field.addEventListener('input', () => {
-    const text = field.value;
-    if (text.length < TYPING_REST.length) typeKey('Backspace');
-    for (const c of text.slice(TYPING_REST.length)) typeKey(c);
-    field.value = TYPING_REST;
+    // Whatever changed (a key, a word the keyboard put in whole or
+    // corrected) goes as the Backspaces and the keys that make it.
+    const text = field.value.startsWith(TYPING_REST) ? field.value.slice(TYPING_REST.length) : field.value;
+    let same = 0;
+    while (same < typed.length && same < text.length && typed[same] === text[same]) ++same;
+    for (let i = same; i < typed.length; ++i) typeKey('Backspace');
+    // The blank itself rubbed out: a Backspace at an empty name.
+    if (!field.value) typeKey('Backspace');
+    for (const c of text.slice(same)) typeKey(c);
+    typed = text;
+    field.value = TYPING_REST + typed;
   });
   $('typing-box').addEventListener('submit', (e) => { e.preventDefault(); typeKey('Enter'); });
 }

@@ -54,5 +54,5 @@ export async function openRecording(bytes, name, { link = false } = {}) {
     return;
   }
   showTheme(theme, own ? theme + ' (your sheet)' : theme);
-  start({ theme, replay: bytes, sheet, link });
+  start({ theme, replay: bytes, sheet, link, name });
 }

@@ -10,6 +10,7 @@
 import { $, state, touch } from './state.js';
 import { layout } from './layout.js';
 import { playScreen } from './locks.js';
+import { showNotice } from './notice.js';
 
 // The hints name the device in hand as the game's notices do: the one the
 // game says was used last, and before a game has said, the page's guess.
@@ -42,6 +43,12 @@ const hints = {
     over: '',
   },
 };
+// The notice over the picture before the first game, in the same hand's words.
+const startWords = {
+  touch: { before: 'Tap to play', watch: 'Tap to watch the game' },
+  keys: { before: 'Click or tap to play', watch: 'Click or tap to watch the game' },
+  pad: { before: 'Press a button of the pad to play', watch: 'Press a button of the pad to watch the game' },
+};
 // With a finger as a touchpad.
 const touchpadPlay = 'drag: aim · tap: fire · two-finger tap: reload an empty magazine · End the game: stop early';
 
@@ -61,15 +68,27 @@ function hintFor(name) {
 }
 
 let shown = null;
+let asking = false;  // the start notice is up
+
+// The start notice of this screen (before or watch).
+export function askToStart() {
+  asking = true;
+  showNotice(startWords[deviceInHand()][shown], false);
+}
+
+function sayDevice() {
+  if (!shown) return;
+  $('keys').textContent = hintFor(shown);
+  if (asking && startWords.keys[shown] && $('notice').textContent) askToStart();
+}
 
 // A pad plugged in or pulled out changes the guess; the game names the
 // device it sees used (keys, touch, pad).
-for (const type of ['gamepadconnected', 'gamepaddisconnected'])
-  window.addEventListener(type, () => { if (shown) $('keys').textContent = hintFor(shown); });
+for (const type of ['gamepadconnected', 'gamepaddisconnected']) window.addEventListener(type, sayDevice);
 
 export function deviceUsed(device) {
   state.device = device;
-  if (shown) $('keys').textContent = hintFor(shown);
+  sayDevice();
 }
 
 export function currentScreen() { return shown; }
@@ -77,6 +96,7 @@ export function currentScreen() { return shown; }
 export function showScreen(name) {
   if (shown === name) return;
   shown = name;
+  asking = false;
   const room = $('room');
   const before = $('side').offsetHeight;
   room.dataset.screen = name;

@@ -46,6 +46,7 @@ class WatchPlatform final : public Platform, public RecordedInput {
   // ends the replay there.
   Flow WaitKeys(Keyboard& keys) override;
   uint64_t TakeRepeatedReadings(uint64_t most) override { return recording_.TakeRepeatedReadings(most); }
+  uint64_t Haste() override { return speed_ > 0 ? uint64_t{1} << speed_ : 1; }
 
   // After the game the last picture stays until the viewer presses a key,
   // clicks or closes the window (at once if the viewer stopped the replay):

@@ -14,7 +14,11 @@
 #include "game/loop.hpp"
 #include "machine/host.hpp"
 #include "platform/headless/headless_platform.hpp"
+#include "replay/game_check.hpp"
 #include "replay/record.hpp"
+#include "replay/recording_bounds.hpp"
+#include "replay/recording_file.hpp"
+#include "startup/startup.hpp"
 #include "startup/test_sheet.hpp"
 #include "test_support.hpp"
 
@@ -186,6 +190,32 @@ TEST(NoAllocation, RecordingTheGameInMemoryAllocatesNothingDuringPlay) {
   ASSERT_FALSE(recorded.error) << recorded.error->message;
   EXPECT_EQ(recorded.script.clocks.size(), static_cast<std::size_t>(game.frames));
   EXPECT_GE(recorded.script.checks.size(), static_cast<std::size_t>(game.frames / 30));
+}
+
+// A check replays a kept recording and holds each frame against it, as
+// --verify and the board do: its readings come from lists made before play.
+TEST(NoAllocation, CheckingAKeptRecordingAllocatesNothingDuringPlay) {
+  const auto dir = testing::ScratchDir("no_alloc_check");
+  testing::WriteTestSheet(dir, "GOLD");
+  std::string problem;
+  const std::filesystem::path kept = testing::GoldenDir() / "v1" / "busy.rec";
+  const std::optional<Script> script = ParseRecording(testing::ReadText(kept), kept.string(), problem);
+  ASSERT_TRUE(script) << problem;
+  HeadlessPlatform platform(*script);
+  auto ctx = std::make_unique<Context>(platform);
+  const FollowedGame followed(*ctx, script->checks);
+  const StartSettings settings{script->seed, FindThemeSheet(dir, "GOLD"), {}, {}};
+  ASSERT_FALSE(RunToEnd(ctx->machine, OpenTheme(*ctx, settings)).has_value());
+  ASSERT_FALSE(RunToEnd(ctx->machine, LoadTheme(*ctx)).has_value());
+  AllocationCount count;
+  const FrameEnd end = RunToEnd(ctx->machine, PlayGame(*ctx, FramesToReplay(*script)));
+  const long allocated = count.Stop();
+
+  EXPECT_EQ(allocated, 0) << "allocations during " << platform.FramesShown() << " frames of the check";
+  EXPECT_EQ(end, FrameEnd::TimeUp);
+  EXPECT_FALSE(followed.Fault()) << followed.Fault()->why;
+  EXPECT_EQ(platform.FramesShown(), 2692u);
+  EXPECT_EQ(ctx->state.score, 15340) << "the kept game, as its verdict says";
 }
 
 }  // namespace

@@ -86,6 +86,9 @@ test('a game played in the page the board serves is sent, listed and watched', {
 
     // Watched from the board, at 8 times the pace.
     await page.goto(`${board.url}/play/?replay=/api/games/1.rec`);
+    await page.waitForFunction(() => / to (play|watch the game)$/.test(document.getElementById('notice').textContent),
+      { timeout: 30000, polling: 50 });
+    assert.equal(await page.$eval('#notice', (e) => e.textContent), 'Click or tap to watch the game');
     await b.begin(page);
     await page.waitForFunction(() => window.poprange.replaying && window.poprange.game &&
       window.poprange.game.framesShown > 5, { timeout: 60000, polling: 50 });

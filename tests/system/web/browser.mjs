@@ -139,7 +139,7 @@ export async function waitFrames(page, n, timeoutMs = 30000) {
 // game, once the page asks for it.
 export async function begin(page) {
   await page.waitForFunction(() => window.poprange && (window.poprange.begun ||
-    document.getElementById('notice').textContent.includes('Click or tap')), { timeout: 60000, polling: 50 });
+    / to (play|watch the game)$/.test(document.getElementById('notice').textContent)), { timeout: 60000, polling: 50 });
   if (await page.evaluate(() => window.poprange.begun)) return;
   if (page.viewport()?.hasTouch) await page.tap('#screen');
   else await page.click('#screen');

@@ -45,7 +45,8 @@ test('a whole game with a gamepad alone: the name by letters, the recording veri
     const downloads = await browser.target().createCDPSession();
     await downloads.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
     // A button of the pad starts the game, and the page says the sound waits for a click or a key.
-    await page.waitForFunction(() => document.getElementById('notice').textContent.includes('Click or tap'),
+    // With a pad in hand, the page asks for its button.
+    await page.waitForFunction(() => document.getElementById('notice').textContent === 'Press a button of the pad to play',
       { timeout: 60000, polling: 50 });
     await press(page, A);
     await page.waitForFunction(() => window.poprange.game && window.poprange.game.framesShown > 5,

@@ -276,9 +276,9 @@ test('a wait says the words of the device that started the game, and another\'s 
   const notice = (page) => page.$eval('#notice', (e) => e.textContent);
   const hint = (page) => page.$eval('#keys', (e) => e.textContent);
   const cases = [
-    { by: 'tap', words: 'Tap to end', hint: /^tap the picture to go on$/ },
-    { by: 'click', words: 'Click or press a key to end', hint: /^click the picture or press a key/ },
-    { by: 'pad', words: 'Press A to end', hint: /^press A to go on$/ },
+    { by: 'tap', asks: 'Tap to play', words: 'Tap to end', hint: /^tap the picture to go on$/ },
+    { by: 'click', asks: 'Click or tap to play', words: 'Click or press a key to end', hint: /^click the picture or press a key/ },
+    { by: 'pad', asks: 'Press a button of the pad to play', words: 'Press A to end', hint: /^press A to go on$/ },
   ];
   for (const c of cases) {
     const page = await browser.newPage();
@@ -292,8 +292,9 @@ test('a wait says the words of the device that started the game, and another\'s 
     }
     await page.setViewport({ width: 1280, height: 800, hasTouch: c.by === 'tap' });
     await page.goto(`${server.url}?theme=NOSUCH`);
-    await page.waitForFunction(() => window.poprange.begun ||
-      document.getElementById('notice').textContent === 'Click or tap to play', { timeout: 30000, polling: 50 });
+    // The start asks in the same hand's words (the pad's A, down already, starts the game at once).
+    await page.waitForFunction((w) => window.poprange.begun || document.getElementById('notice').textContent === w,
+      { timeout: 30000, polling: 50 }, c.asks).catch(async () => assert.fail(`${c.by} to start: "${await notice(page)}"`));
     const p = await b.pagePoint(page, 160, 100);
     if (c.by === 'tap') await page.touchscreen.tap(p.x, p.y);
     if (c.by === 'click') await page.mouse.click(p.x, p.y);
@@ -410,9 +411,23 @@ test('a recording made on the desktop replays in the page to the desktop\'s pict
     assert.equal(end.status, 0, JSON.stringify(end));
     await page.close();
   }
+
+  // A file the game refuses is named as the player gave it.
+  writeFileSync(join(dir, 'my game.txt'), 'seed 4242\nat 5 mouse up\n');
+  writeFileSync(join(dir, 'cut.rec'), Buffer.concat([Buffer.from('poprange recording 1\n'), Buffer.from([0, 0, 0, 32, 120])]));
+  for (const [file, said] of [['my game.txt', /^my game\.txt line 2: /], ['cut.rec', /^cut\.rec\b/]]) {
+    const page = await playing('RANGE');
+    await (await page.$('#replay')).uploadFile(join(dir, file));
+    await page.waitForFunction(() => window.poprange.replaying, { timeout: 30000, polling: 50 });
+    for (let i = 0; i < 20 && (await b.waitForEnd(page, 500)).status === 'still running'; ++i) await page.keyboard.press('Enter');
+    const words = await page.$eval('#status', (e) => e.textContent);
+    assert.match(words, said, file);
+    assert.doesNotMatch(words, /\/game\/|poprange:/, file);
+    await page.close();
+  }
 });
 
-test('a replay in the page takes a turn an animation frame and no more, playing or paused', async () => {
+test('a replay in the page takes a turn an animation frame and no more, playing or paused, and at 8x runs the four frames a turn due', async () => {
   const dir = b.scratch('replay_turns');
   mkdirSync(join(dir, 'gfx'));
   copyFileSync(join(b.site, 'gfx', 'RANGE.bmp'), join(dir, 'gfx', 'RANGE.bmp'));
@@ -455,12 +470,22 @@ test('a replay in the page takes a turn an animation frame and no more, playing 
     const readings = await page.evaluate(() => window.animationFrames(60));
     assert.ok(readings < 60 * 40, `${state}, the page read its clock ${readings} times in 60 animation frames: a busy wait`);
   }
+  // At 8x a second of animation frames plays 8 seconds of the game, 240
+  // frames at its 30 a second, every 8th of them shown: four frames a turn.
+  await page.keyboard.press('Space');
+  for (let i = 0; i < 3; ++i) await page.keyboard.press('ArrowRight');
+  for (let i = 0; i < 20 && !/Replay 8/.test(await page.title()); ++i) await page.evaluate(() => window.animationFrames(2));
+  assert.match(await page.title(), /Replay 8/);
+  const before = await b.framesShown(page);
+  await page.evaluate(() => window.animationFrames(60));
+  const speed = ((await b.framesShown(page)) - before) * 8 / 30;
+  assert.ok(speed > 7.5 && speed < 8.5, `at 8x the replay played at ${speed.toFixed(2)}x`);
   await page.close();
 });
 
 test('on a phone the game waits for the first tap, and a hidden page holds the game and its clock', async () => {
   const page = await b.open(browser, `${server.url}?theme=RANGE&trace=1`, { touch: true });
-  await page.waitForFunction(() => document.getElementById('notice').textContent === 'Click or tap to play',
+  await page.waitForFunction(() => document.getElementById('notice').textContent === 'Tap to play',
     { timeout: 30000 });
   await b.sleep(1000);
   assert.equal(await b.framesShown(page), 0, 'the game ran before a gesture');

@@ -81,7 +81,14 @@ test('a whole game on a phone: a notice and a tap at each wait, the name typed i
       }
     }
     await page.emulate({ viewport: b.phoneViewport(sideways), userAgent: await browser.userAgent() });
-    await page.keyboard.type('PHONE');
+    // The field shows the name as it goes, Backspace too.
+    const field = () => page.$eval('#typing', (e) => e.value.trim());
+    await page.keyboard.type('PHONX');
+    assert.equal(await field(), 'PHONX');
+    await page.keyboard.press('Backspace');
+    assert.equal(await field(), 'PHON');
+    await page.keyboard.type('E');
+    assert.equal(await field(), 'PHONE');
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.getElementById('typing-box').hidden &&
       document.getElementById('notice').textContent === 'Tap to end', { timeout: 10000 });

@@ -15,8 +15,8 @@ import * as b from './browser.mjs';
 
 const { tools, server, browser } = await b.browserForFile();
 
-const asking = (page) => page.waitForFunction(() => document.getElementById('notice').textContent === 'Click or tap to play',
-  { timeout: 30000, polling: 50 });
+const asking = (page, words = 'Click or tap to play') => page.waitForFunction(
+  (w) => document.getElementById('notice').textContent === w, { timeout: 30000, polling: 50 }, words);
 const begun = (page) => page.evaluate(() => window.poprange.begun);
 
 test('a keyboard walks every control and starts nothing until a key on the picture', async () => {
@@ -63,7 +63,8 @@ test('before, during and after a game the picture stays put, with the hints and 
     const page = await browser.newPage();
     await page.emulate({ viewport: s.viewport, userAgent: await browser.userAgent() });
     await page.goto(`${server.url}?theme=RANGE`);
-    await asking(page);
+    // The notice asks in the hints' words.
+    await asking(page, touch ? 'Tap to play' : 'Click or tap to play');
     const seen = { before: await look(page) };
     const where = () => `${s.name}: ${JSON.stringify(seen)}`;
     const p = await b.pagePoint(page, 160, 100);
@@ -213,6 +214,37 @@ test('a game copied as a link replays in a fresh profile to the same last pictur
     }
   } finally {
     await elsewhere.close();
+  }
+
+  // The same game named by its path on the site (?replay=, the board's
+  // "Watch"); another site's address, or a path with nothing there, is said so.
+  const copy = join(dir, 'site');
+  cpSync(b.site, copy, { recursive: true });
+  cpSync(join(dir, 'game.rec'), join(copy, 'game.rec'));
+  const site = await b.serve(copy);
+  try {
+    for (const [asked, notice, said] of [
+      ['/game.rec', 'Click or tap to watch the game', /^$/],
+      ['game.rec', 'Click or tap to watch the game', /^$/],
+      ['https://elsewhere.example/game.rec', 'Click or tap to play', /not on this site.*Replay…/],
+      ['//elsewhere.example/game.rec', 'Click or tap to play', /not on this site/],
+      ['/no-such.rec', 'Click or tap to play', /no-such\.rec, cannot be fetched: the site answered 404/],
+    ]) {
+      const page = await b.open(browser, `${site.url}?replay=${encodeURIComponent(asked)}`);
+      await page.waitForFunction(() => / to (play|watch the game)$/.test(document.getElementById('notice').textContent),
+        { timeout: 30000, polling: 50 });
+      assert.equal(await page.$eval('#notice', (e) => e.textContent), notice, asked);
+      assert.match(await page.$eval('#status', (e) => e.textContent), said, asked);
+      if (notice.includes('watch')) {
+        assert.match(await page.$eval('#keys', (e) => e.textContent), /watch the game/, asked);
+        await page.click('#screen');
+        await page.waitForFunction(() => window.poprange.replaying && document.title.includes('over'), { timeout: 60000 });
+        assert.ok((await b.grab(page)).rgba.equals(last.rgba), `${asked} replays to another last picture`);
+      }
+      await page.close();
+    }
+  } finally {
+    site.stop();
   }
 });
 
