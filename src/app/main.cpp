@@ -144,7 +144,10 @@ std::unique_ptr<Platform> MakePlatform(const RunPlan& plan, int& status) {
   std::string error;
   std::unique_ptr<Platform> platform = CreateSdlPlatform(plan.window, error);
   if (!platform) {
-    WriteErrorLine(error);
+    // --replay takes no --headless: --verify is its way without a display.
+    WriteErrorLine(error + (plan.kind == RunKind::Replay
+                                ? " Run with --verify to check the recording without a display."
+                                : " Run with --headless to play without a display."));
     status = kExitFailed;
   }
   return platform;

@@ -25,6 +25,11 @@ struct NoticeWords {
 
 class LastDevice {
  public:
+  // Game pixels a mouse goes, from where it was when a pad or a finger was
+  // last used, before it is the one in hand: a mouse nudged aside, a desk
+  // knocked, moves less.
+  static constexpr int kMouseReach = 4;
+
   // Whether the event changed the device used last.
   constexpr bool Take(const PortEvent& e) {
     const Device was = used_;
@@ -49,8 +54,17 @@ class LastDevice {
       case PortEvent::Kind::PadGone:
         if (used_ == Device::Pad) used_ = beforePad_;
         break;
+      case PortEvent::Kind::Point:
+        // The first says where the pointer is, not that it moved.
+        if (pointed_) Moved(e.x - x_, e.y - y_);
+        pointed_ = true;
+        x_ = e.x;
+        y_ = e.y;
+        break;
+      case PortEvent::Kind::Move:
+        Moved(e.x, e.y);
+        break;
       default:
-        // A pointer moved says little: a desk knocked, a mouse nudged aside.
         break;
     }
     return used_ != was;
@@ -61,10 +75,21 @@ class LastDevice {
   constexpr void Use(Device device) {
     if (device != Device::Pad) beforePad_ = device;
     used_ = device;
+    awayX_ = awayY_ = 0;
+  }
+  // By dx, dy in the driver's units (two across to a game pixel).
+  constexpr void Moved(int dx, int dy) {
+    if (used_ == Device::MouseAndKeys) return;
+    awayX_ += dx;
+    awayY_ += dy;
+    if (std::abs(awayX_) >= 2 * kMouseReach || std::abs(awayY_) >= kMouseReach) Use(Device::MouseAndKeys);
   }
 
   Device used_ = Device::MouseAndKeys;
   Device beforePad_ = Device::MouseAndKeys;  // what a pad pulled out leaves in hand
+  bool pointed_ = false;
+  int x_ = 0, y_ = 0;          // the pointer, where a Point last put it
+  int awayX_ = 0, awayY_ = 0;  // the mouse's way since another device was used
 };
 
 }  // namespace poprange

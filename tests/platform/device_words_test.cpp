@@ -20,7 +20,10 @@ constexpr PortEvent kPadAUp = Event(PortEvent::Kind::PadButton, 0, static_cast<u
 constexpr PortEvent kStickHeld = Event(PortEvent::Kind::PadAxis, -20000);
 constexpr PortEvent kStickDrift = Event(PortEvent::Kind::PadAxis, 3000);
 constexpr PortEvent kPadGone = Event(PortEvent::Kind::PadGone);
-constexpr PortEvent kMoved = Event(PortEvent::Kind::Move, 0);
+// A mouse at (x, y) in the driver's units (two across to a game pixel).
+constexpr PortEvent At(int16_t x, int16_t y) { return PortEvent{.kind = PortEvent::Kind::Point, .x = x, .y = y}; }
+// A held-still mouse moved by (x, y).
+constexpr PortEvent By(int16_t x, int16_t y) { return PortEvent{.kind = PortEvent::Kind::Move, .x = x, .y = y}; }
 
 TEST(LastDevice, IsTheOneThatDidSomethingLastAndAPadPulledOutLeavesTheOneBefore) {
   using K = Device;
@@ -38,7 +41,15 @@ TEST(LastDevice, IsTheOneThatDidSomethingLastAndAPadPulledOutLeavesTheOneBefore)
       {{kPadAUp}, K::Pad, "a button let go (the one that started a page's game)"},
       {{kStickHeld}, K::Pad, "a stick held over"},
       {{kStickDrift}, K::MouseAndKeys, "a stick drifting inside its dead zone"},
-      {{kPadA, kMoved}, K::Pad, "a pointer moved (a desk knocked) changes nothing"},
+      {{At(300, 100), kPadA, At(307, 103)}, K::Pad, "a mouse nudged less than 4 game pixels"},
+      {{At(300, 100), kPadA, At(308, 100)}, K::MouseAndKeys, "a mouse moved 4 game pixels across"},
+      {{At(300, 100), kPadA, At(300, 96)}, K::MouseAndKeys, "or 4 down"},
+      {{At(300, 100), kPadA, At(306, 97), At(294, 103), At(300, 100)}, K::Pad, "a mouse jittering in place"},
+      {{At(300, 100), kPadA, At(306, 100), kStickHeld, At(310, 100)}, K::Pad, "counted from the pad's last use"},
+      {{kPadA, At(600, 190)}, K::Pad, "the first pointing says where the mouse is, not that it moved"},
+      {{kFinger, At(300, 100), At(320, 100)}, K::MouseAndKeys, "a mouse moved after a finger"},
+      {{kPadA, By(0, 0), By(5, 2), By(-3, 1)}, K::Pad, "a held-still mouse nudged"},
+      {{kPadA, By(5, 2), By(3, 1)}, K::MouseAndKeys, "and moved"},
       {{kFinger, kPadA, kPadGone}, K::Touch, "the pad pulled out: the finger again"},
       {{kFinger, kPadA, kKey, kPadGone}, K::MouseAndKeys, "a pad pulled out when it is not in hand"},
       {{kPadA, kPadGone}, K::MouseAndKeys, "a pad alone pulled out"},

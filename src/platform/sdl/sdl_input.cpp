@@ -33,6 +33,17 @@ void SdlPort::Nudge(int windowDx, int windowDy, EventSink& sink) {
   sink.Take(PortEvent{.kind = PortEvent::Kind::Point, .x = aimX_, .y = aimY_});
 }
 
+void SdlPort::PointAgain(EventSink& sink) {
+  // The picture moved under a pointer that did not: SDL says nothing until
+  // the mouse moves, and the crosshair would stay where the old place of the
+  // picture put it.
+  if (options_.relativeMouse || SDL_GetMouseFocus() != window_.Handle()) return;
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  const DriverPoint p = window_.Pointer(x, y);
+  sink.Take(PortEvent{.kind = PortEvent::Kind::Point, .x = p.x, .y = p.y});
+}
+
 void SdlPort::HandleEvent(const SDL_Event& event, EventSink& sink) {
   if (pads_.Handle(event, sink)) return;
   if (TouchAsFingers(event, sink)) return;
@@ -115,6 +126,9 @@ void SdlPort::HandleWindowEvent(const SDL_WindowEvent& event, EventSink& sink) {
       redraw_ = true;
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+      PointAgain(sink);
+      redraw_ = true;
+      break;
     case SDL_WINDOWEVENT_EXPOSED:
       redraw_ = true;
       break;
@@ -127,7 +141,10 @@ void SdlPort::HandleKey(const SDL_KeyboardEvent& key, EventSink& sink) {
   Keys keys{sink};
   const KeyMeaning meaning = typing_.KeyDown(key.keysym.sym, key.keysym.mod, keys);
   if (key.repeat != 0) return;
-  if (meaning == KeyMeaning::ToggleFullscreen && window_.ToggleFullscreen()) redraw_ = true;
+  if (meaning == KeyMeaning::ToggleFullscreen && window_.ToggleFullscreen()) {
+    PointAgain(sink);
+    redraw_ = true;
+  }
   if (meaning == KeyMeaning::Screenshot) Flash(Screenshot());
 }
 

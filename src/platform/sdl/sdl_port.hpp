@@ -56,6 +56,8 @@ class SdlPort final : public Platform {
   void HandleWindowEvent(const SDL_WindowEvent& event, EventSink& sink);
   bool TouchAsFingers(const SDL_Event& event, EventSink& sink);
   void HandleKey(const SDL_KeyboardEvent& key, EventSink& sink);
+  // The pointer read afresh, where the picture lies now.
+  void PointAgain(EventSink& sink);
   // The game's notice, or for a moment the port's own (where F12 put the picture).
   void PutNotice();
   // The title and the line.

@@ -97,10 +97,7 @@ std::string AnswerProbe() {
 
 }  // namespace
 
-std::string NoWindow(const char* why) {
-  return std::string("poprange: cannot open a window (SDL: ") + why +
-         "). Run with --headless to play without a display.";
-}
+std::string NoWindow(const char* why) { return std::string("poprange: cannot open a window (SDL: ") + why + ")."; }
 
 Window::~Window() {
   DropTextures();

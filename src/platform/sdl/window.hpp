@@ -22,7 +22,8 @@
 
 namespace poprange::sdl {
 
-// The message for a window that cannot be had, with SDL's reason.
+// The message for a window that cannot be had, with SDL's reason; what to
+// run instead is the program's to say, which knows the kind of run.
 std::string NoWindow(const char* why);
 
 // Before SDL starts: whether the renderer --renderer auto would get draws in

@@ -358,7 +358,7 @@ TEST(CommandLine, WithoutADisplayTheGameSuggestsHeadlessAndFails) {
       testing::RunToEnd({POPRANGE_EXE, "--data", dir.string(), "TEST"}, {.env = env, .timeout = 10s});
   ASSERT_FALSE(run.hung) << "it waits for something";
   EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(". Run with --headless to play without a display.\n"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line:\n" << run.err;
 }
 

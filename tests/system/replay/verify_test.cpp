@@ -279,7 +279,10 @@ TEST_F(Verify, BothFindTheSheetWhereverTheFolderIsSpeltAndNameItAsSpelt) {
     std::string says;  // in standard output and error together
   } cases[] = {
       {"--verify, sheet there", {"--verify", recording, "--data", with.string()}, 0, ": plays consistently"},
-      {"--replay, sheet there", {"--replay", recording, "--data", with.string()}, 1, "cannot open a window"},
+      {"--replay, sheet there",
+       {"--replay", recording, "--data", with.string()},
+       1,
+       "cannot open a window (SDL: no display found). Run with --verify to check the recording without a display."},
       {"--verify, no sheet",
        {"--verify", recording, "--data", without.string()},
        1,

@@ -130,20 +130,20 @@ std::optional<Expected> WorkOutExpected(const std::filesystem::path& dataDir, co
   return e;
 }
 
-// Game pixel (x, y) as the window shows it: a kScale square of one colour.
-bool ShowsColour(const Shot& shot, int x, int y, Rgb want) {
+// Game pixel (x, y) as the window shows it: a square of one colour, scale across.
+bool ShowsColour(const Shot& shot, int x, int y, Rgb want, int scale = kScale) {
   if (x < 0 || y < 0 || x >= 320 || y >= 200) return true;  // clipped away, nothing to see
-  for (int dy = 0; dy < kScale; ++dy)
-    for (int dx = 0; dx < kScale; ++dx)
-      if (!(shot.At(x * kScale + dx, y * kScale + dy) == want)) return false;
+  for (int dy = 0; dy < scale; ++dy)
+    for (int dx = 0; dx < scale; ++dx)
+      if (!(shot.At(x * scale + dx, y * scale + dy) == want)) return false;
   return true;
 }
 
 // Every opaque pixel of the picture is in the shot with its top-left corner at (left, top).
-bool ShowsPicture(const Shot& shot, const Expected& e, const Picture& p, int left, int top) {
+bool ShowsPicture(const Shot& shot, const Expected& e, const Picture& p, int left, int top, int scale = kScale) {
   for (int y = 0; y < p.height; ++y)
     for (int x = 0; x < p.width; ++x)
-      if (p.At(x, y) != 0 && !ShowsColour(shot, left + x, top + y, e.colour[p.At(x, y)])) return false;
+      if (p.At(x, y) != 0 && !ShowsColour(shot, left + x, top + y, e.colour[p.At(x, y)], scale)) return false;
   return true;
 }
 
@@ -371,6 +371,46 @@ void DesktopGame::PlayAShotAndEscape(const std::string& renderer) {
   const std::optional<int> status = game.Wait(5s);
   ASSERT_TRUE(status) << "Escape does not end the program\n" << gameOutput();
   EXPECT_EQ(*status, 0) << gameOutput();
+}
+
+// The window made larger under a pointer that stays still: the picture grows
+// under it, and the crosshair goes to the game pixel the pointer is over now,
+// not the one its old window point is over at the new scale.
+TEST_F(DesktopGame, AWindowMadeLargerPutsTheCrosshairUnderTheStillPointer) {
+  const std::filesystem::path data = scratch_ / "data";
+  PutRangeSheet(data);
+  std::string problem;
+  const std::optional<Expected> expected = WorkOutExpected(data, "RANGE", problem);
+  ASSERT_TRUE(expected) << problem;
+  const Expected& e = *expected;
+  EnvChanges env = XEnv();
+  env["XDG_DATA_HOME"] = (scratch_ / "user").string();
+  env["SDL_AUDIODRIVER"] = "dummy";
+  ChildProcess game({POPRANGE_EXE, "--data", data.string(), "--scale", std::to_string(kScale), "--seed", "1", "RANGE"},
+                    env, scratch_ / "game.out", scratch_ / "game.err");
+  ASSERT_TRUE(game.Started());
+  const std::string found =
+      Xdotool({"search", "--sync", "--onlyvisible", "--pid", std::to_string(game.Pid()), "--class", "^poprange$"}, 10s);
+  ASSERT_FALSE(found.empty()) << testing::ReadText(scratch_ / "game.err");
+  const std::string window = found.substr(0, found.find('\n'));
+  auto crosshairAt = [&e](int gameX, int gameY, int scale) {
+    return [&e, gameX, gameY, scale](const Shot& shot) {
+      return ShowsPicture(shot, e, e.crosshair, gameX - 16, gameY - 16, scale);
+    };
+  };
+
+  // In the screen's corner the larger window is all on the screen.
+  Xdotool({"windowmove", "--sync", window, "0", "0"});
+  Xdotool({"mousemove", "--window", window, "300", "200"});
+  ASSERT_TRUE(Await(window, "small", 15s, crosshairAt(150, 100, kScale)))
+      << "no crosshair under the pointer; see " << (scratch_ / "small.ppm");
+  // Three times the picture, filling the window from its corner, which stays.
+  Xdotool({"windowsize", window, "960", "600"});
+  EXPECT_TRUE(Await(window, "large", 5s, crosshairAt(100, 66, 3)))
+      << "the crosshair is not under the still pointer at game pixel (100, 66); see " << (scratch_ / "large.ppm");
+
+  Xdotool({"keydown", "--window", window, "Escape"});
+  EXPECT_TRUE(game.Wait(5s)) << "Escape does not end the game";
 }
 
 TEST_F(DesktopGame, EveryKeyEndsAWaitForAKeyButShiftAndTheWindowsOwnKeysDoNot) {
