@@ -237,8 +237,10 @@ struct RunSetup {
 // Runs argv (no shell between, nothing on standard input) to its end or to
 // the deadline, whichever comes first.
 inline ChildEnd RunToEnd(const std::vector<std::string>& argv, const RunSetup& how = {}) {
+  // Closed on exec: the program holds them as 1 and 2 only, which it need
+  // not hand on to what it leaves running (wine-run.sh does not).
   int out[2], err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) return {};
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
   detail::ExecArgs exec(argv, how.env);
   const pid_t pid = fork();
   if (pid == 0) {

@@ -7,6 +7,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -95,11 +96,18 @@ inline std::wstring EnvironmentBlock(const EnvChanges& env) {
   return block + L'\0';
 }
 
-inline void ReadAllOf(HANDLE pipe, std::string& sink) {
+// Moves what waits in the pipe into sink; false once every writer has closed it.
+inline bool Drain(HANDLE pipe, std::string& sink) {
   char buffer[4096];
-  DWORD n = 0;
-  while (ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) && n > 0)
+  for (;;) {
+    DWORD waiting = 0;
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr)) return false;
+    if (waiting == 0) return true;
+    DWORD n = 0;
+    if (!ReadFile(pipe, buffer, std::min<DWORD>(waiting, sizeof buffer), &n, nullptr)) return false;
+    // Enough to read any message; a runaway child cannot fill memory.
     if (sink.size() < (1u << 20)) sink.append(buffer, n);
+  }
 }
 
 }  // namespace detail
@@ -134,15 +142,29 @@ inline ChildEnd RunToEnd(const std::vector<std::string>& argv, const RunSetup& h
   CloseHandle(errWrite);
   CloseHandle(nothing);
   if (started) {
-    std::thread outReader(detail::ReadAllOf, outRead, std::ref(end.out));
-    std::thread errReader(detail::ReadAllOf, errRead, std::ref(end.err));
-    if (WaitForSingleObject(child.hProcess, static_cast<DWORD>(how.timeout.count())) == WAIT_TIMEOUT) {
+    // Read until both pipes close, which a program the child started (under
+    // Wine: the folder's services) may put off: the deadline holds here too.
+    const auto deadline = std::chrono::steady_clock::now() + how.timeout;
+    bool outOpen = true, errOpen = true;
+    while (outOpen || errOpen) {
+      if (outOpen) outOpen = detail::Drain(outRead, end.out);
+      if (errOpen) errOpen = detail::Drain(errRead, end.err);
+      if (std::chrono::steady_clock::now() >= deadline) {
+        end.hung = true;
+        break;
+      }
+      if (outOpen || errOpen) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // A child may close its output and go on.
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (WaitForSingleObject(child.hProcess, end.hung ? 0 : static_cast<DWORD>(std::max<long long>(left.count(), 0))) !=
+        WAIT_OBJECT_0)
       end.hung = true;
+    if (end.hung) {
       TerminateProcess(child.hProcess, 1);
       WaitForSingleObject(child.hProcess, INFINITE);
     }
-    outReader.join();
-    errReader.join();
     DWORD code = 0;
     if (!end.hung && GetExitCodeProcess(child.hProcess, &code)) end.exitStatus = static_cast<int>(code);
     CloseHandle(child.hThread);

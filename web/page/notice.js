@@ -6,7 +6,8 @@ import { layout } from './layout.js';
 
 // The field holds one blank before the name, so that a device's Backspace
 // has something to delete; what it gains or loses is sent on as the keys the
-// game knows, and the field keeps showing the name typed.
+// game knows, and the field keeps showing the name typed (at most the
+// game's 25 characters: maxlength counts the blank too).
 const TYPING_REST = ' ';
 let typed = '';
 
