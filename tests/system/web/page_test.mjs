@@ -392,6 +392,8 @@ test('a recording made on the desktop replays in the page to the desktop\'s pict
     await (touch ? tap() : page.keyboard.press('Space'));
     await page.waitForFunction(() => document.title.includes('paused'), { timeout: 5000 });
     assert.equal(await notice(page), touch ? 'Replay paused: tap to go on' : 'Replay paused: Space goes on');
+    // The frame whose input was read before the pause is still shown.
+    await b.sleep(200);
     const held = await b.framesShown(page);
     await b.sleep(500);
     assert.equal(await b.framesShown(page), held, 'a paused replay shows no new frames');
