@@ -32,8 +32,8 @@ export async function askSeed() {
   const timeout = new Promise((done) => setTimeout(() => done(null), 3000));
   const given = await Promise.race([answerOf(board + 'api/seeds', { method: 'POST' }), timeout]);
   // The token goes in the recording's header as the game reads it: the seed, then letters, digits and dots.
-  const token = given && Number.isInteger(given.seed) && typeof given.token === 'string' ? given.token : '';
-  return token.startsWith(given.seed + '.') && /^[0-9A-Za-z.]{1,120}$/.test(token) ? given : null;
+  if (!given || !Number.isInteger(given.seed) || typeof given.token !== 'string') return null;
+  return given.token.startsWith(given.seed + '.') && /^[0-9A-Za-z.]{1,120}$/.test(given.token) ? given : null;
 }
 
 // After a game: its recording, to send when asked (the board itself says
